@@ -1,0 +1,59 @@
+# Helpers shared by every library folder.
+#
+#   zub_library(<folder> [DEPS targets...])
+#       static library zub_<folder> from src/*.cpp, public headers in include/
+#   zub_tests(<folder> LABELS unit|gtk|dbus|net|slow... [DEPS targets...])
+#       the folder's GoogleTest binary zub_<folder>_tests from tests/*.cpp
+#   zub_benchmarks(<folder> [DEPS targets...])
+#       one Google Benchmark binary per bench/*_bench.cpp, built by the `bench` target only
+
+add_custom_target(bench)
+
+function(zub_target_name out folder)
+  string(REPLACE "-" "_" name "${folder}")
+  set(${out} "zub_${name}" PARENT_SCOPE)
+endfunction()
+
+function(zub_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  zub_target_name(target ${folder})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+function(zub_tests folder)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;DEPS" ${ARGN})
+  zub_target_name(lib ${folder})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${lib}_tests ${sources})
+  target_include_directories(${lib}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${lib}_tests PRIVATE ${lib} ${ARG_DEPS} zub_testing GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${lib}_tests
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+function(zub_benchmarks folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  zub_target_name(lib ${folder})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*_bench.cpp)
+  foreach(source IN LISTS sources)
+    get_filename_component(stem ${source} NAME_WE)
+    add_executable(${lib}_${stem} EXCLUDE_FROM_ALL ${source})
+    target_link_libraries(${lib}_${stem} PRIVATE ${lib} ${ARG_DEPS} benchmark::benchmark)
+    add_dependencies(bench ${lib}_${stem})
+  endforeach()
+endfunction()
