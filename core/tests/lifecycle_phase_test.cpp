@@ -1,0 +1,46 @@
+#include <zub/core/lifecycle_phase.hpp>
+#include <zub/reactive/format.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace zub::core;
+
+namespace {
+
+TEST(LifecyclePhase, ValuesNamesAndDeliveryWithoutTree)
+{
+    struct Case {
+        uint8_t value;
+        const char* name;
+        bool delivered;
+    } cases[] = {
+        { 0, "WillLaunch", true },
+        { 1, "DidLaunch", true },
+        { 2, "DidBecomeActive", true },
+        { 3, "WillResignActive", true },
+        { 4, "WillEnterForeground", false },
+        { 5, "DidEnterBackground", false },
+        { 6, "DidReceiveMemoryWarning", false },
+        { 7, "WillTerminate", true },
+        { 8, "DidExit", true },
+    };
+    ASSERT_EQ(std::size(all_lifecycle_phases), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        LifecyclePhase phase = all_lifecycle_phases[i];
+        EXPECT_EQ(static_cast<uint8_t>(phase), c.value);
+        EXPECT_EQ(lifecycle_phase_name(phase), c.name);
+        EXPECT_EQ(lifecycle_phase_from_value(c.value), phase);
+        EXPECT_EQ(lifecycle_phase_delivered_without_tree(phase), c.delivered);
+        EXPECT_EQ(zub::format("lifecycle: {}", phase), std::string("lifecycle: ") + c.name);
+    }
+}
+
+TEST(LifecyclePhase, BytesAboveDidExitAreNoPhase)
+{
+    for (int value : { 9, 10, 64, 255 })
+        EXPECT_EQ(lifecycle_phase_from_value(static_cast<uint8_t>(value)), std::nullopt) << value;
+}
+
+}
