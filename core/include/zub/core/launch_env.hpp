@@ -1,0 +1,55 @@
+#pragma once
+
+// Process-wide and per-thread facts that launch records and that pieces, the toolkit and automation
+// read later: which platform and toolkit run the program, reduced motion from the environment, the
+// right-to-left decision and the initial window size that ZUB_WINDOW asks for.
+
+#include <optional>
+#include <string_view>
+
+namespace zub::core {
+
+// Set-once names of the platform ("linux-gtk") and the toolkit ("gtk"). The first recording wins;
+// later ones are ignored. The text must live for the whole process (a literal).
+void record_platform_name(std::string_view name);
+void record_toolkit_name(std::string_view name);
+std::optional<std::string_view> platform_name();
+std::optional<std::string_view> toolkit_name();
+
+// Reduced motion asked for by the environment: ZUB_TEST_FAST exactly "1", else ZUB_REDUCE_MOTION
+// exactly "1". Any other value (true, yes, 10, " 1") counts as not set.
+bool environment_reduce_motion_from(
+    std::optional<std::string_view> test_fast, std::optional<std::string_view> reduce_motion);
+
+// The environment's answer, read on first use and then fixed for the process.
+bool environment_reduce_motion();
+
+// The effective reduce-motion value of this thread: the environment's answer, else the platform's
+// preference as last obtained from the native tree (false until one was obtained).
+bool reduce_motion();
+
+// Whether a locale tag ("ar_EG.UTF-8", "he", "fr-CA") names a right-to-left language: its primary
+// subtag, compared without ASCII case, is one of the two-letter codes of right-to-left scripts.
+bool is_right_to_left_language(std::string_view tag);
+
+// The thread's right-to-left decision: the one recorded with set_right_to_left, else computed once
+// from ZUB_LOCALE (left-to-right when it is unset or not valid text) and then kept.
+bool locale_is_right_to_left();
+void set_right_to_left(bool right_to_left);
+
+struct WindowSize {
+    double width { 0 };
+    double height { 0 };
+    bool operator==(const WindowSize&) const = default;
+};
+
+// "800x600": two decimal numbers around the first lowercase 'x', each trimmed of white space, both
+// strictly positive. Anything else ("800X600", "800", "x600", "0x600", "NaNx600", "800x600x2")
+// is no size.
+std::optional<WindowSize> parse_window_size(std::string_view text);
+
+// The size ZUB_WINDOW asks for, or none when it is unset, not valid UTF-8 or malformed (which is
+// ignored without a message; the configured size then stays).
+std::optional<WindowSize> window_size_from_environment();
+
+}

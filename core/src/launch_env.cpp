@@ -1,0 +1,133 @@
+#include <zub/core/launch_env.hpp>
+
+#include "text_scan.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+namespace zub::core {
+
+namespace {
+
+    class NameCell {
+    public:
+        void offer(std::string_view name)
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_name)
+                m_name = name;
+        }
+        std::optional<std::string_view> get() const
+        {
+            std::lock_guard lock(m_mutex);
+            return m_name;
+        }
+
+    private:
+        mutable std::mutex m_mutex;
+        std::optional<std::string_view> m_name;
+    };
+
+    NameCell& platform_cell()
+    {
+        static NameCell cell;
+        return cell;
+    }
+    NameCell& toolkit_cell()
+    {
+        static NameCell cell;
+        return cell;
+    }
+
+    std::optional<std::string_view> env(const char* name)
+    {
+        if (const char* value = std::getenv(name))
+            return std::string_view(value);
+        return std::nullopt;
+    }
+
+    // The platform's own reduce-motion preference, as the native tree last reported it.
+    thread_local bool platform_reduce_motion = false;
+
+    enum class Direction : uint8_t { LeftToRight = 0, RightToLeft = 1, Undecided = 2 };
+    thread_local Direction direction = Direction::Undecided;
+
+}
+
+void record_platform_name(std::string_view name) { platform_cell().offer(name); }
+void record_toolkit_name(std::string_view name) { toolkit_cell().offer(name); }
+std::optional<std::string_view> platform_name() { return platform_cell().get(); }
+std::optional<std::string_view> toolkit_name() { return toolkit_cell().get(); }
+
+bool environment_reduce_motion_from(
+    std::optional<std::string_view> test_fast, std::optional<std::string_view> reduce_motion)
+{
+    return test_fast == "1" || reduce_motion == "1";
+}
+
+bool environment_reduce_motion()
+{
+    static const bool value = environment_reduce_motion_from(env("ZUB_TEST_FAST"), env("ZUB_REDUCE_MOTION"));
+    return value;
+}
+
+bool reduce_motion() { return environment_reduce_motion() || platform_reduce_motion; }
+
+bool is_right_to_left_language(std::string_view tag)
+{
+    std::string_view primary = tag.substr(0, tag.find_first_of("-_"));
+    if (primary.size() != 2)
+        return false;
+    char code[2];
+    for (size_t i = 0; i < 2; ++i) {
+        char c = primary[i];
+        code[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    static constexpr std::array<std::string_view, 11> right_to_left
+        = { "ar", "he", "iw", "fa", "ur", "ps", "sd", "ug", "yi", "dv", "ku" };
+    std::string_view lowered(code, 2);
+    for (std::string_view candidate : right_to_left) {
+        if (candidate == lowered)
+            return true;
+    }
+    return false;
+}
+
+bool locale_is_right_to_left()
+{
+    if (direction == Direction::Undecided) {
+        std::optional<std::string_view> locale = env("ZUB_LOCALE");
+        bool rtl = locale && text::is_valid_utf8(*locale) && is_right_to_left_language(*locale);
+        direction = rtl ? Direction::RightToLeft : Direction::LeftToRight;
+    }
+    return direction == Direction::RightToLeft;
+}
+
+void set_right_to_left(bool right_to_left)
+{
+    direction = right_to_left ? Direction::RightToLeft : Direction::LeftToRight;
+}
+
+std::optional<WindowSize> parse_window_size(std::string_view value)
+{
+    size_t separator = value.find('x');
+    if (separator == std::string_view::npos)
+        return std::nullopt;
+    std::optional<double> width = text::parse_decimal(text::trim_unicode_whitespace(value.substr(0, separator)));
+    std::optional<double> height = text::parse_decimal(text::trim_unicode_whitespace(value.substr(separator + 1)));
+    if (!width || !height || !(*width > 0) || !(*height > 0))
+        return std::nullopt;
+    return WindowSize { *width, *height };
+}
+
+std::optional<WindowSize> window_size_from_environment()
+{
+    std::optional<std::string_view> value = env("ZUB_WINDOW");
+    if (!value || !text::is_valid_utf8(*value))
+        return std::nullopt;
+    return parse_window_size(*value);
+}
+
+}
