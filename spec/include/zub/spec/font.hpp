@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zub::spec {
+
+// The nine weights; note that UltraLight (100) comes before Thin (200).
+enum class FontWeight : uint8_t {
+    UltraLight = 0,
+    Thin,
+    Light,
+    Regular,
+    Medium,
+    Semibold,
+    Bold,
+    Heavy,
+    Black,
+};
+
+inline constexpr uint16_t numeric_weight(FontWeight weight)
+{
+    return 100 * (static_cast<uint16_t>(weight) + 1);
+}
+
+// The nearest named weight, halves rounding up; values are clamped to 100..900 first.
+FontWeight font_weight_from_numeric(uint16_t weight);
+
+// "Ultra Light", "Thin", … "Black"; with `italic`, followed by " Italic".
+std::string font_weight_display_name(FontWeight weight, bool italic);
+
+// The font of a piece of text: a semantic text style (tags 0..10), the system family at a size
+// (tag 11) or a named family at a size (tag 12).
+struct Font {
+    enum Tag : uint32_t {
+        LargeTitle = 0,
+        Title,
+        Title2,
+        Title3,
+        Headline,
+        Subheadline,
+        Body,
+        Callout,
+        Footnote,
+        Caption,
+        Caption2,
+        System,
+        Family,
+    };
+
+    uint32_t tag { Body };
+    double size { 0 };
+    std::string family;
+
+    static Font style(Tag tag) { return Font { tag, 0, {} }; }
+    static Font system(double size) { return Font { System, size, {} }; }
+    static Font named(std::string family, double size) { return Font { Family, size, std::move(family) }; }
+
+    // Same tag; tag 11 also the same size, tag 12 the same size and family.
+    friend bool operator==(const Font& a, const Font& b);
+};
+
+struct FontQuery {
+    std::optional<std::string> family;
+    bool italic { false };
+    std::optional<FontWeight> weight;
+
+    // 100 × (index + 1), or 0 when no weight was asked for.
+    uint16_t numeric_weight() const { return weight ? spec::numeric_weight(*weight) : 0; }
+};
+
+struct TextMetrics {
+    double ink_x { 0 };
+    double ink_y { 0 };
+    double ink_width { 0 };
+    double ink_height { 0 };
+    double width { 0 };
+    double height { 0 };
+    double baseline { 0 };
+    double cap_height { 0 };
+
+    friend bool operator==(const TextMetrics&, const TextMetrics&) = default;
+};
+
+struct TextAttributes;
+
+// The OpenType features a run asks for, in the fixed order "tnum", "smcp", "onum".
+std::vector<std::string_view> font_features(const TextAttributes& attributes);
+
+// A measurement stand-in: 0.6 × size per code point wide, one line 1.2 × size high.
+TextMetrics estimate_text_size(std::string_view text, double size);
+
+// Number of Unicode scalar values: the bytes that are not UTF-8 continuation bytes.
+size_t count_chars(std::string_view text);
+
+}

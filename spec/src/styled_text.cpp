@@ -1,0 +1,235 @@
+#include <zub/spec/styled_text.hpp>
+
+#include <algorithm>
+
+namespace zub::spec {
+
+ResolvedAttributes ResolvedAttributes::neutral(const Font& base)
+{
+    ResolvedAttributes a;
+    a.font = base;
+    return a;
+}
+
+TextAttributes ResolvedAttributes::flags_only() const
+{
+    TextAttributes a;
+    a.tabular_numerals = tabular_numerals;
+    a.small_caps = small_caps;
+    a.old_style_numerals = old_style_numerals;
+    return a;
+}
+
+ResolvedAttributes resolve(const TextAttributes& in)
+{
+    ResolvedAttributes out;
+    out.font = in.font;
+    out.scale = in.scale;
+    out.italic = in.italic;
+    out.tabular_numerals = in.tabular_numerals;
+    out.monospace = in.monospace;
+    out.small_caps = in.small_caps;
+    out.old_style_numerals = in.old_style_numerals;
+    out.weight = in.weight;
+    out.link = in.link;
+    if (in.foreground)
+        out.foreground = resolve_color(*in.foreground);
+    if (in.background)
+        out.background = resolve_color(*in.background);
+    out.underline = in.underline;
+    out.strikethrough = in.strikethrough;
+    return out;
+}
+
+TextAttributes unresolve(const ResolvedAttributes& in)
+{
+    TextAttributes out;
+    out.font = in.font;
+    out.scale = in.scale;
+    out.italic = in.italic;
+    out.tabular_numerals = in.tabular_numerals;
+    out.monospace = in.monospace;
+    out.small_caps = in.small_caps;
+    out.old_style_numerals = in.old_style_numerals;
+    out.weight = in.weight;
+    out.link = in.link;
+    if (in.foreground)
+        out.foreground = Color::rgba(*in.foreground);
+    if (in.background)
+        out.background = Color::rgba(*in.background);
+    out.underline = in.underline;
+    out.strikethrough = in.strikethrough;
+    return out;
+}
+
+std::vector<StyledSegment> StyledText::segments(const Font& base) const
+{
+    std::vector<StyledSegment> out;
+    uint64_t cursor = 0;
+    for (const TextRun& run : runs) {
+        if (cursor < run.start)
+            out.push_back({ cursor, run.start, ResolvedAttributes::neutral(base) });
+        if (run.start < run.end)
+            out.push_back({ run.start, run.end, resolve(run.attributes) });
+        cursor = std::max(cursor, run.end);
+    }
+    if (cursor < text.size())
+        out.push_back({ cursor, text.size(), ResolvedAttributes::neutral(base) });
+    return out;
+}
+
+std::vector<TextRun> StyledText::from_runs(std::vector<TextRun> raw, const BaseStyle& base)
+{
+    std::vector<TextRun> out;
+    out.reserve(raw.size());
+    for (TextRun& run : raw) {
+        if (run.start >= run.end)
+            continue;
+        if (!out.empty() && out.back().end == run.start
+            && resolve(out.back().attributes) == resolve(run.attributes)) {
+            out.back().end = run.end;
+            continue;
+        }
+        out.push_back(std::move(run));
+    }
+    ResolvedAttributes neutral = ResolvedAttributes::neutral(base.font);
+    std::erase_if(out, [&](const TextRun& run) { return resolve(run.attributes) == neutral; });
+    return out;
+}
+
+uint64_t snap_to_char_boundary(std::string_view text, uint64_t offset)
+{
+    uint64_t at = std::min<uint64_t>(offset, text.size());
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+void StyledText::normalize()
+{
+    for (TextRun& run : runs) {
+        run.start = snap_to_char_boundary(text, run.start);
+        run.end = snap_to_char_boundary(text, run.end);
+    }
+    for (ParagraphRun& run : paragraph_runs) {
+        run.start = snap_to_char_boundary(text, run.start);
+        run.end = snap_to_char_boundary(text, run.end);
+    }
+    std::erase_if(runs, [](const TextRun& r) { return r.start >= r.end; });
+    std::erase_if(paragraph_runs, [](const ParagraphRun& r) { return r.start >= r.end; });
+}
+
+void StyledText::replace_range_adjust(uint64_t p, uint64_t r, uint64_t n)
+{
+    auto move = [&](uint64_t& b) {
+        if (b <= p)
+            return;
+        if (b - p < r)
+            b = p;
+        else
+            b = b - r + n;
+    };
+    auto extend = [&](auto& run) {
+        if (n > 0 && run.end == p && run.start < p)
+            run.end = p + n;
+    };
+    for (TextRun& run : runs) {
+        move(run.start);
+        move(run.end);
+    }
+    for (ParagraphRun& run : paragraph_runs) {
+        move(run.start);
+        move(run.end);
+    }
+    for (TextRun& run : runs)
+        extend(run);
+    for (ParagraphRun& run : paragraph_runs)
+        extend(run);
+    normalize();
+}
+
+ParagraphAttributes StyledText::paragraph_attributes_at(uint64_t offset) const
+{
+    for (const ParagraphRun& run : paragraph_runs)
+        if (run.start <= offset && offset < run.end)
+            return run.attributes;
+    return {};
+}
+
+namespace {
+
+    bool same_font(const Font& a, const Font& b) { return a == b; }
+
+    bool same_decoration(const std::optional<LineDecoration>& a, const std::optional<LineDecoration>& b)
+    {
+        return a && b && a->pattern == b->pattern && a->color == b->color;
+    }
+
+    void fold(ResolvedAttributes& acc, const ResolvedAttributes& next)
+    {
+        if (!same_font(acc.font, next.font))
+            acc.font = Font::style(Font::Body);
+        if (acc.scale != next.scale)
+            acc.scale = 1.0;
+        acc.italic = acc.italic && next.italic;
+        acc.tabular_numerals = acc.tabular_numerals && next.tabular_numerals;
+        acc.monospace = acc.monospace && next.monospace;
+        acc.small_caps = acc.small_caps && next.small_caps;
+        acc.old_style_numerals = acc.old_style_numerals && next.old_style_numerals;
+        if (!(acc.weight && next.weight && *acc.weight == *next.weight))
+            acc.weight.reset();
+        if (!(acc.foreground && next.foreground && *acc.foreground == *next.foreground))
+            acc.foreground.reset();
+        if (!(acc.background && next.background && *acc.background == *next.background))
+            acc.background.reset();
+        if (!same_decoration(acc.underline, next.underline))
+            acc.underline.reset();
+        if (!same_decoration(acc.strikethrough, next.strikethrough))
+            acc.strikethrough.reset();
+        if (!(acc.link && next.link && *acc.link == *next.link))
+            acc.link.reset();
+    }
+
+}
+
+ResolvedAttributes StyledText::common_attributes(uint64_t start, uint64_t end, const Font& base) const
+{
+    std::vector<StyledSegment> segs = segments(base);
+    if (start < end) {
+        std::optional<ResolvedAttributes> acc;
+        for (const StyledSegment& s : segs) {
+            if (s.end <= start || s.start >= end)
+                continue;
+            if (!acc)
+                acc = s.attributes;
+            else
+                fold(*acc, s.attributes);
+        }
+        return acc ? *acc : ResolvedAttributes::neutral(base);
+    }
+    for (const StyledSegment& s : segs)
+        if (s.start < start && s.end >= start)
+            return s.attributes;
+    for (const StyledSegment& s : segs)
+        if (s.start <= start && s.end > start)
+            return s.attributes;
+    return ResolvedAttributes::neutral(base);
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> split_paragraphs(std::string_view text)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> out;
+    if (text.empty())
+        return out;
+    uint64_t start = 0;
+    for (uint64_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            out.emplace_back(start, i + 1);
+            start = i + 1;
+        }
+    }
+    out.emplace_back(start, text.size());
+    return out;
+}
+
+}
