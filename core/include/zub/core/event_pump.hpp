@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <zub/core/job.hpp>
+#include <zub/core/native_event.hpp>
+
+namespace zub::core {
+
+// Queues one event for a node key (WINDOW_ROOT_KEY for window-level events). When no tree
+// operation is running the pump runs before post_event returns; otherwise only the dirty flag is
+// set and the running accessor's tail delivers the event.
+void post_event(uint64_t node_key, NativeEvent event);
+
+// Delivers everything queued, then lets the reactive runtime run its pending effects; repeats while
+// that queued more. A call while a pump is already running on this thread returns at once.
+void pump_events();
+
+// Delivers one event to the handlers of its node, in registration order, inside one reactive batch.
+void dispatch_node_event(uint64_t node_key, const NativeEvent& event);
+
+// Runs the deferred jobs until the list stays empty; jobs queued meanwhile run in a later round.
+void run_deferred();
+// Runs the job at once (panics contained), or defers it while a tree operation is running.
+void run_now_or_defer(Job job);
+// Runs a job and contains a panic: logs "a posted main-thread task panicked and was contained —
+// …" and resets the reactive runtime's transient state.
+void run_contained(Job& job);
+
+// Where the pump reaches the reactive runtime: the effect drain after each emptied queue, the
+// batch around one event's handlers, and the reset after a contained panic.
+struct ReactiveSeam {
+    void (*drain_effects)() { nullptr };
+    void (*batch_begin)() { nullptr };
+    void (*batch_end)() { nullptr };
+    void (*reset_after_panic)() { nullptr };
+};
+void set_reactive_seam(const ReactiveSeam& seam);
+
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <zub/core/toolkit.hpp>
+#include <zub/core/tree.hpp>
+
+// The headless toolkit (the toolkit "mock"): every native hook is recorded and acted out on plain
+// widget records, so that every layer above the tree runs and is tested without a display.
+namespace zub::core {
+
+struct HeadlessWidget {
+    std::string kind;
+    uint64_t node_key { 0 };
+    HeadlessWidget* parent { nullptr };
+    std::vector<std::shared_ptr<HeadlessWidget>> children;
+    std::optional<Rect> frame;
+    std::optional<Animation> last_transition;
+    std::optional<Size> size_request;
+    std::optional<Size> content_size;
+    Size natural; // what native_measure answers
+    std::optional<double> baseline;
+    uint64_t update_count { 0 };
+    const PropsType* last_props { nullptr };
+    std::optional<Animation> last_animation;
+    std::string tooltip;
+    double opacity { 1.0 };
+    uint64_t redraw_count { 0 };
+    bool released { false };
+    bool removed { false };
+};
+
+// A call that reached the toolkit, in order: the hook's name and the node key of the widget it
+// concerned (0 where it has none).
+struct ToolkitCall {
+    std::string hook;
+    uint64_t node_key { 0 };
+    bool operator==(const ToolkitCall&) const = default;
+};
+
+class HeadlessToolkit final : public ToolkitHooks {
+public:
+    std::vector<ToolkitCall> calls;
+    // Set to refuse new windows, as a toolkit without a running application does.
+    bool windows_unavailable { false };
+    double scale { 1.0 };
+    // Called by create_widget, so tests can give new widgets their natural size.
+    std::function<void(HeadlessWidget&)> on_create;
+
+    static HeadlessWidget& widget(const NativeView& view) { return *static_cast<HeadlessWidget*>(view.get()); }
+    // The widget hook calls counted by name.
+    size_t count(std::string_view hook) const;
+    void clear_calls() { calls.clear(); }
+
+    NativeView create_widget(std::string_view kind, const PropsValue& props, uint64_t node_key) override;
+    NativeView open_native_window(uint64_t node_key, const WindowDescription& window, bool flag) override;
+    void insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position) override;
+    void remove_native_child(const NativeView& parent, const NativeView& child) override;
+    void set_size_request(const NativeView& widget, double width, double height) override;
+    void release_by_kind(std::string_view kind, const NativeView& widget) override;
+    void remove_widget(NativeView widget) override;
+    Size native_measure(const NativeView& widget, std::string_view kind, const SizeProposal& proposal) override;
+    std::optional<double> native_baseline(const NativeView& widget, std::string_view kind, double width, double height) override;
+    void set_scrolled_content_size(const NativeView& widget, double width, double height) override;
+    void reveal_rect(const NativeView& widget, const Rect& rect, bool animated) override;
+    void set_native_frame(const NativeView& widget, const Rect& rect, const std::optional<Animation>& transition) override;
+    void dismiss_popover(const NativeView& content) override;
+    void native_update(const NativeView& widget, std::string_view kind, const PropsValue& props,
+        const std::optional<Animation>& animation) override;
+    void set_widget_tooltip(const NativeView& widget, std::string_view text) override;
+    void set_widget_opacity(const NativeView& widget, const std::optional<Animation>& animation, double opacity) override;
+    void set_widget_transform(const NativeView& widget, const TransformValue& transform,
+        const std::optional<Animation>& animation, double width, double height) override;
+    void redraw_canvas_widget(const NativeView& widget, const DrawList& draw, double width, double height) override;
+    std::unique_ptr<FrameCallbackHandle> add_tick_callback(const NativeView& widget, FrameCallback callback) override;
+    double display_scale() override { return scale; }
+
+    // Runs every registered frame callback once, as one frame of the display would.
+    void tick();
+
+private:
+    void record(std::string_view hook, const NativeView& widget);
+    std::vector<std::pair<uint64_t, std::shared_ptr<FrameCallback>>> m_ticks;
+    uint64_t m_next_tick { 1 };
+};
+
+// A tree over the headless toolkit whose main content widget is a "window" of width × height.
+std::unique_ptr<Tree> make_headless_tree(double width, double height);
+// The headless toolkit behind a tree made by make_headless_tree.
+HeadlessToolkit& headless_toolkit(Tree& tree);
+
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <zub/core/animation.hpp>
+#include <zub/core/layout_protocol.hpp>
+#include <zub/core/native_event.hpp>
+#include <zub/core/node.hpp>
+#include <zub/core/node_id.hpp>
+#include <zub/core/props.hpp>
+#include <zub/core/toolkit.hpp>
+
+namespace zub::core {
+
+// A closure registered on a node; the pump calls it with every event delivered to the node.
+class NodeHandler {
+public:
+    virtual ~NodeHandler() = default;
+    virtual void call(const NativeEvent& event) = 0;
+};
+using NodeHandlerRef = std::shared_ptr<NodeHandler>;
+
+// What create_node needs for one node. `kind` must be static text ("zub.label").
+struct NewNode {
+    std::string_view kind;
+    const PropsValue* props { nullptr };
+    LayoutRef layout;
+    TextStyle text_style;
+    LayoutTraits traits;
+    bool create_native { false };
+    bool layout_boundary { false };
+};
+
+// The operation table through which every component drives the thread's installed tree. Reached
+// only through the tree accessors (tree_access.hpp), which borrow the tree for the call.
+//
+// Operations that take a NodeId accept stale ids: as a rule a stale id gives an empty answer or no
+// effect; only broken structure (attaching to a stale parent, a missing native ancestor) panics.
+class NativeTree {
+public:
+    virtual ~NativeTree() = default;
+
+    // Structure.
+    virtual NodeId create_node(NewNode node) = 0;
+    virtual void append_child(NodeId parent, NodeId child) = 0;
+    virtual bool reparent(NodeId node, NodeId new_parent) = 0;
+    virtual uint64_t default_none_3() { return 0; }
+    virtual bool default_true_4() { return true; }
+    virtual void release_native_views(const std::vector<NodeId>& nodes) = 0;
+    virtual std::vector<NodeId> default_empty_list_6() { return {}; }
+    virtual void insert_child(NodeId parent, NodeId child, uint64_t position) = 0;
+    virtual void set_children(NodeId node, std::vector<NodeId> children) = 0;
+    virtual void remove_node(NodeId node) = 0;
+    virtual bool contains_node(NodeId node) = 0;
+
+    // Handlers and focus bookkeeping.
+    virtual void add_event_handler(NodeId node, NodeHandlerRef handler) = 0;
+    virtual std::vector<NodeHandlerRef> event_handlers(NodeId node) = 0;
+    // Native focus moved onto (true) or away from (false) the node; keeps the core state's
+    // focused node: a loss clears it only when it still names this node.
+    virtual void record_focus(NodeId node, bool focused) = 0;
+    virtual bool is_disabled(NodeId node) = 0;
+
+    // Piece state.
+    virtual void set_piece_props(NodeId node, std::string text, double number) = 0;
+
+    // Updates and animation.
+    virtual void update_node(NodeId node, PropsValue props, bool relayout) = 0;
+    virtual void redraw_canvas(NodeId node, DrawList draw) = 0;
+    virtual std::unique_ptr<FrameCallbackHandle> add_frame_callback(NodeId node, FrameCallback callback) = 0;
+    virtual void set_animation(NodeId node, Animation animation) = 0;
+    virtual void set_opacity(NodeId node, double opacity) = 0;
+    virtual void set_transform(NodeId node, const TransformValue& transform) = 0;
+    virtual double scale_factor() = 0;
+
+    // Layout.
+    virtual void invalidate_layout(NodeId node) = 0;
+    virtual void request_layout() = 0;
+    virtual void invalidate_all_layout() = 0;
+    virtual void flush_layout() = 0;
+    virtual void set_viewport_size(double width, double height) = 0;
+    virtual void set_navigation_state(std::string_view) { }
+
+    // Queries.
+    virtual uint64_t child_count(NodeId node) = 0;
+    virtual std::optional<NodeId> first_child(NodeId node) = 0;
+    virtual std::optional<NodeId> parent(NodeId node) = 0;
+    virtual std::optional<std::string_view> kind(NodeId node) = 0;
+    virtual std::optional<std::string> element_id(NodeId node) = 0;
+    virtual std::optional<Rect> frame(NodeId node) = 0;
+    virtual std::optional<PieceState> piece_props(NodeId node) = 0;
+    virtual void note_driver_state(uint32_t) { }
+
+    // Defaults without behaviour in these backends.
+    virtual std::optional<uint64_t> default_none_89() { return std::nullopt; }
+    virtual void default_noop_115() { }
+    virtual void default_noop_119() { }
+    virtual std::optional<uint64_t> default_none_130() { return std::nullopt; }
+    virtual void default_noop_132() { }
+    virtual void default_149() { }
+    virtual uint32_t default_150() { return 0; }
+    virtual uint32_t default_151(uint32_t) { return 0; }
+    virtual bool default_true_152() { return true; }
+
+    // Roots and windows.
+    virtual NodeId root() = 0;
+    // The new window's root, or none when the backend cannot open a window.
+    virtual std::optional<NodeId> open_window(const WindowDescription& window, bool flag) = 0;
+    virtual bool set_native_view(NodeId node, NativeView widget, double width, double height) = 0;
+    virtual void remove_subtree(NodeId node) = 0;
+};
+
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+// Props values: one property record of a piece, boxed together with its type descriptor, handed to
+// the tree at node creation (borrowed) and with every update (owned). The tree and the backend
+// recognise a record by its type identity; the record types themselves belong to the layers that
+// define the pieces.
+namespace zub::core {
+
+// An opaque copy of a record the tree keeps for queries (a label's font record).
+struct PieceValue {
+    std::shared_ptr<const void> data;
+    const std::type_info* type { nullptr };
+};
+
+// The part of a node's piece state that queries and automation read.
+struct PieceState {
+    std::optional<PieceValue> piece_value;
+    std::string text;
+    std::vector<std::string> option_titles;
+    double number { 0.0 };
+    int64_t selected_index { -1 };
+    uint8_t flag { 0 };
+    uint8_t enabled { 1 };
+
+    // A picker's text: the title at the selected index (an index at or below zero counts as 0),
+    // or the empty text when it lies past the end.
+    void recompute_picker_text();
+};
+
+// The descriptor of one props record type. A record type opts into the tree's piece-state cache by
+// defining `static void seed_piece_state(const T&, PieceState&)` (creation) and/or
+// `static void note_piece_state(const T&, PieceState&)` (updates), and into the disabled override
+// with `static bool is_enabling_update(const T&)`.
+struct PropsType {
+    const std::type_info* identity;
+    size_t size;
+    size_t alignment;
+    void (*release)(void*);
+    void (*seed)(const void*, PieceState&);
+    void (*note)(const void*, PieceState&);
+    bool (*is_enabling)(const void*);
+};
+
+namespace detail {
+    template <class T>
+    const PropsType& props_type_of()
+    {
+        static const PropsType type {
+            &typeid(T),
+            sizeof(T),
+            alignof(T),
+            [](void* data) {
+                static_cast<T*>(data)->~T();
+                ::operator delete(data, std::align_val_t(alignof(T)));
+            },
+            [](const void* data, PieceState& state) {
+                if constexpr (requires(const T& v, PieceState& s) { T::seed_piece_state(v, s); })
+                    T::seed_piece_state(*static_cast<const T*>(data), state);
+                (void)data;
+                (void)state;
+            },
+            [](const void* data, PieceState& state) {
+                if constexpr (requires(const T& v, PieceState& s) { T::note_piece_state(v, s); })
+                    T::note_piece_state(*static_cast<const T*>(data), state);
+                (void)data;
+                (void)state;
+            },
+            [](const void* data) {
+                if constexpr (requires(const T& v) { T::is_enabling_update(v); })
+                    return bool(T::is_enabling_update(*static_cast<const T*>(data)));
+                (void)data;
+                return false;
+            },
+        };
+        return type;
+    }
+}
+
+// One boxed props value. Move-only; releasing it runs the record's destructor exactly once.
+class PropsValue {
+public:
+    PropsValue() = default;
+    template <class T>
+    static PropsValue make(T value)
+    {
+        void* block = ::operator new(sizeof(T), std::align_val_t(alignof(T)));
+        try {
+            new (block) T(std::move(value));
+        } catch (...) {
+            ::operator delete(block, std::align_val_t(alignof(T)));
+            throw;
+        }
+        return PropsValue(block, &detail::props_type_of<T>());
+    }
+
+    PropsValue(PropsValue&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr))
+        , m_type(std::exchange(other.m_type, nullptr))
+    {
+    }
+    PropsValue& operator=(PropsValue&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_data = std::exchange(other.m_data, nullptr);
+            m_type = std::exchange(other.m_type, nullptr);
+        }
+        return *this;
+    }
+    PropsValue(const PropsValue&) = delete;
+    PropsValue& operator=(const PropsValue&) = delete;
+    ~PropsValue() { reset(); }
+
+    void reset()
+    {
+        if (m_data)
+            m_type->release(m_data);
+        m_data = nullptr;
+        m_type = nullptr;
+    }
+
+    bool empty() const { return m_data == nullptr; }
+    const PropsType* type() const { return m_type; }
+    template <class T>
+    bool holds() const
+    {
+        return m_type && *m_type->identity == typeid(T);
+    }
+    template <class T>
+    const T* get() const
+    {
+        return holds<T>() ? static_cast<const T*>(m_data) : nullptr;
+    }
+    const void* data() const { return m_data; }
+
+    void seed(PieceState& state) const
+    {
+        if (m_data)
+            m_type->seed(m_data, state);
+    }
+    void note(PieceState& state) const
+    {
+        if (m_data)
+            m_type->note(m_data, state);
+    }
+    bool is_enabling_update() const { return m_data && m_type->is_enabling(m_data); }
+
+private:
+    PropsValue(void* data, const PropsType* type)
+        : m_data(data)
+        , m_type(type)
+    {
+    }
+    void* m_data { nullptr };
+    const PropsType* m_type { nullptr };
+};
+
+// The props that set a control kind's enabled state ("zub.text_field", "zub.button", "zub.toggle",
+// "zub.slider", "zub.picker"), or none for every other kind. The layer that defines those props
+// installs the provider; until then no kind has such props.
+using EnabledPatchProvider = std::optional<PropsValue> (*)(std::string_view kind, bool enabled);
+void set_enabled_patch_provider(EnabledPatchProvider provider);
+std::optional<PropsValue> enabled_patch(std::string_view kind, bool enabled);
+
+}

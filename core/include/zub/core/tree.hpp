@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <zub/core/native_tree.hpp>
+
+namespace zub::core {
+
+// The per-window node tree: a generational store of nodes, the root list and the side maps keyed by
+// NodeId, kept consistent with the native widget hierarchy through the toolkit hooks. A node without
+// a widget of its own is transparent: the widgets of its nearest widget-bearing descendants go
+// straight into the widget of its nearest widget-bearing ancestor, at the position the node order
+// gives.
+class Tree final : public NativeTree {
+public:
+    // The tree of one main window: `content` is the window's content widget, laid out in a
+    // viewport of width × height. The main root ("zub.container") has index 1 and version 1.
+    Tree(std::unique_ptr<ToolkitHooks> toolkit, NativeView content, double width, double height);
+    ~Tree() override;
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    ToolkitHooks& toolkit() { return *m_toolkit; }
+    // Lays children out right to left where no node says otherwise (the locale's direction).
+    void set_right_to_left(bool rtl) { m_rtl = rtl; }
+
+    // Structure.
+    NodeId create_node(NewNode node) override;
+    void append_child(NodeId parent, NodeId child) override;
+    bool reparent(NodeId node, NodeId new_parent) override;
+    void release_native_views(const std::vector<NodeId>& nodes) override;
+    void insert_child(NodeId parent, NodeId child, uint64_t position) override;
+    void set_children(NodeId node, std::vector<NodeId> children) override;
+    void remove_node(NodeId node) override;
+    bool contains_node(NodeId node) override { return live(node); }
+
+    void add_event_handler(NodeId node, NodeHandlerRef handler) override;
+    std::vector<NodeHandlerRef> event_handlers(NodeId node) override;
+    void record_focus(NodeId node, bool focused) override;
+    bool is_disabled(NodeId node) override;
+
+    void set_piece_props(NodeId node, std::string text, double number) override;
+    void update_node(NodeId node, PropsValue props, bool relayout) override;
+    void redraw_canvas(NodeId node, DrawList draw) override;
+    std::unique_ptr<FrameCallbackHandle> add_frame_callback(NodeId node, FrameCallback callback) override;
+    void set_animation(NodeId node, Animation animation) override;
+    void set_opacity(NodeId node, double opacity) override;
+    void set_transform(NodeId node, const TransformValue& transform) override;
+    double scale_factor() override;
+
+    void invalidate_layout(NodeId node) override;
+    void request_layout() override { m_needs_layout = true; }
+    void invalidate_all_layout() override;
+    void flush_layout() override;
+    void set_viewport_size(double width, double height) override;
+
+    uint64_t child_count(NodeId node) override;
+    std::optional<NodeId> first_child(NodeId node) override;
+    std::optional<NodeId> parent(NodeId node) override;
+    std::optional<std::string_view> kind(NodeId node) override;
+    std::optional<std::string> element_id(NodeId node) override;
+    std::optional<Rect> frame(NodeId node) override;
+    std::optional<PieceState> piece_props(NodeId node) override;
+
+    NodeId root() override;
+    std::optional<NodeId> open_window(const WindowDescription& window, bool flag) override;
+    bool set_native_view(NodeId node, NativeView widget, double width, double height) override;
+    void remove_subtree(NodeId node) override;
+
+    // Measuring and placing (used by the layout pass, list cells and popovers).
+    Size measure_node(NodeId node, const SizeProposal& proposal);
+    void place_node(NodeId node, const Rect& rect, bool keep_native_position, double origin_x, double origin_y);
+    std::optional<double> baseline_of(NodeId node, double width, double height);
+    void stash_element_ids(NodeId node);
+    void restore_element_ids(NodeId node);
+    void invalidate_measurements(NodeId node);
+
+    // Read access for the layers built on the tree (queries, tests, diagnostics).
+    bool live(NodeId id) const
+    {
+        return id.index < m_slots.size() && m_slots[id.index].version == id.version && (id.version & 1u);
+    }
+    const Node* node(NodeId id) const { return live(id) ? &*m_slots[id.index].node : nullptr; }
+    Node* node_mut(NodeId id) { return live(id) ? &*m_slots[id.index].node : nullptr; }
+    const std::vector<RootEntry>& roots() const { return m_roots; }
+    bool needs_layout() const { return m_needs_layout; }
+    size_t pending_release_count() const { return m_pending_releases.size(); }
+    uint64_t animated_count() const { return m_animated_count; }
+    size_t live_node_count() const { return m_live_count; }
+    // Test and recovery hook: the disabled set (set_enabled fills it).
+    std::unordered_set<NodeId, NodeIdHash>& disabled_set() { return m_disabled; }
+    // Side-map entries still held for a node (0 after its teardown).
+    size_t side_entries(NodeId id) const;
+
+private:
+    friend class TreeLayoutHost;
+    struct Slot {
+        uint32_t version { 0 };
+        std::optional<Node> node;
+    };
+
+    NodeId insert_node(Node node);
+    Node take_node(NodeId id);
+    Node& require(NodeId id);
+    void mark_layout_from(NodeId node);
+    NodeId native_ancestor(NodeId from);
+    void topmost_native_nodes(NodeId subtree, std::vector<NodeId>& out);
+    std::vector<NodeId> native_nodes_for(NodeId node);
+    uint64_t native_position(NodeId native_node, NodeId ancestor);
+    void attach(NodeId parent, NodeId child, uint64_t position);
+    void detach_widgets(NodeId old_parent, NodeId node);
+    void reapply_enabled_if_disabled(NodeId child);
+    void teardown(NodeId node);
+    std::optional<Animation> animation_in_effect(NodeId node);
+    Node make_root_node();
+
+    std::unique_ptr<ToolkitHooks> m_toolkit;
+    std::vector<Slot> m_slots;
+    std::vector<uint32_t> m_free;
+    size_t m_live_count { 0 };
+    std::vector<RootEntry> m_roots;
+    std::vector<std::pair<std::string_view, NativeView>> m_pending_releases;
+    std::unordered_map<NodeId, std::vector<NodeHandlerRef>, NodeIdHash> m_handler_lists;
+    std::unordered_set<NodeId, NodeIdHash> m_disabled;
+    uint64_t m_animated_count { 0 };
+    bool m_needs_layout { false };
+    bool m_rtl { false };
+};
+
+}

@@ -1,4 +1,0 @@
-// The core library: the node tree, windows, presentation, motion, lifecycle, navigation, layout,
-// lists, images and the launch environment.
-namespace zub::core {
-}

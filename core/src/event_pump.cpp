@@ -1,0 +1,243 @@
+#include <algorithm>
+#include <exception>
+
+#include <zub/core/event_pump.hpp>
+#include <zub/core/tree_access.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/reactive/panic.hpp>
+
+namespace zub::core {
+
+namespace {
+    ReactiveSeam g_seam;
+
+    constexpr std::string_view TREE_TARGET = "zub_core::tree";
+
+    std::optional<QueuedEvent> pop_front(CoreState& state)
+    {
+        auto queue = state.event_queue.borrow_mut();
+        if (queue->empty())
+            return std::nullopt;
+        QueuedEvent entry = std::move(queue->front());
+        queue->pop_front();
+        return entry;
+    }
+
+    bool dropped_when_disabled(const NativeEvent& event)
+    {
+        switch (event.kind) {
+        case EventKind::Tap:
+        case EventKind::TapAt:
+        case EventKind::LinkActivated:
+        case EventKind::LongPress:
+        case EventKind::DoubleTap:
+        case EventKind::Touches:
+        case EventKind::Reserved21:
+        case EventKind::Drag:
+        case EventKind::Magnify:
+        case EventKind::Rotate:
+        case EventKind::Scroll:
+        case EventKind::Key:
+            return true;
+        case EventKind::Press:
+            return event.byte() == 1;
+        case EventKind::Hover:
+            return event.byte() != 2;
+        default:
+            return false;
+        }
+    }
+
+    // Results somebody is waiting for: they survive the clean-up after a contained panic, so that
+    // no waiter is left waiting for an answer that was thrown away.
+    bool awaited(const NativeEvent& event)
+    {
+        switch (event.kind) {
+        case EventKind::PresentationAnswer:
+        case EventKind::ImageDecoded:
+        case EventKind::ImageEncoded:
+        case EventKind::ImageRendered:
+        case EventKind::PdfExported:
+        case EventKind::Lifecycle:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void reset_reactive_after_panic()
+    {
+        if (g_seam.reset_after_panic)
+            g_seam.reset_after_panic();
+    }
+
+    void contain_handler_panic(CoreState& state, const std::exception_ptr& error)
+    {
+        zub::log::warn(TREE_TARGET,
+            "a native event handler panicked and was contained — the app continues, but reactive/UI state may be "
+            "inconsistent until the next interaction. Cause: {}",
+            zub::panic_message(error));
+        {
+            auto queue = state.event_queue.borrow_mut();
+            std::erase_if(*queue, [](const QueuedEvent& e) { return !awaited(e.event); });
+        }
+        state.dirty = false;
+        reset_reactive_after_panic();
+    }
+
+    void handle_entry(CoreState& state, QueuedEvent entry)
+    {
+        const uint64_t key = entry.node_key;
+        const NativeEvent& event = entry.event;
+        const bool window_root = key == WINDOW_ROOT_KEY;
+        if (event.kind == EventKind::Focus && !window_root) {
+            NodeId node = NodeId::from_key(key);
+            bool focused = event.byte() != 0;
+            if (!focused) {
+                // The newly focused node hears its gain before the old one hears its loss.
+                std::optional<QueuedEvent> gain;
+                {
+                    auto queue = state.event_queue.borrow_mut();
+                    auto it = std::find_if(queue->begin(), queue->end(), [&](const QueuedEvent& q) {
+                        return q.node_key != key && q.event.kind == EventKind::Focus && q.event.byte() != 0;
+                    });
+                    if (it != queue->end()) {
+                        gain = std::move(*it);
+                        queue->erase(it);
+                    }
+                }
+                if (gain) {
+                    NodeId gained = NodeId::from_key(gain->node_key);
+                    with_tree([&](NativeTree& tree) { tree.record_focus(gained, true); });
+                    dispatch_node_event(gain->node_key, gain->event);
+                }
+            }
+            with_tree([&](NativeTree& tree) { tree.record_focus(node, focused); });
+        }
+        if (!window_root && dropped_when_disabled(event)) {
+            NodeId node = NodeId::from_key(key);
+            if (with_tree([&](NativeTree& tree) { return tree.is_disabled(node); }))
+                return;
+        }
+        dispatch_node_event(key, event);
+    }
+}
+
+void set_reactive_seam(const ReactiveSeam& seam)
+{
+    g_seam = seam;
+}
+
+void post_event(uint64_t node_key, NativeEvent event)
+{
+    CoreState& state = core_state();
+    std::shared_ptr<EventInterceptor> interceptor = *state.event_interceptor.borrow();
+    if (interceptor)
+        interceptor->observe(node_key, event);
+    state.event_queue.borrow_mut()->push_back(QueuedEvent { node_key, std::move(event) });
+    if (state.tree_slot.borrow == 0)
+        pump_events();
+    else
+        state.dirty = true;
+}
+
+void pump_events()
+{
+    CoreState& state = core_state();
+    if (state.pumping)
+        return;
+    state.pumping = true;
+    struct ClearPumping {
+        CoreState& state;
+        ~ClearPumping() { state.pumping = false; }
+    } clear { state };
+
+    for (;;) {
+        ++state.pump_pass_count;
+        while (auto entry = pop_front(state)) {
+            try {
+                handle_entry(state, std::move(*entry));
+            } catch (...) {
+                contain_handler_panic(state, std::current_exception());
+            }
+        }
+        state.dirty = false;
+        try {
+            if (g_seam.drain_effects)
+                g_seam.drain_effects();
+        } catch (...) {
+            contain_handler_panic(state, std::current_exception());
+        }
+        if (state.event_queue.borrow()->empty())
+            break;
+    }
+}
+
+void dispatch_node_event(uint64_t node_key, const NativeEvent& event)
+{
+    std::vector<NodeHandlerRef> handlers = with_tree([&](NativeTree& tree) {
+        NodeId target = node_key == WINDOW_ROOT_KEY ? tree.root() : NodeId::from_key(node_key);
+        return tree.event_handlers(target);
+    });
+    if (handlers.empty())
+        return;
+    if (g_seam.batch_begin)
+        g_seam.batch_begin();
+    struct EndBatch {
+        ~EndBatch() noexcept(false)
+        {
+            if (g_seam.batch_end)
+                g_seam.batch_end();
+        }
+    } end;
+    for (const NodeHandlerRef& handler : handlers)
+        handler->call(event);
+}
+
+void run_contained(Job& job)
+{
+    try {
+        job();
+    } catch (...) {
+        zub::log::warn("zub_core::tree",
+            "a posted main-thread task panicked and was contained — the app continues, but reactive/UI state may be "
+            "inconsistent until the next interaction. Cause: {}",
+            zub::panic_message(std::current_exception()));
+        reset_reactive_after_panic();
+    }
+}
+
+void run_deferred()
+{
+    CoreState& state = core_state();
+    for (;;) {
+        std::vector<Job> jobs = state.deferred_jobs.take();
+        if (jobs.empty())
+            return;
+        for (Job& job : jobs)
+            run_contained(job);
+    }
+}
+
+void run_now_or_defer(Job job)
+{
+    if (core_state_destroyed()) {
+        job();
+        return;
+    }
+    CoreState& state = core_state();
+    if (state.tree_slot.borrow != 0)
+        state.deferred_jobs.borrow_mut()->push_back(std::move(job));
+    else
+        run_contained(job);
+}
+
+void finish_tree_call()
+{
+    CoreState& state = core_state();
+    if (std::exchange(state.dirty, false))
+        pump_events();
+    run_deferred();
+}
+
+}

@@ -1,0 +1,211 @@
+#include <algorithm>
+
+#include <zub/core/headless_tree.hpp>
+#include <zub/reactive/panic.hpp>
+
+namespace zub::core {
+
+namespace {
+    std::shared_ptr<HeadlessWidget> new_widget(std::string kind, uint64_t key)
+    {
+        auto w = std::make_shared<HeadlessWidget>();
+        w->kind = std::move(kind);
+        w->node_key = key;
+        return w;
+    }
+
+    class TickRegistration final : public FrameCallbackHandle {
+    public:
+        explicit TickRegistration(std::weak_ptr<FrameCallback> callback)
+            : m_callback(std::move(callback))
+        {
+        }
+        ~TickRegistration() override
+        {
+            if (auto cb = m_callback.lock())
+                *cb = nullptr;
+        }
+
+    private:
+        std::weak_ptr<FrameCallback> m_callback;
+    };
+}
+
+void HeadlessToolkit::record(std::string_view hook, const NativeView& widget)
+{
+    calls.push_back(ToolkitCall { std::string(hook), widget ? HeadlessToolkit::widget(widget).node_key : 0 });
+}
+
+size_t HeadlessToolkit::count(std::string_view hook) const
+{
+    return size_t(std::count_if(calls.begin(), calls.end(), [&](const ToolkitCall& c) { return c.hook == hook; }));
+}
+
+NativeView HeadlessToolkit::create_widget(std::string_view kind, const PropsValue&, uint64_t node_key)
+{
+    auto w = new_widget(std::string(kind), node_key);
+    if (on_create)
+        on_create(*w);
+    calls.push_back(ToolkitCall { "create_widget", node_key });
+    return w;
+}
+
+NativeView HeadlessToolkit::open_native_window(uint64_t node_key, const WindowDescription& window, bool)
+{
+    calls.push_back(ToolkitCall { "open_native_window", node_key });
+    if (windows_unavailable)
+        return nullptr;
+    auto w = new_widget("window", node_key);
+    w->size_request = Size { window.width, window.height };
+    return w;
+}
+
+void HeadlessToolkit::insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position)
+{
+    record("insert_native_child", child);
+    HeadlessWidget& p = widget(parent);
+    HeadlessWidget& c = widget(child);
+    if (c.parent)
+        zub::panic("headless toolkit: widget inserted while it still has a parent");
+    auto shared = std::static_pointer_cast<HeadlessWidget>(child);
+    p.children.insert(p.children.begin() + std::min<uint64_t>(position, p.children.size()), shared);
+    c.parent = &p;
+}
+
+void HeadlessToolkit::remove_native_child(const NativeView& parent, const NativeView& child)
+{
+    record("remove_native_child", child);
+    HeadlessWidget& p = widget(parent);
+    HeadlessWidget* c = &widget(child);
+    std::erase_if(p.children, [&](const std::shared_ptr<HeadlessWidget>& w) { return w.get() == c; });
+    c->parent = nullptr;
+}
+
+void HeadlessToolkit::set_size_request(const NativeView& w, double width, double height)
+{
+    record("set_size_request", w);
+    widget(w).size_request = Size { width, height };
+}
+
+void HeadlessToolkit::release_by_kind(std::string_view, const NativeView& w)
+{
+    record("release_by_kind", w);
+    widget(w).released = true;
+}
+
+void HeadlessToolkit::remove_widget(NativeView w)
+{
+    record("remove_widget", w);
+    HeadlessWidget& self = widget(w);
+    if (self.parent) {
+        HeadlessWidget* me = &self;
+        std::erase_if(self.parent->children, [&](const std::shared_ptr<HeadlessWidget>& c) { return c.get() == me; });
+        self.parent = nullptr;
+    }
+    self.removed = true;
+}
+
+Size HeadlessToolkit::native_measure(const NativeView& w, std::string_view, const SizeProposal&)
+{
+    record("native_measure", w);
+    return widget(w).natural;
+}
+
+std::optional<double> HeadlessToolkit::native_baseline(const NativeView& w, std::string_view, double, double)
+{
+    record("native_baseline", w);
+    return widget(w).baseline;
+}
+
+void HeadlessToolkit::set_scrolled_content_size(const NativeView& w, double width, double height)
+{
+    record("set_scrolled_content_size", w);
+    widget(w).content_size = Size { width, height };
+}
+
+void HeadlessToolkit::reveal_rect(const NativeView& w, const Rect&, bool)
+{
+    record("reveal_rect", w);
+}
+
+void HeadlessToolkit::set_native_frame(const NativeView& w, const Rect& rect, const std::optional<Animation>& transition)
+{
+    record("set_native_frame", w);
+    widget(w).frame = rect;
+    widget(w).last_transition = transition;
+}
+
+void HeadlessToolkit::dismiss_popover(const NativeView& content)
+{
+    record("dismiss_popover", content);
+}
+
+void HeadlessToolkit::native_update(const NativeView& w, std::string_view, const PropsValue& props,
+    const std::optional<Animation>& animation)
+{
+    record("native_update", w);
+    HeadlessWidget& self = widget(w);
+    ++self.update_count;
+    self.last_props = props.type();
+    self.last_animation = animation;
+}
+
+void HeadlessToolkit::set_widget_tooltip(const NativeView& w, std::string_view text)
+{
+    record("set_widget_tooltip", w);
+    widget(w).tooltip = std::string(text);
+}
+
+void HeadlessToolkit::set_widget_opacity(const NativeView& w, const std::optional<Animation>& animation, double opacity)
+{
+    record("set_widget_opacity", w);
+    widget(w).opacity = opacity;
+    widget(w).last_animation = animation;
+}
+
+void HeadlessToolkit::set_widget_transform(const NativeView& w, const TransformValue&,
+    const std::optional<Animation>& animation, double, double)
+{
+    record("set_widget_transform", w);
+    widget(w).last_animation = animation;
+}
+
+void HeadlessToolkit::redraw_canvas_widget(const NativeView& w, const DrawList&, double, double)
+{
+    record("redraw_canvas_widget", w);
+    ++widget(w).redraw_count;
+}
+
+std::unique_ptr<FrameCallbackHandle> HeadlessToolkit::add_tick_callback(const NativeView& w, FrameCallback callback)
+{
+    record("add_tick_callback", w);
+    auto shared = std::make_shared<FrameCallback>(std::move(callback));
+    m_ticks.emplace_back(m_next_tick++, shared);
+    return std::make_unique<TickRegistration>(shared);
+}
+
+void HeadlessToolkit::tick()
+{
+    std::erase_if(m_ticks, [](const auto& entry) { return !*entry.second; });
+    auto ticks = m_ticks;
+    for (auto& [id, callback] : ticks)
+        if (*callback)
+            (*callback)();
+}
+
+std::unique_ptr<Tree> make_headless_tree(double width, double height)
+{
+    auto toolkit = std::make_unique<HeadlessToolkit>();
+    auto content = new_widget("window", 0);
+    content->size_request = Size { width, height };
+    auto tree = std::make_unique<Tree>(std::move(toolkit), content, width, height);
+    HeadlessToolkit::widget(content).node_key = tree->root().key();
+    return tree;
+}
+
+HeadlessToolkit& headless_toolkit(Tree& tree)
+{
+    return static_cast<HeadlessToolkit&>(tree.toolkit());
+}
+
+}
