@@ -105,11 +105,6 @@ NodeId current_window()
     return core_state().current_window;
 }
 
-bool reduce_motion()
-{
-    return core_state().reduce_motion;
-}
-
 Animation current_animation()
 {
     return core_state().current_animation;

@@ -2,6 +2,7 @@
 #include <unordered_set>
 
 #include <zub/core/event_pump.hpp>
+#include <zub/core/launch_env.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -108,7 +109,7 @@ Size Tree::measure_node(NodeId id, const SizeProposal& proposal)
     }
     LayoutRef layout = n->layout;
     std::vector<NodeId> children = n->children;
-    TreeLayoutHost host(*this, id, 0.0, 0.0, 0.0, 0.0, m_rtl);
+    TreeLayoutHost host(*this, id, 0.0, 0.0, 0.0, 0.0, locale_is_right_to_left());
     Size size = layout ? layout->measure(host, children, proposal) : Size {};
     if (Node* after = node_mut(id)) {
         after->needs_measure = 0;
@@ -138,7 +139,7 @@ std::optional<double> Tree::baseline_of(NodeId id, double width, double height)
     } else {
         LayoutRef layout = n->layout;
         std::vector<NodeId> children = n->children;
-        TreeLayoutHost host(*this, id, 0.0, 0.0, 0.0, 0.0, m_rtl);
+        TreeLayoutHost host(*this, id, 0.0, 0.0, 0.0, 0.0, locale_is_right_to_left());
         answer = layout ? layout->baseline(host, children, width, height) : std::nullopt;
     }
     if (Node* after = node_mut(id)) {
@@ -176,7 +177,7 @@ void Tree::place_node(NodeId id, const Rect& rect, bool keep_native_position, do
 
     LayoutRef layout = n->layout;
     std::vector<NodeId> children = n->children;
-    TreeLayoutHost host(*this, id, child_x, child_y, placed.width, placed.height, m_rtl);
+    TreeLayoutHost host(*this, id, child_x, child_y, placed.width, placed.height, locale_is_right_to_left());
     if (layout)
         layout->place(host, children, Rect { 0.0, 0.0, placed.width, placed.height });
 }

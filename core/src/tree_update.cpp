@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include <zub/core/core_state.hpp>
+#include <zub/core/launch_env.hpp>
 #include <zub/core/tree.hpp>
 
 namespace zub::core {

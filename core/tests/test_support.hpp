@@ -149,7 +149,6 @@ protected:
         s.event_queue.borrow_mut()->clear();
         s.dirty = false;
         s.focused_node.reset();
-        s.reduce_motion = false;
         s.current_animation = Animation {};
         zub::log::set_max_level(zub::log::Level::Warn);
     }

@@ -43,8 +43,6 @@ struct CoreState {
     bool pumping { false };
     // The animation transaction the motion layer's runner installs for the length of a closure.
     Animation current_animation;
-    // Reduced motion for this run: the launch environment's switch or the platform's setting.
-    bool reduce_motion { false };
 };
 
 // The calling thread's core state, created on first use. Panics once the thread has started
@@ -70,9 +68,7 @@ void mark_dirty();
 void with_current_window(NodeId window, const std::function<void()>& build);
 NodeId current_window();
 
-// The animation in effect for a change with no own animation: none under reduced motion, else the
-// current transaction.
-bool reduce_motion();
+// The animation transaction in effect on this thread (curve NONE when there is none).
 Animation current_animation();
 
 }

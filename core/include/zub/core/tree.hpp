@@ -28,8 +28,6 @@ public:
     Tree& operator=(const Tree&) = delete;
 
     ToolkitHooks& toolkit() { return *m_toolkit; }
-    // Lays children out right to left where no node says otherwise (the locale's direction).
-    void set_right_to_left(bool rtl) { m_rtl = rtl; }
 
     // Structure.
     NodeId create_node(NewNode node) override;
@@ -131,7 +129,6 @@ private:
     std::unordered_set<NodeId, NodeIdHash> m_disabled;
     uint64_t m_animated_count { 0 };
     bool m_needs_layout { false };
-    bool m_rtl { false };
 };
 
 }
