@@ -30,15 +30,16 @@ namespace {
         std::optional<std::string_view> m_name;
     };
 
+    // Never destroyed, so that exit handlers can still read them.
     NameCell& platform_cell()
     {
-        static NameCell cell;
-        return cell;
+        static NameCell* cell = new NameCell;
+        return *cell;
     }
     NameCell& toolkit_cell()
     {
-        static NameCell cell;
-        return cell;
+        static NameCell* cell = new NameCell;
+        return *cell;
     }
 
     std::optional<std::string_view> env(const char* name)
