@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The application's id and the standard directories named after it. Every call reads the
+// environment afresh; nothing here creates, tests or opens a directory.
+namespace zub::process {
+
+// The application's own built-in id, used for directories, preferences and the keychain when
+// ZUB_APP_ID gives none. sanitize_app_id leaves it unchanged.
+inline constexpr std::string_view BUILT_IN_APP_ID = "org.example.vitrello";
+
+enum class StandardDir : uint8_t { Data, Cache, Config };
+
+// ZUB_APP_ID when it is set, valid UTF-8 and not empty, else the built-in id; sanitised.
+std::string app_id();
+
+// Turns a raw id into one safe path component: the characters " * / : < > ? \ | and control
+// characters become "_", white space is trimmed from both ends, and an empty result, "." or ".."
+// becomes "zub-app".
+std::string sanitize_app_id(std::string_view raw);
+
+// The directory of one kind for an already sanitised id, or none when no variable names one:
+// ZUB_CACHE_DIR (cache only), ZUB_DATA_DIR (and its "cache" and "config" below it), the XDG
+// variable of the kind, then HOME. Only absolute values count.
+std::optional<std::filesystem::path> standard_dir(StandardDir kind, std::string_view app_id);
+
+std::optional<std::filesystem::path> data_dir();
+std::optional<std::filesystem::path> cache_dir();
+std::optional<std::filesystem::path> config_dir();
+
+// The data directory another application id would use (sanitised first).
+std::optional<std::filesystem::path> data_dir_for(std::string_view app_id);
+
+// The value of an environment variable when it is set and valid UTF-8; none otherwise.
+std::optional<std::string> env_text(const char* name);
+
+// The value of an environment variable when it is set, valid UTF-8 and not empty.
+std::optional<std::string> env_nonempty(const char* name);
+
+}

@@ -1,0 +1,43 @@
+#include <zub/process/utf8.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace zub::process;
+
+namespace {
+
+TEST(Utf8, LossyDecodingReplacesEachMaximalSubpart)
+{
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        { "ascii", "abc\n", "abc\n" },
+        { "valid multibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" },
+        { "real replacement character kept", R, R },
+        { "lone continuation",
+            "a\x80"
+            "b",
+            "a" + R + "b" },
+        { "two continuations are two subparts", "\x80\x80", R + R },
+        { "truncated three-byte sequence is one subpart", "a\xE2\x82", "a" + R },
+        { "truncated four-byte then ascii",
+            "\xF0\x9F\x98"
+            "z",
+            R + "z" },
+        { "overlong lead C0", "\xC0\xAF", R + R },
+        { "surrogate encoded", "\xED\xA0\x80", R + R + R },
+        { "above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R },
+        { "F5 lead", "\xF5", R },
+        { "lead followed by a new lead", "\xE2\xC3\xA9", R + "\xC3\xA9" },
+        { "empty", "", "" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8::decode_lossy(c.in), c.out) << c.name;
+        EXPECT_EQ(utf8::is_valid(c.in), c.in == c.out) << c.name;
+    }
+}
+
+}
