@@ -148,6 +148,8 @@ void HeadlessToolkit::native_update(const NativeView& w, std::string_view, const
     ++self.update_count;
     self.last_props = props.type();
     self.last_animation = animation;
+    if (on_update)
+        on_update(self, props);
 }
 
 void HeadlessToolkit::set_widget_tooltip(const NativeView& w, std::string_view text)

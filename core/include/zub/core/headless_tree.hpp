@@ -51,6 +51,8 @@ public:
     double scale { 1.0 };
     // Called by create_widget, so tests can give new widgets their natural size.
     std::function<void(HeadlessWidget&)> on_create;
+    // Called by native_update with the props as the widget receives them.
+    std::function<void(HeadlessWidget&, const PropsValue&)> on_update;
 
     static HeadlessWidget& widget(const NativeView& view) { return *static_cast<HeadlessWidget*>(view.get()); }
     // The widget hook calls counted by name.
