@@ -346,6 +346,9 @@ TEST(RegisterBundledFonts, RegistersFontsAndReportsRefusedFiles)
             found = true;
     }
     EXPECT_TRUE(found);
+    // The registration lives in fontconfig's process-wide configuration; release it so that the
+    // leak checker of sanitised builds sees a clean exit.
+    FcFini();
 }
 
 }
