@@ -1,0 +1,98 @@
+#include <zub/spec/keys.hpp>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace zub::spec;
+
+namespace {
+
+using Tag = KeyboardKey::Tag;
+
+TEST(KeyParse, Cases)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        KeyboardKey expected;
+    } cases[] = {
+        { "enter", "Enter", KeyboardKey::of(Tag::Enter) },
+        { "lower_case_is_not_a_name", "enter", KeyboardKey::of(Tag::Unidentified) },
+        { "insert", "Insert", KeyboardKey::of(Tag::Insert) },
+        { "arrow_left", "ArrowLeft", KeyboardKey::of(Tag::ArrowLeft) },
+        { "page_down", "PageDown", KeyboardKey::of(Tag::PageDown) },
+        { "space_word", "Space", KeyboardKey::of_character(U' ') },
+        { "space_char", " ", KeyboardKey::of_character(U' ') },
+        { "f12", "F12", KeyboardKey::of_function(12) },
+        { "f1", "F1", KeyboardKey::of_function(1) },
+        { "f_plus_5", "F+5", KeyboardKey::of_function(5) },
+        { "f_05", "F05", KeyboardKey::of_function(5) },
+        { "f13", "F13", KeyboardKey::of(Tag::Unidentified) },
+        { "f0", "F0", KeyboardKey::of(Tag::Unidentified) },
+        { "f_alone", "F", KeyboardKey::of_character(U'F') },
+        { "f_minus", "F-1", KeyboardKey::of(Tag::Unidentified) },
+        { "f_plus_only", "F+", KeyboardKey::of(Tag::Unidentified) },
+        { "f_huge", "F99999999999999999999", KeyboardKey::of(Tag::Unidentified) },
+        { "e_acute", "\xc3\xa9", KeyboardKey::of_character(U'\u00e9') },
+        { "euro", "\xe2\x82\xac", KeyboardKey::of_character(U'\u20ac') },
+        { "emoji", "\xf0\x9f\x98\x80", KeyboardKey::of_character(U'\U0001F600') },
+        { "two_chars", "ab", KeyboardKey::of(Tag::Unidentified) },
+        { "two_non_ascii", "\xc3\xa9\xc3\xa9", KeyboardKey::of(Tag::Unidentified) },
+        { "empty", "", KeyboardKey::of(Tag::Unidentified) },
+        { "broken_utf8", "\xc3", KeyboardKey::of(Tag::Unidentified) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyboardKey::parse(c.text), c.expected) << c.name;
+}
+
+TEST(KeyName, RoundTripsThroughParse)
+{
+    struct Case {
+        KeyboardKey key;
+        const char* name;
+    } cases[] = {
+        { KeyboardKey::of(Tag::Unidentified), "" },
+        { KeyboardKey::of(Tag::Escape), "Escape" },
+        { KeyboardKey::of(Tag::Backspace), "Backspace" },
+        { KeyboardKey::of(Tag::End), "End" },
+        { KeyboardKey::of_function(7), "F7" },
+        { KeyboardKey::of_character(U' '), " " },
+        { KeyboardKey::of_character(U'\u00e9'), "\xc3\xa9" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.key.name(), c.name);
+        EXPECT_EQ(KeyboardKey::parse(c.key.name()), c.key) << c.name;
+    }
+    for (int t = 1; t <= 14; ++t) {
+        KeyboardKey k = KeyboardKey::of(static_cast<Tag>(t));
+        EXPECT_EQ(KeyboardKey::parse(k.name()), k) << t;
+    }
+}
+
+TEST(DigitName, OnlyAsciiDigits)
+{
+    EXPECT_EQ(digit_name(U'0'), "0");
+    EXPECT_EQ(digit_name(U'9'), "9");
+    EXPECT_EQ(digit_name(U'a'), std::nullopt);
+    EXPECT_EQ(digit_name(U'\u0663'), std::nullopt); // Arabic-Indic three
+}
+
+TEST(KeyEvent, ReleaseDropsTheText)
+{
+    KeyEvent e { "a", KeyboardKey::of_character(U'a'), 0, 4 };
+    EXPECT_EQ(e.with_phase(2).text, std::nullopt);
+    EXPECT_EQ(e.with_phase(2).phase, 2);
+    EXPECT_EQ(e.with_phase(2).modifiers, 4);
+    EXPECT_EQ(e.with_phase(1).text, "a");
+}
+
+TEST(PointerEvent, PressureIsClamped)
+{
+    struct Case {
+        double in, out;
+    } cases[] = { { 1.7, 1.0 }, { -0.2, 0.0 }, { 0.4, 0.4 }, { NAN, 0.0 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(PointerEvent {}.with_pressure(c.in).pressure, c.out) << c.in;
+}
+
+}
