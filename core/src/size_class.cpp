@@ -1,0 +1,46 @@
+#include <zub/core/size_class.hpp>
+
+namespace zub::core {
+
+SizeClasses size_classes_for_size(double width, double height)
+{
+    // Comparisons with NaN are false, so a NaN size falls through to compact.
+    WindowSizeClass w = width >= 1600 ? WindowSizeClass::ExtraLarge
+        : width >= 1200               ? WindowSizeClass::Large
+        : width >= 840                ? WindowSizeClass::Expanded
+        : width >= 600                ? WindowSizeClass::Medium
+                                      : WindowSizeClass::Compact;
+    WindowSizeClass h = height >= 900 ? WindowSizeClass::Expanded
+        : height >= 480               ? WindowSizeClass::Medium
+                                      : WindowSizeClass::Compact;
+    return { w, h };
+}
+
+bool SizeClassState::record_measurement(SizeClasses classes)
+{
+    m_measured = classes;
+    if (m_forced || m_effective == classes)
+        return false;
+    m_effective = classes;
+    return true;
+}
+
+bool SizeClassState::force(SizeClasses classes)
+{
+    m_forced = true;
+    if (m_effective == classes)
+        return false;
+    m_effective = classes;
+    return true;
+}
+
+bool SizeClassState::clear_forced()
+{
+    m_forced = false;
+    if (!m_measured || m_effective == m_measured)
+        return false;
+    m_effective = m_measured;
+    return true;
+}
+
+}
