@@ -3,6 +3,7 @@
 
 #include <zub/reactive/log.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -67,6 +68,12 @@ std::string format_exit_summary(const ExitSummaryInputs& in)
     if (in.profile_report)
         line += ". " + *in.profile_report;
     return line;
+}
+
+bool claim_process_exit()
+{
+    static std::atomic<bool> claimed { false };
+    return !claimed.exchange(true);
 }
 
 void log_exit_summary()

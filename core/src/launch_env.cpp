@@ -2,8 +2,13 @@
 
 #include "text_scan.hpp"
 
+#include <zub/reactive/panic.hpp>
+
 #include <array>
+#include <atomic>
+#include <exception>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -55,6 +60,42 @@ namespace {
     enum class Direction : uint8_t { LeftToRight = 0, RightToLeft = 1, Undecided = 2 };
     thread_local Direction direction = Direction::Undecided;
 
+    std::atomic<void (*)()> panic_observer { nullptr };
+    std::atomic<void (*)()> exit_step { nullptr };
+
+    void process_exit_handler()
+    {
+        void (*step)() = exit_step.load();
+        if (!step)
+            return;
+        try {
+            step();
+        } catch (...) {
+            std::string message = zub::panic_message(std::current_exception());
+            std::fprintf(stderr, "zub: the process-exit step panicked: %s\n", message.c_str());
+            std::abort();
+        }
+    }
+
+}
+
+void set_panic_observer(void (*observer)())
+{
+    void (*expected)() = nullptr;
+    panic_observer.compare_exchange_strong(expected, observer);
+}
+
+void notify_panic_observer()
+{
+    if (void (*observer)() = panic_observer.load())
+        observer();
+}
+
+void register_exit_handler(void (*step)())
+{
+    void (*expected)() = nullptr;
+    if (step && exit_step.compare_exchange_strong(expected, step))
+        std::atexit(process_exit_handler);
 }
 
 void record_platform_name(std::string_view name) { platform_cell().offer(name); }

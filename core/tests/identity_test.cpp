@@ -3,6 +3,10 @@
 #include <zub/reactive/log.hpp>
 #include <zub/testing/support.hpp>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace zub::core;
@@ -101,6 +105,22 @@ TEST(Identity, RecordingStartsTheProfileAndTheSummaryReportsIt)
         << text;
     EXPECT_NE(text.find(" MB. Memory profile: min "), std::string::npos) << text;
     EXPECT_NE(text.find("(2 samples; 1s interval)\n"), std::string::npos) << text;
+}
+
+}
+
+namespace {
+
+TEST(Identity, ProcessExitIsClaimedOnce)
+{
+    std::atomic<int> winners { 0 };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] { winners += claim_process_exit() ? 1 : 0; });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(winners.load(), 1);
+    EXPECT_FALSE(claim_process_exit());
 }
 
 }

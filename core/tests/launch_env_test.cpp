@@ -1,7 +1,12 @@
 #include <zub/core/launch_env.hpp>
 #include <zub/testing/support.hpp>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
+
+#include <zub/reactive/panic.hpp>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +179,45 @@ TEST(LaunchEnv, PlatformAndToolkitNamesAreSetOnce)
     record_toolkit_name("mock");
     EXPECT_EQ(platform_name(), "linux-gtk");
     EXPECT_EQ(toolkit_name(), "gtk");
+}
+
+}
+
+namespace {
+
+int first_observer_calls = 0;
+int second_observer_calls = 0;
+
+TEST(LaunchEnv, PanicObserverIsInstalledOnce)
+{
+    notify_panic_observer(); // nothing installed yet: nothing happens
+    set_panic_observer([] { ++first_observer_calls; });
+    set_panic_observer([] { ++second_observer_calls; });
+    notify_panic_observer();
+    notify_panic_observer();
+    EXPECT_EQ(first_observer_calls, 2);
+    EXPECT_EQ(second_observer_calls, 0);
+}
+
+TEST(LaunchEnvDeathTest, ExitHandlerRunsTheExitStepAtExit)
+{
+    EXPECT_EXIT(
+        {
+            register_exit_handler([] { std::fputs("exit step ran\n", stderr); });
+            register_exit_handler([] { std::fputs("second step ran\n", stderr); });
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "^exit step ran\n$");
+}
+
+TEST(LaunchEnvDeathTest, PanicInTheExitStepAborts)
+{
+    EXPECT_EXIT(
+        {
+            register_exit_handler([] { zub::panic("hooks are gone"); });
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "zub: the process-exit step panicked: hooks are gone");
 }
 
 }

@@ -40,6 +40,10 @@ struct ExitSummaryInputs {
 
 std::string format_exit_summary(const ExitSummaryInputs& inputs);
 
+// The once-per-process guard of the process-exit step: true for the first caller only (the end of
+// launch and the C runtime's exit handler both try; whichever comes first does the work).
+bool claim_process_exit();
+
 // Logs the exit summary at Info (target zub_core::lifecycle) when Info is enabled; only then is
 // the memory profile finished with the same sample as the summary's memory figure.
 void log_exit_summary();

@@ -16,6 +16,18 @@ void record_toolkit_name(std::string_view name);
 std::optional<std::string_view> platform_name();
 std::optional<std::string_view> toolkit_name();
 
+// The process-wide panic observer: called after a panic was contained (in a posted job, a native
+// event handler or a lifecycle hook). The first installation wins; later ones are ignored.
+void set_panic_observer(void (*observer)());
+// Calls the observer when one is installed. For the code that contains panics.
+void notify_panic_observer();
+
+// Registers, with the C runtime's exit handlers (atexit), a handler that runs `exit_step`: the
+// lifecycle transition to DidExit, whose once-per-process guard makes it do nothing when launch
+// already ran it. A panic inside the step aborts the process rather than unwinding into the C
+// runtime. Launch calls it unless the toolkit is "mock"; only the first registration counts.
+void register_exit_handler(void (*exit_step)());
+
 // Reduced motion asked for by the environment: ZUB_TEST_FAST exactly "1", else ZUB_REDUCE_MOTION
 // exactly "1". Any other value (true, yes, 10, " 1") counts as not set.
 bool environment_reduce_motion_from(
