@@ -1,0 +1,37 @@
+#include <zub/reactive/named_thread.hpp>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <thread>
+
+namespace zub::reactive {
+
+bool start_named_thread(const char* name, std::function<void()> body)
+{
+    try {
+        std::thread thread([name, body = std::move(body)] {
+            pthread_setname_np(pthread_self(), name);
+            body();
+        });
+        thread.detach();
+        return true;
+    } catch (...) {
+        // std::system_error when the platform refuses a thread, bad_alloc for the closure.
+        return false;
+    }
+}
+
+std::optional<unsigned> available_parallelism()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return std::nullopt;
+    int count = CPU_COUNT(&set);
+    if (count <= 0)
+        return std::nullopt;
+    return static_cast<unsigned>(count);
+}
+
+}
