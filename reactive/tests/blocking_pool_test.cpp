@@ -53,8 +53,7 @@ struct CountingStarter {
 };
 
 // Polls a task from this (non-executor) thread until it is ready.
-template <class T>
-typename BlockingTask<T>::Output wait_for(BlockingTask<T>& task)
+template <class T> typename BlockingTask<T>::Output wait_for(BlockingTask<T>& task)
 {
     CountingWaker waker;
     std::optional<typename BlockingTask<T>::Output> out;
@@ -300,7 +299,7 @@ TEST(BlockingPool, FailedStartWhileAWorkerExistsLeavesTheJobToThatWorker)
 zub::testing::DriverTask sum_in_background(int& out)
 {
     auto half = co_await zub::run_blocking([] { return 20; });
-    auto done = co_await zub::run_blocking([] { });
+    auto done = co_await zub::run_blocking([] {});
     out = half.value() * 2 + (done.is_ok() ? 2 : 0);
 }
 

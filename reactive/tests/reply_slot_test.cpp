@@ -85,9 +85,8 @@ TEST(ReplySlot, CompletionRacingThePollWakesAtMostOnce)
     for (int round = 0; round < 200; ++round) {
         auto slot = ReplySlot<int>::create();
         CountingWaker waker;
-        std::thread producer([sender = std::move(slot.sender), round]() mutable {
-            std::move(sender).complete(round);
-        });
+        std::thread producer(
+            [sender = std::move(slot.sender), round]() mutable { std::move(sender).complete(round); });
         auto first = slot.receiver.poll(waker.waker);
         bool waited = !first.has_value();
         if (waited) {
@@ -107,7 +106,7 @@ TEST(ReplySlot, ReadyPollStoresNoWakerAndLaterPollsReplaceTheStoredOne)
     auto slot = ReplySlot<int>::create();
     std::move(slot.sender).complete(1);
     {
-        zub::Waker holding([token] { });
+        zub::Waker holding([token] {});
         ASSERT_TRUE(slot.receiver.poll(holding).has_value());
     }
     EXPECT_EQ(token.use_count(), 1) << "a ready poll kept the waker";

@@ -91,8 +91,7 @@ public:
         while (!task.handle().done()) {
             {
                 std::unique_lock lock(m_shared->mutex);
-                if (!m_shared->woken.wait_for(
-                        lock, timeout, [&] { return m_shared->wakes > m_seen_wakes; }))
+                if (!m_shared->woken.wait_for(lock, timeout, [&] { return m_shared->wakes > m_seen_wakes; }))
                     return false;
             }
             poll(task);

@@ -33,8 +33,7 @@ using Unit = std::monostate;
 // The future of a job handed to the blocking pool: poll it, or co_await it inside a task. Dropping
 // it before its job started cancels the job (the function never runs); detach() gives it up and
 // lets the job run, discarding the result.
-template <class T>
-class BlockingTask {
+template <class T> class BlockingTask {
 public:
     using Output = Result<T, BlockingError>;
 
@@ -128,8 +127,7 @@ namespace reactive {
         void submit(OnceJob job);
 
         // Runs `function` on a worker and returns the task that yields its result.
-        template <class F>
-        auto run(F&& function);
+        template <class F> auto run(F&& function);
 
         unsigned max_threads() const;
         // Live workers and workers waiting for work, as the pool counts them right now.
@@ -142,8 +140,7 @@ namespace reactive {
         std::shared_ptr<State> m_state;
     };
 
-    template <class F>
-    auto BlockingPool::run(F&& function)
+    template <class F> auto BlockingPool::run(F&& function)
     {
         using Function = std::decay_t<F>;
         using Returned = std::invoke_result_t<Function&&>;
@@ -176,8 +173,7 @@ namespace reactive {
 }
 
 // Runs a blocking function on the process-wide pool; co_await the task for its result.
-template <class F>
-auto run_blocking(F&& function)
+template <class F> auto run_blocking(F&& function)
 {
     return reactive::BlockingPool::process_pool().run(std::forward<F>(function));
 }

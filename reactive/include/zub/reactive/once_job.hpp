@@ -15,8 +15,8 @@ public:
     OnceJob() = default;
 
     template <class F>
-        requires(!std::same_as<std::remove_cvref_t<F>, OnceJob> && std::invocable<std::decay_t<F>&>)
-    OnceJob(F&& callable)
+    requires(!std::same_as<std::remove_cvref_t<F>, OnceJob> && std::invocable<std::decay_t<F>&>)
+        OnceJob(F&& callable)
         : m_impl(std::make_unique<Impl<std::decay_t<F>>>(std::forward<F>(callable)))
     {
     }
@@ -40,8 +40,7 @@ private:
         virtual ~Base() = default;
         virtual void run() = 0;
     };
-    template <class F>
-    struct Impl final : Base {
+    template <class F> struct Impl final : Base {
         template <class G>
         explicit Impl(G&& callable)
             : callable(std::forward<G>(callable))

@@ -33,8 +33,7 @@ namespace detail {
     [[noreturn]] void panic_resumed_before_reply();
     [[noreturn]] void panic_awaited_outside_poll();
 
-    template <class T>
-    struct ReplyRecord {
+    template <class T> struct ReplyRecord {
         std::mutex mutex;
         std::optional<T> value;
         Waker waiter;
@@ -42,13 +41,11 @@ namespace detail {
     };
 }
 
-template <class T>
-class ReplyReceiver;
+template <class T> class ReplyReceiver;
 
 // The producer's half: completed once with a value, or dropped, which closes the slot. Either way
 // the waiting task is woken (outside the lock), so a vanished producer never leaves it pending.
-template <class T>
-class ReplySender {
+template <class T> class ReplySender {
 public:
     ReplySender(ReplySender&&) noexcept = default;
     ReplySender& operator=(ReplySender&& other) noexcept
@@ -86,8 +83,7 @@ public:
     explicit operator bool() const noexcept { return m_record != nullptr; }
 
 private:
-    template <class>
-    friend struct ReplySlot;
+    template <class> friend struct ReplySlot;
     explicit ReplySender(std::shared_ptr<detail::ReplyRecord<T>> record)
         : m_record(std::move(record))
     {
@@ -113,8 +109,7 @@ private:
 
 // The awaiting task's half: poll it with the task's waker, or co_await it inside a task whose
 // executor sets the current waker (PollScope). Dropping it does not disturb the producer.
-template <class T>
-class ReplyReceiver {
+template <class T> class ReplyReceiver {
 public:
     using Output = Result<T, ReplyDropped>;
 
@@ -162,8 +157,7 @@ public:
     }
 
 private:
-    template <class>
-    friend struct ReplySlot;
+    template <class> friend struct ReplySlot;
     explicit ReplyReceiver(std::shared_ptr<detail::ReplyRecord<T>> record)
         : m_record(std::move(record))
     {
@@ -175,8 +169,7 @@ private:
 
 // One-shot hand-back of a result from any thread to one awaiting task. The two halves share one
 // record, freed when both are gone.
-template <class T>
-struct ReplySlot {
+template <class T> struct ReplySlot {
     ReplySender<T> sender;
     ReplyReceiver<T> receiver;
 
