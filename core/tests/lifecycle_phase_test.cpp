@@ -1,5 +1,7 @@
 #include <zub/core/lifecycle_phase.hpp>
 #include <zub/reactive/format.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/testing/support.hpp>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,42 @@ TEST(LifecyclePhase, BytesAboveDidExitAreNoPhase)
 {
     for (int value : { 9, 10, 64, 255 })
         EXPECT_EQ(lifecycle_phase_from_value(static_cast<uint8_t>(value)), std::nullopt) << value;
+}
+
+}
+
+namespace {
+
+TEST(LifecyclePhase, UndeliverablePhaseWarnsOncePerPhase)
+{
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Warn);
+    zub::testing::StderrCapture capture;
+    check_lifecycle_supported(LifecyclePhase::DidEnterBackground);
+    check_lifecycle_supported(LifecyclePhase::DidEnterBackground);
+    check_lifecycle_supported(LifecyclePhase::WillLaunch);
+    check_lifecycle_supported(LifecyclePhase::DidBecomeActive);
+    check_lifecycle_supported(LifecyclePhase::DidReceiveMemoryWarning);
+    capture.restore();
+    zub::log::set_max_level(zub::log::Level::Info);
+    EXPECT_EQ(capture.text(),
+        "WARN  zub_core::lifecycle: an `on_lifecycle(DidEnterBackground)` handler was registered, but this backend "
+        "never delivers that phase, so it will not run. Guard it with `zub::lifecycle_supported(..)` or a "
+        "`zub::require_lifecycle!(..)` compile-time check (docs/lifecycle.md).\n"
+        "WARN  zub_core::lifecycle: an `on_lifecycle(DidReceiveMemoryWarning)` handler was registered, but this "
+        "backend never delivers that phase, so it will not run. Guard it with `zub::lifecycle_supported(..)` or a "
+        "`zub::require_lifecycle!(..)` compile-time check (docs/lifecycle.md).\n");
+}
+
+TEST(LifecyclePhase, UndeliverablePhaseWarningIsSilentBelowWarn)
+{
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Error);
+    zub::testing::StderrCapture capture;
+    check_lifecycle_supported(LifecyclePhase::WillEnterForeground);
+    capture.restore();
+    zub::log::set_max_level(zub::log::Level::Info);
+    EXPECT_EQ(capture.text(), "");
 }
 
 }

@@ -43,6 +43,11 @@ std::optional<LifecyclePhase> lifecycle_phase_from_value(uint8_t value);
 // WillEnterForeground, DidEnterBackground and DidReceiveMemoryWarning, which a desktop never sees.
 bool lifecycle_phase_delivered_without_tree(LifecyclePhase phase);
 
+// Warns once per phase and thread, at Warn with target zub_core::lifecycle, that hooks registered
+// for a phase the backend never delivers will not run. Called after each hook registration.
+// (Both backends here deliver exactly the phases that lifecycle_phase_delivered_without_tree names.)
+void check_lifecycle_supported(LifecyclePhase phase);
+
 // Prints the name, so that zub::format("lifecycle: {}", phase) reads "lifecycle: DidLaunch".
 std::ostream& operator<<(std::ostream& out, LifecyclePhase phase);
 

@@ -5,8 +5,8 @@
 // come back where they were at the next start. Nothing is cached: every lookup and every save reads
 // the file again.
 //
-// The configuration folder is passed in; launch code passes the application's configuration
-// directory, and a missing folder (none) means that nothing is remembered.
+// The configuration folder is passed in (the window registry passes zub::process::config_dir(), so
+// that the core does not depend on the process library); none means that nothing is remembered.
 
 #include <filesystem>
 #include <optional>
