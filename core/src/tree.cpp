@@ -163,29 +163,67 @@ std::vector<NodeId> Tree::native_nodes_for(NodeId id)
     return out;
 }
 
+uint64_t Tree::native_count(NodeId id)
+{
+    Node* n = node_mut(id);
+    if (!n)
+        return 0;
+    if (n->native_view)
+        return 1;
+    if (n->native_count_valid)
+        return n->native_count;
+    uint64_t count = 0;
+    std::vector<NodeId> stack(n->children.rbegin(), n->children.rend());
+    // Bounded by the live node count, so duplicate or cyclic child links cannot hang the walk.
+    for (size_t steps = 0; !stack.empty() && steps <= m_live_count; ++steps) {
+        NodeId child = stack.back();
+        stack.pop_back();
+        const Node* c = node(child);
+        if (!c)
+            continue;
+        if (c->native_view)
+            ++count;
+        else if (c->native_count_valid)
+            count += c->native_count;
+        else
+            stack.insert(stack.end(), c->children.rbegin(), c->children.rend());
+    }
+    n = node_mut(id);
+    n->native_count = count;
+    n->native_count_valid = 1;
+    return count;
+}
+
+void Tree::invalidate_native_counts(NodeId id)
+{
+    for (size_t steps = 0; live(id) && steps <= m_live_count; ++steps) {
+        Node& n = *m_slots[id.index].node;
+        if (n.native_view)
+            return;
+        n.native_count_valid = 0;
+        if (n.parent == id)
+            return;
+        id = n.parent;
+    }
+}
+
 uint64_t Tree::native_position(NodeId target, NodeId ancestor)
 {
-    // Counts the native nodes that precede `target` under `ancestor` in depth-first child order; a
-    // native node is counted and not descended into.
-    const Node* a = node(ancestor);
-    if (!a)
-        return 0;
+    // Level by level from the native node up to its native ancestor: everything that precedes the
+    // path in child order contributes the native nodes that stand for it.
     uint64_t count = 0;
-    std::vector<NodeId> stack(a->children.rbegin(), a->children.rend());
-    std::unordered_set<NodeId, NodeIdHash> visited { ancestor };
-    while (!stack.empty()) {
-        NodeId id = stack.back();
-        stack.pop_back();
-        if (id == target)
-            return count;
-        const Node* n = node(id);
-        if (!n || !visited.insert(id).second)
-            continue;
-        if (n->native_view) {
-            ++count;
-            continue;
+    NodeId x = target;
+    for (size_t steps = 0; x != ancestor && live(x) && steps <= m_live_count; ++steps) {
+        NodeId p = node(x)->parent;
+        const Node* parent = node(p);
+        if (!parent)
+            break;
+        for (NodeId sibling : parent->children) {
+            if (sibling == x)
+                break;
+            count += native_count(sibling);
         }
-        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+        x = p;
     }
     return count;
 }
@@ -219,6 +257,7 @@ void Tree::attach(NodeId parent, NodeId child, uint64_t position)
         auto& children = m_slots[parent.index].node->children;
         children.insert(children.begin() + std::min<uint64_t>(position, children.size()), child);
     }
+    invalidate_native_counts(parent);
     if (!live(child))
         zub::panic("attach missing child");
     m_slots[child.index].node->parent = parent;
@@ -287,6 +326,7 @@ bool Tree::reparent(NodeId id, NodeId new_parent)
     detach_widgets(old_parent, id);
     if (Node* o = node_mut(old_parent)) {
         std::erase(o->children, id);
+        invalidate_native_counts(old_parent);
         mark_layout_from(old_parent);
     }
     append_child(new_parent, id);
@@ -300,6 +340,7 @@ void Tree::set_children(NodeId id, std::vector<NodeId> children)
         if (n->children == children)
             return;
         n->children = std::move(children);
+        invalidate_native_counts(id);
     }
     // Native stacking order stays the order of attachment; the new order only has to be sound.
     NodeId ancestor = live(id) ? native_ancestor(id) : m_roots.front().root;
@@ -318,8 +359,10 @@ void Tree::set_children(NodeId id, std::vector<NodeId> children)
 void Tree::remove_node(NodeId id)
 {
     NodeId parent = live(id) ? node(id)->parent : NodeId::null();
-    if (Node* p = node_mut(parent))
+    if (Node* p = node_mut(parent)) {
         std::erase(p->children, id);
+        invalidate_native_counts(parent);
+    }
     if (!parent.is_null())
         detach_widgets(parent, id);
     teardown(id);
@@ -436,6 +479,7 @@ bool Tree::set_native_view(NodeId id, NativeView widget, double width, double he
         return false;
     n->native_view = std::move(widget);
     n->needs_measure = 1;
+    invalidate_native_counts(n->parent);
     m_roots.push_back(RootEntry { id, std::nullopt, width, height });
     m_needs_layout = true;
     return true;

@@ -296,3 +296,40 @@ TEST_F(StoreTest, ParentQueryHidesNullAndSelfLinks)
 
 }
 }
+
+namespace zub::core::testing {
+namespace {
+
+TEST_F(StoreTest, NativePositionsFollowLaterStructuralChanges)
+{
+    // box: w0, group{ a, b, c }, then nodes appended after the group as the group changes.
+    NodeId box = make("zub.container", true);
+    tree->append_child(tree->root(), box);
+    NodeId w0 = make("zub.label", true), group = make("zub.layout", false);
+    tree->append_child(box, w0);
+    tree->append_child(box, group);
+    NodeId a = make("zub.label", true), b = make("zub.label", true), c = make("zub.label", true);
+    for (NodeId n : { a, b, c })
+        tree->append_child(group, n);
+    tree->remove_node(b);
+    NodeId after1 = make("zub.label", true);
+    tree->append_child(box, after1);
+    EXPECT_EQ(native_children_keys(box), (std::vector<uint64_t> { w0.key(), a.key(), c.key(), after1.key() }));
+
+    // A nested group gains a widget: the next sibling of the outer group lands after it.
+    NodeId nested = make("zub.layout", false);
+    tree->append_child(group, nested);
+    NodeId deep = make("zub.label", true);
+    tree->append_child(nested, deep);
+    EXPECT_EQ(native_children_keys(box), (std::vector<uint64_t> { w0.key(), a.key(), c.key(), deep.key(), after1.key() }));
+
+    // Moving the nested group's widget out again.
+    ASSERT_TRUE(tree->reparent(deep, box));
+    NodeId deep2 = make("zub.label", true);
+    tree->insert_child(box, deep2, 2); // after the group, before after1
+    EXPECT_EQ(native_children_keys(box),
+        (std::vector<uint64_t> { w0.key(), a.key(), c.key(), deep2.key(), after1.key(), deep.key() }));
+}
+
+}
+}

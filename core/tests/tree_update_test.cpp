@@ -287,3 +287,46 @@ TEST_F(UpdateTest, RemoveAndRelayoutLaterLeavesFramesUntilTheNextFlush)
 
 }
 }
+
+namespace zub::core::testing {
+namespace {
+
+struct BigProps {
+    static inline int released = 0;
+    char payload[200] {};
+    bool live { true };
+    BigProps() = default;
+    BigProps(BigProps&& o) noexcept { o.live = false; }
+    ~BigProps()
+    {
+        if (live)
+            ++released;
+    }
+};
+
+TEST(PropsValueBox, SmallAndLargeRecordsAreReleasedExactlyOnceAcrossMoves)
+{
+    LabelProps::released = 0;
+    BigProps::released = 0;
+    {
+        PropsValue small = PropsValue::make(LabelProps { 3, "inline" });
+        PropsValue big = PropsValue::make(BigProps {});
+        EXPECT_TRUE(small.holds<LabelProps>());
+        EXPECT_EQ(small.get<BigProps>(), nullptr);
+        PropsValue moved_small = std::move(small);
+        PropsValue moved_big = std::move(big);
+        EXPECT_TRUE(small.empty());
+        EXPECT_TRUE(big.empty());
+        EXPECT_EQ(moved_small.get<LabelProps>()->text, "inline");
+        PropsValue target = PropsValue::make(LabelProps { 6, "replaced" });
+        target = std::move(moved_small); // the replaced record is released here
+        EXPECT_EQ(LabelProps::released, 1);
+        EXPECT_EQ(target.get<LabelProps>()->text, "inline");
+        EXPECT_EQ(BigProps::released, 0);
+    }
+    EXPECT_EQ(LabelProps::released, 2);
+    EXPECT_EQ(BigProps::released, 1);
+}
+
+}
+}

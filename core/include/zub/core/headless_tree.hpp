@@ -33,6 +33,17 @@ struct HeadlessWidget {
     uint64_t redraw_count { 0 };
     bool released { false };
     bool removed { false };
+
+    HeadlessWidget() = default;
+    HeadlessWidget(const HeadlessWidget&) = delete;
+    HeadlessWidget& operator=(const HeadlessWidget&) = delete;
+    // A widget that goes away unparents its children, as a native container does.
+    ~HeadlessWidget()
+    {
+        for (auto& child : children)
+            if (child && child->parent == this)
+                child->parent = nullptr;
+    }
 };
 
 // A call that reached the toolkit, in order: the hook's name and the node key of the widget it

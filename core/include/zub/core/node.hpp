@@ -78,6 +78,10 @@ struct Node {
     uint8_t needs_placement { 1 };
     uint8_t layout_boundary { 0 };
     uint8_t tweaked { 0 };
+    // Cached number of native nodes that stand for this widget-less node (its topmost native
+    // descendants); kept valid by the structural operations.
+    uint8_t native_count_valid { 0 };
+    uint64_t native_count { 0 };
 };
 
 // One entry of the root list: a window's content, a popover's content or a detached native view,

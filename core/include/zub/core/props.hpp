@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -46,7 +47,9 @@ struct PropsType {
     const std::type_info* identity;
     size_t size;
     size_t alignment;
-    void (*release)(void*);
+    void (*destroy)(void*);
+    // Move-constructs the record at `to` from the one at `from` and destroys the one at `from`.
+    void (*relocate)(void* to, void* from);
     void (*seed)(const void*, PieceState&);
     void (*note)(const void*, PieceState&);
     bool (*is_enabling)(const void*);
@@ -60,9 +63,10 @@ namespace detail {
             &typeid(T),
             sizeof(T),
             alignof(T),
-            [](void* data) {
-                static_cast<T*>(data)->~T();
-                ::operator delete(data, std::align_val_t(alignof(T)));
+            [](void* data) { static_cast<T*>(data)->~T(); },
+            [](void* to, void* from) {
+                new (to) T(std::move(*static_cast<T*>(from)));
+                static_cast<T*>(from)->~T();
             },
             [](const void* data, PieceState& state) {
                 if constexpr (requires(const T& v, PieceState& s) { T::seed_piece_state(v, s); })
@@ -88,33 +92,41 @@ namespace detail {
 }
 
 // One boxed props value. Move-only; releasing it runs the record's destructor exactly once.
+// Small records live inside the value itself, so an update allocates nothing of its own.
 class PropsValue {
 public:
-    PropsValue() = default;
+    static constexpr size_t INLINE_SIZE = 64;
+    static constexpr size_t INLINE_ALIGN = 16;
+
+    PropsValue() noexcept { }
     template <class T>
     static PropsValue make(T value)
     {
-        void* block = ::operator new(sizeof(T), std::align_val_t(alignof(T)));
-        try {
-            new (block) T(std::move(value));
-        } catch (...) {
-            ::operator delete(block, std::align_val_t(alignof(T)));
-            throw;
+        PropsValue out;
+        out.m_type = &detail::props_type_of<T>();
+        if constexpr (fits_inline<T>()) {
+            new (out.m_inline) T(std::move(value));
+            out.m_data = out.m_inline;
+        } else {
+            void* block = ::operator new(sizeof(T), std::align_val_t(alignof(T)));
+            try {
+                new (block) T(std::move(value));
+            } catch (...) {
+                ::operator delete(block, std::align_val_t(alignof(T)));
+                out.m_type = nullptr;
+                throw;
+            }
+            out.m_data = block;
         }
-        return PropsValue(block, &detail::props_type_of<T>());
+        return out;
     }
 
-    PropsValue(PropsValue&& other) noexcept
-        : m_data(std::exchange(other.m_data, nullptr))
-        , m_type(std::exchange(other.m_type, nullptr))
-    {
-    }
+    PropsValue(PropsValue&& other) noexcept { take(other); }
     PropsValue& operator=(PropsValue&& other) noexcept
     {
         if (this != &other) {
             reset();
-            m_data = std::exchange(other.m_data, nullptr);
-            m_type = std::exchange(other.m_type, nullptr);
+            take(other);
         }
         return *this;
     }
@@ -122,10 +134,13 @@ public:
     PropsValue& operator=(const PropsValue&) = delete;
     ~PropsValue() { reset(); }
 
-    void reset()
+    void reset() noexcept
     {
-        if (m_data)
-            m_type->release(m_data);
+        if (m_data) {
+            m_type->destroy(m_data);
+            if (m_data != m_inline)
+                ::operator delete(m_data, std::align_val_t(m_type->alignment));
+        }
         m_data = nullptr;
         m_type = nullptr;
     }
@@ -157,13 +172,26 @@ public:
     bool is_enabling_update() const { return m_data && m_type->is_enabling(m_data); }
 
 private:
-    PropsValue(void* data, const PropsType* type)
-        : m_data(data)
-        , m_type(type)
+    template <class T>
+    static constexpr bool fits_inline()
     {
+        return sizeof(T) <= INLINE_SIZE && alignof(T) <= INLINE_ALIGN && std::is_nothrow_move_constructible_v<T>;
     }
+    void take(PropsValue& other) noexcept
+    {
+        m_type = std::exchange(other.m_type, nullptr);
+        void* data = std::exchange(other.m_data, nullptr);
+        if (data == other.m_inline) {
+            m_type->relocate(m_inline, data);
+            m_data = m_inline;
+        } else {
+            m_data = data;
+        }
+    }
+
     void* m_data { nullptr };
     const PropsType* m_type { nullptr };
+    alignas(INLINE_ALIGN) unsigned char m_inline[INLINE_SIZE];
 };
 
 // The props that set a control kind's enabled state ("zub.text_field", "zub.button", "zub.toggle",

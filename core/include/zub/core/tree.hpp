@@ -112,6 +112,8 @@ private:
     void topmost_native_nodes(NodeId subtree, std::vector<NodeId>& out);
     std::vector<NodeId> native_nodes_for(NodeId node);
     uint64_t native_position(NodeId native_node, NodeId ancestor);
+    uint64_t native_count(NodeId node);
+    void invalidate_native_counts(NodeId from);
     void attach(NodeId parent, NodeId child, uint64_t position);
     void detach_widgets(NodeId old_parent, NodeId node);
     void reapply_enabled_if_disabled(NodeId child);
