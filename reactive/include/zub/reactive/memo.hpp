@@ -1,0 +1,168 @@
+#pragma once
+
+#include <concepts>
+#include <optional>
+#include <source_location>
+#include <type_traits>
+#include <utility>
+
+#include <zub/reactive/runtime.hpp>
+#include <zub/reactive/untrack.hpp>
+
+namespace zub::reactive {
+
+[[noreturn]] void panic_disposed_memo(const std::source_location& created_at);
+[[noreturn]] void panic_memo_type_mismatch();
+
+// The equality test of a memo value type: true only when both cells hold T and T's own
+// equality holds.
+template <class T>
+bool memo_values_equal(ValueCell& old_value, ValueCell& new_value)
+{
+    T* a = cell_value<T>(&old_value);
+    T* b = cell_value<T>(&new_value);
+    return a && b && *a == *b;
+}
+
+// A memo's computation typed by its value: recomputes into a cell, reusing a cell nobody reads
+// any more when the value type needs no clean-up.
+template <class T, class F>
+class MemoComputation final : public Computation {
+public:
+    explicit MemoComputation(F f)
+        : m_f(std::move(f))
+    {
+    }
+    CellRef compute() override
+    {
+        if constexpr (std::is_trivially_destructible_v<T> && std::is_trivially_copy_assignable_v<T>) {
+            if (m_spare) {
+                T value = m_f();
+                static_cast<TypedCell<T>*>(m_spare.get())->value = value;
+                return std::move(m_spare);
+            }
+        }
+        return make_cell<T>(m_f());
+    }
+    CellRef recycle(CellRef cell) override
+    {
+        if constexpr (std::is_trivially_destructible_v<T> && std::is_trivially_copy_assignable_v<T>) {
+            if (!m_spare && cell->strong_count() == 1 && !cell->is_borrowed()) {
+                m_spare = std::move(cell);
+                return {};
+            }
+        }
+        return cell;
+    }
+
+private:
+    F m_f;
+    CellRef m_spare;
+};
+
+// Installs a memo's computation and equality on a freshly inserted memo node and leaves it dirty,
+// so that its first read computes it.
+void install_memo(NodeKey key, Rc<Computation> compute, EqualsFn equals, std::source_location created_at);
+
+// A handle to a memo: a cached value derived from other nodes, computed lazily when read and
+// recomputed only when a source really changed. An equal result (operator==, when T has one)
+// is not a change, so nothing below re-runs because of it.
+template <class T>
+class Memo {
+public:
+    Memo() = default;
+    Memo(NodeKey key, std::source_location created_at)
+        : m_key(key)
+        , m_created_at(created_at)
+    {
+    }
+
+    // A new memo under the current scope; `compute` is not called until the first read.
+    template <class F>
+    static Memo create(F compute, std::source_location created_at = std::source_location::current())
+    {
+        EqualsFn equals = nullptr;
+        if constexpr (std::equality_comparable<T>)
+            equals = &memo_values_equal<T>;
+        return create_with(std::move(compute), equals, created_at);
+    }
+
+    // As create(), with an explicit equality test (null: every result is a change).
+    template <class F>
+    static Memo create_with(F compute, EqualsFn equals, std::source_location created_at = std::source_location::current())
+    {
+        NodeKey key;
+        {
+            Borrow rt;
+            key = rt->insert_node(NodeKind::Memo, rt->current_scope_key, created_at);
+        }
+        install_memo(key, Rc<Computation>::adopt(new MemoComputation<T, F>(std::move(compute))), equals, created_at);
+        return Memo(key, created_at);
+    }
+
+    NodeKey key() const { return m_key; }
+    const std::source_location& created_at() const { return m_created_at; }
+
+    // The current value (computed first when needed), recorded as a dependency. Panics when the
+    // memo is disposed.
+    T get() const
+    {
+        refresh_memo(m_key);
+        Borrow rt;
+        rt->track_read(m_key);
+        ReactiveNode* node = rt->node(m_key);
+        if (!node || !node->value) [[unlikely]]
+            panic_disposed_memo(m_created_at);
+        T* value = cell_value<T>(node->value.get());
+        if (!value) [[unlikely]]
+            panic_memo_type_mismatch();
+        return *value;
+    }
+
+    // As get(), but none for a disposed memo.
+    std::optional<T> try_get() const
+    {
+        refresh_memo(m_key);
+        Borrow rt;
+        rt->track_read(m_key);
+        ReactiveNode* node = rt->node(m_key);
+        if (!node)
+            return std::nullopt;
+        T* value = cell_value<T>(node->value.get());
+        if (!value)
+            return std::nullopt;
+        return *value;
+    }
+
+    T get_untracked() const
+    {
+        return untrack([&] { return get(); });
+    }
+
+    // Lends the current value to `f`; the memo's cell stays readable for f even when the memo is
+    // recomputed meanwhile.
+    template <class F>
+    decltype(auto) with(F&& f) const
+    {
+        refresh_memo(m_key);
+        CellRef cell = track_value(m_key);
+        if (!cell)
+            panic_disposed_memo(m_created_at);
+        T* value = cell_value<T>(cell.get());
+        if (!value)
+            panic_memo_type_mismatch();
+        struct Shared {
+            ValueCell* cell;
+            ~Shared() { cell->release_shared(); }
+        } borrow { (cell->borrow_shared(), cell.get()) };
+        return std::forward<F>(f)(static_cast<const T&>(*value));
+    }
+
+    friend bool operator==(const Memo& a, const Memo& b) { return a.m_key == b.m_key; }
+
+private:
+    NodeKey m_key;
+    std::source_location m_created_at;
+};
+
+}

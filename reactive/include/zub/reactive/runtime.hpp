@@ -1,0 +1,259 @@
+#pragma once
+
+// The per-thread reactive graph: its records and the few operations that everything else is
+// built on. The typed handles (Signal, Memo, Effect, Trigger, Scope) live in their own headers and
+// only hold keys; all state is here.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include <zub/reactive/keys.hpp>
+#include <zub/reactive/rc.hpp>
+#include <zub/reactive/slot_map.hpp>
+#include <zub/reactive/value_cell.hpp>
+
+namespace zub::reactive {
+
+// An effect is taken up from the pending queue at most this often in one drain pass.
+inline constexpr uint32_t RERUN_CAP = 100;
+// A drain makes at most this many passes; work left after the last waits for the next drain.
+inline constexpr uint32_t MAX_DRAIN_ROUNDS = 8;
+
+// A memo's computation: yields the new value in a cell, or no cell to keep the old value.
+class Computation : public RcObject {
+public:
+    virtual CellRef compute() = 0;
+    // Offers a cell that nobody reads any more for the next computation to reuse; returns it
+    // when the computation does not take it (the runtime then releases it later).
+    virtual CellRef recycle(CellRef cell) { return cell; }
+};
+
+// (old value, new value) to true when equal; runs while the runtime is held.
+using EqualsFn = bool (*)(ValueCell& old_value, ValueCell& new_value);
+
+using OnceFn = std::function<void()>;
+using FlushScheduler = std::shared_ptr<const std::function<void()>>;
+
+// One half of a dependency edge. `back` is the position of the matching half in the other node's
+// list, so that either half is removed in constant time.
+struct Link {
+    NodeKey node;
+    uint32_t back;
+};
+
+struct ReactiveNode {
+    std::vector<Link> sources; // what this node read in its last run, in order of first read
+    std::vector<Link> subscribers; // who read this node
+    std::vector<OnceFn> cleanups; // run before the next run and at disposal
+    ScopeKey owner;
+    std::source_location created_at;
+    CellRef value;
+    Rc<Computation> compute;
+    EqualsFn equals { nullptr };
+    Rc<Callable> body;
+    uint64_t creation_seq { 0 };
+    uint64_t changed_at { 0 };
+    uint64_t computed_at { 0 };
+    uint64_t count_pass { 0 }; // the drain pass `take_ups` counts for
+    uint32_t take_ups { 0 };
+    uint32_t depth { 0 };
+    bool queued { false };
+    NodeKind kind { NodeKind::Signal };
+    NodeState state { NodeState::Clean };
+    uint8_t phase { 1 };
+};
+
+struct ScopeRecord {
+    std::vector<ScopeKey> children;
+    std::vector<NodeKey> nodes;
+    std::vector<OnceFn> cleanups;
+    ScopeKey parent { NULL_SCOPE };
+    std::vector<CellRef> values; // scoped values, at most one per type
+    uint32_t depth { 0 };
+};
+
+class Runtime;
+
+// Exclusive access to the thread's runtime for the duration of one runtime step. Taking it while
+// it is already taken panics; giving it back releases whatever the step retired.
+class Borrow {
+public:
+    Borrow();
+    ~Borrow();
+    Borrow(const Borrow&) = delete;
+    Borrow& operator=(const Borrow&) = delete;
+    Runtime& operator*() const { return *m_runtime; }
+    Runtime* operator->() const { return m_runtime; }
+
+private:
+    Runtime* m_runtime;
+};
+
+class Runtime {
+public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    ReactiveNode* node(NodeKey key) { return m_nodes.get(key); }
+    ScopeRecord* scope(ScopeKey key) { return m_scopes.get(key); }
+    // A live node the caller has just found live; a stale key here is an internal fault.
+    ReactiveNode& live_node(NodeKey key);
+
+    // Inserts a bare node under `owner` (listed in the owner when it is live).
+    NodeKey insert_node(NodeKind kind, ScopeKey owner, std::source_location created_at);
+    ScopeKey insert_scope(ScopeKey parent, bool attach);
+
+    // Records a read of `key` by the observer on top of the stack.
+    void track_read(NodeKey key);
+    // Unlinks `key` from everything it read and hands back its cleanups.
+    std::vector<OnceFn> detach_sources(NodeKey key);
+    // Unlinks `key` from its sources and its subscribers, removes its record (released when the
+    // runtime is given back) and hands back its cleanups.
+    std::vector<OnceFn> remove_node(NodeKey key);
+    // Takes a scope record out of the map and unlists it from a live parent.
+    ScopeRecord remove_scope(ScopeKey key);
+    // Raises the state of everything downstream of `key` to `level` (checks below memos) and
+    // queues the effects reached.
+    void mark_subscribers(NodeKey key, NodeState level);
+    // Stamps a change of `key`, marks downstream and says whether the writer must call the
+    // flush scheduler (then `scheduler` holds it).
+    FlushScheduler note_change(NodeKey key);
+    void record_dead_write(const std::source_location& where);
+    bool memo_is_current(NodeKey memo);
+    void store_memo_value(NodeKey key, CellRef value);
+
+    // Values and callables released while the runtime is held wait here until it is given back,
+    // so that their destructors may use the runtime.
+    void retire(CellRef cell);
+    void retire(OnceFn fn);
+    void retire(std::vector<OnceFn> fns);
+    void retire(ReactiveNode node);
+    void retire(ScopeRecord scope);
+    void retire(Rc<Callable> callable);
+    void retire(Rc<Computation> computation);
+    bool has_retired() const { return m_has_retired; }
+    void release_retired();
+
+    // Scratch stack used by the refresh and the drain to copy source lists without allocating.
+    std::vector<NodeKey>& scratch() { return m_scratch; }
+    // The batch the drain is working through (kept here so that its buffer is reused).
+    std::vector<NodeKey>& drain_batch() { return m_drain_batch; }
+    // What a contained failure leaves behind: see reset_after_panic.
+    void reset_transient();
+
+    SlotMap<ReactiveNode, NodeTag> m_nodes;
+    SlotMap<ScopeRecord, ScopeTag> m_scopes;
+    std::vector<NodeKey> observers;
+    std::vector<NodeKey> pending;
+    std::vector<std::shared_ptr<const std::function<void()>>> turn_end_hooks;
+    std::vector<OnceFn> turn_end_once;
+    ScopeKey root_scope_key;
+    ScopeKey current_scope_key;
+    std::set<std::tuple<const char*, uint32_t, uint32_t>> dead_writes;
+    uint64_t change_counter { 1 };
+    uint64_t creation_counter { 0 };
+    uint64_t pass_counter { 0 };
+    FlushScheduler flush_scheduler;
+    std::shared_ptr<void> spawner; // the host's Spawner (see host.hpp)
+    uint32_t batch_depth { 0 };
+    bool draining { false };
+    bool flush_scheduled { false };
+
+private:
+    friend class Borrow;
+    struct Retired {
+        std::vector<CellRef> cells;
+        std::vector<OnceFn> fns;
+        std::vector<ReactiveNode> nodes;
+        std::vector<ScopeRecord> scopes;
+        std::vector<Rc<Callable>> callables;
+        std::vector<Rc<Computation>> computations;
+    };
+    Retired m_retired;
+    bool m_has_retired { false };
+    std::vector<std::pair<NodeKey, NodeState>> m_worklist;
+    std::vector<NodeKey> m_scratch;
+    std::vector<NodeKey> m_drain_batch;
+};
+
+struct RuntimeSlot {
+    Runtime* runtime;
+    bool borrowed;
+    uint8_t state; // 0 not yet created, 1 alive, 2 torn down
+};
+extern constinit thread_local RuntimeSlot t_runtime_slot;
+
+// Creates the runtime on first use; panics when it is taken or torn down.
+Runtime& borrow_slow();
+
+inline Borrow::Borrow()
+{
+    Runtime* runtime = t_runtime_slot.runtime;
+    if (runtime && !t_runtime_slot.borrowed) [[likely]] {
+        t_runtime_slot.borrowed = true;
+        m_runtime = runtime;
+    } else {
+        m_runtime = &borrow_slow();
+    }
+}
+
+inline Borrow::~Borrow()
+{
+    t_runtime_slot.borrowed = false;
+    if (m_runtime->has_retired()) [[unlikely]]
+        m_runtime->release_retired();
+}
+
+// Whether the calling thread's runtime exists and is not being torn down.
+bool runtime_alive();
+
+// Removes the top entry of the observer stack, whatever it is (the guard of a tracked section).
+void pop_observer();
+
+// Pushes `key` on the observer stack for its lifetime.
+class ObserverGuard {
+public:
+    explicit ObserverGuard(NodeKey key);
+    ~ObserverGuard() { pop_observer(); }
+    ObserverGuard(const ObserverGuard&) = delete;
+    ObserverGuard& operator=(const ObserverGuard&) = delete;
+};
+
+// Makes `scope` current for its lifetime and puts the previous scope back afterwards.
+class OwnerGuard {
+public:
+    explicit OwnerGuard(ScopeKey scope);
+    ~OwnerGuard();
+    OwnerGuard(const OwnerGuard&) = delete;
+    OwnerGuard& operator=(const OwnerGuard&) = delete;
+
+private:
+    ScopeKey m_saved;
+};
+
+// Records a read of `key` by the running effect or memo, if any.
+void track(NodeKey key);
+
+// Records the read and returns a new reference to the node's value cell, or none when the key
+// names no live node with a value.
+CellRef track_value(NodeKey key);
+
+// The node on top of the observer stack; a key with version 0 outside a computation or inside an
+// untracked section.
+NodeKey current_observer();
+
+// Brings a memo up to date: recomputes it when a source really changed. Stale keys do nothing.
+void refresh_memo(NodeKey key);
+
+// Formats a location as "file:line:column".
+std::string location_text(const std::source_location& where);
+
+}

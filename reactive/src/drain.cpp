@@ -1,0 +1,330 @@
+#include <zub/reactive/drain.hpp>
+
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/log.hpp>
+
+#include <algorithm>
+#include <atomic>
+
+#include "run_guard.hpp"
+
+namespace zub::reactive {
+
+bool copy_sources_and_check(NodeKey key, uint64_t since, bool stop_early);
+
+NodeKey Effect::create_in_phase(Rc<Callable> body, uint8_t phase, std::source_location created_at)
+{
+    NodeKey key;
+    ScopeKey saved;
+    bool run = false;
+    {
+        Borrow rt;
+        key = rt->insert_node(NodeKind::Effect, rt->current_scope_key, created_at);
+        ReactiveNode& node = rt->live_node(key);
+        node.body = body;
+        node.phase = phase;
+        if (rt->scope(node.owner)) {
+            saved = std::exchange(rt->current_scope_key, node.owner);
+            rt->observers.push_back(key);
+            run = true;
+        }
+    }
+    if (run) {
+        RunGuard guard(saved);
+        body->call();
+        Borrow rt;
+        guard.finish(*rt);
+    }
+    Borrow rt;
+    if (ReactiveNode* node = rt->node(key))
+        node->computed_at = rt->change_counter;
+    rt->change_counter += 1;
+    return key;
+}
+
+namespace {
+
+    struct SortKey {
+        uint8_t phase;
+        uint32_t depth;
+        uint64_t seq;
+        uint32_t position;
+        NodeKey key;
+        bool operator<(const SortKey& other) const
+        {
+            if (phase != other.phase)
+                return phase < other.phase;
+            if (depth != other.depth)
+                return depth < other.depth;
+            if (seq != other.seq)
+                return seq < other.seq;
+            return position < other.position;
+        }
+    };
+
+    // Runs one take-up of a pending effect; returns after the effect ran or was found current.
+    void take_up(NodeKey key, uint64_t pass)
+    {
+        NodeState state;
+        uint64_t computed_at;
+        {
+            Borrow rt;
+            ReactiveNode* node = rt->node(key);
+            if (!node)
+                return;
+            if (node->count_pass != pass) {
+                node->count_pass = pass;
+                node->take_ups = 0;
+            }
+            node->take_ups += 1;
+            if (node->take_ups > RERUN_CAP) {
+                if (node->take_ups == RERUN_CAP + 1)
+                    zub::log::warn("zub_reactive",
+                        "zub-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest of this "
+                        "drain (the next source write re-arms it)",
+                        location_text(node->created_at));
+                node->queued = false;
+                node->state = NodeState::Clean;
+                return;
+            }
+            node->queued = false;
+            state = node->state;
+            computed_at = node->computed_at;
+        }
+        if (state == NodeState::Clean)
+            return;
+        if (state == NodeState::Check && !copy_sources_and_check(key, computed_at, true)) {
+            Borrow rt;
+            if (ReactiveNode* node = rt->node(key))
+                node->state = NodeState::Clean;
+            return;
+        }
+        Rc<Callable> body;
+        std::vector<OnceFn> cleanups;
+        {
+            Borrow rt;
+            ReactiveNode* node = rt->node(key);
+            if (!node || !node->body)
+                return;
+            body = node->body;
+            cleanups = rt->detach_sources(key);
+            node->state = NodeState::Clean;
+        }
+        if (!cleanups.empty())
+            run_cleanups(cleanups);
+        ScopeKey saved;
+        bool run = false;
+        {
+            Borrow rt;
+            ReactiveNode* node = rt->node(key);
+            if (node && rt->scope(node->owner)) {
+                saved = std::exchange(rt->current_scope_key, node->owner);
+                rt->observers.push_back(key);
+                run = true;
+            }
+        }
+        if (run) {
+            RunGuard guard(saved);
+            body->call();
+            Borrow rt;
+            guard.finish(*rt);
+        }
+        Borrow rt;
+        if (ReactiveNode* node = rt->node(key))
+            node->computed_at = rt->change_counter;
+        rt->change_counter += 1;
+    }
+
+    // Runs every key of the taken batch; a failure drops the rest with their queued flags cleared,
+    // so those effects run again on their next change.
+    void run_batch(uint64_t pass)
+    {
+        size_t i = 0;
+        try {
+            for (;; ++i) {
+                NodeKey key;
+                {
+                    Borrow rt;
+                    auto& batch = rt->drain_batch();
+                    if (i >= batch.size())
+                        return;
+                    key = batch[i];
+                }
+                take_up(key, pass);
+            }
+        } catch (...) {
+            Borrow rt;
+            auto& rest = rt->drain_batch();
+            for (size_t j = i + 1; j < rest.size(); ++j)
+                if (ReactiveNode* node = rt->node(rest[j]))
+                    node->queued = false;
+            rest.clear();
+            throw;
+        }
+    }
+
+    std::vector<SortKey>& sort_scratch()
+    {
+        thread_local std::vector<SortKey> scratch;
+        return scratch;
+    }
+
+}
+
+void sort_pending_effects(Runtime& rt, std::vector<NodeKey>& list)
+{
+    auto& keys = sort_scratch();
+    keys.clear();
+    for (uint32_t i = 0; i < list.size(); ++i) {
+        NodeKey key = list[i];
+        if (ReactiveNode* node = rt.node(key))
+            keys.push_back(SortKey { node->phase, node->depth, node->creation_seq, i, key });
+        else
+            keys.push_back(SortKey { 255, 0xFFFFFFFFu, ~uint64_t(0), i, key });
+    }
+    if (keys.size() <= 20) {
+        for (size_t i = 1; i < keys.size(); ++i)
+            for (size_t j = i; j > 0 && keys[j] < keys[j - 1]; --j)
+                std::swap(keys[j], keys[j - 1]);
+    } else {
+        // Positions break ties, so the order is that of a stable sort.
+        std::sort(keys.begin(), keys.end());
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        list[i] = keys[i].key;
+}
+
+void drain_effects()
+{
+    {
+        Borrow rt;
+        if (rt->draining)
+            return;
+        rt->draining = true;
+    }
+    for (uint32_t pass = 0;; ++pass) {
+        uint64_t pass_id;
+        {
+            Borrow rt;
+            pass_id = ++rt->pass_counter;
+        }
+        for (;;) {
+            {
+                Borrow rt;
+                auto& batch = rt->drain_batch();
+                batch.clear();
+                std::swap(batch, rt->pending);
+                if (batch.empty())
+                    break;
+                if (batch.size() > 1)
+                    sort_pending_effects(*rt, batch);
+            }
+            run_batch(pass_id);
+        }
+        std::vector<OnceFn> once;
+        std::vector<std::shared_ptr<const std::function<void()>>> hooks;
+        {
+            Borrow rt;
+            rt->draining = false;
+            rt->flush_scheduled = false;
+            once = std::move(rt->turn_end_once);
+            rt->turn_end_once.clear();
+            hooks = rt->turn_end_hooks;
+        }
+        run_cleanups(once);
+        for (auto& hook : hooks)
+            (*hook)();
+        hooks.clear();
+        Borrow rt;
+        if (rt->pending.empty())
+            return;
+        if (pass + 1 == MAX_DRAIN_ROUNDS) {
+            zub::log::warn("zub_reactive",
+                "zub-reactive: turn-end callbacks still scheduling work after {} rounds; deferring the rest to the next turn",
+                MAX_DRAIN_ROUNDS);
+            return;
+        }
+        rt->draining = true;
+    }
+}
+
+void drain_now()
+{
+    uint32_t saved;
+    {
+        Borrow rt;
+        saved = std::exchange(rt->batch_depth, 0);
+    }
+    struct Restore {
+        uint32_t depth;
+        ~Restore()
+        {
+            Borrow rt;
+            rt->batch_depth = depth;
+        }
+    } restore { saved };
+    drain_effects();
+}
+
+void batch_enter()
+{
+    Borrow rt;
+    rt->batch_depth += 1;
+}
+
+void batch_guard()
+{
+    Borrow rt;
+    if (rt->batch_depth > 0)
+        rt->batch_depth -= 1;
+}
+
+void batch_leave()
+{
+    bool drain;
+    {
+        Borrow rt;
+        if (rt->batch_depth > 0)
+            rt->batch_depth -= 1;
+        drain = rt->batch_depth == 0 && !rt->draining && (!rt->pending.empty() || !rt->turn_end_once.empty());
+    }
+    if (drain)
+        drain_effects();
+}
+
+void add_turn_end_hook(std::function<void()> hook)
+{
+    auto shared = std::make_shared<const std::function<void()>>(std::move(hook));
+    Borrow rt;
+    rt->turn_end_hooks.push_back(std::move(shared));
+}
+
+std::optional<OnceFn> defer_if_busy(OnceFn callback)
+{
+    Borrow rt;
+    if (rt->draining || rt->batch_depth != 0) {
+        rt->turn_end_once.push_back(std::move(callback));
+        return std::nullopt;
+    }
+    return callback;
+}
+
+void reset_after_panic()
+{
+    Borrow rt;
+    rt->reset_transient();
+}
+
+namespace {
+    std::atomic<RecoveryFn> g_recovery { nullptr };
+}
+
+bool install_recovery_function(RecoveryFn recovery)
+{
+    RecoveryFn expected = nullptr;
+    return g_recovery.compare_exchange_strong(expected, recovery);
+}
+
+RecoveryFn recovery_function() { return g_recovery.load(std::memory_order_acquire); }
+
+}

@@ -1,0 +1,416 @@
+#include <zub/reactive/runtime.hpp>
+
+#include <zub/reactive/panic.hpp>
+
+namespace zub::reactive {
+
+constinit thread_local RuntimeSlot t_runtime_slot { nullptr, false, 0 };
+
+namespace {
+
+    // Tears the thread's runtime down at thread exit. Nothing registered runs; values are only
+    // released. Constructed on the thread's first runtime access so that its destructor is
+    // registered then.
+    struct RuntimeTeardown {
+        bool armed { false };
+        ~RuntimeTeardown()
+        {
+            RuntimeSlot& slot = t_runtime_slot;
+            if (!slot.runtime)
+                return;
+            Runtime* runtime = slot.runtime;
+            slot.state = 2;
+            slot.runtime = nullptr;
+            slot.borrowed = false;
+            delete runtime;
+        }
+    };
+    thread_local RuntimeTeardown t_teardown;
+
+    // Removes entry `index` of `owner`'s subscriber list, moving the last entry into its place.
+    void remove_subscriber_at(Runtime& rt, ReactiveNode& owner, uint32_t index)
+    {
+        auto& list = owner.subscribers;
+        uint32_t last = uint32_t(list.size() - 1);
+        if (index != last) {
+            list[index] = list[last];
+            rt.live_node(list[index].node).sources[list[index].back].back = index;
+        }
+        list.pop_back();
+    }
+
+    // Removes entry `index` of `owner`'s source list, moving the last entry into its place.
+    void remove_source_at(Runtime& rt, ReactiveNode& owner, uint32_t index)
+    {
+        auto& list = owner.sources;
+        uint32_t last = uint32_t(list.size() - 1);
+        if (index != last) {
+            list[index] = list[last];
+            rt.live_node(list[index].node).subscribers[list[index].back].back = index;
+        }
+        list.pop_back();
+    }
+
+}
+
+Runtime& borrow_slow()
+{
+    RuntimeSlot& slot = t_runtime_slot;
+    if (slot.state == 2)
+        zub::panic("zub-reactive: the runtime of this thread has been torn down");
+    if (slot.borrowed)
+        zub::panic("zub-reactive: runtime already borrowed (a runtime operation ran while the runtime was held)");
+    if (!slot.runtime) {
+        t_teardown.armed = true;
+        slot.runtime = new Runtime();
+        slot.state = 1;
+    }
+    slot.borrowed = true;
+    return *slot.runtime;
+}
+
+bool runtime_alive() { return t_runtime_slot.state != 2; }
+
+Runtime::Runtime()
+{
+    root_scope_key = m_scopes.insert(ScopeRecord {});
+    current_scope_key = root_scope_key;
+}
+
+Runtime::~Runtime() = default;
+
+ReactiveNode& Runtime::live_node(NodeKey key)
+{
+    ReactiveNode* found = m_nodes.get(key);
+    if (!found) [[unlikely]]
+        zub::panic("zub-reactive: internal error: stale node key {}v{}", key.index, key.version);
+    return *found;
+}
+
+NodeKey Runtime::insert_node(NodeKind kind, ScopeKey owner, std::source_location created_at)
+{
+    ReactiveNode record;
+    ScopeRecord* owner_record = m_scopes.get(owner);
+    record.depth = owner_record ? owner_record->depth : 0;
+    record.creation_seq = creation_counter++;
+    record.owner = owner;
+    record.created_at = created_at;
+    record.kind = kind;
+    NodeKey key = m_nodes.insert(std::move(record));
+    if (owner_record)
+        owner_record->nodes.push_back(key);
+    return key;
+}
+
+ScopeKey Runtime::insert_scope(ScopeKey parent, bool attach)
+{
+    ScopeRecord record;
+    record.parent = parent;
+    ScopeRecord* parent_record = attach ? m_scopes.get(parent) : nullptr;
+    record.depth = attach ? (parent_record ? parent_record->depth + 1 : 1) : 0;
+    ScopeKey key = m_scopes.insert(std::move(record));
+    if (attach) {
+        if (ScopeRecord* live_parent = m_scopes.get(parent))
+            live_parent->children.push_back(key);
+    }
+    return key;
+}
+
+void Runtime::track_read(NodeKey key)
+{
+    if (observers.empty())
+        return;
+    NodeKey observer = observers.back();
+    if (observer.version == 0 || observer == key)
+        return;
+    ReactiveNode* reader = m_nodes.get(observer);
+    ReactiveNode* source = m_nodes.get(key);
+    if (!reader || !source)
+        return;
+    auto& sources = reader->sources;
+    auto& subscribers = source->subscribers;
+    // Repeated reads of one node mostly follow each other; otherwise search the shorter list.
+    if (!sources.empty() && sources.back().node == key)
+        return;
+    if (sources.size() <= subscribers.size()) {
+        for (const Link& link : sources)
+            if (link.node == key)
+                return;
+    } else {
+        for (const Link& link : subscribers)
+            if (link.node == observer)
+                return;
+    }
+    sources.push_back(Link { key, uint32_t(subscribers.size()) });
+    subscribers.push_back(Link { observer, uint32_t(sources.size() - 1) });
+}
+
+std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
+{
+    ReactiveNode& node = live_node(key);
+    for (const Link& link : node.sources)
+        remove_subscriber_at(*this, live_node(link.node), link.back);
+    node.sources.clear();
+    return std::move(node.cleanups);
+}
+
+std::vector<OnceFn> Runtime::remove_node(NodeKey key)
+{
+    std::vector<OnceFn> cleanups = detach_sources(key);
+    ReactiveNode& node = live_node(key);
+    for (const Link& link : node.subscribers)
+        remove_source_at(*this, live_node(link.node), link.back);
+    node.subscribers.clear();
+    retire(m_nodes.take(key));
+    return cleanups;
+}
+
+ScopeRecord Runtime::remove_scope(ScopeKey key)
+{
+    ScopeRecord record = m_scopes.take(key);
+    if (ScopeRecord* parent = m_scopes.get(record.parent)) {
+        auto& children = parent->children;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (children[i] == key) {
+                children[i] = children.back();
+                children.pop_back();
+                break;
+            }
+        }
+    }
+    return record;
+}
+
+void Runtime::reset_transient()
+{
+    draining = false;
+    flush_scheduled = false;
+    batch_depth = 0;
+    retire(std::move(turn_end_once));
+    turn_end_once.clear();
+    // The dropped effects must be taken up again on their next change, so their queued flags go.
+    for (auto* list : { &pending, &m_drain_batch }) {
+        for (NodeKey key : *list)
+            if (ReactiveNode* node = m_nodes.get(key))
+                node->queued = false;
+        list->clear();
+    }
+    observers.clear();
+    current_scope_key = root_scope_key;
+    m_scratch.clear();
+    m_worklist.clear();
+}
+
+void Runtime::mark_subscribers(NodeKey key, NodeState level)
+{
+    ReactiveNode& start = live_node(key);
+    auto& work = m_worklist;
+    for (const Link& link : start.subscribers)
+        work.emplace_back(link.node, level);
+    while (!work.empty()) {
+        auto [next, next_level] = work.back();
+        work.pop_back();
+        ReactiveNode* node = m_nodes.get(next);
+        if (!node)
+            continue;
+        if (node->state >= next_level) {
+            // An effect left marked but unqueued was dropped by a contained failure: queue it again.
+            if (node->kind == NodeKind::Effect && !node->queued) {
+                node->queued = true;
+                pending.push_back(next);
+            }
+            continue;
+        }
+        node->state = next_level;
+        if (node->kind == NodeKind::Memo) {
+            for (const Link& link : node->subscribers)
+                work.emplace_back(link.node, NodeState::Check);
+        } else if (node->kind == NodeKind::Effect && !node->queued) {
+            node->queued = true;
+            pending.push_back(next);
+        }
+    }
+}
+
+FlushScheduler Runtime::note_change(NodeKey key)
+{
+    live_node(key).changed_at = change_counter++;
+    mark_subscribers(key, NodeState::Dirty);
+    if (batch_depth == 0 && !draining && !flush_scheduled) {
+        flush_scheduled = true;
+        return flush_scheduler;
+    }
+    return nullptr;
+}
+
+void Runtime::record_dead_write(const std::source_location& where)
+{
+    dead_writes.emplace(where.file_name(), where.line(), where.column());
+}
+
+void Runtime::store_memo_value(NodeKey key, CellRef value)
+{
+    ReactiveNode* memo = m_nodes.get(key);
+    if (!memo) {
+        retire(std::move(value));
+        return;
+    }
+    uint64_t now = change_counter;
+    if (memo->value && memo->equals) {
+        ValueCell& old_cell = *memo->value;
+        old_cell.borrow_shared();
+        bool equal;
+        try {
+            equal = memo->equals(old_cell, *value);
+        } catch (...) {
+            old_cell.release_shared();
+            retire(std::move(value));
+            throw;
+        }
+        old_cell.release_shared();
+        memo->computed_at = now;
+        memo->state = NodeState::Clean;
+        if (equal) {
+            if (memo->compute)
+                value = memo->compute->recycle(std::move(value));
+            if (value)
+                retire(std::move(value));
+            return;
+        }
+    } else {
+        memo->computed_at = now;
+        memo->state = NodeState::Clean;
+    }
+    CellRef old = std::exchange(memo->value, std::move(value));
+    if (old && memo->compute)
+        old = memo->compute->recycle(std::move(old));
+    if (old)
+        retire(std::move(old));
+    memo->changed_at = now;
+    change_counter += 1;
+}
+
+void Runtime::retire(CellRef cell)
+{
+    if (!cell)
+        return;
+    m_retired.cells.push_back(std::move(cell));
+    m_has_retired = true;
+}
+
+void Runtime::retire(OnceFn fn)
+{
+    if (!fn)
+        return;
+    m_retired.fns.push_back(std::move(fn));
+    m_has_retired = true;
+}
+
+void Runtime::retire(std::vector<OnceFn> fns)
+{
+    for (OnceFn& fn : fns)
+        retire(std::move(fn));
+}
+
+void Runtime::retire(ReactiveNode node)
+{
+    m_retired.nodes.push_back(std::move(node));
+    m_has_retired = true;
+}
+
+void Runtime::retire(ScopeRecord scope)
+{
+    m_retired.scopes.push_back(std::move(scope));
+    m_has_retired = true;
+}
+
+void Runtime::retire(Rc<Callable> callable)
+{
+    if (!callable)
+        return;
+    m_retired.callables.push_back(std::move(callable));
+    m_has_retired = true;
+}
+
+void Runtime::retire(Rc<Computation> computation)
+{
+    if (!computation)
+        return;
+    m_retired.computations.push_back(std::move(computation));
+    m_has_retired = true;
+}
+
+void Runtime::release_retired()
+{
+    // Called with the runtime given back: the destructors may use it, and may retire more.
+    while (m_has_retired) {
+        Retired batch;
+        std::swap(batch, m_retired);
+        m_has_retired = false;
+        batch.cells.clear();
+        batch.fns.clear();
+        batch.nodes.clear();
+        batch.scopes.clear();
+        batch.callables.clear();
+        batch.computations.clear();
+        if (!m_has_retired)
+            std::swap(batch, m_retired); // keep the capacity for the next round
+    }
+}
+
+void pop_observer()
+{
+    Borrow rt;
+    if (!rt->observers.empty())
+        rt->observers.pop_back();
+}
+
+ObserverGuard::ObserverGuard(NodeKey key)
+{
+    Borrow rt;
+    rt->observers.push_back(key);
+}
+
+OwnerGuard::OwnerGuard(ScopeKey scope)
+{
+    Borrow rt;
+    m_saved = std::exchange(rt->current_scope_key, scope);
+}
+
+OwnerGuard::~OwnerGuard()
+{
+    Borrow rt;
+    rt->current_scope_key = m_saved;
+}
+
+void track(NodeKey key)
+{
+    Borrow rt;
+    rt->track_read(key);
+}
+
+CellRef track_value(NodeKey key)
+{
+    Borrow rt;
+    rt->track_read(key);
+    ReactiveNode* node = rt->node(key);
+    if (!node)
+        return {};
+    return CellRef::share(node->value.get());
+}
+
+NodeKey current_observer()
+{
+    Borrow rt;
+    if (rt->observers.empty())
+        return NO_OBSERVER;
+    NodeKey top = rt->observers.back();
+    return top.version == 0 ? NO_OBSERVER : top;
+}
+
+std::string location_text(const std::source_location& where)
+{
+    return zub::format("{}:{}:{}", where.file_name(), where.line(), where.column());
+}
+
+}

@@ -1,0 +1,491 @@
+// Memos, effects and the turn-end drain.
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/reactive/memo.hpp>
+#include <zub/reactive/signal.hpp>
+#include <zub/testing/support.hpp>
+
+#include "reactive_fixture.hpp"
+
+#include <string>
+#include <vector>
+
+using namespace zub::reactive;
+
+namespace {
+
+uint64_t change_counter()
+{
+    Borrow rt;
+    return rt->change_counter;
+}
+
+const ReactiveNode& node(NodeKey key)
+{
+    Borrow rt;
+    return rt->live_node(key);
+}
+
+using Memos = ReactiveTest;
+using Drain = ReactiveTest;
+
+TEST_F(Memos, NeverReadIsNeverComputedAndFirstReadStampsBoth)
+{
+    int computed = 0;
+    auto memo = Memo<int>::create([&] {
+        ++computed;
+        return 4;
+    });
+    EXPECT_EQ(computed, 0);
+    EXPECT_EQ(node(memo.key()).state, NodeState::Dirty);
+    uint64_t before = change_counter();
+    EXPECT_EQ(memo.get(), 4);
+    EXPECT_EQ(computed, 1);
+    EXPECT_EQ(node(memo.key()).changed_at, before);
+    EXPECT_EQ(node(memo.key()).computed_at, before);
+    EXPECT_EQ(change_counter(), before + 1);
+    memo.get();
+    EXPECT_EQ(computed, 1);
+}
+
+TEST_F(Memos, EqualRecomputeStopsPropagation)
+{
+    auto source = Signal<int>::create(2);
+    int parity_runs = 0, effect_runs = 0;
+    auto parity = Memo<int>::create([&] {
+        ++parity_runs;
+        return source.get() % 2;
+    });
+    NodeKey effect = Effect::create_in_phase(
+        [&] {
+            ++effect_runs;
+            parity.get();
+        },
+        1);
+    uint64_t changed_at = node(parity.key()).changed_at;
+    uint64_t effect_computed = node(effect).computed_at;
+    source.set(4);
+    uint64_t counter_before_drain = change_counter();
+    drain_effects();
+    EXPECT_EQ(parity_runs, 2);
+    EXPECT_EQ(effect_runs, 1) << "an equal memo result does not re-run its readers";
+    EXPECT_EQ(node(parity.key()).changed_at, changed_at);
+    EXPECT_EQ(node(parity.key()).computed_at, counter_before_drain);
+    EXPECT_EQ(change_counter(), counter_before_drain) << "nothing stamped a change";
+    EXPECT_EQ(node(effect).computed_at, effect_computed);
+    EXPECT_EQ(node(effect).state, NodeState::Clean);
+    source.set(5);
+    drain_effects();
+    EXPECT_EQ(effect_runs, 2);
+}
+
+TEST_F(Memos, WithoutEqualityEveryRecomputeIsAChange)
+{
+    auto source = Signal<int>::create(1);
+    auto memo = Memo<int>::create_with([&] { return source.get() * 0; }, nullptr);
+    memo.get();
+    uint64_t before = change_counter();
+    source.set(2);
+    memo.get();
+    EXPECT_EQ(change_counter(), before + 2) << "the write and the recompute both advance it";
+}
+
+TEST_F(Memos, CheckStateWithUnchangedSourcesBecomesCleanWithoutComputing)
+{
+    auto source = Signal<int>::create(1);
+    auto constant = Memo<int>::create([&] { return source.get() > 100 ? 1 : 0; });
+    int outer_runs = 0;
+    auto outer = Memo<int>::create([&] {
+        ++outer_runs;
+        return constant.get() + 1;
+    });
+    outer.get();
+    uint64_t computed_at = node(outer.key()).computed_at;
+    source.set(2);
+    EXPECT_EQ(node(outer.key()).state, NodeState::Check);
+    EXPECT_EQ(outer.get(), 1);
+    EXPECT_EQ(outer_runs, 1);
+    EXPECT_EQ(node(outer.key()).computed_at, computed_at);
+    EXPECT_EQ(node(outer.key()).state, NodeState::Clean);
+}
+
+TEST_F(Memos, CleanupThatDisposesItsOwnScopeStopsTheRecompute)
+{
+    ScopeKey inner = Scope::new_child();
+    restore_owner(inner);
+    auto source = Signal<int>::create_in(1, m_scope);
+    int computed = 0;
+    auto memo = Memo<int>::create([&] {
+        ++computed;
+        on_cleanup([inner] { Scope::dispose(inner); });
+        return source.get();
+    });
+    restore_owner(m_scope);
+    memo.get();
+    source.set(2);
+    EXPECT_EQ(memo.try_get(), std::nullopt);
+    EXPECT_EQ(computed, 1);
+    EXPECT_FALSE(Scope::is_alive(inner));
+}
+
+TEST_F(Memos, ReaderHoldingTheOldCellKeepsTheOldValue)
+{
+    auto source = Signal<std::string>::create("old");
+    auto memo = Memo<std::string>::create([&] { return source.get(); });
+    memo.with([&](const std::string& value) {
+        source.set("new");
+        EXPECT_EQ(memo.get(), "new");
+        EXPECT_EQ(value, "old");
+    });
+}
+
+TEST_F(Drain, SelfFeedingEffectIsCappedAtOneHundredTakeUpsWithOneWarning)
+{
+    zub::log::set_max_level(zub::log::Level::Warn);
+    zub::log::init_logging();
+    auto count = Signal<int>::create(0);
+    int runs = 0;
+    Effect::create_in_phase(
+        [&] {
+            ++runs;
+            count.set(count.get() + 1);
+        },
+        1);
+    zub::testing::StderrCapture capture;
+    drain_effects();
+    capture.restore();
+    EXPECT_EQ(runs, 1 + 100);
+    EXPECT_EQ(capture.count("exceeded the re-run cap; skipping it for the rest of this drain (the next source "
+                            "write re-arms it)"),
+        1u);
+    EXPECT_EQ(capture.count("WARN  zub_reactive: zub-reactive: effect created at "), 1u) << capture.text();
+    // re-armed by the next write from outside
+    count.set(0);
+    drain_effects();
+    EXPECT_EQ(runs, 1 + 100 + 100);
+}
+
+TEST_F(Drain, TwoEffectsFeedingEachOtherRunAtMostOneHundredTimesEach)
+{
+    auto a = Signal<int>::create(0);
+    auto b = Signal<int>::create(0);
+    int a_runs = 0, b_runs = 0;
+    Effect::create_in_phase(
+        [&] {
+            ++a_runs;
+            b.set(a.get() + 1);
+        },
+        1);
+    Effect::create_in_phase(
+        [&] {
+            ++b_runs;
+            a.set(b.get() + 1);
+        },
+        1);
+    a_runs = b_runs = 0;
+    zub::testing::StderrCapture capture;
+    drain_effects();
+    EXPECT_LE(a_runs, 100);
+    EXPECT_LE(b_runs, 100);
+    EXPECT_GE(a_runs, 99);
+}
+
+TEST_F(Drain, HookThatKeepsWritingStopsAfterEightPassesWithOneWarning)
+{
+    zub::log::set_max_level(zub::log::Level::Warn);
+    zub::log::init_logging();
+    auto signal = Signal<int>::create(0);
+    int runs = 0, hook_calls = 0;
+    NodeKey effect = Effect::create_in_phase(
+        [&] {
+            ++runs;
+            signal.get();
+        },
+        1);
+    add_turn_end_hook([&] {
+        ++hook_calls;
+        signal.update([](int& v) { ++v; });
+    });
+    runs = 0;
+    zub::testing::StderrCapture capture;
+    drain_effects();
+    capture.restore();
+    EXPECT_EQ(hook_calls, 8);
+    EXPECT_EQ(runs, 7) << "the effect runs in each pass after the first";
+    EXPECT_EQ(capture.count("WARN  zub_reactive: zub-reactive: turn-end callbacks still scheduling work after 8 "
+                            "rounds; deferring the rest to the next turn"),
+        1u)
+        << capture.text();
+    EXPECT_TRUE(node(effect).queued) << "left pending for the next drain";
+    Borrow rt;
+    EXPECT_FALSE(rt->draining);
+    EXPECT_EQ(rt->pending.size(), 1u);
+}
+
+TEST_F(Drain, RunsByPhaseThenDepthThenCreationOrder)
+{
+    auto signal = Signal<int>::create(0);
+    std::vector<std::string> order;
+    auto make = [&](const char* name, uint8_t phase) {
+        Effect::create_in_phase(
+            [&order, &signal, name] {
+                signal.get();
+                order.push_back(name);
+            },
+            phase);
+    };
+    ScopeKey deep = Scope::new_child();
+    ScopeKey deeper = Scope::new_child_of(deep);
+    restore_owner(deeper);
+    make("deep early", 0);
+    make("deep late", 1);
+    restore_owner(m_scope);
+    make("shallow late", 1);
+    make("shallow late second", 1);
+    restore_owner(deep);
+    make("middle late", 1);
+    restore_owner(m_scope);
+    order.clear();
+    signal.set(1);
+    drain_effects();
+    std::vector<std::string> expected { "deep early", "shallow late", "shallow late second", "middle late",
+        "deep late" };
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(Drain, EarlyEffectQueuedByALateOneRunsInTheNextBatch)
+{
+    auto trigger_signal = Signal<int>::create(0);
+    auto early_source = Signal<int>::create(0);
+    std::vector<std::string> order;
+    Effect::create_in_phase(
+        [&] {
+            early_source.get();
+            order.push_back("early");
+        },
+        0);
+    Effect::create_in_phase(
+        [&] {
+            if (trigger_signal.get() > 0)
+                early_source.set(trigger_signal.get_untracked());
+            order.push_back("late");
+        },
+        1);
+    order.clear();
+    trigger_signal.set(1);
+    drain_effects();
+    EXPECT_EQ(order, (std::vector<std::string> { "late", "early" }));
+}
+
+TEST(SortPendingEffects, OrdersLongAndShortListsStablyWithStaleKeysLast)
+{
+    for (int count : { 5, 20, 21, 64 }) {
+        Scope::dispose(Scope::new_child()); // make sure the runtime exists
+        ScopeKey scope = Scope::new_child();
+        restore_owner(scope);
+        std::vector<NodeKey> keys;
+        for (int i = 0; i < count; ++i)
+            keys.push_back(Effect::create_in_phase([] { }, uint8_t(i % 2)));
+        ScopeKey doomed = Scope::new_child();
+        restore_owner(doomed);
+        NodeKey stale_a = Effect::create_in_phase([] { }, 0);
+        NodeKey stale_b = Effect::create_in_phase([] { }, 0);
+        restore_owner(root_scope());
+        Scope::dispose(doomed);
+        std::vector<NodeKey> list;
+        list.push_back(stale_b);
+        for (int i = count - 1; i >= 0; --i)
+            list.push_back(keys[size_t(i)]);
+        list.push_back(stale_a);
+        {
+            Borrow rt;
+            sort_pending_effects(*rt, list);
+        }
+        std::vector<NodeKey> expected;
+        for (int i = 0; i < count; i += 2)
+            expected.push_back(keys[size_t(i)]);
+        for (int i = 1; i < count; i += 2)
+            expected.push_back(keys[size_t(i)]);
+        expected.push_back(stale_b);
+        expected.push_back(stale_a);
+        EXPECT_EQ(list, expected) << count << " keys";
+        Scope::dispose(scope);
+    }
+}
+
+TEST_F(Drain, DisposedWhilePendingNeverRunsAndOwnCleanupDisposalSkipsTheBody)
+{
+    auto signal = Signal<int>::create(0);
+    ScopeKey doomed = Scope::new_child();
+    ScopeKey self_disposing = Scope::new_child();
+    int doomed_runs = 0, self_runs = 0;
+    restore_owner(doomed);
+    Effect::create_in_phase(
+        [&] {
+            ++doomed_runs;
+            signal.get();
+        },
+        1);
+    restore_owner(self_disposing);
+    Effect::create_in_phase(
+        [&] {
+            ++self_runs;
+            signal.get();
+            on_cleanup([self_disposing] { Scope::dispose(self_disposing); });
+        },
+        1);
+    restore_owner(m_scope);
+    signal.set(1);
+    Scope::dispose(doomed);
+    uint64_t before = change_counter();
+    drain_effects();
+    EXPECT_EQ(doomed_runs, 1);
+    EXPECT_EQ(self_runs, 1);
+    EXPECT_EQ(change_counter(), before + 1) << "the skipped run still advances the counter";
+}
+
+TEST_F(Drain, NestedDrainReturnsAtOnceAndTheRunningDrainPicksTheWorkUp)
+{
+    auto a = Signal<int>::create(0);
+    auto b = Signal<int>::create(0);
+    int b_runs = 0;
+    Effect::create_in_phase(
+        [&] {
+            if (a.get() > 0) {
+                b.set(1);
+                drain_effects();
+                EXPECT_EQ(b_runs, 1) << "the nested drain ran nothing";
+            }
+        },
+        1);
+    Effect::create_in_phase(
+        [&] {
+            ++b_runs;
+            b.get();
+        },
+        1);
+    a.set(1);
+    drain_effects();
+    EXPECT_EQ(b_runs, 2);
+}
+
+TEST_F(Drain, CallbacksRunOncePerPassBeforeHooksAndAnEmptyDrainStillRunsThem)
+{
+    std::vector<std::string> order;
+    add_turn_end_hook([&] { order.push_back("hook"); });
+    drain_effects();
+    EXPECT_EQ(order, (std::vector<std::string> { "hook" }));
+    order.clear();
+    auto signal = Signal<int>::create(0);
+    Effect::create_in_phase(
+        [&] {
+            if (signal.get() > 0) {
+                auto handed_back = defer_if_busy([&] { order.push_back("deferred"); });
+                EXPECT_FALSE(handed_back.has_value());
+                order.push_back("effect");
+            }
+        },
+        1);
+    signal.set(1);
+    drain_effects();
+    EXPECT_EQ(order, (std::vector<std::string> { "effect", "deferred", "hook" }));
+    auto now = defer_if_busy([] { });
+    EXPECT_TRUE(now.has_value()) << "not busy: handed back";
+}
+
+TEST_F(Drain, BatchesDrainOnceWhenTheOutermostCloses)
+{
+    auto a = Signal<int>::create(0);
+    int runs = 0;
+    std::vector<std::string> order;
+    Effect::create_in_phase(
+        [&] {
+            ++runs;
+            a.get();
+            order.push_back("effect");
+        },
+        1);
+    runs = 0;
+    order.clear();
+    batch([&] {
+        a.set(1);
+        batch([&] { a.set(2); });
+        EXPECT_EQ(runs, 0) << "the inner batch does not drain";
+        defer_if_busy([&] { order.push_back("deferred"); });
+        a.set(3);
+    });
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(order, (std::vector<std::string> { "effect", "deferred" }));
+    batch([&] {
+        a.set(4);
+        drain_now();
+        EXPECT_EQ(runs, 2) << "drain_now drains inside a batch";
+    });
+    EXPECT_THROW(batch([&] { throw std::runtime_error("boom"); }), std::runtime_error);
+    Borrow rt;
+    EXPECT_EQ(rt->batch_depth, 0u);
+}
+
+TEST_F(Drain, ContainedPanicResetsAndDroppedEffectsRunAgain)
+{
+    int scheduled = 0;
+    {
+        Borrow rt;
+        rt->flush_scheduler = std::make_shared<const std::function<void()>>([&] { ++scheduled; });
+    }
+    auto signal = Signal<int>::create(0);
+    bool fail = false;
+    int first_runs = 0, second_runs = 0, deferred_runs = 0;
+    Effect::create_in_phase(
+        [&] {
+            ++first_runs;
+            signal.get();
+            if (fail)
+                throw zub::Panic("boom");
+        },
+        1);
+    Effect::create_in_phase(
+        [&] {
+            ++second_runs;
+            signal.get();
+        },
+        1);
+    fail = true;
+    batch([&] {
+        defer_if_busy([&] { ++deferred_runs; });
+        signal.set(1);
+        EXPECT_THROW(drain_now(), zub::Panic);
+    });
+    reset_after_panic();
+    {
+        Borrow rt;
+        EXPECT_TRUE(rt->pending.empty());
+        EXPECT_TRUE(rt->observers.empty());
+        EXPECT_EQ(rt->batch_depth, 0u);
+        EXPECT_FALSE(rt->draining);
+        EXPECT_EQ(rt->current_scope_key, rt->root_scope_key);
+    }
+    EXPECT_EQ(second_runs, 1) << "dropped by the failure";
+    restore_owner(m_scope);
+    fail = false;
+    scheduled = 0;
+    signal.set(2);
+    EXPECT_EQ(scheduled, 1) << "the next write schedules a drain again";
+    drain_effects();
+    EXPECT_EQ(first_runs, 3);
+    EXPECT_EQ(second_runs, 2) << "the dropped effect was re-armed";
+    EXPECT_EQ(deferred_runs, 0) << "deferred callbacks are dropped by the reset";
+}
+
+TEST(RecoveryFunction, IsSetOnce)
+{
+    RecoveryFn before = recovery_function();
+    if (!before) {
+        EXPECT_TRUE(install_recovery_function(&reset_after_panic));
+    }
+    EXPECT_FALSE(install_recovery_function(+[] { }));
+    EXPECT_EQ(recovery_function(), before ? before : &reset_after_panic);
+}
+
+}

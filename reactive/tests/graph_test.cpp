@@ -1,0 +1,414 @@
+// Keys, tracking, writes and marking of the reactive graph.
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/memo.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/reactive/signal.hpp>
+#include <zub/reactive/trigger.hpp>
+
+#include <gtest/gtest.h>
+
+#include "reactive_fixture.hpp"
+
+#include <cmath>
+#include <thread>
+
+using namespace zub::reactive;
+
+namespace {
+
+NodeState state_of(NodeKey key)
+{
+    Borrow rt;
+    return rt->live_node(key).state;
+}
+
+size_t source_count(NodeKey key)
+{
+    Borrow rt;
+    return rt->live_node(key).sources.size();
+}
+
+size_t subscriber_count(NodeKey key)
+{
+    Borrow rt;
+    return rt->live_node(key).subscribers.size();
+}
+
+std::vector<NodeKey> pending_keys()
+{
+    Borrow rt;
+    return rt->pending;
+}
+
+using Graph = ReactiveTest;
+
+TEST(Keys, FirstRecordsOfAFreshThreadGetIndexOneVersionOne)
+{
+    std::thread fresh([] {
+        auto signal = Signal<int>::create(1);
+        EXPECT_EQ(signal.key().index, 1u);
+        EXPECT_EQ(signal.key().version, 1u);
+        EXPECT_EQ(root_scope().index, 1u);
+        ScopeKey child = Scope::new_child();
+        EXPECT_EQ(child.index, 2u);
+        Borrow rt;
+        EXPECT_EQ(rt->change_counter, 1u);
+        EXPECT_EQ(rt->live_node(signal.key()).changed_at, 0u);
+        EXPECT_EQ(rt->live_node(signal.key()).computed_at, 0u);
+    });
+    fresh.join();
+}
+
+TEST(Keys, SlotMapReusesSlotsWithNewVersions)
+{
+    SlotMap<int, NodeTag> map;
+    NodeKey a = map.insert(10);
+    NodeKey b = map.insert(20);
+    EXPECT_EQ(a.index, 1u);
+    EXPECT_EQ(b.index, 2u);
+    EXPECT_EQ(map.take(a), 10);
+    EXPECT_EQ(map.get(a), nullptr);
+    NodeKey c = map.insert(30);
+    EXPECT_EQ(c.index, a.index);
+    EXPECT_EQ(c.version, 3u);
+    EXPECT_EQ(map.get(a), nullptr) << "a stale key stays stale after reuse";
+    ASSERT_NE(map.get(c), nullptr);
+    EXPECT_EQ(*map.get(c), 30);
+    EXPECT_EQ(map.get(NodeKey { 99, 1 }), nullptr);
+    EXPECT_EQ(map.get(NodeKey { 2, 0 }), nullptr);
+    EXPECT_EQ(map.live(), 2u);
+}
+
+TEST_F(Graph, DisposedSignalKeyStaysStaleAfterSlotReuse)
+{
+    ScopeKey inner = Scope::new_child();
+    restore_owner(inner);
+    auto old_signal = Signal<int>::create(1);
+    restore_owner(m_scope);
+    Scope::dispose(inner);
+    auto fresh = Signal<int>::create(2);
+    EXPECT_EQ(fresh.key().index, old_signal.key().index);
+    EXPECT_NE(fresh.key().version, old_signal.key().version);
+    EXPECT_EQ(old_signal.try_get(), std::nullopt);
+    EXPECT_EQ(fresh.get(), 2);
+}
+
+TEST_F(Graph, NodeUnderDeadScopeHasDepthZeroAndIsListedNowhere)
+{
+    ScopeKey dead = Scope::new_child();
+    Scope::dispose(dead);
+    restore_owner(dead);
+    auto orphan = Signal<int>::create(5);
+    restore_owner(m_scope);
+    Borrow rt;
+    EXPECT_EQ(rt->live_node(orphan.key()).depth, 0u);
+    EXPECT_EQ(rt->scope(m_scope)->nodes.size(), 0u);
+}
+
+TEST_F(Graph, ThreeReadsMakeOneDependencyEntry)
+{
+    auto signal = Signal<int>::create(1);
+    int runs = 0;
+    NodeKey effect = Effect::create_in_phase(
+        [&] {
+            ++runs;
+            signal.get();
+            signal.get();
+            signal.with([](const int&) { });
+        },
+        1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(source_count(effect), 1u);
+    EXPECT_EQ(subscriber_count(signal.key()), 1u);
+    signal.set(2);
+    drain_effects();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(source_count(effect), 1u);
+    EXPECT_EQ(subscriber_count(signal.key()), 1u);
+}
+
+TEST_F(Graph, UntrackedReadAndReadOutsideObserversRecordNothing)
+{
+    auto signal = Signal<int>::create(1);
+    int runs = 0;
+    NodeKey effect = Effect::create_in_phase(
+        [&] {
+            ++runs;
+            EXPECT_EQ(signal.get_untracked(), signal.try_get_untracked().value());
+            EXPECT_NE(current_observer().version, 0u);
+            untrack([] { EXPECT_EQ(current_observer().version, 0u); });
+        },
+        1);
+    (void)effect;
+    EXPECT_EQ(signal.get(), 1); // no observer: recorded nowhere
+    EXPECT_EQ(subscriber_count(signal.key()), 0u);
+    signal.set(3);
+    drain_effects();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(current_observer().version, 0u);
+}
+
+TEST_F(Graph, InnerEffectTracksItsOwnReads)
+{
+    auto outer_signal = Signal<int>::create(0);
+    auto inner_signal = Signal<int>::create(0);
+    NodeKey inner {};
+    int outer_runs = 0, inner_runs = 0;
+    NodeKey outer = Effect::create_in_phase(
+        [&] {
+            ++outer_runs;
+            if (inner.version == 0)
+                inner = Effect::create_in_phase(
+                    [&] {
+                        ++inner_runs;
+                        inner_signal.get();
+                    },
+                    1);
+            outer_signal.get();
+        },
+        1);
+    EXPECT_EQ(source_count(outer), 1u);
+    EXPECT_EQ(source_count(inner), 1u);
+    inner_signal.set(1);
+    drain_effects();
+    EXPECT_EQ(inner_runs, 2);
+    EXPECT_EQ(outer_runs, 1);
+    outer_signal.set(1);
+    drain_effects();
+    EXPECT_EQ(outer_runs, 2);
+}
+
+TEST_F(Graph, WritesHandOutTheFlushSchedulerOncePerTurn)
+{
+    int scheduled = 0;
+    {
+        Borrow rt;
+        rt->flush_scheduler = std::make_shared<const std::function<void()>>([&] { ++scheduled; });
+    }
+    auto signal = Signal<int>::create(0);
+    uint64_t first_stamp, second_stamp;
+    signal.set(1);
+    {
+        Borrow rt;
+        first_stamp = rt->live_node(signal.key()).changed_at;
+    }
+    signal.set(2);
+    {
+        Borrow rt;
+        second_stamp = rt->live_node(signal.key()).changed_at;
+    }
+    EXPECT_EQ(scheduled, 1);
+    EXPECT_EQ(second_stamp, first_stamp + 1);
+    drain_effects();
+    signal.set(3);
+    EXPECT_EQ(scheduled, 2) << "a drain re-arms the scheduler";
+    batch([&] { signal.set(4); });
+    {
+        Borrow rt;
+        rt->flush_scheduler = nullptr;
+    }
+    drain_effects();
+    batch([&] { signal.set(5); });
+    EXPECT_EQ(scheduled, 2) << "writes inside a batch never hand it out";
+    signal.set(6);
+    {
+        Borrow rt;
+        EXPECT_TRUE(rt->flush_scheduled) << "without a scheduler the flag still goes up";
+    }
+}
+
+TEST_F(Graph, ChainMarksDirtyCheckCheckAndQueuesOnce)
+{
+    auto source = Signal<int>::create(1);
+    auto a = Memo<int>::create([&] { return source.get() + 1; });
+    auto b = Memo<int>::create([&] { return a.get() * 2; });
+    NodeKey effect = Effect::create_in_phase([&] { b.get(); }, 1);
+    source.set(2);
+    EXPECT_EQ(state_of(a.key()), NodeState::Dirty);
+    EXPECT_EQ(state_of(b.key()), NodeState::Check);
+    EXPECT_EQ(state_of(effect), NodeState::Check);
+    EXPECT_EQ(pending_keys(), std::vector<NodeKey> { effect });
+    source.set(3);
+    EXPECT_EQ(pending_keys(), std::vector<NodeKey> { effect }) << "queued once";
+    drain_effects();
+    EXPECT_EQ(b.get_untracked(), 8);
+    EXPECT_EQ(state_of(effect), NodeState::Clean);
+}
+
+TEST_F(Graph, TriggerCountsAndWrapsAtTheLargestValue)
+{
+    Trigger trigger = Trigger::create();
+    int runs = 0;
+    Effect::create_in_phase(
+        [&] {
+            ++runs;
+            trigger.track();
+        },
+        1);
+    {
+        Borrow rt;
+        *cell_value<uint64_t>(rt->live_node(trigger.key()).value.get()) = ~uint64_t(0);
+    }
+    trigger.notify();
+    drain_effects();
+    EXPECT_EQ(runs, 2);
+    Signal<uint64_t> counter(trigger.key(), trigger.created_at());
+    EXPECT_EQ(counter.get(), 0u);
+}
+
+TEST_F(Graph, DeadWritesRecordEachCallSiteOnce)
+{
+    ScopeKey inner = Scope::new_child();
+    restore_owner(inner);
+    auto signal = Signal<int>::create(0);
+    Trigger trigger = Trigger::create();
+    restore_owner(m_scope);
+    Scope::dispose(inner);
+    size_t before;
+    {
+        Borrow rt;
+        before = rt->dead_writes.size();
+    }
+    for (int i = 0; i < 3; ++i)
+        signal.set(i); // one site, three times
+    signal.set(9); // a second site
+    trigger.notify();
+    trigger.notify();
+    Borrow rt;
+    EXPECT_EQ(rt->dead_writes.size(), before + 3);
+}
+
+TEST_F(Graph, WriteDuringWithReadPanicsAndPostedWriteIsDropped)
+{
+    auto signal = Signal<int>::create(1);
+    try {
+        signal.with([&](const int&) { signal.set(2); });
+        FAIL() << "expected a panic";
+    } catch (const zub::Panic& panic) {
+        EXPECT_NE(panic.message().find("zub-reactive: wrote to a Signal while a with()/try_with() read of it is "
+                                       "still in flight"),
+            std::string::npos);
+    }
+    signal.with([&](const int&) { signal.set_posted(3); });
+    EXPECT_EQ(signal.get(), 1);
+    signal.set_posted(4);
+    EXPECT_EQ(signal.get(), 4);
+}
+
+TEST_F(Graph, DisposedReadPanicsNamingTheCreationSite)
+{
+    ScopeKey inner = Scope::new_child();
+    restore_owner(inner);
+    auto signal = Signal<int>::create(0); // the line named below
+    unsigned line = std::source_location::current().line() - 1;
+    auto memo = Memo<int>::create([] { return 1; });
+    restore_owner(m_scope);
+    Scope::dispose(inner);
+    struct Case {
+        const char* name;
+        std::function<void()> read;
+        std::string expected;
+    } cases[] = {
+        { "signal get", [&] { signal.get(); },
+            "zub-reactive: read of disposed Signal created at " + std::string(__FILE__) + ":" + std::to_string(line) },
+        { "signal with", [&] { signal.with([](const int&) { }); }, "zub-reactive: read of disposed Signal created at " },
+        { "memo get", [&] { memo.get(); }, "zub-reactive: read of disposed Memo created at " + std::string(__FILE__) },
+    };
+    for (const Case& c : cases) {
+        try {
+            c.read();
+            ADD_FAILURE() << c.name << ": no panic";
+        } catch (const zub::Panic& panic) {
+            EXPECT_EQ(panic.message().rfind(c.expected, 0), 0u) << c.name << ": " << panic.message();
+        }
+    }
+    EXPECT_EQ(memo.try_get(), std::nullopt);
+}
+
+TEST_F(Graph, TypedWriteFormsReportChangesAsDocumented)
+{
+    auto number = Signal<double>::create(0.0);
+    int runs = 0;
+    Effect::create_in_phase(
+        [&] {
+            ++runs;
+            number.get();
+        },
+        1);
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        bool reruns;
+    } cases[] = {
+        { "set of an equal value still changes", [&] { number.set(0.0); }, true },
+        { "update that leaves the value as it was", [&] { number.update([](double& v) { v = v; }); }, true },
+        { "set-if-changed with an equal value", [&] { number.set_if_changed(0.0); }, false },
+        { "set-if-changed with -0.0 over 0.0", [&] { number.set_if_changed(-0.0); }, false },
+        { "set-if-changed with another value", [&] { number.set_if_changed(1.5); }, true },
+        { "set-if-changed with NaN", [&] { number.set_if_changed(std::nan("")); }, true },
+        { "set-if-changed with NaN over NaN", [&] { number.set_if_changed(std::nan("")); }, true },
+    };
+    for (const Case& c : cases) {
+        int before = runs;
+        c.write();
+        drain_effects();
+        EXPECT_EQ(runs - before, c.reruns ? 1 : 0) << c.name;
+    }
+    int doubled = number.update_return(0, [](double& v) {
+        v = 2.0;
+        return 7;
+    });
+    EXPECT_EQ(doubled, 7);
+    EXPECT_EQ(number.get(), 2.0);
+}
+
+TEST_F(Graph, TypeMismatchDoesNotWrite)
+{
+    auto text = Signal<std::string>::create("a");
+    Signal<int> wrong(text.key(), text.created_at());
+    wrong.set(3);
+    EXPECT_EQ(wrong.try_get(), std::nullopt);
+    EXPECT_EQ(text.get(), "a");
+}
+
+TEST_F(Graph, ReleasedValueDestructorsMayUseTheRuntime)
+{
+    // A value whose destructor writes a signal: it must run once the runtime is given back.
+    auto log = Signal<int>::create(0);
+    struct Noisy {
+        Signal<int> target;
+        bool armed { true };
+        Noisy(Signal<int> t)
+            : target(t)
+        {
+        }
+        Noisy(Noisy&& other) noexcept
+            : target(other.target)
+            , armed(std::exchange(other.armed, false))
+        {
+        }
+        Noisy& operator=(Noisy&& other) noexcept
+        {
+            std::swap(target, other.target);
+            std::swap(armed, other.armed);
+            return *this;
+        }
+        ~Noisy()
+        {
+            if (armed)
+                target.update([](int& v) { ++v; });
+        }
+    };
+    ScopeKey inner = Scope::new_child();
+    restore_owner(inner);
+    Signal<Noisy>::create(Noisy(log));
+    Scope::provide(inner, Noisy(log));
+    Scope::provide(inner, Noisy(log)); // replaces the first
+    EXPECT_EQ(log.get(), 1);
+    restore_owner(m_scope);
+    Scope::dispose(inner);
+    EXPECT_EQ(log.get(), 3);
+}
+
+}
