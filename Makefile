@@ -12,7 +12,7 @@ comma := ,
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_SANITIZE=$(SANITIZE)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -34,6 +34,11 @@ test: build
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
 	@scripts/run-benchmarks $(BUILD_DIR)
+
+# libFuzzer targets with clang under ASan/UBSan in build-fuzz; clang is installed on demand.
+# FUZZ_SECONDS per target (default 300), FUZZ_TARGETS to pick some (names under build-fuzz/fuzzers).
+fuzz:
+	@scripts/run-fuzz
 
 clean:
 	rm -rf build build-*
