@@ -197,7 +197,7 @@ void dispatch_node_event(uint64_t node_key, const NativeEvent& event)
 void run_contained(Job& job)
 {
     try {
-        job();
+        std::move(job)();
     } catch (...) {
         zub::log::warn("zub_core::tree",
             "a posted main-thread task panicked and was contained — the app continues, but reactive/UI state may be "
@@ -222,7 +222,7 @@ void run_deferred()
 void run_now_or_defer(Job job)
 {
     if (core_state_destroyed()) {
-        job();
+        std::move(job)();
         return;
     }
     CoreState& state = core_state();
