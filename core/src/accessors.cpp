@@ -2,6 +2,45 @@
 
 namespace zub::core {
 
+NodeId create_layout_node(LayoutRef layout, const TextStyle& style, bool layout_boundary, const LayoutTraits& traits)
+{
+    static const PropsValue no_props;
+    return with_tree_inner([&](NativeTree& tree) {
+        return tree.create_node(NewNode { "zub.layout", &no_props, std::move(layout), style, traits, false, layout_boundary });
+    });
+}
+
+NodeId create_node_default_layout(std::string_view kind, const PropsValue& props, const TextStyle& style,
+    const LayoutTraits& traits)
+{
+    return with_tree_inner([&](NativeTree& tree) {
+        return tree.create_node(NewNode { kind, &props, std::make_shared<PlainContainerLayout>(), style, traits, true, false });
+    });
+}
+
+NodeId create_node_with_layout(std::string_view kind, const PropsValue& props, LayoutRef layout, const TextStyle& style,
+    bool layout_boundary, const LayoutTraits& traits)
+{
+    return with_tree_inner([&](NativeTree& tree) {
+        return tree.create_node(NewNode { kind, &props, std::move(layout), style, traits, true, layout_boundary });
+    });
+}
+
+NodeId append_new_node(NodeId parent, NewNode node)
+{
+    NodeId id = with_tree([&](NativeTree& tree) { return tree.create_node(std::move(node)); });
+    with_tree_append_child(parent, id);
+    return id;
+}
+
+NodeId append_new_layout_node(NodeId parent, LayoutRef layout, const LayoutTraits& traits)
+{
+    NodeId id = create_layout_node(std::move(layout), TextStyle {}, false, traits);
+    finish_tree_call();
+    with_tree_append_child(parent, id);
+    return id;
+}
+
 NodeId with_tree_create_container(NewNode node)
 {
     node.kind = "zub.container";
@@ -165,6 +204,16 @@ PieceValue with_tree_find_piece_value(NodeId node)
 std::optional<NodeId> current_root()
 {
     return with_tree([&](NativeTree& tree) { return std::optional<NodeId>(tree.root()); });
+}
+
+std::optional<Size> with_tree_root_size()
+{
+    return with_tree([&](NativeTree& tree) -> std::optional<Size> {
+        auto frame = tree.frame(tree.root());
+        if (!frame)
+            return std::nullopt;
+        return Size { frame->width, frame->height };
+    });
 }
 
 double with_tree_scale_factor()

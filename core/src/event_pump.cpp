@@ -85,7 +85,7 @@ namespace {
         reset_reactive_after_panic();
     }
 
-    void handle_entry(CoreState& state, QueuedEvent entry)
+    void handle_entry(QueuedEvent entry)
     {
         const uint64_t key = entry.node_key;
         const NativeEvent& event = entry.event;
@@ -95,18 +95,7 @@ namespace {
             bool focused = event.byte() != 0;
             if (!focused) {
                 // The newly focused node hears its gain before the old one hears its loss.
-                std::optional<QueuedEvent> gain;
-                {
-                    auto queue = state.event_queue.borrow_mut();
-                    auto it = std::find_if(queue->begin(), queue->end(), [&](const QueuedEvent& q) {
-                        return q.node_key != key && q.event.kind == EventKind::Focus && q.event.byte() != 0;
-                    });
-                    if (it != queue->end()) {
-                        gain = std::move(*it);
-                        queue->erase(it);
-                    }
-                }
-                if (gain) {
+                if (auto gain = take_pending_focus_gain(key)) {
                     NodeId gained = NodeId::from_key(gain->node_key);
                     with_tree([&](NativeTree& tree) { tree.record_focus(gained, true); });
                     dispatch_node_event(gain->node_key, gain->event);
@@ -123,6 +112,41 @@ namespace {
     }
 }
 
+void queue_push_event(QueuedEvent event)
+{
+    core_state().event_queue.borrow_mut()->push_back(std::move(event));
+}
+
+void queue_append_events(std::vector<QueuedEvent> events)
+{
+    auto queue = core_state().event_queue.borrow_mut();
+    for (QueuedEvent& e : events)
+        queue->push_back(std::move(e));
+}
+
+std::optional<QueuedEvent> take_pending_focus_gain(uint64_t node_key)
+{
+    auto queue = core_state().event_queue.borrow_mut();
+    auto it = std::find_if(queue->begin(), queue->end(), [&](const QueuedEvent& q) {
+        return q.node_key != node_key && q.event.kind == EventKind::Focus && q.event.byte() != 0;
+    });
+    if (it == queue->end())
+        return std::nullopt;
+    QueuedEvent gain = std::move(*it);
+    queue->erase(it);
+    return gain;
+}
+
+void defer_main_thread_job(Job job)
+{
+    core_state().deferred_jobs.borrow_mut()->push_back(std::move(job));
+}
+
+void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor)
+{
+    auto previous = std::exchange(*core_state().event_interceptor.borrow_mut(), std::move(interceptor));
+}
+
 void set_reactive_seam(const ReactiveSeam& seam)
 {
     g_seam = seam;
@@ -134,7 +158,7 @@ void post_event(uint64_t node_key, NativeEvent event)
     std::shared_ptr<EventInterceptor> interceptor = *state.event_interceptor.borrow();
     if (interceptor)
         interceptor->observe(node_key, event);
-    state.event_queue.borrow_mut()->push_back(QueuedEvent { node_key, std::move(event) });
+    queue_push_event(QueuedEvent { node_key, std::move(event) });
     if (state.tree_slot.borrow == 0)
         pump_events();
     else
@@ -156,7 +180,7 @@ void pump_events()
         ++state.pump_pass_count;
         while (auto entry = pop_front(state)) {
             try {
-                handle_entry(state, std::move(*entry));
+                handle_entry(std::move(*entry));
             } catch (...) {
                 contain_handler_panic(state, std::current_exception());
             }
@@ -227,7 +251,7 @@ void run_now_or_defer(Job job)
     }
     CoreState& state = core_state();
     if (state.tree_slot.borrow != 0)
-        state.deferred_jobs.borrow_mut()->push_back(std::move(job));
+        defer_main_thread_job(std::move(job));
     else
         run_contained(job);
 }

@@ -303,3 +303,36 @@ TEST(CoreStateWindow, WithCurrentWindowRestoresAfterAPanic)
 
 }
 }
+
+namespace zub::core::testing {
+namespace {
+
+TEST_F(PumpTest, AppendNewNodeDeliversWhatTheCreateStepPostedBeforeAttaching)
+{
+    std::vector<std::string> log;
+    NodeId parent = tree->root();
+    std::optional<NodeId> created;
+    with_tree_add_handler(parent, recorder(log, "root", [&](const NativeEvent&) {
+        // Runs in the create step's tail: the node exists but is not attached yet.
+        log.push_back(tree->child_count(parent) == 0 ? "detached" : "attached");
+    }));
+    toolkit->on_create = [&](HeadlessWidget&) { post_event(parent.key(), NativeEvent::submitted()); };
+    NodeId id = append_new_node(parent, NewNode { "zub.label", nullptr, nullptr, {}, {}, true, false });
+    toolkit->on_create = nullptr;
+    EXPECT_EQ(log, (std::vector<std::string> { "root:2", "detached" }));
+    EXPECT_EQ(tree->parent(id), parent);
+    NodeId layout_node = append_new_layout_node(parent, std::make_shared<PlainContainerLayout>());
+    EXPECT_EQ(tree->kind(layout_node), "zub.layout");
+    EXPECT_FALSE(tree->node(layout_node)->native_view);
+    EXPECT_EQ(tree->node(parent)->children, (std::vector<NodeId> { id, layout_node }));
+}
+
+TEST_F(PumpTest, RootSizeIsKnownAfterTheFirstPass)
+{
+    EXPECT_EQ(with_tree_root_size(), std::nullopt);
+    with_tree_request_layout();
+    EXPECT_EQ(with_tree_root_size(), (Size { 400, 300 }));
+}
+
+}
+}

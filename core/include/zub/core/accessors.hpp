@@ -15,6 +15,17 @@
 // None checks that a node exists: each operation treats a stale id as its own rules say.
 namespace zub::core {
 
+// Node creation. The create_* wrappers only borrow and call (the caller runs finish_tree_call);
+// the append_new_* functions create the node, run the tail, then append it as the parent's last
+// child and answer it.
+NodeId create_layout_node(LayoutRef layout, const TextStyle& style, bool layout_boundary, const LayoutTraits& traits = {});
+NodeId create_node_default_layout(std::string_view kind, const PropsValue& props, const TextStyle& style,
+    const LayoutTraits& traits = {});
+NodeId create_node_with_layout(std::string_view kind, const PropsValue& props, LayoutRef layout, const TextStyle& style,
+    bool layout_boundary, const LayoutTraits& traits = {});
+NodeId append_new_node(NodeId parent, NewNode node);
+NodeId append_new_layout_node(NodeId parent, LayoutRef layout, const LayoutTraits& traits = {});
+
 // Structure and layout.
 NodeId with_tree_create_container(NewNode node);
 void with_tree_append_child(NodeId parent, NodeId child);
@@ -47,6 +58,8 @@ std::optional<PieceState> with_tree_piece_props(NodeId node);
 // default piece value when a node with zero or several children ends the descent.
 PieceValue with_tree_find_piece_value(NodeId node);
 std::optional<NodeId> current_root();
+// The main root's laid-out size, or none before its first placement.
+std::optional<Size> with_tree_root_size();
 double with_tree_scale_factor();
 
 // Handlers and piece state.

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <zub/core/core_state.hpp>
 
 #include <zub/core/job.hpp>
 #include <zub/core/native_event.hpp>
@@ -27,6 +32,15 @@ void run_now_or_defer(Job job);
 // Runs a job and contains a panic: logs "a posted main-thread task panicked and was contained —
 // …" and resets the reactive runtime's transient state.
 void run_contained(Job& job);
+
+// Queue access that neither pumps nor touches the tree.
+void queue_push_event(QueuedEvent event);
+void queue_append_events(std::vector<QueuedEvent> events);
+// Removes and answers the first queued focus gain (Focus true) of a node other than `node_key`.
+std::optional<QueuedEvent> take_pending_focus_gain(uint64_t node_key);
+void defer_main_thread_job(Job job);
+// Replaces the event interceptor (none clears it).
+void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor);
 
 // Where the pump reaches the reactive runtime: the effect drain after each emptied queue, the
 // batch around one event's handlers, and the reset after a contained panic.
