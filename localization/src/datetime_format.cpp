@@ -1,0 +1,224 @@
+#include <zub/localization/formatting.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include <zub/localization/decimal.hpp>
+#include <zub/localization/localizer.hpp>
+
+#include "formatter_memory.hpp"
+
+namespace zub::localization {
+
+namespace {
+
+    // The span ICU's calendar can represent, in seconds either side of the epoch.
+    constexpr int64_t earliest_seconds = -184303902528000;
+    constexpr int64_t latest_seconds = 183882168921600;
+
+    int64_t days_from_civil(int64_t y, unsigned m, unsigned d)
+    {
+        y -= m <= 2;
+        int64_t era = (y >= 0 ? y : y - 399) / 400;
+        int64_t yoe = y - era * 400;
+        int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+        int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe - 719468;
+    }
+
+    bool is_leap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+    unsigned days_in_month(int64_t year, unsigned month)
+    {
+        static constexpr unsigned lengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+        if (month == 2 && is_leap(year))
+            return 29;
+        return lengths[month - 1];
+    }
+
+    std::string padded_year(int64_t year)
+    {
+        char buffer[32];
+        if (year < 0)
+            std::snprintf(buffer, sizeof buffer, "-%04lld", static_cast<long long>(-year));
+        else
+            std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(year));
+        return buffer;
+    }
+
+    std::string two(unsigned value)
+    {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "%02u", value);
+        return buffer;
+    }
+
+    std::string plain_fallback(DateTimeFields fields, const CivilDateTime& c)
+    {
+        switch (fields) {
+        case DateTimeFields::Year:
+            return padded_year(c.year);
+        case DateTimeFields::YearMonth:
+            return padded_year(c.year) + "-" + two(c.month);
+        case DateTimeFields::Month:
+            return two(c.month);
+        case DateTimeFields::MonthDate:
+            return two(c.month) + "-" + two(c.day);
+        case DateTimeFields::FullDate:
+            return padded_year(c.year) + "-" + two(c.month) + "-" + two(c.day);
+        case DateTimeFields::HourMinute:
+            return two(c.hour) + ":" + two(c.minute);
+        case DateTimeFields::HourMinuteSecond:
+            return two(c.hour) + ":" + two(c.minute) + ":" + two(c.second);
+        }
+        return {};
+    }
+
+    const char* skeleton_of(DateTimeFields fields)
+    {
+        switch (fields) {
+        case DateTimeFields::Year:
+            return "y";
+        case DateTimeFields::YearMonth:
+            return "yMMM";
+        case DateTimeFields::Month:
+            return "MMM";
+        case DateTimeFields::MonthDate:
+            return "MMMd";
+        case DateTimeFields::FullDate:
+            return "yMMMd";
+        case DateTimeFields::HourMinute:
+            return "jmm";
+        case DateTimeFields::HourMinuteSecond:
+            return "jmmss";
+        }
+        return "yMMMd";
+    }
+
+    DateFormatter* cached_formatter(std::string_view tag, DateTimeFields fields)
+    {
+        thread_local std::map<std::pair<std::string, uint8_t>, std::unique_ptr<DateFormatter>, std::less<>> cache;
+        auto key = std::make_pair(std::string(tag), static_cast<uint8_t>(fields));
+        auto it = cache.find(key);
+        if (it == cache.end()) {
+            std::unique_ptr<DateFormatter> formatter;
+            if (auto locale = parse_locale(tag))
+                formatter = DateFormatter::create(*locale, skeleton_of(fields));
+            it = cache.emplace(std::move(key), std::move(formatter)).first;
+        }
+        return it->second.get();
+    }
+
+    uint8_t style_byte(const std::optional<fluent::DateTimeStyle>& style)
+    {
+        return style ? static_cast<uint8_t>(*style) : 255;
+    }
+
+}
+
+int64_t saturating_seconds(double seconds)
+{
+    if (std::isnan(seconds))
+        return 0;
+    if (seconds >= 9223372036854775807.0)
+        return std::numeric_limits<int64_t>::max();
+    if (seconds <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(seconds);
+}
+
+CivilDateTime civil_from_seconds(int64_t seconds)
+{
+    int64_t days = seconds / 86400;
+    int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    CivilDateTime c;
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    c.day = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
+    c.month = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
+    c.year = yoe + era * 400 + (c.month <= 2);
+    c.hour = static_cast<unsigned>(rest / 3600);
+    c.minute = static_cast<unsigned>(rest % 3600 / 60);
+    c.second = static_cast<unsigned>(rest % 60);
+    return c;
+}
+
+std::string format_datetime_in(std::string_view locale, DateTimeFields fields, double timestamp)
+{
+    if (!std::isfinite(timestamp))
+        return non_finite_text(timestamp);
+    int64_t seconds = saturating_seconds(std::floor(timestamp));
+    CivilDateTime civil = civil_from_seconds(seconds);
+    if (seconds < earliest_seconds || seconds > latest_seconds)
+        return plain_fallback(fields, civil);
+    DateFormatter* formatter = cached_formatter(locale, fields);
+    if (formatter) {
+        if (auto text = formatter->format(seconds))
+            return *text;
+    }
+    return plain_fallback(fields, civil);
+}
+
+std::string format_datetime(DateTimeFields fields, double timestamp)
+{
+    return format_datetime_in(current_locale(), fields, timestamp);
+}
+
+std::optional<std::string> format_fluent_datetime(const fluent::FluentDateTime& value, const fluent::Bundle& bundle)
+{
+    if (!value.date_style && !value.time_style)
+        return fluent::plain_text(value);
+    auto& memory = bundle.formatters();
+    auto key = std::make_pair(style_byte(value.date_style), style_byte(value.time_style));
+    auto it = memory.dates.find(key);
+    if (it == memory.dates.end()) {
+        std::unique_ptr<DateFormatter> formatter;
+        if (const auto& locale = memory.bundle_locale(bundle.language())) {
+            std::string skeleton;
+            if (value.date_style) {
+                switch (*value.date_style) {
+                case fluent::DateTimeStyle::Long:
+                    skeleton = "yMMMMd";
+                    break;
+                case fluent::DateTimeStyle::Medium:
+                    skeleton = "yMMMd";
+                    break;
+                case fluent::DateTimeStyle::Short:
+                    skeleton = "yMd";
+                    break;
+                }
+            }
+            if (value.time_style)
+                skeleton += *value.time_style == fluent::DateTimeStyle::Short ? "jmm" : "jmmss";
+            formatter = DateFormatter::create(*locale, skeleton.c_str());
+        }
+        it = memory.dates.emplace(key, std::move(formatter)).first;
+    }
+    if (!it->second)
+        return fluent::plain_text(value);
+    int64_t seconds = 0;
+    if (value.date_style && value.date) {
+        const auto& d = *value.date;
+        if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > days_in_month(d.year, d.month))
+            return fluent::plain_text(value);
+        seconds += days_from_civil(d.year, d.month, d.day) * 86400;
+    }
+    if (value.time_style && value.time)
+        seconds += value.time->hour * 3600 + value.time->minute * 60 + value.time->second;
+    if (auto text = it->second->format(seconds))
+        return *text;
+    return fluent::plain_text(value);
+}
+
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <zub/localization/decimal.hpp>
+#include <zub/localization/formatting.hpp>
+#include <zub/localization/localizer.hpp>
+
+namespace l10n = zub::localization;
+
+namespace {
+
+const std::string nnbsp = "\xE2\x80\xAF";
+const std::string nbsp = "\xC2\xA0";
+
+struct NumberCase {
+    const char* name;
+    const char* locale;
+    double value;
+    unsigned digits;
+    std::string expected;
+};
+
+class FormatNumber : public ::testing::TestWithParam<NumberCase> { };
+
+TEST_P(FormatNumber, RoundsHalfEvenAndUsesTheLocale)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(l10n::format_number_in(c.locale, c.value, c.digits), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Localization, FormatNumber,
+    ::testing::Values(NumberCase { "english_grouping", "en", 1234.5, 2, "1,234.50" },
+        NumberCase { "french_grouping", "fr", 1234.5, 2, "1" + nnbsp + "234,50" },
+        NumberCase { "german_separators", "de", 1234.5, 2, "1.234,50" },
+        NumberCase { "tie_to_even_down", "en", 2.5, 0, "2" },
+        NumberCase { "tie_to_even_up", "en", 3.5, 0, "4" },
+        NumberCase { "shortest_decimal_tie", "en", 1.005, 2, "1.00" },
+        NumberCase { "eighth_at_two", "en", 0.125, 2, "0.12" },
+        NumberCase { "not_a_tie_above", "en", 0.135, 2, "0.14" },
+        NumberCase { "carry_into_new_digit", "en", 999.996, 2, "1,000.00" },
+        NumberCase { "twenty_digit_cap", "en", 0.1, 25, "0.10000000000000000000" },
+        NumberCase { "negative", "en", -1234.5678, 1, "-1,234.6" },
+        NumberCase { "infinity", "en", INFINITY, 2, "inf" },
+        NumberCase { "negative_infinity", "en", -INFINITY, 2, "-inf" },
+        NumberCase { "nan", "en", NAN, 2, "NaN" },
+        NumberCase { "unparsable_locale_plain", "en_US.UTF-8", 1234.5, 1, "1234.5" },
+        NumberCase { "unparsable_locale_exact_digits", "C", 2.5, 3, "2.500" },
+        NumberCase { "arabic_digits", "ar", 12.5, 1, "\xD9\xA1\xD9\xA2\xD9\xAB\xD9\xA5" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PercentCase {
+    const char* name;
+    const char* locale;
+    double value;
+    unsigned digits;
+    std::string expected;
+};
+
+class FormatPercent : public ::testing::TestWithParam<PercentCase> { };
+
+TEST_P(FormatPercent, PlacesThePercentSignPerLocale)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(l10n::format_percent_in(c.locale, c.value, c.digits), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Localization, FormatPercent,
+    ::testing::Values(PercentCase { "english", "en", 0.42, 0, "42%" },
+        PercentCase { "french", "fr", 0.42, 0, "42" + nnbsp + "%" },
+        PercentCase { "turkish_prefix", "tr", 0.42, 0, "%42" },
+        PercentCase { "german", "de", 0.42, 0, "42" + nbsp + "%" },
+        PercentCase { "swiss_french", "fr-CH", 0.42, 0, "42%" },
+        PercentCase { "swiss_german", "de-CH", 0.42, 0, "42%" },
+        PercentCase { "basque_prefix", "eu", 0.42, 0, "%" + nbsp + "42" },
+        PercentCase { "arabic_indic_digits", "ar", 0.42, 0, "\xD9\xA4\xD9\xA2\xD9\xAA" },
+        PercentCase { "fraction_digits", "en", 0.12345, 1, "12.3%" },
+        PercentCase { "nan_no_sign", "en", NAN, 0, "NaN" },
+        PercentCase { "infinite_no_sign", "en", INFINITY, 0, "inf" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PercentAffixes, FollowTheLanguageAndRegion)
+{
+    struct Case {
+        const char* tag;
+        const char* number;
+        l10n::PercentAffixes expected;
+    } cases[] = {
+        { "fr_CA", "42", { "", nnbsp + "%" } },
+        { "FR", "42", { "", "%" } },
+        { "de-LI", "42", { "", "%" } },
+        { "de-AT", "42", { "", nbsp + "%" } },
+        { "sv", "42", { "", nbsp + "%" } },
+        { "tur", "42", { "", "%" } },
+        { "en", "\xD9\xA4\xD9\xA2", { "", "\xD9\xAA" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(l10n::percent_affixes(c.tag, c.number), c.expected) << c.tag;
+}
+
+struct DateCase {
+    const char* name;
+    const char* locale;
+    l10n::DateTimeFields fields;
+    double timestamp;
+    std::string expected;
+};
+
+class FormatDateTime : public ::testing::TestWithParam<DateCase> { };
+
+TEST_P(FormatDateTime, ShowsTheFieldsInUtc)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(l10n::format_datetime_in(c.locale, c.fields, c.timestamp), c.expected);
+}
+
+using F = l10n::DateTimeFields;
+
+INSTANTIATE_TEST_SUITE_P(Localization, FormatDateTime,
+    ::testing::Values(DateCase { "full_date_epoch", "en", F::FullDate, 0, "Jan 1, 1970" },
+        DateCase { "full_date_french", "fr", F::FullDate, 0, "1 janv. 1970" },
+        DateCase { "seconds_floor", "fr", F::HourMinuteSecond, 3723.9, "01:02:03" },
+        DateCase { "negative_half_floors", "fr", F::HourMinute, -0.5, "23:59" },
+        DateCase { "negative_half_date", "en", F::FullDate, -0.5, "Dec 31, 1969" },
+        DateCase { "year_month", "en", F::YearMonth, 86400 * 40, "Feb 1970" },
+        DateCase { "month_date", "de", F::MonthDate, 86400, "2. Jan." },
+        DateCase { "gregorian_before_1582", "en", F::FullDate, -12219292800.0 - 86400, "Oct 14, 1582" },
+        DateCase { "infinite", "en", F::Year, INFINITY, "inf" },
+        DateCase { "negative_infinite", "en", F::Year, -INFINITY, "-inf" },
+        DateCase { "nan", "en", F::Year, NAN, "NaN" },
+        DateCase { "plain_year_month", "C", F::YearMonth, 86400, "1970-01" },
+        DateCase { "plain_month_date", "C", F::MonthDate, 86400, "01-02" },
+        DateCase { "plain_time", "C", F::HourMinuteSecond, 86400, "00:00:00" },
+        DateCase { "plain_year_before_epoch", "C", F::Year, -1, "1969" },
+        DateCase { "beyond_calendar_range", "en", F::FullDate, 1e300, "292277026596-12-04" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CivilTime, SplitsAroundTheEpoch)
+{
+    auto c = l10n::civil_from_seconds(-1);
+    EXPECT_EQ(c.year, 1969);
+    EXPECT_EQ(c.month, 12u);
+    EXPECT_EQ(c.day, 31u);
+    EXPECT_EQ(c.hour, 23u);
+    auto leap = l10n::civil_from_seconds(951782400); // 2000-02-29
+    EXPECT_EQ(leap.month, 2u);
+    EXPECT_EQ(leap.day, 29u);
+}
+
+TEST(Decimal, RoundsOnDecimalDigits)
+{
+    struct Case {
+        const char* input;
+        int fraction;
+        const char* expected;
+    } cases[] = { { "0.5", 0, "0" }, { "1.5", 0, "2" }, { "0.0051", 2, "0.01" }, { "1250", -2, "1200" },
+        { "1350", -2, "1400" }, { "-2.5", 0, "-2" }, { "9.95", 1, "10.0" } };
+    for (const auto& c : cases) {
+        auto d = l10n::Decimal::parse(c.input);
+        ASSERT_TRUE(d) << c.input;
+        d->round_to_fraction(c.fraction);
+        EXPECT_EQ(d->to_string(), c.expected) << c.input;
+    }
+}
+
+}
