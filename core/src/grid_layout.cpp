@@ -21,17 +21,17 @@ namespace {
 }
 
 GridSolution grid_solve(
-    LayoutHost& host, std::span<const LayoutNode> direct, SizeProposal proposal, double row_spacing, double column_spacing)
+    LayoutHost& host, const std::vector<NodeId>& direct, SizeProposal proposal, double row_spacing, double column_spacing)
 {
     GridSolution s;
     size_t columns = 0;
-    for (LayoutNode item : flatten_children(host, direct)) {
+    for (NodeId item : flatten_children(host, direct)) {
         LayoutTraits traits = host.child_traits(item);
         GridRow row;
         if (traits.is_grid_row) {
             size_t col = 0;
-            std::vector<LayoutNode> own = host.child_children(item);
-            for (LayoutNode cell : flatten_grid_cells(host, own)) {
+            std::vector<NodeId> own = host.child_children(item);
+            for (NodeId cell : flatten_grid_cells(host, own)) {
                 LayoutTraits cell_traits = host.child_traits(cell);
                 size_t span = std::max<size_t>(cell_traits.column_span, 1);
                 row.cells.push_back({ col, span, cell, cell_traits });
@@ -185,16 +185,16 @@ GridSolution grid_solve(
     return s;
 }
 
-Size GridLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size GridLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     GridSolution s = grid_solve(host, children, proposal, m_config.row_spacing, m_config.column_spacing);
     return { s.width, s.height };
 }
 
-void GridLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void GridLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     GridSolution s = grid_solve(
-        host, children, SizeProposal::exactly(bounds.width, bounds.height), m_config.row_spacing, m_config.column_spacing);
+        host, children, SizeProposal { bounds.width, bounds.height }, m_config.row_spacing, m_config.column_spacing);
     for (size_t r = 0; r < s.rows.size(); ++r) {
         const GridRow& row = s.rows[r];
         for (size_t i = 0; i < row.cells.size(); ++i) {

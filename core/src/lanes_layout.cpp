@@ -7,7 +7,7 @@
 namespace zub::core {
 
 LanesArrangement lanes_arrange(
-    const LanesLayout::Config& config, LayoutHost& host, std::span<const LayoutNode> children, std::optional<double> width)
+    const LanesLayout::Config& config, LayoutHost& host, const std::vector<NodeId>& children, std::optional<double> width)
 {
     size_t n = children.size();
     LanesArrangement out;
@@ -58,18 +58,18 @@ LanesArrangement lanes_arrange(
     return out;
 }
 
-Size LanesLayout::measure(LayoutHost& host, std::span<const LayoutNode> direct, SizeProposal proposal) const
+Size LanesLayout::measure(LayoutHost& host, const std::vector<NodeId>& direct, const SizeProposal& proposal)
 {
-    std::vector<LayoutNode> children = flatten_children(host, direct);
+    std::vector<NodeId> children = flatten_children(host, direct);
     if (children.empty())
         return { proposal.width.value_or(0.0), 0.0 };
     LanesArrangement arrangement = lanes_arrange(m_config, host, children, proposal.width);
     return { arrangement.width, arrangement.height };
 }
 
-void LanesLayout::place(LayoutHost& host, std::span<const LayoutNode> direct, Rect bounds) const
+void LanesLayout::place(LayoutHost& host, const std::vector<NodeId>& direct, const Rect& bounds)
 {
-    std::vector<LayoutNode> children = flatten_children(host, direct);
+    std::vector<NodeId> children = flatten_children(host, direct);
     if (children.empty())
         return;
     LanesArrangement arrangement = lanes_arrange(m_config, host, children, bounds.width);

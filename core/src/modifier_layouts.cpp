@@ -13,7 +13,7 @@ namespace {
 
 }
 
-Size InsetLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size InsetLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     double h = m_insets.leading + m_insets.trailing;
     double v = m_insets.top + m_insets.bottom;
@@ -23,18 +23,18 @@ Size InsetLayout::measure(LayoutHost& host, std::span<const LayoutNode> children
     return { c.width + h, c.height + v };
 }
 
-void InsetLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void InsetLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
-    SizeProposal inner = SizeProposal::exactly(free_space(bounds.width - m_insets.leading - m_insets.trailing),
-        free_space(bounds.height - m_insets.top - m_insets.bottom));
+    SizeProposal inner = SizeProposal { free_space(bounds.width - m_insets.leading - m_insets.trailing),
+        free_space(bounds.height - m_insets.top - m_insets.bottom) };
     Size c = host.measure_child(children[0], inner);
     host.place_child(children[0], { m_insets.leading, m_insets.top, c.width, c.height });
 }
 
 std::optional<double> InsetLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     if (children.empty())
         return std::nullopt;
@@ -45,51 +45,51 @@ std::optional<double> InsetLayout::baseline(
     return *b + m_insets.top;
 }
 
-Size AlignLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size AlignLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     return children.empty() ? Size {} : host.measure_child(children[0], proposal);
 }
 
-void AlignLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void AlignLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
-    Size c = host.measure_child(children[0], SizeProposal::exactly(bounds.width, bounds.height));
+    Size c = host.measure_child(children[0], SizeProposal { bounds.width, bounds.height });
     host.place_child(children[0],
         { free_space(bounds.width - c.width) * horizontal_factor(m_alignment),
             free_space(bounds.height - c.height) * vertical_factor(m_alignment), c.width, c.height });
 }
 
 std::optional<double> AlignLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     if (children.empty())
         return std::nullopt;
-    Size c = host.measure_child(children[0], SizeProposal::exactly(width, height));
+    Size c = host.measure_child(children[0], SizeProposal { width, height });
     auto b = host.child_baseline(children[0], c.width, c.height);
     if (!b)
         return std::nullopt;
     return *b + free_space(height - c.height) * vertical_factor(m_alignment);
 }
 
-Size FillLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size FillLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     return children.empty() ? Size {} : host.measure_child(children[0], proposal);
 }
 
-void FillLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void FillLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (!children.empty())
         host.place_child(children[0], { 0, 0, bounds.width, bounds.height });
 }
 
 std::optional<double> FillLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     return children.empty() ? std::nullopt : host.child_baseline(children[0], width, height);
 }
 
-Size MaxWidthLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size MaxWidthLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return {};
@@ -98,32 +98,32 @@ Size MaxWidthLayout::measure(LayoutHost& host, std::span<const LayoutNode> child
     return { min_length(c.width, m_max), c.height };
 }
 
-void MaxWidthLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void MaxWidthLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
     double mw = min_length(bounds.width, m_max);
-    Size c = host.measure_child(children[0], SizeProposal::exactly(mw, bounds.height));
+    Size c = host.measure_child(children[0], SizeProposal { mw, bounds.height });
     host.place_child(children[0], { 0, 0, min_length(c.width, mw), c.height });
 }
 
 namespace {
 
-    std::optional<double> baseline_at_measured(LayoutHost& host, LayoutNode child, double width, double height)
+    std::optional<double> baseline_at_measured(LayoutHost& host, NodeId child, double width, double height)
     {
-        Size c = host.measure_child(child, SizeProposal::exactly(width, height));
+        Size c = host.measure_child(child, SizeProposal { width, height });
         return host.child_baseline(child, c.width, c.height);
     }
 
 }
 
 std::optional<double> MaxWidthLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     return children.empty() ? std::nullopt : baseline_at_measured(host, children[0], width, height);
 }
 
-Size MinWidthLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size MinWidthLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return { m_min, 0 };
@@ -134,22 +134,22 @@ Size MinWidthLayout::measure(LayoutHost& host, std::span<const LayoutNode> child
     return { max_length(c.width, m_min), c.height };
 }
 
-void MinWidthLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void MinWidthLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
     double mw = max_length(bounds.width, m_min);
-    Size c = host.measure_child(children[0], SizeProposal::exactly(mw, bounds.height));
+    Size c = host.measure_child(children[0], SizeProposal { mw, bounds.height });
     host.place_child(children[0], { 0, 0, mw, c.height });
 }
 
 std::optional<double> MinWidthLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     return children.empty() ? std::nullopt : baseline_at_measured(host, children[0], width, height);
 }
 
-Size MinHeightLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size MinHeightLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return { 0, m_min };
@@ -160,26 +160,26 @@ Size MinHeightLayout::measure(LayoutHost& host, std::span<const LayoutNode> chil
     return { c.width, max_length(c.height, m_min) };
 }
 
-void MinHeightLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void MinHeightLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
     double mh = max_length(bounds.height, m_min);
-    Size c = host.measure_child(children[0], SizeProposal::exactly(bounds.width, mh));
+    Size c = host.measure_child(children[0], SizeProposal { bounds.width, mh });
     host.place_child(children[0], { 0, 0, c.width, mh });
 }
 
 std::optional<double> MinHeightLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     if (children.empty())
         return std::nullopt;
     double h = max_length(height, m_min);
-    Size c = host.measure_child(children[0], SizeProposal::exactly(width, h));
+    Size c = host.measure_child(children[0], SizeProposal { width, h });
     return host.child_baseline(children[0], c.width, max_length(height, m_min));
 }
 
-Size AspectLayout::measure(LayoutHost& host, std::span<const LayoutNode>, SizeProposal proposal) const
+Size AspectLayout::measure(LayoutHost& host, const std::vector<NodeId>&, const SizeProposal& proposal)
 {
     if (proposal.width && proposal.height) {
         double w = *proposal.width;
@@ -196,19 +196,19 @@ Size AspectLayout::measure(LayoutHost& host, std::span<const LayoutNode>, SizePr
     return host.measure_own_native(proposal);
 }
 
-void AspectLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void AspectLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
-    for (LayoutNode child : children)
+    for (NodeId child : children)
         host.place_child(child, { 0, 0, bounds.width, bounds.height });
 }
 
 std::optional<double> AspectLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     return children.empty() ? std::nullopt : host.child_baseline(children[0], width, height);
 }
 
-Size ExpandLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size ExpandLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     Size c = children.empty() ? Size {} : host.measure_child(children[0], proposal);
     if (m_fill_width && proposal.width)
@@ -218,44 +218,44 @@ Size ExpandLayout::measure(LayoutHost& host, std::span<const LayoutNode> childre
     return c;
 }
 
-void ExpandLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void ExpandLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
-    Size c = host.measure_child(children[0], SizeProposal::exactly(bounds.width, bounds.height));
+    Size c = host.measure_child(children[0], SizeProposal { bounds.width, bounds.height });
     host.place_child(children[0],
         { 0, 0, m_fill_width ? bounds.width : c.width, m_fill_height ? bounds.height : c.height });
 }
 
 std::optional<double> ExpandLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     if (children.empty())
         return std::nullopt;
-    Size c = host.measure_child(children[0], SizeProposal::exactly(width, height));
+    Size c = host.measure_child(children[0], SizeProposal { width, height });
     return host.child_baseline(children[0], m_fill_width ? width : c.width, m_fill_height ? height : c.height);
 }
 
-Size FixedFrameLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size FixedFrameLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     SizeProposal child { m_width ? m_width : proposal.width, m_height ? m_height : proposal.height };
     Size c = children.empty() ? Size {} : host.measure_child(children[0], child);
     return { m_width.value_or(c.width), m_height.value_or(c.height) };
 }
 
-void FixedFrameLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void FixedFrameLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (!children.empty())
         host.place_child(children[0], bounds);
 }
 
 std::optional<double> FixedFrameLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     return children.empty() ? std::nullopt : host.child_baseline(children[0], width, height);
 }
 
-Size ReservedSizeLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size ReservedSizeLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return {};
@@ -266,7 +266,7 @@ Size ReservedSizeLayout::measure(LayoutHost& host, std::span<const LayoutNode> c
     return { max_length(content.width, reserved.width), max_length(content.height, reserved.height) };
 }
 
-void ReservedSizeLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void ReservedSizeLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
@@ -276,7 +276,7 @@ void ReservedSizeLayout::place(LayoutHost& host, std::span<const LayoutNode> chi
 }
 
 std::optional<double> ReservedSizeLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     return children.empty() ? std::nullopt : host.child_baseline(children[0], width, height);
 }

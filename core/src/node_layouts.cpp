@@ -6,54 +6,41 @@
 
 namespace zub::core {
 
-Size RootLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
-{
-    return children.empty() ? Size {} : host.measure_child(children[0], proposal);
-}
-
-void RootLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
-{
-    if (children.empty())
-        return;
-    Size c = host.measure_child(children[0], SizeProposal::exactly(bounds.width, bounds.height));
-    host.place_child(children[0], { 0, 0, c.width, c.height });
-}
-
-Size NativeSizeLayout::measure(LayoutHost& host, std::span<const LayoutNode>, SizeProposal proposal) const
+Size NativeSizeLayout::measure(LayoutHost& host, const std::vector<NodeId>&, const SizeProposal& proposal)
 {
     return host.measure_own_native(proposal);
 }
 
-void NativeSizeLayout::place(LayoutHost&, std::span<const LayoutNode>, Rect) const { }
+void NativeSizeLayout::place(LayoutHost&, const std::vector<NodeId>&, const Rect&) { }
 
-Size TreeCellLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size TreeCellLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     return children.empty() ? Size {} : host.measure_child(children[0], proposal);
 }
 
-void TreeCellLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void TreeCellLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
-    Size c = host.measure_child(children[0], SizeProposal::exactly(bounds.width, bounds.height));
+    Size c = host.measure_child(children[0], SizeProposal { bounds.width, bounds.height });
     host.place_child(children[0],
         { 0, free_space((bounds.height - c.height) * 0.5), c.width, min_length(c.height, bounds.height) });
 }
 
 std::optional<double> TreeCellLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     if (children.empty())
         return std::nullopt;
-    Size c = host.measure_child(children[0], SizeProposal::exactly(width, height));
+    Size c = host.measure_child(children[0], SizeProposal { width, height });
     return host.child_baseline(children[0], c.width, c.height);
 }
 
-ListCellInsets list_cell_insets(LayoutHost& host, std::span<const LayoutNode> children, const ListCellInsets& configured)
+ListCellInsets list_cell_insets(LayoutHost& host, const std::vector<NodeId>& children, const ListCellInsets& configured)
 {
     if (children.empty())
         return configured;
-    LayoutNode node = children[0];
+    NodeId node = children[0];
     for (int examined = 0; examined < 8; ++examined) {
         if (host.child_traits(node).flush_row) {
             ListCellInsets flush = configured;
@@ -62,7 +49,7 @@ ListCellInsets list_cell_insets(LayoutHost& host, std::span<const LayoutNode> ch
             flush.min_height = 0;
             return flush;
         }
-        std::vector<LayoutNode> below = host.child_children(node);
+        std::vector<NodeId> below = host.child_children(node);
         if (below.size() != 1)
             break;
         node = below[0];
@@ -70,7 +57,7 @@ ListCellInsets list_cell_insets(LayoutHost& host, std::span<const LayoutNode> ch
     return configured;
 }
 
-Size ListCellLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size ListCellLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return {};
@@ -86,7 +73,7 @@ Size ListCellLayout::measure(LayoutHost& host, std::span<const LayoutNode> child
     return { c.width + h, max_length(c.height + v, e.min_height) };
 }
 
-void ListCellLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void ListCellLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
@@ -103,15 +90,15 @@ void ListCellLayout::place(LayoutHost& host, std::span<const LayoutNode> childre
 }
 
 std::optional<double> ListCellLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& children, double width, double height)
 {
     if (children.empty())
         return std::nullopt;
-    Size c = host.measure_child(children[0], SizeProposal::exactly(width, height));
+    Size c = host.measure_child(children[0], SizeProposal { width, height });
     return host.child_baseline(children[0], c.width, c.height);
 }
 
-Size ScrollLayout::measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const
+Size ScrollLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     double h_in = m_insets.leading + m_insets.trailing;
     double v_in = m_insets.top + m_insets.bottom;
@@ -127,7 +114,7 @@ Size ScrollLayout::measure(LayoutHost& host, std::span<const LayoutNode> childre
     return { proposal.width ? *proposal.width : h_in + c.width, proposal.height ? *proposal.height : v_in + c.height };
 }
 
-void ScrollLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void ScrollLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     if (children.empty())
         return;
@@ -163,18 +150,18 @@ void ScrollLayout::place(LayoutHost& host, std::span<const LayoutNode> children,
 
 std::shared_ptr<SidebarLayoutState> sidebar_layout_state_new() { return std::make_shared<SidebarLayoutState>(); }
 
-Size SidebarLayout::measure(LayoutHost& host, std::span<const LayoutNode>, SizeProposal proposal) const
+Size SidebarLayout::measure(LayoutHost& host, const std::vector<NodeId>&, const SizeProposal& proposal)
 {
     return host.measure_own_native(proposal);
 }
 
-void SidebarLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void SidebarLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     const SidebarLayoutState& s = *m_state;
     bool inspector_shown = s.split_mode == 0 && s.inspector_node && s.inspector_visible;
     double inspector_share = inspector_shown ? s.inspector_width : 0.0;
     double detail_width = free_space(bounds.width - sidebar_width - inspector_share - 1.0);
-    for (LayoutNode child : children) {
+    for (NodeId child : children) {
         if (auto reported = s.reported_sizes.find(child); reported != s.reported_sizes.end()) {
             host.place_child_unmirrored(child, { 0, 0, reported->second.width, reported->second.height });
             continue;
@@ -190,18 +177,18 @@ void SidebarLayout::place(LayoutHost& host, std::span<const LayoutNode> children
     }
 }
 
-Size SplitLayout::measure(LayoutHost& host, std::span<const LayoutNode>, SizeProposal proposal) const
+Size SplitLayout::measure(LayoutHost& host, const std::vector<NodeId>&, const SizeProposal& proposal)
 {
     return host.measure_own_native(proposal);
 }
 
-void SplitLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const
+void SplitLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
     const SplitLayoutState& s = *m_state;
     // A NaN fraction would give NaN pane sizes; it counts as an even split.
     double fraction = std::isnan(s.fraction) ? 0.5 : s.fraction < 0 ? 0.0 : s.fraction > 1 ? 1.0 : s.fraction;
     for (size_t i = 0; i < children.size(); ++i) {
-        LayoutNode child = children[i];
+        NodeId child = children[i];
         if (auto reported = s.reported_sizes.find(child); reported != s.reported_sizes.end()) {
             host.place_child_unmirrored(child, { 0, 0, reported->second.width, reported->second.height });
             continue;
@@ -228,17 +215,17 @@ void ReportedSizeCell::set(std::optional<Size> size)
     m_size = size;
 }
 
-Size ReportedSizeLayout::measure(LayoutHost& host, std::span<const LayoutNode>, SizeProposal proposal) const
+Size ReportedSizeLayout::measure(LayoutHost& host, const std::vector<NodeId>&, const SizeProposal& proposal)
 {
     return host.measure_own_native(proposal);
 }
 
-void ReportedSizeLayout::place(LayoutHost& host, std::span<const LayoutNode> children, Rect) const
+void ReportedSizeLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect&)
 {
     std::optional<Size> size = m_cell->get();
     if (!size)
         return;
-    for (LayoutNode child : children)
+    for (NodeId child : children)
         host.place_child_unmirrored(child, { 0, 0, size->width, size->height });
 }
 

@@ -31,7 +31,7 @@ namespace {
     };
 
     StackSizing size_children(
-        StackAxis stack_axis, LayoutHost& host, std::span<const LayoutNode> children, double spacing, SizeProposal proposal)
+        StackAxis stack_axis, LayoutHost& host, const std::vector<NodeId>& children, double spacing, SizeProposal proposal)
     {
         AxisView axis { stack_axis == StackAxis::Horizontal };
         size_t n = children.size();
@@ -106,14 +106,14 @@ namespace {
 }
 
 std::vector<Size> stack_child_sizes(
-    StackAxis axis, LayoutHost& host, std::span<const LayoutNode> children, double spacing, SizeProposal proposal)
+    StackAxis axis, LayoutHost& host, const std::vector<NodeId>& children, double spacing, SizeProposal proposal)
 {
     return size_children(axis, host, children, spacing, proposal).sizes;
 }
 
-Size StackLayout::measure(LayoutHost& host, std::span<const LayoutNode> direct, SizeProposal proposal) const
+Size StackLayout::measure(LayoutHost& host, const std::vector<NodeId>& direct, const SizeProposal& proposal)
 {
-    std::vector<LayoutNode> children = flatten_children(host, direct);
+    std::vector<NodeId> children = flatten_children(host, direct);
     if (children.empty())
         return {};
     AxisView axis { m_config.axis == StackAxis::Horizontal };
@@ -151,14 +151,14 @@ Size StackLayout::measure(LayoutHost& host, std::span<const LayoutNode> direct, 
     return axis.size(main, cross);
 }
 
-void StackLayout::place(LayoutHost& host, std::span<const LayoutNode> direct, Rect bounds) const
+void StackLayout::place(LayoutHost& host, const std::vector<NodeId>& direct, const Rect& bounds)
 {
-    std::vector<LayoutNode> children = flatten_children(host, direct);
+    std::vector<NodeId> children = flatten_children(host, direct);
     if (children.empty())
         return;
     AxisView axis { m_config.axis == StackAxis::Horizontal };
     std::vector<Size> sizes = stack_child_sizes(
-        m_config.axis, host, children, m_config.spacing, SizeProposal::exactly(bounds.width, bounds.height));
+        m_config.axis, host, children, m_config.spacing, SizeProposal { bounds.width, bounds.height });
 
     double avail = axis.horizontal ? bounds.width : bounds.height;
     double content = gaps_for(children.size(), m_config.spacing);
@@ -208,13 +208,13 @@ void StackLayout::place(LayoutHost& host, std::span<const LayoutNode> direct, Re
 }
 
 std::optional<double> StackLayout::baseline(
-    LayoutHost& host, std::span<const LayoutNode> direct, double width, double height) const
+    LayoutHost& host, const std::vector<NodeId>& direct, double width, double height)
 {
-    std::vector<LayoutNode> children = flatten_children(host, direct);
+    std::vector<NodeId> children = flatten_children(host, direct);
     if (children.empty())
         return std::nullopt;
     std::vector<Size> sizes
-        = stack_child_sizes(m_config.axis, host, children, m_config.spacing, SizeProposal::exactly(width, height));
+        = stack_child_sizes(m_config.axis, host, children, m_config.spacing, SizeProposal { width, height });
     if (m_config.axis == StackAxis::Horizontal) {
         if (m_config.cross_alignment == CrossAlignment::Baseline) {
             std::optional<double> best;
@@ -246,26 +246,26 @@ std::optional<double> StackLayout::baseline(
     return std::nullopt;
 }
 
-Size LayersLayout::measure(LayoutHost& host, std::span<const LayoutNode> direct, SizeProposal proposal) const
+Size LayersLayout::measure(LayoutHost& host, const std::vector<NodeId>& direct, const SizeProposal& proposal)
 {
-    std::vector<LayoutNode> children = flatten_children(host, direct);
+    std::vector<NodeId> children = flatten_children(host, direct);
     if (m_config.first_child_sizes)
         return children.empty() ? Size {} : host.measure_child(children.front(), proposal);
     Size largest;
-    for (LayoutNode child : children) {
+    for (NodeId child : children) {
         Size s = host.measure_child(child, proposal);
         largest = { max_length(largest.width, s.width), max_length(largest.height, s.height) };
     }
     return largest;
 }
 
-void LayersLayout::place(LayoutHost& host, std::span<const LayoutNode> direct, Rect bounds) const
+void LayersLayout::place(LayoutHost& host, const std::vector<NodeId>& direct, const Rect& bounds)
 {
-    std::vector<LayoutNode> children = flatten_children(host, direct);
+    std::vector<NodeId> children = flatten_children(host, direct);
     double hf = horizontal_factor(m_config.alignment);
     double vf = vertical_factor(m_config.alignment);
-    for (LayoutNode child : children) {
-        Size s = host.measure_child(child, SizeProposal::exactly(bounds.width, bounds.height));
+    for (NodeId child : children) {
+        Size s = host.measure_child(child, SizeProposal { bounds.width, bounds.height });
         host.place_child(child, { (bounds.width - s.width) * hf, (bounds.height - s.height) * vf, s.width, s.height });
     }
 }

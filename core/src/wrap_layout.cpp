@@ -15,7 +15,7 @@ namespace {
         return h;
     }
 
-    WrapLines even_columns(LayoutHost& host, std::span<const LayoutNode> children, double spacing, std::optional<double> width)
+    WrapLines even_columns(LayoutHost& host, const std::vector<NodeId>& children, double spacing, std::optional<double> width)
     {
         size_t n = children.size();
         WrapLines out { std::vector<Size>(n), {} };
@@ -46,7 +46,7 @@ namespace {
         return out;
     }
 
-    WrapLines wrapped(LayoutHost& host, std::span<const LayoutNode> children, double spacing, std::optional<double> width)
+    WrapLines wrapped(LayoutHost& host, const std::vector<NodeId>& children, double spacing, std::optional<double> width)
     {
         size_t n = children.size();
         WrapLines out { std::vector<Size>(n), {} };
@@ -127,15 +127,15 @@ namespace {
 }
 
 WrapLines wrap_lines(
-    WrapMode mode, LayoutHost& host, std::span<const LayoutNode> children, double spacing, std::optional<double> width)
+    WrapMode mode, LayoutHost& host, const std::vector<NodeId>& children, double spacing, std::optional<double> width)
 {
     return mode == WrapMode::EvenColumns ? even_columns(host, children, spacing, width)
                                          : wrapped(host, children, spacing, width);
 }
 
-Size WrapLayout::measure(LayoutHost& host, std::span<const LayoutNode> direct, SizeProposal proposal) const
+Size WrapLayout::measure(LayoutHost& host, const std::vector<NodeId>& direct, const SizeProposal& proposal)
 {
-    std::vector<LayoutNode> children = flatten_children(host, direct);
+    std::vector<NodeId> children = flatten_children(host, direct);
     if (children.empty())
         return {};
     WrapLines result = wrap_lines(m_config.mode, host, children, m_config.spacing, proposal.width);
@@ -150,9 +150,9 @@ Size WrapLayout::measure(LayoutHost& host, std::span<const LayoutNode> direct, S
     return { width, height };
 }
 
-void WrapLayout::place(LayoutHost& host, std::span<const LayoutNode> direct, Rect bounds) const
+void WrapLayout::place(LayoutHost& host, const std::vector<NodeId>& direct, const Rect& bounds)
 {
-    std::vector<LayoutNode> children = flatten_children(host, direct);
+    std::vector<NodeId> children = flatten_children(host, direct);
     if (children.empty())
         return;
     WrapLines result = wrap_lines(m_config.mode, host, children, m_config.spacing, bounds.width);

@@ -5,7 +5,7 @@
 // by the layout tests and the layout benchmark.
 
 #include <zub/core/layout.hpp>
-#include <zub/core/layout_host_rules.hpp>
+#include <zub/core/node.hpp>
 #include <zub/core/node_layouts.hpp>
 
 #include <functional>
@@ -14,9 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <algorithm>
 #include <ostream>
 
 namespace zub::core {
+
+// A proposal as a comparable, printable pair (width, height).
+inline std::pair<std::optional<double>, std::optional<double>> axes(const SizeProposal& p) { return { p.width, p.height }; }
 
 // Readable failure messages for the geometry values.
 inline void PrintTo(const Size& s, std::ostream* out) { *out << "(" << s.width << " x " << s.height << ")"; }
@@ -44,14 +48,19 @@ inline void PrintTo(const SizeProposal& p, std::ostream* out)
 namespace zub::core::testing {
 
 struct FakeNode {
-    SharedLayout layout;
+    LayoutRef layout;
     LayoutTraits traits;
-    std::vector<LayoutNode> children;
-    LayoutNode parent { 0 };
+    std::vector<NodeId> children;
+    NodeId parent;
     std::function<Size(SizeProposal)> native;
     std::function<std::optional<double>(double, double)> native_baseline;
 
-    MeasureCache cache;
+    struct CacheEntry {
+        uint64_t width_key;
+        uint64_t height_key;
+        Size size;
+    };
+    std::vector<CacheEntry> cache;
     bool needs_layout { true };
     std::map<std::pair<uint64_t, uint64_t>, std::optional<double>> baselines;
 
@@ -70,42 +79,42 @@ public:
     bool right_to_left { false };
     double scrollbar { 0 };
 
-    LayoutNode add(SharedLayout layout, LayoutTraits traits = {}, LayoutNode parent = 0)
+    NodeId add(LayoutRef layout, LayoutTraits traits = {}, NodeId parent = NodeId::null())
     {
-        LayoutNode id = ++m_next;
+        NodeId id { ++m_next, 1 };
         FakeNode& node = m_nodes[id];
         node.layout = std::move(layout);
         node.traits = traits;
         node.parent = parent;
-        if (parent)
+        if (!parent.is_null())
             m_nodes.at(parent).children.push_back(id);
         return id;
     }
 
     // A leaf whose native view answers `native` for every proposal.
-    LayoutNode leaf(LayoutNode parent, std::function<Size(SizeProposal)> native, LayoutTraits traits = {},
+    NodeId leaf(NodeId parent, std::function<Size(SizeProposal)> native, LayoutTraits traits = {},
         std::function<std::optional<double>(double, double)> baseline = {})
     {
-        LayoutNode id = add(std::make_shared<NativeSizeLayout>(), traits, parent);
+        NodeId id = add(std::make_shared<NativeSizeLayout>(), traits, parent);
         m_nodes.at(id).native = std::move(native);
         m_nodes.at(id).native_baseline = std::move(baseline);
         return id;
     }
 
     // A leaf of one fixed size whatever it is offered.
-    LayoutNode fixed(LayoutNode parent, double w, double h, LayoutTraits traits = {})
+    NodeId fixed(NodeId parent, double w, double h, LayoutTraits traits = {})
     {
         return leaf(parent, [w, h](SizeProposal) { return Size { w, h }; }, traits);
     }
 
     // A leaf that takes any offered length and answers its ideal size on an unspecified axis.
-    LayoutNode flexible(LayoutNode parent, double w, double h, LayoutTraits traits = {})
+    NodeId flexible(NodeId parent, double w, double h, LayoutTraits traits = {})
     {
         return leaf(parent, [w, h](SizeProposal p) { return Size { p.width.value_or(w), p.height.value_or(h) }; }, traits);
     }
 
     // A leaf that shrinks to what it is offered, up to its ideal size.
-    LayoutNode shrinking(LayoutNode parent, double w, double h, LayoutTraits traits = {})
+    NodeId shrinking(NodeId parent, double w, double h, LayoutTraits traits = {})
     {
         return leaf(parent,
             [w, h](SizeProposal p) {
@@ -114,12 +123,12 @@ public:
             traits);
     }
 
-    FakeNode& node(LayoutNode id) { return m_nodes.at(id); }
-    bool exists(LayoutNode id) const { return m_nodes.count(id) != 0; }
-    void remove(LayoutNode id)
+    FakeNode& node(NodeId id) { return m_nodes.at(id); }
+    bool exists(NodeId id) const { return m_nodes.count(id) != 0; }
+    void remove(NodeId id)
     {
         FakeNode& n = m_nodes.at(id);
-        if (n.parent) {
+        if (!n.parent.is_null()) {
             auto& siblings = m_nodes.at(n.parent).children;
             siblings.erase(std::find(siblings.begin(), siblings.end(), id));
             mark_needs_layout(n.parent);
@@ -128,9 +137,9 @@ public:
     }
 
     // Marks the node and its ancestors: their measurements depend on it.
-    void mark_needs_layout(LayoutNode id)
+    void mark_needs_layout(NodeId id)
     {
-        for (LayoutNode at = id; at && exists(at); at = m_nodes.at(at).parent) {
+        for (NodeId at = id; !at.is_null() && exists(at); at = m_nodes.at(at).parent) {
             FakeNode& n = m_nodes.at(at);
             n.needs_layout = true;
             n.cache.clear();
@@ -138,29 +147,35 @@ public:
         }
     }
 
-    Size measure(LayoutNode id, SizeProposal proposal)
+    Size measure(NodeId id, SizeProposal proposal)
     {
         auto it = m_nodes.find(id);
         if (it == m_nodes.end())
             return {};
         FakeNode& n = it->second;
+        uint64_t width_key = proposal_key(proposal.width);
+        uint64_t height_key = proposal_key(proposal.height);
         if (!n.needs_layout) {
-            if (auto hit = n.cache.find(proposal))
-                return *hit;
+            for (const auto& entry : n.cache) {
+                if (entry.width_key == width_key && entry.height_key == height_key)
+                    return entry.size;
+            }
         }
         Host host(*this, id, {}, {}, right_to_left);
-        std::vector<LayoutNode> children = n.children;
-        SharedLayout layout = n.layout;
+        std::vector<NodeId> children = n.children;
+        LayoutRef layout = n.layout;
         n.layout_measures++;
         Size size = layout->measure(host, children, proposal);
         FakeNode& after = m_nodes.at(id);
         after.needs_layout = false;
-        after.cache.store(proposal, size);
+        if (after.cache.size() >= 4)
+            after.cache.clear();
+        after.cache.push_back({ width_key, height_key, size });
         return size;
     }
 
     // Frames the node at origin + rect and lays its children out.
-    void place(LayoutNode id, Rect rect, double origin_x = 0, double origin_y = 0)
+    void place(NodeId id, Rect rect, double origin_x = 0, double origin_y = 0)
     {
         auto it = m_nodes.find(id);
         if (it == m_nodes.end())
@@ -171,19 +186,19 @@ public:
         n.frame = frame;
         n.place_calls++;
         Host host(*this, id, { frame.x, frame.y }, { rect.width, rect.height }, right_to_left);
-        std::vector<LayoutNode> children = n.children;
-        SharedLayout layout = n.layout;
+        std::vector<NodeId> children = n.children;
+        LayoutRef layout = n.layout;
         layout->place(host, children, { 0, 0, rect.width, rect.height });
     }
 
-    std::optional<double> baseline(LayoutNode id, double width, double height)
+    std::optional<double> baseline(NodeId id, double width, double height)
     {
         auto it = m_nodes.find(id);
         if (it == m_nodes.end())
             return std::nullopt;
         FakeNode& n = it->second;
-        BaselineKey key = baseline_key(width, height);
-        auto cached = n.baselines.find({ key.width, key.height });
+        std::pair<uint64_t, uint64_t> key { truncated(width), truncated(height) };
+        auto cached = n.baselines.find(key);
         if (cached != n.baselines.end())
             return cached->second;
         std::optional<double> answer;
@@ -191,17 +206,17 @@ public:
             answer = n.native_baseline ? n.native_baseline(width, height) : std::nullopt;
         } else {
             Host host(*this, id, {}, {}, right_to_left);
-            std::vector<LayoutNode> children = n.children;
+            std::vector<NodeId> children = n.children;
             answer = n.layout->baseline(host, children, width, height);
         }
-        m_nodes.at(id).baselines[{ key.width, key.height }] = answer;
+        m_nodes.at(id).baselines[key] = answer;
         return answer;
     }
 
     // A full pass: the root is measured at the window size and placed at the origin.
-    void layout_root(LayoutNode root, double width, double height)
+    void layout_root(NodeId root, double width, double height)
     {
-        measure(root, SizeProposal::exactly(width, height));
+        measure(root, SizeProposal { width, height });
         place(root, { 0, 0, width, height });
     }
 
@@ -223,9 +238,11 @@ public:
     }
 
 private:
+    static uint64_t truncated(double v) { return v > 0 ? static_cast<uint64_t>(std::min(v, 1e18)) : 0; }
+
     class Host final : public LayoutHost {
     public:
-        Host(FakeLayoutTree& tree, LayoutNode node, Size origin, Size size, bool rtl)
+        Host(FakeLayoutTree& tree, NodeId node, Size origin, Size size, bool rtl)
             : m_tree(tree)
             , m_node(node)
             , m_origin(origin)
@@ -233,30 +250,33 @@ private:
             , m_rtl(rtl)
         {
         }
-        Size measure_child(LayoutNode child, SizeProposal proposal) override { return m_tree.measure(child, proposal); }
-        void place_child(LayoutNode child, Rect rect) override
+        Size measure_child(NodeId child, const SizeProposal& proposal) override { return m_tree.measure(child, proposal); }
+        void place_child(NodeId child, const Rect& rect) override
         {
-            place_child_unmirrored(child, m_rtl ? mirrored_rect(rect, m_size.width) : rect);
+            Rect r = rect;
+            if (m_rtl)
+                r.x = m_size.width - rect.x - rect.width;
+            place_child_unmirrored(child, r);
         }
-        void place_child_unmirrored(LayoutNode child, Rect rect) override
+        void place_child_unmirrored(NodeId child, const Rect& rect) override
         {
             m_tree.place(child, rect, m_origin.width, m_origin.height);
         }
-        LayoutTraits child_traits(LayoutNode child) override
+        LayoutTraits child_traits(NodeId child) override
         {
             return m_tree.exists(child) ? m_tree.node(child).traits : LayoutTraits {};
         }
-        std::vector<LayoutNode> child_children(LayoutNode child) override
+        std::vector<NodeId> child_children(NodeId child) override
         {
-            return m_tree.exists(child) ? m_tree.node(child).children : std::vector<LayoutNode> {};
+            return m_tree.exists(child) ? m_tree.node(child).children : std::vector<NodeId> {};
         }
-        Size measure_own_native(SizeProposal proposal) override
+        Size measure_own_native(const SizeProposal& proposal) override
         {
             FakeNode& n = m_tree.node(m_node);
             n.native_proposals.push_back(proposal);
             return n.native ? n.native(proposal) : Size {};
         }
-        std::optional<double> child_baseline(LayoutNode child, double width, double height) override
+        std::optional<double> child_baseline(NodeId child, double width, double height) override
         {
             return m_tree.baseline(child, width, height);
         }
@@ -269,14 +289,14 @@ private:
 
     private:
         FakeLayoutTree& m_tree;
-        LayoutNode m_node;
+        NodeId m_node;
         Size m_origin;
         Size m_size;
         bool m_rtl;
     };
 
-    std::unordered_map<LayoutNode, FakeNode> m_nodes;
-    LayoutNode m_next { 0 };
+    std::unordered_map<NodeId, FakeNode, NodeIdHash> m_nodes;
+    uint32_t m_next { 0 };
 };
 
 }

@@ -9,17 +9,17 @@ using zub::core::testing::FakeLayoutTree;
 
 namespace {
 
-Rect rect_of(FakeLayoutTree& tree, LayoutNode node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
+Rect rect_of(FakeLayoutTree& tree, NodeId node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
 
 struct Grid {
     FakeLayoutTree tree;
-    LayoutNode grid;
+    NodeId grid;
 
     explicit Grid(GridLayout::Config config = { 0, 10, 0 })
     {
         grid = tree.add(std::make_shared<GridLayout>(config));
     }
-    LayoutNode row(uint8_t row_alignment = no_alignment)
+    NodeId row(uint8_t row_alignment = no_alignment)
     {
         LayoutTraits t;
         t.is_grid_row = true;
@@ -59,7 +59,7 @@ TEST(GridLayout, FullWidthItemsSpanEveryColumn)
     g.tree.fixed(r2, 20, 10);
     EXPECT_EQ(g.tree.measure(g.grid, {}), (Size { 130, 32 }));
     g.tree.layout_root(g.grid, 130, 32);
-    EXPECT_EQ(g.tree.node(header).native_proposals.back(), (SizeProposal { 130.0, std::nullopt }));
+    EXPECT_EQ(axes(g.tree.node(header).native_proposals.back()), axes({ 130.0, std::nullopt }));
     EXPECT_EQ(rect_of(g.tree, header), (Rect { 0, 0, 130, 12 }));
     EXPECT_EQ(rect_of(g.tree, a), (Rect { 0, 12, 50, 10 }));
     EXPECT_EQ(rect_of(g.tree, b), (Rect { 60, 12, 70, 10 }));

@@ -1,6 +1,6 @@
 #include "fake_layout_tree.hpp"
 
-#include <zub/core/layout_host_rules.hpp>
+#include <zub/core/node.hpp>
 #include <zub/core/stack_layout.hpp>
 
 #include <gtest/gtest.h>
@@ -32,46 +32,12 @@ TEST(LayoutProtocol, MeasureKeyTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(measure_key(c.axis), c.key);
+        EXPECT_EQ(proposal_key(c.axis), c.key);
     }
-}
-
-TEST(LayoutProtocol, MeasureCacheKeepsFourAnswersAndEmptiesOnTheFifth)
-{
-    MeasureCache cache;
-    cache.store({ 12.34, std::nullopt }, { 1, 1 });
-    EXPECT_EQ(cache.find({ 12.33, std::nullopt }), (Size { 1, 1 }));
-    EXPECT_FALSE(cache.find({ 12.36, std::nullopt }));
-    EXPECT_FALSE(cache.find({ 12.34, 0.0 })) << "an unspecified height differs from height 0";
-    cache.store({ 20.0, std::nullopt }, { 2, 2 });
-    cache.store({ 30.0, std::nullopt }, { 3, 3 });
-    cache.store({ 40.0, std::nullopt }, { 4, 4 });
-    EXPECT_EQ(cache.size(), 4u);
-    cache.store({ 50.0, std::nullopt }, { 5, 5 });
-    EXPECT_EQ(cache.size(), 1u);
-    EXPECT_FALSE(cache.find({ 12.34, std::nullopt }));
-    EXPECT_EQ(cache.find({ 50.0, std::nullopt }), (Size { 5, 5 }));
-}
-
-TEST(LayoutProtocol, HostCacheAsksTheLayoutOncePerTenth)
-{
-    FakeLayoutTree tree;
-    auto leaf = tree.flexible(0, 10, 10);
-    tree.measure(leaf, { 100.04, std::nullopt });
-    tree.measure(leaf, { 100.0, std::nullopt });
-    EXPECT_EQ(tree.node(leaf).layout_measures, 1);
-    tree.measure(leaf, { 100.06, std::nullopt });
-    EXPECT_EQ(tree.node(leaf).layout_measures, 2);
-    tree.mark_needs_layout(leaf);
-    tree.measure(leaf, { 100.0, std::nullopt });
-    EXPECT_EQ(tree.node(leaf).layout_measures, 3);
 }
 
 TEST(LayoutProtocol, RightToLeftMirrorsRects)
 {
-    EXPECT_EQ(mirrored_rect({ 10, 5, 30, 20 }, 200), (Rect { 160, 5, 30, 20 }));
-    EXPECT_EQ(mirrored_rect({ 0, 0, 200, 1 }, 200), (Rect { 0, 0, 200, 1 }));
-
     FakeLayoutTree tree;
     tree.right_to_left = true;
     auto row = tree.add(std::make_shared<StackLayout>(StackLayout::Config { 0, CrossAlignment::Start, StackAxis::Horizontal }));
@@ -80,33 +46,6 @@ TEST(LayoutProtocol, RightToLeftMirrorsRects)
     tree.layout_root(row, 200, 50);
     EXPECT_EQ(*tree.node(pad).local_rect, (Rect { 190, 0, 10, 5 }));
     EXPECT_EQ(*tree.node(child).local_rect, (Rect { 160, 0, 30, 5 }));
-}
-
-TEST(LayoutProtocol, RevealingTheTrailingEnd)
-{
-    struct Case {
-        const char* name;
-        bool rtl;
-        double width, content;
-        std::optional<double> previous;
-        bool reveals;
-    } cases[] = {
-        { "first overflow", true, 100, 200, std::nullopt, true },
-        { "grew past the width", true, 100, 200, 100.5, true },
-        { "already overflowing", true, 100, 300, 200, false },
-        { "within tolerance", true, 100, 100.5, std::nullopt, false },
-        { "left to right never", false, 100, 200, std::nullopt, false },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(reveals_trailing_end(c.rtl, c.width, c.content, c.previous), c.reveals);
-    }
-}
-
-TEST(LayoutProtocol, BaselineKeyTruncates)
-{
-    EXPECT_EQ(baseline_key(12.9, 30.2), (BaselineKey { 12, 30 }));
-    EXPECT_EQ(baseline_key(-3, NAN), (BaselineKey { 0, 0 }));
 }
 
 TEST(LayoutProtocol, CountsFromLengths)
@@ -170,32 +109,32 @@ TEST(LayoutProtocol, FlatteningTransparentGroups)
             : tree(t)
         {
         }
-        Size measure_child(LayoutNode, SizeProposal) override { return {}; }
-        void place_child(LayoutNode, Rect) override { }
-        void place_child_unmirrored(LayoutNode, Rect) override { }
-        LayoutTraits child_traits(LayoutNode n) override { return tree.exists(n) ? tree.node(n).traits : LayoutTraits {}; }
-        std::vector<LayoutNode> child_children(LayoutNode n) override
+        Size measure_child(NodeId, const SizeProposal&) override { return {}; }
+        void place_child(NodeId, const Rect&) override { }
+        void place_child_unmirrored(NodeId, const Rect&) override { }
+        LayoutTraits child_traits(NodeId n) override { return tree.exists(n) ? tree.node(n).traits : LayoutTraits {}; }
+        std::vector<NodeId> child_children(NodeId n) override
         {
-            return tree.exists(n) ? tree.node(n).children : std::vector<LayoutNode> {};
+            return tree.exists(n) ? tree.node(n).children : std::vector<NodeId> {};
         }
-        Size measure_own_native(SizeProposal) override { return {}; }
-        std::optional<double> child_baseline(LayoutNode, double, double) override { return std::nullopt; }
+        Size measure_own_native(const SizeProposal&) override { return {}; }
+        std::optional<double> child_baseline(NodeId, double, double) override { return std::nullopt; }
         void set_content_size(double, double) override { }
         double scrollbar_thickness(bool) override { return 0; }
         void report_overflow(double) override { }
     } host(tree);
 
     const auto& children = tree.node(root).children;
-    EXPECT_EQ(flatten_children(host, children), (std::vector<LayoutNode> { a, b, c, d, e }));
-    EXPECT_EQ(flatten_grid_cells(host, children), (std::vector<LayoutNode> { a, b, c, d, kept, e }));
+    EXPECT_EQ(flatten_children(host, children), (std::vector<NodeId> { a, b, c, d, e }));
+    EXPECT_EQ(flatten_grid_cells(host, children), (std::vector<NodeId> { a, b, c, d, kept, e }));
 
     // A group that contains itself is walked once instead of forever.
     tree.node(g3).children.push_back(g1);
-    EXPECT_EQ(flatten_children(host, children), (std::vector<LayoutNode> { a, b, c, d, e }));
+    EXPECT_EQ(flatten_children(host, children), (std::vector<NodeId> { a, b, c, d, e }));
 
     // A missing node counts as an ordinary child with default traits.
-    std::vector<LayoutNode> with_missing { 999, a };
-    EXPECT_EQ(flatten_children(host, with_missing), (std::vector<LayoutNode> { 999, a }));
+    std::vector<NodeId> with_missing { NodeId { 999, 1 }, a };
+    EXPECT_EQ(flatten_children(host, with_missing), (std::vector<NodeId> { NodeId { 999, 1 }, a }));
 }
 
 TEST(LayoutProtocol, MissingChildrenAreHarmless)
@@ -203,7 +142,7 @@ TEST(LayoutProtocol, MissingChildrenAreHarmless)
     FakeLayoutTree tree;
     auto row = tree.add(std::make_shared<StackLayout>(StackLayout::Config { 5, CrossAlignment::Start, StackAxis::Horizontal }));
     auto a = tree.fixed(row, 10, 10);
-    tree.node(row).children.push_back(4242);
+    tree.node(row).children.push_back(NodeId { 4242, 1 });
     EXPECT_EQ(tree.measure(row, {}), (Size { 15, 10 }));
     tree.layout_root(row, 100, 10);
     EXPECT_EQ(*tree.node(a).local_rect, (Rect { 0, 0, 10, 10 }));

@@ -11,12 +11,12 @@ using zub::core::testing::FakeLayoutTree;
 
 namespace {
 
-SharedLayout row(double spacing = 0, CrossAlignment alignment = CrossAlignment::Start)
+LayoutRef row(double spacing = 0, CrossAlignment alignment = CrossAlignment::Start)
 {
     return std::make_shared<StackLayout>(StackLayout::Config { spacing, alignment, StackAxis::Horizontal });
 }
 
-SharedLayout column(double spacing = 0, CrossAlignment alignment = CrossAlignment::Start)
+LayoutRef column(double spacing = 0, CrossAlignment alignment = CrossAlignment::Start)
 {
     return std::make_shared<StackLayout>(StackLayout::Config { spacing, alignment, StackAxis::Vertical });
 }
@@ -43,7 +43,7 @@ LayoutTraits expanding_height()
     return t;
 }
 
-Rect rect_of(FakeLayoutTree& tree, LayoutNode node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
+Rect rect_of(FakeLayoutTree& tree, NodeId node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
 
 TEST(StackLayout, RowWidthIsChildrenPlusGaps)
 {
@@ -67,7 +67,7 @@ TEST(StackLayout, FlexibleChildrenShareFreeSpaceByWeight)
     EXPECT_EQ(rect_of(tree, fixed), (Rect { 0, 0, 50, 10 }));
     EXPECT_EQ(rect_of(tree, gap), (Rect { 50, 0, 37.5, 0 }));
     EXPECT_EQ(rect_of(tree, grow), (Rect { 87.5, 0, 112.5, 40 }));
-    EXPECT_EQ(tree.node(grow).native_proposals.back(), (SizeProposal { 112.5, 40.0 }));
+    EXPECT_EQ(axes(tree.node(grow).native_proposals.back()), axes({ 112.5, 40.0 }));
     EXPECT_TRUE(tree.node(gap).native_proposals.empty()) << "spacers are never measured";
 }
 
@@ -147,7 +147,7 @@ TEST(StackLayout, CrossExpandingChildTakesTheOfferedHeight)
     EXPECT_EQ(tree.measure(plain, { std::nullopt, 50.0 }).height, 80);
 }
 
-LayoutNode text(FakeLayoutTree& tree, LayoutNode parent, double w, double h, double baseline)
+NodeId text(FakeLayoutTree& tree, NodeId parent, double w, double h, double baseline)
 {
     return tree.leaf(parent, [w, h](SizeProposal) { return Size { w, h }; }, {},
         [baseline](double, double) { return std::optional<double>(baseline); });
@@ -270,14 +270,14 @@ TEST(StackLayout, RemainingHeightGoesToLaterChildrenInTurn)
     auto second = tree.flexible(col, 10, 100, remaining);
     tree.layout_root(col, 10, 200);
     // 200 − 50 − 2 gaps = 130 for the first; it takes 100, leaving 30 for the second.
-    EXPECT_EQ(tree.node(first).native_proposals.back(), (SizeProposal { 10.0, 130.0 }));
+    EXPECT_EQ(axes(tree.node(first).native_proposals.back()), axes({ 10.0, 130.0 }));
     EXPECT_EQ(rect_of(tree, first), (Rect { 0, 60, 10, 100 }));
     EXPECT_EQ(rect_of(tree, second), (Rect { 0, 170, 10, 30 }));
     // A row ignores the flag and measures the child as fixed.
     auto r = tree.add(row());
     auto in_row = tree.flexible(r, 25, 100, remaining);
     tree.measure(r, { 300.0, 40.0 });
-    EXPECT_EQ(tree.node(in_row).native_proposals.back(), (SizeProposal { std::nullopt, 40.0 }));
+    EXPECT_EQ(axes(tree.node(in_row).native_proposals.back()), axes({ std::nullopt, 40.0 }));
 }
 
 TEST(StackLayout, TransparentGroupsJoinTheStack)

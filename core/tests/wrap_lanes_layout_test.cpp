@@ -10,7 +10,7 @@ using zub::core::testing::FakeLayoutTree;
 
 namespace {
 
-SharedLayout wrap(double spacing, double line_spacing = 0, uint8_t line_alignment = 0, WrapMode mode = WrapMode::Wrap)
+LayoutRef wrap(double spacing, double line_spacing = 0, uint8_t line_alignment = 0, WrapMode mode = WrapMode::Wrap)
 {
     return std::make_shared<WrapLayout>(WrapLayout::Config { spacing, line_spacing, line_alignment, mode });
 }
@@ -23,7 +23,7 @@ LayoutTraits expanding(double weight = 1)
     return t;
 }
 
-Rect rect_of(FakeLayoutTree& tree, LayoutNode node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
+Rect rect_of(FakeLayoutTree& tree, NodeId node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
 
 struct LineCase {
     const char* name;
@@ -46,7 +46,7 @@ TEST(WrapLayout, LineBreaking)
         SCOPED_TRACE(c.name);
         FakeLayoutTree tree;
         auto w = tree.add(wrap(c.spacing));
-        std::vector<LayoutNode> children;
+        std::vector<NodeId> children;
         for (double width : c.widths)
             children.push_back(tree.fixed(w, width, 10));
         // A bare host for wrap_lines: measure through the tree by wrapping it in a one-off layout.
@@ -58,12 +58,12 @@ TEST(WrapLayout, LineBreaking)
                 , out(out)
             {
             }
-            Size measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal) const override
+            Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal&) override
             {
                 *out = wrap_lines(WrapMode::Wrap, host, children, c.spacing, c.width).lines;
                 return {};
             }
-            void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override { }
+            void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override { }
         };
         std::vector<WrapLine> lines;
         tree.node(w).layout = std::make_shared<Probe>(c, &lines);
@@ -81,7 +81,7 @@ TEST(WrapLayout, ExpandingChildrenGrowToFillTheirLine)
     auto next_line = tree.fixed(w, 190, 30);
     tree.layout_root(w, 200, 100);
     EXPECT_EQ(rect_of(tree, grow), (Rect { 0, 0, 140, 10 }));
-    EXPECT_EQ(tree.node(grow).native_proposals.back(), (SizeProposal { 140.0, std::nullopt }));
+    EXPECT_EQ(axes(tree.node(grow).native_proposals.back()), axes({ 140.0, std::nullopt }));
     EXPECT_EQ(rect_of(tree, plain), (Rect { 150, 0, 50, 10 }));
     EXPECT_EQ(rect_of(tree, next_line), (Rect { 0, 15, 190, 30 }));
     EXPECT_EQ(tree.measure(w, { 200.0, std::nullopt }), (Size { 200, 45 }));
@@ -159,7 +159,7 @@ TEST(EvenColumns, ColumnCountAndWidth)
         SCOPED_TRACE(c.name);
         FakeLayoutTree tree;
         auto w = tree.add(wrap(10, 0, 0, WrapMode::EvenColumns));
-        std::vector<LayoutNode> children;
+        std::vector<NodeId> children;
         for (size_t i = 0; i < c.widths.size(); ++i)
             children.push_back(tree.flexible(w, c.widths[i], 10 + i, i == 1 && c.one_expands ? expanding() : LayoutTraits {}));
         Size measured = tree.measure(w, { c.width, std::nullopt });
@@ -176,7 +176,7 @@ TEST(EvenColumns, ColumnCountAndWidth)
     }
 }
 
-SharedLayout lanes(double min_width, uint64_t max_lanes, double lane_spacing, double item_spacing = 0, bool balanced = true)
+LayoutRef lanes(double min_width, uint64_t max_lanes, double lane_spacing, double item_spacing = 0, bool balanced = true)
 {
     return std::make_shared<LanesLayout>(LanesLayout::Config { min_width, max_lanes, lane_spacing, item_spacing, balanced });
 }
@@ -202,7 +202,7 @@ TEST(LanesLayout, LaneCountFollowsTheWidth)
         SCOPED_TRACE(c.name);
         FakeLayoutTree tree;
         auto l = tree.add(lanes(c.min_width, c.max_lanes, 10, 0, false));
-        std::vector<LayoutNode> children;
+        std::vector<NodeId> children;
         for (size_t i = 0; i < c.children; ++i)
             children.push_back(tree.fixed(l, 999, 20));
         tree.layout_root(l, c.width, 500);

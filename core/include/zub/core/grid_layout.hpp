@@ -7,7 +7,7 @@ namespace zub::core {
 struct GridCell {
     size_t first_column { 0 };
     size_t span { 1 };
-    LayoutNode node { 0 };
+    NodeId node { 0 };
     LayoutTraits traits;
 };
 
@@ -45,14 +45,14 @@ public:
     {
     }
 
-    Size measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const override;
-    void place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const override;
+    Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
+    void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override;
 
 private:
     Config m_config;
 };
 
-GridSolution grid_solve(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal,
+GridSolution grid_solve(LayoutHost& host, const std::vector<NodeId>& children, SizeProposal proposal,
     double row_spacing, double column_spacing);
 
 }

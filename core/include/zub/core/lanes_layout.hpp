@@ -29,8 +29,8 @@ public:
     {
     }
 
-    Size measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const override;
-    void place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const override;
+    Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
+    void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override;
 
 private:
     Config m_config;
@@ -38,6 +38,6 @@ private:
 
 // Frames of (already flattened, at least one) children for a width, or for no width limit.
 LanesArrangement lanes_arrange(const LanesLayout::Config& config, LayoutHost& host,
-    std::span<const LayoutNode> children, std::optional<double> width);
+    const std::vector<NodeId>& children, std::optional<double> width);
 
 }

@@ -19,9 +19,9 @@ public:
         : m_insets(insets)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 
 private:
     Insets m_insets;
@@ -33,9 +33,9 @@ public:
         : m_alignment(alignment)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 
 private:
     uint8_t m_alignment;
@@ -43,9 +43,9 @@ private:
 
 class FillLayout final : public Layout {
 public:
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 };
 
 class MaxWidthLayout final : public Layout {
@@ -54,9 +54,9 @@ public:
         : m_max(max_width)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 
 private:
     double m_max;
@@ -68,9 +68,9 @@ public:
         : m_min(min_width)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 
 private:
     double m_min;
@@ -82,9 +82,9 @@ public:
         : m_min(min_height)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 
 private:
     double m_min;
@@ -97,9 +97,9 @@ public:
         : m_ratio(ratio)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 
 private:
     double m_ratio;
@@ -112,9 +112,9 @@ public:
         , m_fill_height(fill_height)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 
 private:
     bool m_fill_width;
@@ -128,9 +128,9 @@ public:
         , m_height(height)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 
 private:
     std::optional<double> m_width;
@@ -141,9 +141,9 @@ private:
 // wrapper does not resize when the content's text changes.
 class ReservedSizeLayout final : public Layout {
 public:
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 };
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 
 #include <zub/core/layout.hpp>
@@ -10,26 +10,23 @@
 // containers, the sidebar navigation view, split panes and natively sized nodes.
 namespace zub::core {
 
-// Pass-through: the node is as large as its first child, placed at the origin.
-class RootLayout final : public Layout {
-public:
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-};
+// Window roots, the tree's root and spacers use the pass-through layout: the node is as large as its
+// first child, placed at the origin.
+using RootLayout = PlainContainerLayout;
 
 // A leaf sized by its own native view.
 class NativeSizeLayout final : public Layout {
 public:
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
 };
 
 // An outline-tree cell: the content vertically centred, never taller than the cell.
 class TreeCellLayout final : public Layout {
 public:
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 };
 
 struct ListCellInsets {
@@ -51,9 +48,9 @@ public:
         : m_config(config)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
-    std::optional<double> baseline(LayoutHost&, std::span<const LayoutNode>, double, double) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
+    std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double) override;
 
 private:
     ListCellInsets m_config;
@@ -61,7 +58,7 @@ private:
 
 // The insets a list row uses: the configured ones, or no vertical insets and no minimum height when
 // the first child, or a single-child chain below it, has flush_row (at most 8 nodes looked at).
-ListCellInsets list_cell_insets(LayoutHost& host, std::span<const LayoutNode> children, const ListCellInsets& configured);
+ListCellInsets list_cell_insets(LayoutHost& host, const std::vector<NodeId>& children, const ListCellInsets& configured);
 
 enum class ScrollAxis : uint8_t {
     Vertical = 0,
@@ -76,8 +73,8 @@ public:
         , m_axis(axis)
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
 
 private:
     Insets m_insets;
@@ -87,11 +84,11 @@ private:
 // What the sidebar navigation view shares with its layout; the navigation piece updates it.
 struct SidebarLayoutState {
     // Sizes the native side last reported for children, by node.
-    std::map<LayoutNode, Size> reported_sizes;
+    std::unordered_map<NodeId, Size, NodeIdHash> reported_sizes;
     // 0 side by side; 1 every child full width; 2 and above sidebar and inspector keep their widths.
     uint8_t split_mode { 1 };
-    std::optional<LayoutNode> sidebar_node;
-    std::optional<LayoutNode> inspector_node;
+    std::optional<NodeId> sidebar_node;
+    std::optional<NodeId> inspector_node;
     bool inspector_visible { true };
     double inspector_width { 300.0 };
 };
@@ -108,15 +105,15 @@ public:
         : m_state(std::move(state))
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
 
 private:
     std::shared_ptr<SidebarLayoutState> m_state;
 };
 
 struct SplitLayoutState {
-    std::map<LayoutNode, Size> reported_sizes;
+    std::unordered_map<NodeId, Size, NodeIdHash> reported_sizes;
     bool stacked { false };
     double fraction { 0.5 };
 };
@@ -128,8 +125,8 @@ public:
         : m_state(std::move(state))
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
 
 private:
     std::shared_ptr<SplitLayoutState> m_state;
@@ -164,8 +161,8 @@ public:
         : m_cell(std::move(cell))
     {
     }
-    Size measure(LayoutHost&, std::span<const LayoutNode>, SizeProposal) const override;
-    void place(LayoutHost&, std::span<const LayoutNode>, Rect) const override;
+    Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override;
+    void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override;
 
 private:
     std::shared_ptr<ReportedSizeCell> m_cell;

@@ -33,17 +33,17 @@ public:
     }
     const Config& config() const { return m_config; }
 
-    Size measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const override;
-    void place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const override;
+    Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
+    void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override;
     std::optional<double> baseline(
-        LayoutHost& host, std::span<const LayoutNode> children, double width, double height) const override;
+        LayoutHost& host, const std::vector<NodeId>& children, double width, double height) override;
 
 private:
     Config m_config;
 };
 
 // The size of each (already flattened) child of a stack for the proposal, in child order.
-std::vector<Size> stack_child_sizes(StackAxis axis, LayoutHost& host, std::span<const LayoutNode> children,
+std::vector<Size> stack_child_sizes(StackAxis axis, LayoutHost& host, const std::vector<NodeId>& children,
     double spacing, SizeProposal proposal);
 
 // Children drawn on top of each other, each at its own size, aligned by an alignment index.
@@ -60,8 +60,8 @@ public:
     {
     }
 
-    Size measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const override;
-    void place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const override;
+    Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
+    void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override;
 
 private:
     Config m_config;

@@ -40,15 +40,15 @@ public:
     {
     }
 
-    Size measure(LayoutHost& host, std::span<const LayoutNode> children, SizeProposal proposal) const override;
-    void place(LayoutHost& host, std::span<const LayoutNode> children, Rect bounds) const override;
+    Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
+    void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override;
 
 private:
     Config m_config;
 };
 
 // Sizes and lines of (already flattened) children for a width, or for no width limit.
-WrapLines wrap_lines(WrapMode mode, LayoutHost& host, std::span<const LayoutNode> children, double spacing,
+WrapLines wrap_lines(WrapMode mode, LayoutHost& host, const std::vector<NodeId>& children, double spacing,
     std::optional<double> width);
 
 }
