@@ -55,7 +55,8 @@ std::span<const ConformanceTest> conformance_table()
         std::vector<ConformanceTest> all;
         for (const ConformanceTestRegistration* r = registered_head; r; r = r->next())
             all.push_back(r->test());
-        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+        std::stable_sort(
+            all.begin(), all.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
         return all;
     }();
     return table;
@@ -81,7 +82,10 @@ zub::Result<void, std::string> check_conformance_names(std::span<const Conforman
     return {};
 }
 
-zub::Result<void, std::string> check_conformance_names() { return check_conformance_names(conformance_table()); }
+zub::Result<void, std::string> check_conformance_names()
+{
+    return check_conformance_names(conformance_table());
+}
 
 std::vector<TestDescriptor> list_conformance_tests(std::span<const ConformanceTest> table)
 {
@@ -89,8 +93,8 @@ std::vector<TestDescriptor> list_conformance_tests(std::span<const ConformanceTe
     // A copy, so that a describe operation may register further tests without disturbing the walk.
     std::vector<ConformanceTest> runtime = host().runtime_tests;
     for (const ConformanceTest& test : runtime) {
-        bool listed = std::any_of(
-            tests.begin(), tests.end(), [&](const ConformanceTest& t) { return t.describe == test.describe; });
+        bool listed = std::any_of(tests.begin(), tests.end(),
+            [&](const ConformanceTest& t) { return t.describe == test.describe; });
         if (!listed)
             tests.push_back(test);
     }
@@ -151,7 +155,10 @@ void set_test_recording(bool on)
     }
 }
 
-std::vector<std::string> recorded_open_urls() { return host().opened_urls.value_or(std::vector<std::string> {}); }
+std::vector<std::string> recorded_open_urls()
+{
+    return host().opened_urls.value_or(std::vector<std::string> {});
+}
 
 std::vector<std::string> recorded_announcements()
 {

@@ -49,7 +49,8 @@ std::span<const ElementDeclaration> element_declarations()
         auto key = [](const ElementDeclaration& d) {
             return std::tie(d.package, d.version, d.id, d.file, d.line, d.keyed);
         };
-        std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+        std::stable_sort(
+            all.begin(), all.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
         return all;
     }();
     return table;
@@ -80,15 +81,17 @@ zub::Result<std::vector<ElementCatalogEntry>, std::string> build_element_catalog
             continue;
         }
         ElementCatalogEntry& entry = found->second;
-        if (entry.keyed != candidate.keyed || entry.package != candidate.package || entry.version != candidate.version) {
-            return zub::Err { "conflicting element ID declaration: " + entry.family + " (" + describe(entry) + "; "
-                + describe(candidate) + ")" };
+        if (entry.keyed != candidate.keyed || entry.package != candidate.package
+            || entry.version != candidate.version) {
+            return zub::Err { "conflicting element ID declaration: " + entry.family + " (" + describe(entry)
+                + "; " + describe(candidate) + ")" };
         }
         if (candidate.locations.empty())
             continue;
         entry.locations.insert(entry.locations.end(), candidate.locations.begin(), candidate.locations.end());
         std::sort(entry.locations.begin(), entry.locations.end());
-        entry.locations.erase(std::unique(entry.locations.begin(), entry.locations.end()), entry.locations.end());
+        entry.locations.erase(
+            std::unique(entry.locations.begin(), entry.locations.end()), entry.locations.end());
     }
     std::vector<ElementCatalogEntry> entries;
     entries.reserve(by_family.size());

@@ -59,7 +59,8 @@ std::string format_exit_summary(const ExitSummaryInputs& in)
             name = in.identity->name;
         if (in.identity->version)
             version = in.identity->version;
-        uptime = format_uptime(std::chrono::duration_cast<std::chrono::seconds>(in.now - in.identity->launched));
+        uptime
+            = format_uptime(std::chrono::duration_cast<std::chrono::seconds>(in.now - in.identity->launched));
     }
     std::string line = "Clean exit for " + name;
     if (version && !version->empty())

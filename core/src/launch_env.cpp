@@ -6,10 +6,10 @@
 
 #include <array>
 #include <atomic>
-#include <exception>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 
 namespace zub::core {
@@ -157,8 +157,10 @@ std::optional<WindowSize> parse_window_size(std::string_view value)
     size_t separator = value.find('x');
     if (separator == std::string_view::npos)
         return std::nullopt;
-    std::optional<double> width = text::parse_decimal(text::trim_unicode_whitespace(value.substr(0, separator)));
-    std::optional<double> height = text::parse_decimal(text::trim_unicode_whitespace(value.substr(separator + 1)));
+    std::optional<double> width
+        = text::parse_decimal(text::trim_unicode_whitespace(value.substr(0, separator)));
+    std::optional<double> height
+        = text::parse_decimal(text::trim_unicode_whitespace(value.substr(separator + 1)));
     if (!width || !height || !(*width > 0) || !(*height > 0))
         return std::nullopt;
     return WindowSize { *width, *height };

@@ -54,12 +54,17 @@ void check_lifecycle_supported(LifecyclePhase phase)
         return;
     warned |= bit;
     log::warn("zub_core::lifecycle",
-        "an `on_lifecycle({})` handler was registered, but this backend never delivers that phase, so it will not "
-        "run. Guard it with `zub::lifecycle_supported(..)` or a `zub::require_lifecycle!(..)` compile-time check "
+        "an `on_lifecycle({})` handler was registered, but this backend never delivers that phase, so it "
+        "will not "
+        "run. Guard it with `zub::lifecycle_supported(..)` or a `zub::require_lifecycle!(..)` compile-time "
+        "check "
         "(docs/lifecycle.md).",
         phase);
 }
 
-std::ostream& operator<<(std::ostream& out, LifecyclePhase phase) { return out << lifecycle_phase_name(phase); }
+std::ostream& operator<<(std::ostream& out, LifecyclePhase phase)
+{
+    return out << lifecycle_phase_name(phase);
+}
 
 }

@@ -16,7 +16,8 @@ namespace zub::core {
 
 std::optional<uint64_t> parse_statm(std::string_view text, uint64_t page_size)
 {
-    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    auto is_space
+        = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     size_t at = 0;
     std::string_view fields[2];
     for (std::string_view& field : fields) {
@@ -96,7 +97,8 @@ struct MemoryProfile::State {
     {
         if (count == 0)
             return "unknown";
-        long double sum = static_cast<long double>(sum_high) * 18446744073709551616.0L + static_cast<long double>(sum_low);
+        long double sum = static_cast<long double>(sum_high) * 18446744073709551616.0L
+            + static_cast<long double>(sum_low);
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.2Lf MB", sum / static_cast<long double>(count) / 1e6L);
         return buffer;
@@ -145,8 +147,8 @@ std::optional<std::string> MemoryProfile::finish(std::optional<uint64_t> final_s
         s.add(final_sample);
         s.stopped = true;
     }
-    return "Memory profile: min " + format_megabytes(s.minimum) + ", max " + format_megabytes(s.maximum) + ", avg "
-        + s.average() + ", end " + format_megabytes(s.last) + " (" + std::to_string(s.count)
+    return "Memory profile: min " + format_megabytes(s.minimum) + ", max " + format_megabytes(s.maximum)
+        + ", avg " + s.average() + ", end " + format_megabytes(s.last) + " (" + std::to_string(s.count)
         + " samples; 1s interval)";
 }
 

@@ -57,7 +57,8 @@ uint64_t shield_register(bool active)
 void shield_update(uint64_t id, bool active)
 {
     auto& shields = state().shields;
-    auto found = std::find_if(shields.begin(), shields.end(), [&](const ShieldEntry& e) { return e.id == id; });
+    auto found
+        = std::find_if(shields.begin(), shields.end(), [&](const ShieldEntry& e) { return e.id == id; });
     if (found != shields.end())
         found->active = active;
 }

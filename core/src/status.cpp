@@ -32,10 +32,7 @@ uint64_t add_status_entry()
     return id;
 }
 
-void remove_status_entry(uint64_t id)
-{
-    std::erase(status_state().entries, id);
-}
+void remove_status_entry(uint64_t id) { std::erase(status_state().entries, id); }
 
 uint64_t status_entry_count() { return status_state().entries.size(); }
 

@@ -73,7 +73,8 @@ namespace {
     std::string_view next_field(std::string_view line, size_t& at)
     {
         size_t tab = line.find('\t', at);
-        std::string_view field = line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
+        std::string_view field
+            = line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
         at = tab == std::string_view::npos ? std::string_view::npos : tab + 1;
         return field;
     }
@@ -155,7 +156,8 @@ std::string format_window_frame_line(std::string_view key, const WindowFrame& fr
     return line;
 }
 
-std::optional<WindowFrame> remembered_frame(const std::optional<std::filesystem::path>& config_dir, std::string_view key)
+std::optional<WindowFrame> remembered_frame(
+    const std::optional<std::filesystem::path>& config_dir, std::string_view key)
 {
     if (!config_dir)
         return std::nullopt;
@@ -205,12 +207,14 @@ void save_window_frame(
         aside += ".corrupt";
         std::filesystem::rename(file, aside, error);
         if (error) {
-            log::warn(log_target, "remembered window frames file {} cannot be read and cannot be set aside ({}); it is left as it is",
+            log::warn(log_target,
+                "remembered window frames file {} cannot be read and cannot be set aside ({}); it is left as "
+                "it is",
                 file.string(), error.message());
             return;
         }
-        log::warn(log_target, "remembered window frames file {} cannot be read; it is kept as {}", file.string(),
-            aside.string());
+        log::warn(log_target, "remembered window frames file {} cannot be read; it is kept as {}",
+            file.string(), aside.string());
     }
 
     std::string content;

@@ -18,11 +18,7 @@ TestDescriptor describe_third(const ConformanceTest&) { return {}; }
 const ConformanceTestRegistration probe { { "zub_core::tests::host_state_probe", describe_plain } };
 
 // Runs the body on a new thread, whose host state starts empty.
-template <class F>
-void on_fresh_thread(F body)
-{
-    std::thread(body).join();
-}
+template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
 
 std::vector<std::string> names(const std::vector<TestDescriptor>& descriptors)
 {
@@ -60,12 +56,14 @@ TEST(Conformance, DuplicateNames)
     } cases[] = {
         { "empty", {}, std::nullopt },
         { "distinct", { { "a::one", describe_plain }, { "b::two", describe_other } }, std::nullopt },
-        { "underscore_and_dash_collide", { { "zub_menu::open_menu", describe_plain }, { "zub_toolbar::open-menu", describe_other } },
+        { "underscore_and_dash_collide",
+            { { "zub_menu::open_menu", describe_plain }, { "zub_toolbar::open-menu", describe_other } },
             "duplicate conformance test name open-menu; rename one before running" },
         { "trimmed_whole_paths_collide", { { " solo", describe_plain }, { "solo ", describe_other } },
             "duplicate conformance test name solo; rename one before running" },
         { "first_duplicate_in_table_order",
-            { { "x::b_b", describe_plain }, { "y::a", describe_other }, { "z::a", describe_third }, { "w::b-b", describe_plain } },
+            { { "x::b_b", describe_plain }, { "y::a", describe_other }, { "z::a", describe_third },
+                { "w::b-b", describe_plain } },
             "duplicate conformance test name a; rename one before running" },
     };
     for (const Case& c : cases) {
@@ -95,13 +93,15 @@ TEST(Conformance, ProgramTableHoldsTheTestOnlyEntry)
 TEST(Conformance, ListingAddsRuntimeTestsOnceAndSortsByName)
 {
     on_fresh_thread([] {
-        const std::vector<ConformanceTest> table = { { "p::zeta", describe_plain }, { "p::alpha_one", describe_other } };
+        const std::vector<ConformanceTest> table
+            = { { "p::zeta", describe_plain }, { "p::alpha_one", describe_other } };
         // Same operation as a table element under another path: listed once, as the table's.
         register_runtime_test({ "runtime::again", describe_plain });
         register_runtime_test({ "runtime::middle", describe_third });
         // The same operation twice at run time: the first one counts.
         register_runtime_test({ "runtime::later_copy", describe_third });
-        EXPECT_EQ(names(list_conformance_tests(table)), (std::vector<std::string> { "alpha-one", "middle", "zeta" }));
+        EXPECT_EQ(names(list_conformance_tests(table)),
+            (std::vector<std::string> { "alpha-one", "middle", "zeta" }));
         // Run-time tests are not part of the duplicate check.
         register_runtime_test({ "runtime::zeta", [](const ConformanceTest&) { return TestDescriptor {}; } });
         EXPECT_TRUE(check_conformance_names(table).is_ok());
@@ -134,7 +134,10 @@ TEST(Conformance, BeginAndEndRunTheAfterTestHook)
         EXPECT_EQ(current_seen, "none");
 
         // A hook may replace itself while it runs.
-        set_after_test_hook([&] { set_after_test_hook(nullptr); ++runs; });
+        set_after_test_hook([&] {
+            set_after_test_hook(nullptr);
+            ++runs;
+        });
         EXPECT_TRUE(begin_conformance_test({ "third" }));
         EXPECT_FALSE(begin_conformance_test({ "fourth" }));
         EXPECT_EQ(runs, 3);
@@ -164,7 +167,8 @@ TEST(Conformance, Recordings)
         EXPECT_TRUE(record_open_url("https://example.org/a"));
         EXPECT_TRUE(record_open_url("zubapp://settings"));
         record_announcement("Saved");
-        EXPECT_EQ(recorded_open_urls(), (std::vector<std::string> { "https://example.org/a", "zubapp://settings" }));
+        EXPECT_EQ(recorded_open_urls(),
+            (std::vector<std::string> { "https://example.org/a", "zubapp://settings" }));
         EXPECT_EQ(recorded_announcements(), (std::vector<std::string> { "Saved" }));
 
         set_test_recording(true);
@@ -184,7 +188,8 @@ TEST(Conformance, PanicMessageText)
         std::exception_ptr error;
         const char* text;
     } cases[] = {
-        { "formatted_panic", std::make_exception_ptr(zub::Panic(zub::format("row {} missing", 3))), "row 3 missing" },
+        { "formatted_panic", std::make_exception_ptr(zub::Panic(zub::format("row {} missing", 3))),
+            "row 3 missing" },
         { "standard_exception", std::make_exception_ptr(std::runtime_error("boom")), "boom" },
         { "owned_text", std::make_exception_ptr(std::string("owned")), "owned" },
         { "static_text", std::make_exception_ptr(static_cast<const char*>("static")), "static" },

@@ -47,12 +47,13 @@ TEST(Identity, ExitSummary)
         S report;
         const char* line;
     } cases[] = {
-        { "name_and_version", AppIdentity { "Vitrello", "0.6.1", launched }, std::nullopt, 85'230'000, std::nullopt,
-            "Clean exit for Vitrello v0.6.1 (release) after 00:00:03. Memory usage: 85.23 MB" },
-        { "recorded_version_wins", AppIdentity { "Vitrello", "0.6.1", launched }, "2.0", 1'000'000, std::nullopt,
-            "Clean exit for Vitrello v0.6.1 (release) after 00:00:03. Memory usage: 1.00 MB" },
-        { "environment_version_without_recorded_one", AppIdentity { "Vitrello", std::nullopt, launched }, "2.0",
-            1'000'000, std::nullopt, "Clean exit for Vitrello v2.0 (release) after 00:00:03. Memory usage: 1.00 MB" },
+        { "name_and_version", AppIdentity { "Vitrello", "0.6.1", launched }, std::nullopt, 85'230'000,
+            std::nullopt, "Clean exit for Vitrello v0.6.1 (release) after 00:00:03. Memory usage: 85.23 MB" },
+        { "recorded_version_wins", AppIdentity { "Vitrello", "0.6.1", launched }, "2.0", 1'000'000,
+            std::nullopt, "Clean exit for Vitrello v0.6.1 (release) after 00:00:03. Memory usage: 1.00 MB" },
+        { "environment_version_without_recorded_one", AppIdentity { "Vitrello", std::nullopt, launched },
+            "2.0", 1'000'000, std::nullopt,
+            "Clean exit for Vitrello v2.0 (release) after 00:00:03. Memory usage: 1.00 MB" },
         { "recorded_empty_version_means_none", AppIdentity { "Vitrello", "", launched }, "2.0", 1'000'000,
             std::nullopt, "Clean exit for Vitrello (release) after 00:00:03. Memory usage: 1.00 MB" },
         { "empty_environment_version", AppIdentity { "Vitrello", std::nullopt, launched }, "", 1'000'000,
@@ -61,7 +62,8 @@ TEST(Identity, ExitSummary)
             "Clean exit for the app (release) after 00:00:03. Memory usage: unknown" },
         { "never_recorded", std::nullopt, "2.0", 2'500'000, std::nullopt,
             "Clean exit for the app v2.0 (release) after an unknown time. Memory usage: 2.50 MB" },
-        { "with_profile", AppIdentity { "Zub", "1", launched }, std::nullopt, 2'000'000, "Memory profile: min …",
+        { "with_profile", AppIdentity { "Zub", "1", launched }, std::nullopt, 2'000'000,
+            "Memory profile: min …",
             "Clean exit for Zub v1 (release) after 00:00:03. Memory usage: 2.00 MB. Memory profile: min …" },
     };
     for (const Case& c : cases) {
@@ -101,7 +103,9 @@ TEST(Identity, RecordingStartsTheProfileAndTheSummaryReportsIt)
     log_exit_summary();
     capture.restore();
     const std::string text = capture.text();
-    EXPECT_EQ(text.rfind("INFO  zub_core::lifecycle: Clean exit for Vitrello v0.6.1 (release) after 00:00:0", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("INFO  zub_core::lifecycle: Clean exit for Vitrello v0.6.1 (release) after 00:00:0", 0),
+        0u)
         << text;
     EXPECT_NE(text.find(" MB. Memory profile: min "), std::string::npos) << text;
     EXPECT_NE(text.find("(2 samples; 1s interval)\n"), std::string::npos) << text;

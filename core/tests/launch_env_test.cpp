@@ -132,7 +132,10 @@ TEST(LaunchEnv, WindowSizeParsing)
     } cases[] = {
         { "plain", "800x600", WindowSize { 800, 600 } },
         { "blanks_around_numbers", " 800 x 600 ", WindowSize { 800, 600 } },
-        { "tabs_and_no_break_space", "\t800\xC2\xA0x\xE2\x80\x83" "600\n", WindowSize { 800, 600 } },
+        { "tabs_and_no_break_space",
+            "\t800\xC2\xA0x\xE2\x80\x83"
+            "600\n",
+            WindowSize { 800, 600 } },
         { "exponent", "1.5e3x900", WindowSize { 1500, 900 } },
         { "fractions", "640.5x480.25", WindowSize { 640.5, 480.25 } },
         { "plus_sign", "+800x+600", WindowSize { 800, 600 } },

@@ -62,11 +62,14 @@ TEST(LifecyclePhase, UndeliverablePhaseWarnsOncePerPhase)
     capture.restore();
     zub::log::set_max_level(zub::log::Level::Info);
     EXPECT_EQ(capture.text(),
-        "WARN  zub_core::lifecycle: an `on_lifecycle(DidEnterBackground)` handler was registered, but this backend "
+        "WARN  zub_core::lifecycle: an `on_lifecycle(DidEnterBackground)` handler was registered, but this "
+        "backend "
         "never delivers that phase, so it will not run. Guard it with `zub::lifecycle_supported(..)` or a "
         "`zub::require_lifecycle!(..)` compile-time check (docs/lifecycle.md).\n"
-        "WARN  zub_core::lifecycle: an `on_lifecycle(DidReceiveMemoryWarning)` handler was registered, but this "
-        "backend never delivers that phase, so it will not run. Guard it with `zub::lifecycle_supported(..)` or a "
+        "WARN  zub_core::lifecycle: an `on_lifecycle(DidReceiveMemoryWarning)` handler was registered, but "
+        "this "
+        "backend never delivers that phase, so it will not run. Guard it with `zub::lifecycle_supported(..)` "
+        "or a "
         "`zub::require_lifecycle!(..)` compile-time check (docs/lifecycle.md).\n");
 }
 

@@ -15,11 +15,7 @@ namespace reactive = zub::reactive;
 namespace {
 
 // Each test runs on its own thread, so that the registries and the id counter start fresh.
-template <class F>
-void on_fresh_thread(F body)
-{
-    std::thread(body).join();
-}
+template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
 
 TEST(Shield, AggregateFollowsRegistrationsUpdatesAndRemovals)
 {

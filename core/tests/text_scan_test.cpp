@@ -38,11 +38,22 @@ TEST(TextScan, TrimsUnicodeWhiteSpaceOnly)
         std::string trimmed;
     } cases[] = {
         { "ascii_blanks", " \t800 \n", "800" },
-        { "no_break_space", "\xC2\xA0" "800" "\xC2\xA0", "800" },
-        { "ideographic_space", "\xE3\x80\x80" "600", "600" },
+        { "no_break_space",
+            "\xC2\xA0"
+            "800"
+            "\xC2\xA0",
+            "800" },
+        { "ideographic_space",
+            "\xE3\x80\x80"
+            "600",
+            "600" },
         { "inner_space_kept", " 8 0 ", "8 0" },
         { "only_space", " \xE2\x80\x83 ", "" },
-        { "zero_width_space_is_not_white", "\xE2\x80\x8B" "1", "\xE2\x80\x8B" "1" },
+        { "zero_width_space_is_not_white",
+            "\xE2\x80\x8B"
+            "1",
+            "\xE2\x80\x8B"
+            "1" },
         { "trailing_multibyte_letter", " \xC3\xA9", "\xC3\xA9" },
     };
     for (const Case& c : cases)

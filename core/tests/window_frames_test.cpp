@@ -43,16 +43,20 @@ TEST(WindowFrames, ParseLine)
         std::string line;
         std::optional<KeyedWindowFrame> parsed;
     } cases[] = {
-        { "plain", "main\t120\t80\t1000\t720\t0", KeyedWindowFrame { "main", { 120, 80, 1000, 720, false } } },
+        { "plain", "main\t120\t80\t1000\t720\t0",
+            KeyedWindowFrame { "main", { 120, 80, 1000, 720, false } } },
         { "maximized", "main\t0\t0\t800\t600\t1", KeyedWindowFrame { "main", { 0, 0, 800, 600, true } } },
         { "fractions_and_negatives", "w\t-7\t-0.5\t612.5\t1e3\t0",
             KeyedWindowFrame { "w", { -7, -0.5, 612.5, 1000, false } } },
-        { "trailing_tab_after_height_is_not_maximized", "k\t1\t2\t3\t4\t", KeyedWindowFrame { "k", { 1, 2, 3, 4, false } } },
+        { "trailing_tab_after_height_is_not_maximized", "k\t1\t2\t3\t4\t",
+            KeyedWindowFrame { "k", { 1, 2, 3, 4, false } } },
         { "flag_other_than_one", "k\t1\t2\t3\t4\ttrue", KeyedWindowFrame { "k", { 1, 2, 3, 4, false } } },
         { "flag_with_space", "k\t1\t2\t3\t4\t1 ", KeyedWindowFrame { "k", { 1, 2, 3, 4, false } } },
-        { "extra_fields_ignored", "k\t1\t2\t3\t4\t1\textra\tmore", KeyedWindowFrame { "k", { 1, 2, 3, 4, true } } },
+        { "extra_fields_ignored", "k\t1\t2\t3\t4\t1\textra\tmore",
+            KeyedWindowFrame { "k", { 1, 2, 3, 4, true } } },
         { "empty_key", "\t1\t2\t3\t4\t0", KeyedWindowFrame { "", { 1, 2, 3, 4, false } } },
-        { "key_with_spaces", "my window\t1\t2\t3\t4\t0", KeyedWindowFrame { "my window", { 1, 2, 3, 4, false } } },
+        { "key_with_spaces", "my window\t1\t2\t3\t4\t0",
+            KeyedWindowFrame { "my window", { 1, 2, 3, 4, false } } },
         { "five_fields", "main\t120\t80\t1000\t720", std::nullopt },
         { "no_tab", "main", std::nullopt },
         { "key_only", "main\t", std::nullopt },
@@ -94,7 +98,8 @@ TEST(WindowFrames, SaveCreatesFolderAndReadsBack)
     std::filesystem::path config = dir.path() / "config" / "org.example.App";
     save_window_frame(config, "main", { 120, 80, 1000, 720, false });
     save_window_frame(config, "inspector", { 10.5, 20, 300, 400, true });
-    EXPECT_EQ(read_text(config / "zub-windows.txt"), "main\t120\t80\t1000\t720\t0\ninspector\t10.5\t20\t300\t400\t1\n");
+    EXPECT_EQ(read_text(config / "zub-windows.txt"),
+        "main\t120\t80\t1000\t720\t0\ninspector\t10.5\t20\t300\t400\t1\n");
     EXPECT_EQ(remembered_frame(config, "main"), (WindowFrame { 120, 80, 1000, 720, false }));
     EXPECT_EQ(remembered_frame(config, "inspector"), (WindowFrame { 10.5, 20, 300, 400, true }));
     EXPECT_EQ(remembered_frame(config, "Main"), std::nullopt);
@@ -227,12 +232,14 @@ TEST(WindowFrames, UnwritableFolderLogsAtDebugAndKeepsTheOldFile)
     zub::log::set_max_level(zub::log::Level::Debug);
     TempDir dir;
     save_window_frame(dir.path(), "main", { 1, 2, 3, 4, false });
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     StderrCapture capture;
     save_window_frame(dir.path(), "main", { 5, 6, 7, 8, true });
     capture.restore();
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    EXPECT_NE(capture.text().find("DEBUG zub_core::frames: remembered window frame not saved: Permission denied"),
+    EXPECT_NE(
+        capture.text().find("DEBUG zub_core::frames: remembered window frame not saved: Permission denied"),
         std::string::npos)
         << capture.text();
     EXPECT_EQ(remembered_frame(dir.path(), "main"), (WindowFrame { 1, 2, 3, 4, false }));

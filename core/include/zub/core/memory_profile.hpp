@@ -29,7 +29,8 @@ class MemoryProfile {
 public:
     using Sampler = std::function<std::optional<uint64_t>()>;
 
-    explicit MemoryProfile(Sampler sampler = read_statm, std::chrono::milliseconds interval = std::chrono::seconds(1));
+    explicit MemoryProfile(
+        Sampler sampler = read_statm, std::chrono::milliseconds interval = std::chrono::seconds(1));
 
     // Takes the first sample and starts the sampler thread; false (and nothing happens) when the
     // profile was started before. The thread ends at its first wake after finish.

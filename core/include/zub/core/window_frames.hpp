@@ -42,7 +42,8 @@ std::optional<KeyedWindowFrame> parse_window_frame(std::string_view line);
 std::string format_window_frame_line(std::string_view key, const WindowFrame& frame);
 
 // The frame of the first valid line whose key equals `key` byte for byte.
-std::optional<WindowFrame> remembered_frame(const std::optional<std::filesystem::path>& config_dir, std::string_view key);
+std::optional<WindowFrame> remembered_frame(
+    const std::optional<std::filesystem::path>& config_dir, std::string_view key);
 
 // Replaces every valid line of the key by one new last line and keeps every other line as it was.
 // The file is written to a temporary file in the same folder and renamed into place. A file that
