@@ -1,6 +1,8 @@
 #include <zub/preferences/file.hpp>
 #include <zub/preferences/store.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/reactive/signal.hpp>
 
 #include <algorithm>
 
@@ -10,7 +12,7 @@ namespace {
 
     struct ThreadState {
         std::shared_ptr<PreferenceStore> replacement;
-        std::vector<std::string> refused;
+        std::optional<reactive::Signal<std::vector<std::string>>> refused;
     };
 
     ThreadState& state()
@@ -56,22 +58,36 @@ void remove(std::string_view key)
     typed::note_write(key, removed);
 }
 
-void typed::note_write(std::string_view key, bool success)
+reactive::Signal<std::vector<std::string>> typed::refused_keys_signal()
 {
     auto& refused = state().refused;
-    const auto at = std::lower_bound(refused.begin(), refused.end(), key);
-    const bool listed = at != refused.end() && *at == key;
+    if (!refused) {
+        // A detached root of its own: no scope's disposal ever takes the list away.
+        refused = reactive::Signal<std::vector<std::string>>::create_in({}, reactive::Scope::new_root());
+    }
+    return *refused;
+}
+
+void typed::note_write(std::string_view key, bool success)
+{
+    const auto refused = refused_keys_signal();
+    const auto keys = refused.get_untracked();
+    const bool listed = std::binary_search(keys.begin(), keys.end(), key);
     if (!success) {
         log::warn("zub_part_preferences::typed",
             "zub-part-preferences: the store refused to write `{}`; the value will not survive a relaunch",
             key);
-        if (!listed)
-            refused.insert(at, std::string(key));
+        if (!listed) {
+            refused.update([&](std::vector<std::string>& list) {
+                list.emplace_back(key);
+                std::sort(list.begin(), list.end());
+            });
+        }
     } else if (listed) {
-        refused.erase(at);
+        refused.update([&](std::vector<std::string>& list) { std::erase(list, key); });
     }
 }
 
-std::vector<std::string> typed::refused_keys() { return state().refused; }
+std::vector<std::string> typed::refused_keys() { return refused_keys_signal().get_untracked(); }
 
 }

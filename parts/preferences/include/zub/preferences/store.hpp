@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zub/reactive/signal.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +44,11 @@ namespace typed {
     // the key among the refused keys; a success takes it off the list.
     void note_write(std::string_view key, bool success);
 
-    // The keys whose latest write was refused on this thread, in ascending byte order.
+    // The keys whose latest write was refused on this thread, in ascending byte order, without
+    // duplicates: a signal created on the thread's first use, which lasts as long as the thread.
+    reactive::Signal<std::vector<std::string>> refused_keys_signal();
+
+    // A copy of the list, read untracked.
     std::vector<std::string> refused_keys();
 
 }
