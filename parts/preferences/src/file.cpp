@@ -125,7 +125,8 @@ namespace {
         }
         if (fd < 0)
             return false;
-        bool written = write_all(fd, text) && ::fsync(fd) == 0;
+        // No explicit flush: readers see the old or the new file whole, and a change costs no disk sync.
+        bool written = write_all(fd, text);
         written = ::close(fd) == 0 && written;
         if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
             ::unlink(temporary.c_str());
