@@ -7,7 +7,6 @@
 #include <memory>
 
 #include <zub/localization/decimal.hpp>
-#include <zub/localization/localizer.hpp>
 
 #include "formatter_memory.hpp"
 
@@ -168,11 +167,6 @@ std::string format_datetime_in(std::string_view locale, DateTimeFields fields, d
             return *text;
     }
     return plain_fallback(fields, civil);
-}
-
-std::string format_datetime(DateTimeFields fields, double timestamp)
-{
-    return format_datetime_in(current_locale(), fields, timestamp);
 }
 
 std::optional<std::string> format_fluent_datetime(const fluent::FluentDateTime& value, const fluent::Bundle& bundle)

@@ -1,6 +1,8 @@
-#include <zub/localization/localizer.hpp>
+#include <zub/localization/fluent_functions.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 #include <zub/localization/formatting.hpp>

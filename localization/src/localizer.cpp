@@ -202,9 +202,13 @@ fluent::Value MessageArg::to_fluent_value() const
 {
     if (const auto* text = std::get_if<std::string>(&m_value))
         return *text;
-    fluent::Number number;
-    number.value = std::get<double>(m_value);
-    return number;
+    if (const auto* number = std::get_if<double>(&m_value))
+        return fluent::Number { *number, {} };
+    if (const auto* text = std::get_if<reactive::Signal<std::string>>(&m_value))
+        return text->get();
+    if (const auto* integer = std::get_if<reactive::Signal<int64_t>>(&m_value))
+        return fluent::Number { static_cast<double>(integer->get()), {} };
+    return fluent::Number { std::get<reactive::Signal<double>>(m_value).get(), {} };
 }
 
 BundleMap build_bundles(CatalogTable table)
@@ -227,6 +231,8 @@ BundleMap build_bundles(CatalogTable table)
     }
     return map;
 }
+
+reactive::Signal<std::string> locale_signal() { return localizer().locale.signal(); }
 
 std::string current_locale()
 {

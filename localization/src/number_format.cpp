@@ -4,7 +4,6 @@
 #include <memory>
 
 #include <zub/localization/decimal.hpp>
-#include <zub/localization/localizer.hpp>
 
 #include "formatter_memory.hpp"
 
@@ -74,16 +73,6 @@ std::string format_percent_in(std::string_view locale, double value, unsigned fr
     std::string number = format_decimal_in(locale, value * 100, fraction_digits, *decimal);
     PercentAffixes affixes = percent_affixes(locale, number);
     return affixes.prefix + number + affixes.suffix;
-}
-
-std::string format_number(double value, unsigned fraction_digits)
-{
-    return format_number_in(current_locale(), value, fraction_digits);
-}
-
-std::string format_percent(double value, unsigned fraction_digits)
-{
-    return format_percent_in(current_locale(), value, fraction_digits);
 }
 
 PercentAffixes percent_affixes(std::string_view tag, std::string_view number)

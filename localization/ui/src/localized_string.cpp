@@ -27,7 +27,8 @@ std::string LocalizedString::into_string() &&
 bool install_localization(std::string_view default_locale, CatalogTable catalogs)
 {
     install_app_catalogs(default_locale, catalogs);
-    return language_is_right_to_left(current_locale());
+    // Read without subscribing: the direction is decided once, at start-up.
+    return language_is_right_to_left(locale_signal().get_untracked());
 }
 
 }

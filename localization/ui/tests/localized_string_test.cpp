@@ -5,6 +5,9 @@
 #include <zub/localization/core_keys.hpp>
 #include <zub/localization/localized_string.hpp>
 #include <zub/res/str.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/runtime.hpp>
 #include <zub/testing/support.hpp>
 
 namespace l10n = zub::localization;
@@ -65,6 +68,48 @@ TEST(LocalizedString, ResolvesInTheCurrentLocale)
         EXPECT_EQ(done.resolve(), "Terminé");
         l10n::set_locale("ar");
         EXPECT_EQ(done.resolve(), "تم");
+    });
+}
+
+size_t subscribers_of_locale()
+{
+    zub::reactive::Borrow rt;
+    return rt->node(l10n::locale_signal().key())->subscribers.size();
+}
+
+TEST(LocalizedString, LabelEffectFollowsTheLocale)
+{
+    ScopedEnv env("ZUB_LOCALE", std::nullopt);
+    on_fresh_thread([] {
+        auto done = zub::res::str::zub_settings_done();
+        EXPECT_EQ(done.resolve(), "Done");
+        EXPECT_EQ(subscribers_of_locale(), 0u) << "a resolution outside any effect subscribes nothing";
+        std::vector<std::string> shown;
+        zub::reactive::Effect::create_in_phase([&] { shown.push_back(done.resolve()); }, 1);
+        EXPECT_EQ(subscribers_of_locale(), 1u);
+        l10n::set_locale("fr");
+        zub::reactive::drain_effects();
+        l10n::set_locale("fr"); // the same tag still notifies
+        zub::reactive::drain_effects();
+        EXPECT_EQ(shown, (std::vector<std::string> { "Done", "Terminé", "Terminé" }));
+    });
+}
+
+TEST(LocalizedString, SignalArgumentsAreReadWhenResolving)
+{
+    ScopedEnv env("ZUB_LOCALE", std::nullopt);
+    on_fresh_thread([] {
+        l10n::install_app_catalogs("en", app_table);
+        auto count = zub::reactive::Signal<int64_t>::create(3);
+        auto label = l10n::LocalizedString("photos").arg("count", count);
+        std::vector<std::string> shown;
+        zub::reactive::Effect::create_in_phase([&] { shown.push_back(label.resolve()); }, 1);
+        count.set(1);
+        zub::reactive::drain_effects();
+        auto name = zub::reactive::Signal<std::string>::create("Ann");
+        auto greeting = l10n::LocalizedString("zub_about_app").arg("app", name);
+        EXPECT_EQ(greeting.resolve(), "About \xE2\x81\xA8" "Ann\xE2\x81\xA9");
+        EXPECT_EQ(shown, (std::vector<std::string> { "\xE2\x81\xA8" "3\xE2\x81\xA9 photos", "One photo" }));
     });
 }
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include <zub/localization/fluent_bundle.hpp>
+#include <zub/localization/fluent_functions.hpp>
+#include <zub/reactive/signal.hpp>
 
 namespace zub::localization {
 
@@ -43,11 +45,9 @@ using BundleMap = std::unordered_map<std::string, std::unique_ptr<fluent::Bundle
 // with syntax errors logs one warning and keeps every entry that parsed.
 BundleMap build_bundles(CatalogTable table);
 
-// The functions NUMBER and DATETIME as messages call them.
-fluent::Value number_function(const std::vector<fluent::Value>& positional, const fluent::NamedValues& named);
-fluent::Value datetime_function(const std::vector<fluent::Value>& positional, const fluent::NamedValues& named);
-
-// A message argument: a text or a number (dates travel as seconds since the epoch or ISO text).
+// A message argument: a text or a number (dates travel as seconds since the epoch or ISO text),
+// or a signal of text, integer or number read (tracked) when the message is formatted, so that
+// a formatting effect also depends on it.
 class MessageArg {
 public:
     MessageArg(std::string text)
@@ -70,15 +70,29 @@ public:
         : m_value(static_cast<double>(integer))
     {
     }
+    MessageArg(reactive::Signal<std::string> signal)
+        : m_value(signal)
+    {
+    }
+    MessageArg(reactive::Signal<int64_t> signal)
+        : m_value(signal)
+    {
+    }
+    MessageArg(reactive::Signal<double> signal)
+        : m_value(signal)
+    {
+    }
 
     fluent::Value to_fluent_value() const;
 
 private:
-    std::variant<std::string, double> m_value;
+    std::variant<std::string, double, reactive::Signal<std::string>, reactive::Signal<int64_t>, reactive::Signal<double>> m_value;
 };
 
 using MessageArgs = std::vector<std::pair<std::string, MessageArg>>;
 
+// The current-locale signal, owned by the thread's root scope.
+reactive::Signal<std::string> locale_signal();
 // The current locale tag (a tracked read of the locale: a formatting effect depends on it).
 std::string current_locale();
 // Makes `tag` current, every "_" turned into "-". Notifies readers even when unchanged.
