@@ -86,8 +86,10 @@ public:
         node.layout = std::move(layout);
         node.traits = traits;
         node.parent = parent;
-        if (!parent.is_null())
+        if (!parent.is_null()) {
             m_nodes.at(parent).children.push_back(id);
+            mark_needs_layout(parent);
+        }
         return id;
     }
 
