@@ -149,6 +149,25 @@ public:
         }
     }
 
+    // Every cache emptied, as before the first pass.
+    void invalidate_all()
+    {
+        for (auto& [id, n] : m_nodes) {
+            n.needs_layout = true;
+            n.cache.clear();
+            n.baselines.clear();
+        }
+    }
+
+    size_t size() const { return m_nodes.size(); }
+    std::vector<NodeId> ids() const
+    {
+        std::vector<NodeId> out;
+        for (const auto& [id, n] : m_nodes)
+            out.push_back(id);
+        return out;
+    }
+
     Size measure(NodeId id, SizeProposal proposal)
     {
         auto it = m_nodes.find(id);

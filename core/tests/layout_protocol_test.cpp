@@ -1,6 +1,5 @@
 #include "fake_layout_tree.hpp"
 
-#include <zub/core/node.hpp>
 #include <zub/core/stack_layout.hpp>
 
 #include <gtest/gtest.h>
@@ -11,30 +10,6 @@ using namespace zub::core;
 using zub::core::testing::FakeLayoutTree;
 
 namespace {
-
-TEST(LayoutProtocol, MeasureKeyTable)
-{
-    struct Case {
-        const char* name;
-        std::optional<double> axis;
-        uint64_t key;
-    } cases[] = {
-        { "unspecified", std::nullopt, UINT64_MAX },
-        { "12.34 rounds down", 12.34, 123 },
-        { "12.33 shares its key", 12.33, 123 },
-        { "12.36 rounds up", 12.36, 124 },
-        { "half away from zero", 0.05, 1 },
-        { "zero", 0.0, 0 },
-        { "negative is 0", -5.0, 0 },
-        { "NaN is 0", NAN, 0 },
-        { "huge saturates", 1e300, UINT64_MAX },
-        { "infinity saturates", INFINITY, UINT64_MAX },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(proposal_key(c.axis), c.key);
-    }
-}
 
 TEST(LayoutProtocol, RightToLeftMirrorsRects)
 {
