@@ -3,14 +3,15 @@
 
 #include <zub/core/event_pump.hpp>
 #include <zub/core/tree_access.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/reactive/signal.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
 
 namespace zub::core {
 
 namespace {
-    ReactiveSeam g_seam;
-
     constexpr std::string_view TREE_TARGET = "zub_core::tree";
 
     std::optional<QueuedEvent> pop_front(CoreState& state)
@@ -67,8 +68,22 @@ namespace {
 
     void reset_reactive_after_panic()
     {
-        if (g_seam.reset_after_panic)
-            g_seam.reset_after_panic();
+        zub::reactive::reset_after_panic();
+    }
+
+    // The input-kind signal lives in the root scope for the rest of the thread.
+    thread_local std::optional<zub::reactive::Signal<uint8_t>> t_input_kind;
+
+    zub::reactive::Signal<uint8_t>& input_kind_signal()
+    {
+        if (!t_input_kind) {
+            uint8_t initial = 1;
+            if (tree_installed())
+                initial = try_with_tree([](NativeTree& tree) { return uint8_t(tree.pointer_is_primary() ? 1 : 0); })
+                              .value_or(1);
+            t_input_kind = zub::reactive::Signal<uint8_t>::create_in(initial, zub::reactive::root_scope());
+        }
+        return *t_input_kind;
     }
 
     void contain_handler_panic(CoreState& state, const std::exception_ptr& error)
@@ -102,6 +117,10 @@ namespace {
                 }
             }
             with_tree([&](NativeTree& tree) { tree.record_focus(node, focused); });
+        }
+        if (event.kind == EventKind::InputKind) {
+            input_kind_signal().set(event.byte());
+            return;
         }
         if (!window_root && dropped_when_disabled(event)) {
             NodeId node = NodeId::from_key(key);
@@ -147,9 +166,9 @@ void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor)
     auto previous = std::exchange(*core_state().event_interceptor.borrow_mut(), std::move(interceptor));
 }
 
-void set_reactive_seam(const ReactiveSeam& seam)
+uint8_t input_kind()
 {
-    g_seam = seam;
+    return input_kind_signal().get();
 }
 
 void post_event(uint64_t node_key, NativeEvent event)
@@ -187,8 +206,7 @@ void pump_events()
         }
         state.dirty = false;
         try {
-            if (g_seam.drain_effects)
-                g_seam.drain_effects();
+            zub::reactive::drain_effects();
         } catch (...) {
             contain_handler_panic(state, std::current_exception());
         }
@@ -205,15 +223,7 @@ void dispatch_node_event(uint64_t node_key, const NativeEvent& event)
     });
     if (handlers.empty())
         return;
-    if (g_seam.batch_begin)
-        g_seam.batch_begin();
-    struct EndBatch {
-        ~EndBatch() noexcept(false)
-        {
-            if (g_seam.batch_end)
-                g_seam.batch_end();
-        }
-    } end;
+    // Writes made by handlers only mark effects; the pump drains them once the queue is empty.
     for (const NodeHandlerRef& handler : handlers)
         handler->call(event);
 }

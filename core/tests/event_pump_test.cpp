@@ -336,3 +336,53 @@ TEST_F(PumpTest, RootSizeIsKnownAfterTheFirstPass)
 
 }
 }
+
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/reactive/signal.hpp>
+
+namespace zub::core::testing {
+namespace {
+
+TEST_F(PumpTest, EffectsMadeDirtyByHandlersRunOncePerDrainedQueue)
+{
+    using zub::reactive::Signal;
+    auto count = Signal<int>::create_in(0, zub::reactive::root_scope());
+    int runs = 0;
+    zub::reactive::Effect::create_in_phase([&] {
+        (void)count.get();
+        ++runs;
+    },
+        1);
+    ASSERT_EQ(runs, 1);
+    NodeId r = tree->root();
+    std::vector<std::string> log;
+    with_tree_add_handler(r, recorder(log, "r", [&](const NativeEvent&) {
+        count.set(count.get_untracked() + 1);
+    }));
+    with_tree([&](NativeTree&) {
+        for (int i = 0; i < 3; ++i)
+            post_event(r.key(), NativeEvent::tap());
+    });
+    EXPECT_EQ(count.get_untracked(), 3);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(PumpTest, InputKindEventsUpdateTheTrackedSignalAndReachNoHandler)
+{
+    std::vector<std::string> log;
+    with_tree_add_handler(tree->root(), recorder(log, "root"));
+    uint8_t initial = input_kind();
+    EXPECT_LE(initial, 2);
+    std::vector<uint8_t> seen;
+    zub::reactive::Effect::create_in_phase([&] { seen.push_back(input_kind()); }, 1);
+    post_event(WINDOW_ROOT_KEY, NativeEvent::input_kind(0));
+    post_event(WINDOW_ROOT_KEY, NativeEvent::input_kind(2));
+    EXPECT_EQ(input_kind(), 2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(seen.front(), initial);
+    EXPECT_EQ(seen.back(), 2);
+}
+
+}
+}

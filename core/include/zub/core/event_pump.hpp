@@ -42,14 +42,8 @@ void defer_main_thread_job(Job job);
 // Replaces the event interceptor (none clears it).
 void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor);
 
-// Where the pump reaches the reactive runtime: the effect drain after each emptied queue, the
-// batch around one event's handlers, and the reset after a contained panic.
-struct ReactiveSeam {
-    void (*drain_effects)() { nullptr };
-    void (*batch_begin)() { nullptr };
-    void (*batch_end)() { nullptr };
-    void (*reset_after_panic)() { nullptr };
-};
-void set_reactive_seam(const ReactiveSeam& seam);
+// The last input kind the window reported (0 touch, 1 pointer, 2 pen), read tracked: an effect
+// that reads it runs again when the kind changes.
+uint8_t input_kind();
 
 }

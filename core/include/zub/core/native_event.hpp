@@ -263,6 +263,7 @@ struct NativeEvent {
     }
     static NativeEvent menu_action(uint64_t id) { return { EventKind::MenuAction, payload::Unsigned { id } }; }
     static NativeEvent lifecycle(uint8_t phase) { return { EventKind::Lifecycle, payload::Byte { phase } }; }
+    static NativeEvent input_kind(uint8_t kind) { return { EventKind::InputKind, payload::Byte { kind } }; }
     static NativeEvent close_requested() { return { EventKind::CloseRequested, payload::None {} }; }
 
     // The byte of a Focus, Toggled, Lifecycle… event, or of a Press/Hover (pressed flag, phase).

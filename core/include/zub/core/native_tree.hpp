@@ -65,6 +65,8 @@ public:
     // focused node: a loss clears it only when it still names this node.
     virtual void record_focus(NodeId node, bool focused) = 0;
     virtual bool is_disabled(NodeId node) = 0;
+    // Whether the primary input is a pointer (a mouse) rather than touch.
+    virtual bool pointer_is_primary() { return true; }
 
     // Piece state.
     virtual void set_piece_props(NodeId node, std::string text, double number) = 0;
