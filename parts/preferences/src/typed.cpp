@@ -1,5 +1,5 @@
+#include <zub/core/borrow_cell.hpp>
 #include <zub/preferences/preference.hpp>
-#include <zub/reactive/panic.hpp>
 
 #include <unordered_map>
 
@@ -7,10 +7,8 @@ namespace zub::preferences::detail {
 
 namespace {
 
-    struct SignalCache {
-        std::unordered_map<std::string, CachedSignal> entries;
-        bool borrowed { false };
-    };
+    // Held only for one lookup or insertion; nothing else runs while it is borrowed.
+    using SignalCache = core::BorrowCell<std::unordered_map<std::string, CachedSignal>>;
 
     SignalCache& cache()
     {
@@ -18,47 +16,21 @@ namespace {
         return instance;
     }
 
-    // The cache is held only for one lookup or insertion; nothing runs while it is held.
-    class CacheBorrow {
-    public:
-        CacheBorrow()
-            : m_cache(cache())
-        {
-            if (m_cache.borrowed)
-                zub::panic("zub-part-preferences: signal cache already borrowed");
-            m_cache.borrowed = true;
-        }
-        ~CacheBorrow() { m_cache.borrowed = false; }
-        CacheBorrow(const CacheBorrow&) = delete;
-        CacheBorrow& operator=(const CacheBorrow&) = delete;
-        SignalCache* operator->() { return &m_cache; }
-
-    private:
-        SignalCache& m_cache;
-    };
-
 }
 
 std::optional<std::any> cached_signal(std::string_view key, std::type_index type)
 {
-    CacheBorrow borrowed;
-    auto found = borrowed->entries.find(std::string(key));
-    if (found == borrowed->entries.end() || found->second.type != type)
+    SignalCache::Ref entries(cache());
+    auto found = entries->find(std::string(key));
+    if (found == entries->end() || found->second.type != type)
         return std::nullopt;
     return found->second.signal;
 }
 
 void cache_signal(std::string_view key, std::type_index type, std::any signal)
 {
-    std::any replaced;
-    {
-        CacheBorrow borrowed;
-        auto [at, inserted] = borrowed->entries.try_emplace(std::string(key), CachedSignal { type, signal });
-        if (!inserted) {
-            replaced = std::exchange(at->second.signal, std::move(signal));
-            at->second.type = type;
-        }
-    }
+    SignalCache::Mut entries(cache());
+    entries->insert_or_assign(std::string(key), CachedSignal { type, std::move(signal) });
 }
 
 std::source_location typed_location() { return std::source_location::current(); }
