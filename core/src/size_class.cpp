@@ -16,31 +16,4 @@ SizeClasses size_classes_for_size(double width, double height)
     return { w, h };
 }
 
-bool SizeClassState::record_measurement(SizeClasses classes)
-{
-    m_measured = classes;
-    if (m_forced || m_effective == classes)
-        return false;
-    m_effective = classes;
-    return true;
-}
-
-bool SizeClassState::force(SizeClasses classes)
-{
-    m_forced = true;
-    if (m_effective == classes)
-        return false;
-    m_effective = classes;
-    return true;
-}
-
-bool SizeClassState::clear_forced()
-{
-    m_forced = false;
-    if (!m_measured || m_effective == m_measured)
-        return false;
-    m_effective = m_measured;
-    return true;
-}
-
 }
