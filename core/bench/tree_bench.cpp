@@ -14,8 +14,9 @@ static void* counted_alloc(std::size_t size, std::size_t alignment)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     size = size ? size : 1;
-    void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                                                     : std::malloc(size);
+    void* p = alignment > alignof(std::max_align_t)
+        ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+        : std::malloc(size);
     if (!p)
         throw std::bad_alloc();
     return p;
@@ -106,7 +107,8 @@ namespace {
         uint64_t before = g_allocations.load();
         for (auto _ : state)
             with_tree_update_node(label, LabelText { 3, text });
-        state.counters["allocs/update"] = benchmark::Counter(double(g_allocations.load() - before) / double(state.iterations()));
+        state.counters["allocs/update"]
+            = benchmark::Counter(double(g_allocations.load() - before) / double(state.iterations()));
         install_tree(nullptr);
     }
     BENCHMARK(label_update);

@@ -2,27 +2,31 @@
 
 namespace zub::core {
 
-NodeId create_layout_node(LayoutRef layout, const TextStyle& style, bool layout_boundary, const LayoutTraits& traits)
+NodeId create_layout_node(
+    LayoutRef layout, const TextStyle& style, bool layout_boundary, const LayoutTraits& traits)
 {
     static const PropsValue no_props;
     return with_tree_inner([&](NativeTree& tree) {
-        return tree.create_node(NewNode { "zub.layout", &no_props, std::move(layout), style, traits, false, layout_boundary });
+        return tree.create_node(
+            NewNode { "zub.layout", &no_props, std::move(layout), style, traits, false, layout_boundary });
     });
 }
 
-NodeId create_node_default_layout(std::string_view kind, const PropsValue& props, const TextStyle& style,
-    const LayoutTraits& traits)
+NodeId create_node_default_layout(
+    std::string_view kind, const PropsValue& props, const TextStyle& style, const LayoutTraits& traits)
 {
     return with_tree_inner([&](NativeTree& tree) {
-        return tree.create_node(NewNode { kind, &props, std::make_shared<PlainContainerLayout>(), style, traits, true, false });
+        return tree.create_node(
+            NewNode { kind, &props, std::make_shared<PlainContainerLayout>(), style, traits, true, false });
     });
 }
 
-NodeId create_node_with_layout(std::string_view kind, const PropsValue& props, LayoutRef layout, const TextStyle& style,
-    bool layout_boundary, const LayoutTraits& traits)
+NodeId create_node_with_layout(std::string_view kind, const PropsValue& props, LayoutRef layout,
+    const TextStyle& style, bool layout_boundary, const LayoutTraits& traits)
 {
     return with_tree_inner([&](NativeTree& tree) {
-        return tree.create_node(NewNode { kind, &props, std::move(layout), style, traits, true, layout_boundary });
+        return tree.create_node(
+            NewNode { kind, &props, std::move(layout), style, traits, true, layout_boundary });
     });
 }
 
@@ -171,10 +175,7 @@ std::optional<std::string_view> with_tree_kind(NodeId node)
     return with_tree([&](NativeTree& tree) { return tree.kind(node); });
 }
 
-bool with_tree_has_kind(NodeId node)
-{
-    return with_tree_kind(node).has_value();
-}
+bool with_tree_has_kind(NodeId node) { return with_tree_kind(node).has_value(); }
 
 std::optional<PieceState> with_tree_piece_props(NodeId node)
 {

@@ -44,15 +44,9 @@ CoreState& core_state()
     return *t_holder.state;
 }
 
-bool core_state_alive()
-{
-    return t_state == Alive;
-}
+bool core_state_alive() { return t_state == Alive; }
 
-bool core_state_destroyed()
-{
-    return t_state == Destroyed;
-}
+bool core_state_destroyed() { return t_state == Destroyed; }
 
 bool tree_installed()
 {
@@ -73,20 +67,11 @@ void install_tree(std::unique_ptr<NativeTree> tree)
     slot.tree = std::move(tree);
 }
 
-std::optional<NodeId> focused_node()
-{
-    return core_state().focused_node;
-}
+std::optional<NodeId> focused_node() { return core_state().focused_node; }
 
-uint64_t pump_pass_count()
-{
-    return core_state().pump_pass_count;
-}
+uint64_t pump_pass_count() { return core_state().pump_pass_count; }
 
-void mark_dirty()
-{
-    core_state().dirty = true;
-}
+void mark_dirty() { core_state().dirty = true; }
 
 void with_current_window(NodeId window, const std::function<void()>& build)
 {
@@ -100,25 +85,16 @@ void with_current_window(NodeId window, const std::function<void()>& build)
     build();
 }
 
-NodeId current_window()
-{
-    return core_state().current_window;
-}
+NodeId current_window() { return core_state().current_window; }
 
-Animation current_animation()
-{
-    return core_state().current_animation;
-}
+Animation current_animation() { return core_state().current_animation; }
 
 namespace detail {
     void panic_tree_borrowed()
     {
         zub::panic("already borrowed: the tree is in use by a tree operation further up the stack");
     }
-    void panic_no_tree()
-    {
-        zub::panic("zub: no tree installed on this thread");
-    }
+    void panic_no_tree() { zub::panic("zub: no tree installed on this thread"); }
 }
 
 }

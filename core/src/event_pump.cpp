@@ -4,10 +4,10 @@
 #include <zub/core/event_pump.hpp>
 #include <zub/core/tree_access.hpp>
 #include <zub/reactive/drain.hpp>
-#include <zub/reactive/scope.hpp>
-#include <zub/reactive/signal.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/reactive/signal.hpp>
 
 namespace zub::core {
 
@@ -66,10 +66,7 @@ namespace {
         }
     }
 
-    void reset_reactive_after_panic()
-    {
-        zub::reactive::reset_after_panic();
-    }
+    void reset_reactive_after_panic() { zub::reactive::reset_after_panic(); }
 
     // The input-kind signal lives in the root scope for the rest of the thread.
     thread_local std::optional<zub::reactive::Signal<uint8_t>> t_input_kind;
@@ -79,8 +76,9 @@ namespace {
         if (!t_input_kind) {
             uint8_t initial = 1;
             if (tree_installed())
-                initial = try_with_tree([](NativeTree& tree) { return uint8_t(tree.pointer_is_primary() ? 1 : 0); })
-                              .value_or(1);
+                initial = try_with_tree([](NativeTree& tree) {
+                    return uint8_t(tree.pointer_is_primary() ? 1 : 0);
+                }).value_or(1);
             t_input_kind = zub::reactive::Signal<uint8_t>::create_in(initial, zub::reactive::root_scope());
         }
         return *t_input_kind;
@@ -89,7 +87,8 @@ namespace {
     void contain_handler_panic(CoreState& state, const std::exception_ptr& error)
     {
         zub::log::warn(TREE_TARGET,
-            "a native event handler panicked and was contained — the app continues, but reactive/UI state may be "
+            "a native event handler panicked and was contained — the app continues, but reactive/UI state "
+            "may be "
             "inconsistent until the next interaction. Cause: {}",
             zub::panic_message(error));
         {
@@ -156,20 +155,14 @@ std::optional<QueuedEvent> take_pending_focus_gain(uint64_t node_key)
     return gain;
 }
 
-void defer_main_thread_job(Job job)
-{
-    core_state().deferred_jobs.borrow_mut()->push_back(std::move(job));
-}
+void defer_main_thread_job(Job job) { core_state().deferred_jobs.borrow_mut()->push_back(std::move(job)); }
 
 void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor)
 {
     auto previous = std::exchange(*core_state().event_interceptor.borrow_mut(), std::move(interceptor));
 }
 
-uint8_t input_kind()
-{
-    return input_kind_signal().get();
-}
+uint8_t input_kind() { return input_kind_signal().get(); }
 
 void post_event(uint64_t node_key, NativeEvent event)
 {
@@ -234,7 +227,8 @@ void run_contained(Job& job)
         std::move(job)();
     } catch (...) {
         zub::log::warn("zub_core::tree",
-            "a posted main-thread task panicked and was contained — the app continues, but reactive/UI state may be "
+            "a posted main-thread task panicked and was contained — the app continues, but reactive/UI state "
+            "may be "
             "inconsistent until the next interaction. Cause: {}",
             zub::panic_message(std::current_exception()));
         reset_reactive_after_panic();

@@ -38,7 +38,8 @@ void HeadlessToolkit::record(std::string_view hook, const NativeView& widget)
 
 size_t HeadlessToolkit::count(std::string_view hook) const
 {
-    return size_t(std::count_if(calls.begin(), calls.end(), [&](const ToolkitCall& c) { return c.hook == hook; }));
+    return size_t(
+        std::count_if(calls.begin(), calls.end(), [&](const ToolkitCall& c) { return c.hook == hook; }));
 }
 
 NativeView HeadlessToolkit::create_widget(std::string_view kind, const PropsValue&, uint64_t node_key)
@@ -60,7 +61,8 @@ NativeView HeadlessToolkit::open_native_window(uint64_t node_key, const WindowDe
     return w;
 }
 
-void HeadlessToolkit::insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position)
+void HeadlessToolkit::insert_native_child(
+    const NativeView& parent, const NativeView& child, uint64_t position)
 {
     record("insert_native_child", child);
     HeadlessWidget& p = widget(parent);
@@ -99,7 +101,8 @@ void HeadlessToolkit::remove_widget(NativeView w)
     HeadlessWidget& self = widget(w);
     if (self.parent) {
         HeadlessWidget* me = &self;
-        std::erase_if(self.parent->children, [&](const std::shared_ptr<HeadlessWidget>& c) { return c.get() == me; });
+        std::erase_if(
+            self.parent->children, [&](const std::shared_ptr<HeadlessWidget>& c) { return c.get() == me; });
         self.parent = nullptr;
     }
     self.removed = true;
@@ -123,25 +126,20 @@ void HeadlessToolkit::set_scrolled_content_size(const NativeView& w, double widt
     widget(w).content_size = Size { width, height };
 }
 
-void HeadlessToolkit::reveal_rect(const NativeView& w, const Rect&, bool)
-{
-    record("reveal_rect", w);
-}
+void HeadlessToolkit::reveal_rect(const NativeView& w, const Rect&, bool) { record("reveal_rect", w); }
 
-void HeadlessToolkit::set_native_frame(const NativeView& w, const Rect& rect, const std::optional<Animation>& transition)
+void HeadlessToolkit::set_native_frame(
+    const NativeView& w, const Rect& rect, const std::optional<Animation>& transition)
 {
     record("set_native_frame", w);
     widget(w).frame = rect;
     widget(w).last_transition = transition;
 }
 
-void HeadlessToolkit::dismiss_popover(const NativeView& content)
-{
-    record("dismiss_popover", content);
-}
+void HeadlessToolkit::dismiss_popover(const NativeView& content) { record("dismiss_popover", content); }
 
-void HeadlessToolkit::native_update(const NativeView& w, std::string_view, const PropsValue& props,
-    const std::optional<Animation>& animation)
+void HeadlessToolkit::native_update(
+    const NativeView& w, std::string_view, const PropsValue& props, const std::optional<Animation>& animation)
 {
     record("native_update", w);
     HeadlessWidget& self = widget(w);
@@ -158,15 +156,16 @@ void HeadlessToolkit::set_widget_tooltip(const NativeView& w, std::string_view t
     widget(w).tooltip = std::string(text);
 }
 
-void HeadlessToolkit::set_widget_opacity(const NativeView& w, const std::optional<Animation>& animation, double opacity)
+void HeadlessToolkit::set_widget_opacity(
+    const NativeView& w, const std::optional<Animation>& animation, double opacity)
 {
     record("set_widget_opacity", w);
     widget(w).opacity = opacity;
     widget(w).last_animation = animation;
 }
 
-void HeadlessToolkit::set_widget_transform(const NativeView& w, const TransformValue&,
-    const std::optional<Animation>& animation, double, double)
+void HeadlessToolkit::set_widget_transform(
+    const NativeView& w, const TransformValue&, const std::optional<Animation>& animation, double, double)
 {
     record("set_widget_transform", w);
     widget(w).last_animation = animation;
@@ -178,7 +177,8 @@ void HeadlessToolkit::redraw_canvas_widget(const NativeView& w, const DrawList&,
     ++widget(w).redraw_count;
 }
 
-std::unique_ptr<FrameCallbackHandle> HeadlessToolkit::add_tick_callback(const NativeView& w, FrameCallback callback)
+std::unique_ptr<FrameCallbackHandle> HeadlessToolkit::add_tick_callback(
+    const NativeView& w, FrameCallback callback)
 {
     record("add_tick_callback", w);
     auto shared = std::make_shared<FrameCallback>(std::move(callback));
@@ -205,9 +205,6 @@ std::unique_ptr<Tree> make_headless_tree(double width, double height)
     return tree;
 }
 
-HeadlessToolkit& headless_toolkit(Tree& tree)
-{
-    return static_cast<HeadlessToolkit&>(tree.toolkit());
-}
+HeadlessToolkit& headless_toolkit(Tree& tree) { return static_cast<HeadlessToolkit&>(tree.toolkit()); }
 
 }

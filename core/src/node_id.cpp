@@ -9,10 +9,7 @@
 
 namespace zub::core {
 
-std::string NodeId::to_string() const
-{
-    return "NodeId(" + std::to_string(key()) + ")";
-}
+std::string NodeId::to_string() const { return "NodeId(" + std::to_string(key()) + ")"; }
 
 uint64_t proposal_key(std::optional<double> value)
 {
@@ -36,10 +33,7 @@ namespace {
     EnabledPatchProvider g_enabled_patch = nullptr;
 }
 
-void set_enabled_patch_provider(EnabledPatchProvider provider)
-{
-    g_enabled_patch = provider;
-}
+void set_enabled_patch_provider(EnabledPatchProvider provider) { g_enabled_patch = provider; }
 
 std::optional<PropsValue> enabled_patch(std::string_view kind, bool enabled)
 {
@@ -57,7 +51,8 @@ uint8_t NativeEvent::byte() const
     return 0;
 }
 
-Size PlainContainerLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size PlainContainerLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return {};

@@ -108,10 +108,7 @@ void Tree::mark_layout_from(NodeId id)
     m_needs_layout = true;
 }
 
-void Tree::invalidate_layout(NodeId node)
-{
-    mark_layout_from(node);
-}
+void Tree::invalidate_layout(NodeId node) { mark_layout_from(node); }
 
 NodeId Tree::native_ancestor(NodeId from)
 {
@@ -283,10 +280,7 @@ void Tree::append_child(NodeId parent, NodeId child)
     attach(parent, child, p ? p->children.size() : 0);
 }
 
-void Tree::insert_child(NodeId parent, NodeId child, uint64_t position)
-{
-    attach(parent, child, position);
-}
+void Tree::insert_child(NodeId parent, NodeId child, uint64_t position) { attach(parent, child, position); }
 
 void Tree::detach_widgets(NodeId old_parent, NodeId id)
 {
@@ -401,10 +395,7 @@ void Tree::teardown(NodeId start)
     }
 }
 
-size_t Tree::side_entries(NodeId id) const
-{
-    return m_handler_lists.count(id) + m_disabled.count(id);
-}
+size_t Tree::side_entries(NodeId id) const { return m_handler_lists.count(id) + m_disabled.count(id); }
 
 void Tree::release_native_views(const std::vector<NodeId>& nodes)
 {

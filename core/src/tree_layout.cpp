@@ -21,7 +21,8 @@ namespace {
 // The host a node's layout reaches its children through, for one measure, place or baseline call.
 class TreeLayoutHost final : public LayoutHost {
 public:
-    TreeLayoutHost(Tree& tree, NodeId node, double origin_x, double origin_y, double width, double height, bool rtl)
+    TreeLayoutHost(
+        Tree& tree, NodeId node, double origin_x, double origin_y, double width, double height, bool rtl)
         : m_tree(tree)
         , m_node(node)
         , m_origin_x(origin_x)
@@ -32,7 +33,10 @@ public:
     {
     }
 
-    Size measure_child(NodeId child, const SizeProposal& proposal) override { return m_tree.measure_node(child, proposal); }
+    Size measure_child(NodeId child, const SizeProposal& proposal) override
+    {
+        return m_tree.measure_node(child, proposal);
+    }
     void place_child(NodeId child, const Rect& rect) override
     {
         Rect r = rect;
@@ -75,13 +79,15 @@ public:
         double frame_width = n->frame ? n->frame->width : 0.0;
         bool scroll_to_end = false;
         if (m_rtl && frame_width > 0.0)
-            scroll_to_end = width > frame_width + 0.5 && (!n->content_size || n->content_size->width <= frame_width + 0.5);
+            scroll_to_end = width > frame_width + 0.5
+                && (!n->content_size || n->content_size->width <= frame_width + 0.5);
         n->content_size = Size { width, height };
         if (n->native_view) {
             NativeView view = n->native_view;
             m_tree.m_toolkit->set_scrolled_content_size(view, width, height);
             if (scroll_to_end)
-                m_tree.m_toolkit->reveal_rect(view, Rect { std::max(width - 1.0, 0.0), 0.0, 1.0, 1.0 }, false);
+                m_tree.m_toolkit->reveal_rect(
+                    view, Rect { std::max(width - 1.0, 0.0), 0.0, 1.0, 1.0 }, false);
         }
     }
     double scrollbar_thickness(bool) override { return 0.0; }
@@ -151,7 +157,8 @@ std::optional<double> Tree::baseline_of(NodeId id, double width, double height)
     return answer;
 }
 
-void Tree::place_node(NodeId id, const Rect& rect, bool keep_native_position, double origin_x, double origin_y)
+void Tree::place_node(
+    NodeId id, const Rect& rect, bool keep_native_position, double origin_x, double origin_y)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -229,8 +236,7 @@ void Tree::flush_layout()
 }
 
 namespace {
-    template <class F>
-    void walk_subtree(Tree& tree, NodeId start, F&& visit)
+    template <class F> void walk_subtree(Tree& tree, NodeId start, F&& visit)
     {
         std::vector<NodeId> stack { start };
         std::unordered_set<NodeId, NodeIdHash> visited;

@@ -102,7 +102,8 @@ void Tree::redraw_canvas(NodeId id, DrawList draw)
     if (!n || !n->native_view)
         return;
     NativeView view = n->native_view;
-    m_toolkit->redraw_canvas_widget(view, draw, n->frame ? n->frame->width : 0.0, n->frame ? n->frame->height : 0.0);
+    m_toolkit->redraw_canvas_widget(
+        view, draw, n->frame ? n->frame->width : 0.0, n->frame ? n->frame->height : 0.0);
 }
 
 namespace {

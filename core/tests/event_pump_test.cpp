@@ -8,298 +8,313 @@
 namespace zub::core::testing {
 namespace {
 
-using PumpTest = TreeTest;
+    using PumpTest = TreeTest;
 
-TEST(TreeAccess, NoTreeInstalledPanicsAndLeavesTheSlotFree)
-{
-    install_tree(nullptr);
-    EXPECT_FALSE(tree_installed());
-    EXPECT_EQ(panic_text([] { with_tree_child_count(NodeId { 1, 1 }); }), "zub: no tree installed on this thread");
-    EXPECT_EQ(panic_text([] { with_tree_request_layout(); }), "zub: no tree installed on this thread");
-    EXPECT_EQ(try_with_tree([](NativeTree& t) { return t.root(); }), std::nullopt);
-    // The failed borrow was released: installing and using a tree works.
-    install_tree(make_headless_tree(10, 10));
-    EXPECT_TRUE(tree_installed());
-    EXPECT_EQ(current_root(), (NodeId { 1, 1 }));
-    install_tree(nullptr);
-}
-
-TEST_F(PumpTest, ReentryThroughWithTreePanicsWhileTryWithTreeAnswersNone)
-{
-    std::string reentry;
-    std::optional<std::optional<NodeId>> attempt;
-    bool tail_ran = false;
-    with_tree([&](NativeTree&) {
-        reentry = panic_text([] { with_tree_flush_layout(); });
-        attempt = try_with_tree([&](NativeTree& t) {
-            tail_ran = true;
-            return t.root();
-        });
-    });
-    EXPECT_NE(reentry.find("already borrowed"), std::string::npos) << reentry;
-    ASSERT_TRUE(attempt.has_value());
-    EXPECT_FALSE(attempt->has_value());
-    EXPECT_FALSE(tail_ran);
-    // The borrow is free again after the inner panic was caught.
-    EXPECT_EQ(try_with_tree([](NativeTree& t) { return t.root(); }), std::optional<NodeId>(NodeId { 1, 1 }));
-}
-
-TEST_F(PumpTest, APanicInsideTheBodyReleasesTheBorrowAndSkipsTheTail)
-{
-    bool job_ran = false;
-    EXPECT_EQ(panic_text([&] {
-        with_tree([&](NativeTree&) {
-            run_now_or_defer([&] { job_ran = true; });
-            zub::panic("boom");
-        });
-    }),
-        "boom");
-    EXPECT_FALSE(job_ran);
-    EXPECT_EQ(core_state().tree_slot.borrow, 0);
-    with_tree_request_layout(); // the next accessor's tail runs the waiting job
-    EXPECT_TRUE(job_ran);
-}
-
-TEST_F(PumpTest, InstallingASecondTreeDropsTheFirst)
-{
-    NodeId n = with_tree([](NativeTree& t) { return t.create_node(NewNode { "zub.label", nullptr, nullptr, {}, {}, true, false }); });
-    NativeView view = tree->node(n)->native_view;
-    ASSERT_EQ(view.use_count(), 2);
-    install_tree(make_headless_tree(10, 10));
-    EXPECT_EQ(view.use_count(), 1);
-    EXPECT_EQ(panic_text([] { with_tree([](NativeTree&) { install_tree(nullptr); }); }).find("already borrowed"), 0u);
-}
-
-TEST_F(PumpTest, EventPostedInsideAnOperationIsDeliveredInItsTail)
-{
-    NodeId node = tree->root();
-    std::vector<std::string> log;
-    with_tree_add_handler(node, recorder(log, "root"));
-    with_tree([&](NativeTree&) {
-        post_event(node.key(), NativeEvent::tap());
-        log.push_back("op-end");
-        EXPECT_TRUE(core_state().dirty);
-    });
-    log.push_back("accessor-returned");
-    EXPECT_EQ(log, (std::vector<std::string> { "op-end", "root:0", "accessor-returned" }));
-    EXPECT_FALSE(core_state().dirty);
-}
-
-TEST_F(PumpTest, EventPostedOutsideAnOperationIsDeliveredBeforePostReturns)
-{
-    std::vector<std::string> log;
-    with_tree_add_handler(tree->root(), recorder(log, "root"));
-    post_event(WINDOW_ROOT_KEY, NativeEvent::close_requested());
-    EXPECT_EQ(log, std::vector<std::string> { "root:51" });
-}
-
-TEST_F(PumpTest, RunNowOrDeferDefersWhileAnOperationRunsAndChainsInOneDrain)
-{
-    std::vector<std::string> log;
-    run_now_or_defer([&] { log.push_back("now"); });
-    with_tree([&](NativeTree&) {
-        run_now_or_defer([&] {
-            log.push_back("first");
-            // Queued while run_deferred runs: executed by the same call.
-            core_state().deferred_jobs.borrow_mut()->push_back(Job([&] { log.push_back("second"); }));
-        });
-        log.push_back("op-end");
-    });
-    EXPECT_EQ(log, (std::vector<std::string> { "now", "op-end", "first", "second" }));
-}
-
-TEST_F(PumpTest, JobPostedFromAWorkerThreadWhileTheTreeIsBorrowedRunsInTheTail)
-{
-    std::vector<std::string> log;
-    Job posted;
-    with_tree([&](NativeTree&) {
-        // A worker thread hands the job over; the main poster runs it here, inside the operation.
-        std::thread worker([&] { posted = Job([&] { log.push_back("worker-job"); }); });
-        worker.join();
-        run_now_or_defer(std::move(posted));
-        log.push_back("op-end");
-    });
-    EXPECT_EQ(log, (std::vector<std::string> { "op-end", "worker-job" }));
-}
-
-TEST_F(PumpTest, APanickingJobIsLoggedAndTheOthersStillRun)
-{
-    zub::testing::StderrCapture capture;
-    zub::log::init_logging();
-    zub::log::set_max_level(zub::log::Level::Warn);
-    std::vector<std::string> log;
-    with_tree([&](NativeTree&) {
-        run_now_or_defer([] { zub::panic("job failed"); });
-        run_now_or_defer([&] { log.push_back("after"); });
-    });
-    capture.restore();
-    EXPECT_EQ(log, std::vector<std::string> { "after" });
-    EXPECT_NE(capture.text().find("a posted main-thread task panicked and was contained — the app continues, but "
-                                  "reactive/UI state may be inconsistent until the next interaction. Cause: job failed"),
-        std::string::npos)
-        << capture.text();
-}
-
-TEST_F(PumpTest, APumpStartedFromAHandlerReturnsAtOnceAndTheOuterPumpDeliversInOrder)
-{
-    std::vector<std::string> log;
-    NodeId a = tree->root();
-    with_tree_add_handler(a, recorder(log, "a", [&](const NativeEvent& e) {
-        if (e.kind == EventKind::Tap) {
-            post_event(a.key(), NativeEvent::submitted());
-            log.push_back("posted");
-            pump_events(); // nested: returns at once
-            log.push_back("nested-returned");
-        }
-    }));
-    core_state().event_queue.borrow_mut()->push_back(QueuedEvent { a.key(), NativeEvent::toggled(true) });
-    post_event(a.key(), NativeEvent::tap());
-    EXPECT_EQ(log, (std::vector<std::string> { "a:3", "a:0", "posted", "nested-returned", "a:2" }));
-}
-
-TEST_F(PumpTest, FocusGainIsDeliveredBeforeTheOldNodesLoss)
-{
-    NodeId a = make("zub.text_field", true), b = make("zub.text_field", true);
-    tree->append_child(tree->root(), a);
-    tree->append_child(tree->root(), b);
-    std::vector<std::string> log;
-    with_tree_add_handler(a, recorder(log, "a"));
-    with_tree_add_handler(b, recorder(log, "b"));
-    with_tree([&](NativeTree& t) {
-        t.record_focus(a, true);
-        post_event(a.key(), NativeEvent::focus(false));
-        post_event(b.key(), NativeEvent::focus(true));
-    });
-    EXPECT_EQ(log, (std::vector<std::string> { "b:11", "a:11" }));
-    EXPECT_EQ(focused_node(), b);
-}
-
-TEST_F(PumpTest, DisabledNodesDropInputButKeepLeavesReleasesAndOtherEvents)
-{
-    NodeId group = make("zub.container", true), button = make("zub.button", true);
-    tree->append_child(tree->root(), group);
-    tree->append_child(group, button);
-    tree->disabled_set().insert(group);
-    std::vector<std::string> log;
-    with_tree_add_handler(button, recorder(log, "b"));
-    struct Case {
-        const char* name;
-        NativeEvent event;
-        bool delivered;
-    };
-    const Case cases[] = {
-        { "tap", NativeEvent::tap(), false },
-        { "tap at", NativeEvent::tap_at(1, 2), false },
-        { "drag", NativeEvent::drag(1, 2, 3, 4, 1), false },
-        { "key", NativeEvent { EventKind::Key, payload::Key {} }, false },
-        { "press down", NativeEvent::press(1, 1, true), false },
-        { "press release", NativeEvent::press(1, 1, false), true },
-        { "hover enter", NativeEvent::hover(1, 1, 0), false },
-        { "hover leave", NativeEvent::hover(1, 1, 2), true },
-        { "text change", NativeEvent::text_changed("x"), true },
-        { "focus", NativeEvent::focus(false), true },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        log.clear();
-        post_event(button.key(), c.event);
-        EXPECT_EQ(log.size(), c.delivered ? 1u : 0u);
-    }
-}
-
-TEST_F(PumpTest, AHandlerPanicIsContainedAndAwaitedResultsStillArrive)
-{
-    zub::testing::StderrCapture capture;
-    zub::log::init_logging();
-    zub::log::set_max_level(zub::log::Level::Warn);
-    NodeId a = tree->root();
-    std::vector<std::string> log;
-    with_tree_add_handler(a, recorder(log, "a", [](const NativeEvent& e) {
-        if (e.kind == EventKind::Tap)
-            zub::panic("handler failed");
-    }));
-    with_tree([&](NativeTree&) {
-        post_event(a.key(), NativeEvent::tap());
-        post_event(a.key(), NativeEvent::text_changed("stale input"));
-        post_event(WINDOW_ROOT_KEY, NativeEvent { EventKind::PresentationAnswer, payload::PresentationAnswer { 0, 1, {}, 7 } });
-        post_event(WINDOW_ROOT_KEY, NativeEvent { EventKind::ImageDecoded, payload::Completion { 3, nullptr } });
-    });
-    capture.restore();
-    EXPECT_EQ(log, (std::vector<std::string> { "a:0", "a:38", "a:39" }));
-    EXPECT_NE(capture.text().find("a native event handler panicked and was contained — the app continues, but "
-                                  "reactive/UI state may be inconsistent until the next interaction. Cause: handler failed"),
-        std::string::npos)
-        << capture.text();
-    EXPECT_FALSE(core_state().pumping);
-    // The next interaction works.
-    log.clear();
-    post_event(a.key(), NativeEvent::submitted());
-    EXPECT_EQ(log, std::vector<std::string> { "a:2" });
-}
-
-class CountingInterceptor final : public EventInterceptor {
-public:
-    std::vector<uint8_t> seen;
-    void observe(uint64_t, const NativeEvent& e) override { seen.push_back(e.tag()); }
-};
-
-TEST_F(PumpTest, TheInterceptorSeesEveryEventBeforeAnyHandler)
-{
-    auto interceptor = std::make_shared<CountingInterceptor>();
-    *core_state().event_interceptor.borrow_mut() = interceptor;
-    std::vector<std::string> log;
-    with_tree_add_handler(tree->root(), recorder(log, "r", [&](const NativeEvent&) {
-        EXPECT_EQ(interceptor->seen.size(), 1u);
-    }));
-    post_event(tree->root().key(), NativeEvent::submitted());
-    EXPECT_EQ(interceptor->seen, std::vector<uint8_t> { 2 });
-    core_state().event_interceptor.borrow_mut()->reset();
-}
-
-TEST_F(PumpTest, HandlersRunInRegistrationOrderAndEachPumpCountsItsPasses)
-{
-    std::vector<std::string> log;
-    NodeId r = tree->root();
-    with_tree_add_handler(r, recorder(log, "first"));
-    with_tree_add_handler(r, recorder(log, "second"));
-    uint64_t before = pump_pass_count();
-    post_event(r.key(), NativeEvent::tap());
-    EXPECT_EQ(log, (std::vector<std::string> { "first:0", "second:0" }));
-    EXPECT_EQ(pump_pass_count(), before + 1);
-}
-
-TEST(NativeEventRecord, EqualityComparesKindAndPayload)
-{
-    EXPECT_EQ(NativeEvent::focus(true), NativeEvent::focus(true));
-    EXPECT_NE(NativeEvent::focus(true), NativeEvent::focus(false));
-    EXPECT_NE(NativeEvent::toggled(true), NativeEvent::focus(true)); // same payload, other variant
-    double nan = std::nan("");
-    EXPECT_NE(NativeEvent::value_changed(nan), NativeEvent::value_changed(nan));
-}
-
-TEST(CoreStateCell, ConflictingBorrowsPanic)
-{
-    BorrowCell<int> cell(1);
+    TEST(TreeAccess, NoTreeInstalledPanicsAndLeavesTheSlotFree)
     {
-        auto reader = cell.borrow();
-        auto second = cell.borrow();
-        EXPECT_EQ(*second, 1);
-        EXPECT_EQ(panic_text([&] { cell.borrow_mut(); }), "already borrowed");
+        install_tree(nullptr);
+        EXPECT_FALSE(tree_installed());
+        EXPECT_EQ(panic_text([] {
+            with_tree_child_count(NodeId { 1, 1 });
+        }),
+            "zub: no tree installed on this thread");
+        EXPECT_EQ(panic_text([] { with_tree_request_layout(); }), "zub: no tree installed on this thread");
+        EXPECT_EQ(try_with_tree([](NativeTree& t) { return t.root(); }), std::nullopt);
+        // The failed borrow was released: installing and using a tree works.
+        install_tree(make_headless_tree(10, 10));
+        EXPECT_TRUE(tree_installed());
+        EXPECT_EQ(current_root(), (NodeId { 1, 1 }));
+        install_tree(nullptr);
     }
-    auto writer = cell.borrow_mut();
-    EXPECT_EQ(panic_text([&] { cell.borrow(); }), "already mutably borrowed");
-}
 
-TEST(CoreStateWindow, WithCurrentWindowRestoresAfterAPanic)
-{
-    NodeId before = current_window();
-    EXPECT_EQ(panic_text([] { with_current_window(NodeId { 5, 1 }, [] {
-        EXPECT_EQ(current_window(), (NodeId { 5, 1 }));
-        zub::panic("build failed");
-    }); }),
-        "build failed");
-    EXPECT_EQ(current_window(), before);
-}
+    TEST_F(PumpTest, ReentryThroughWithTreePanicsWhileTryWithTreeAnswersNone)
+    {
+        std::string reentry;
+        std::optional<std::optional<NodeId>> attempt;
+        bool tail_ran = false;
+        with_tree([&](NativeTree&) {
+            reentry = panic_text([] { with_tree_flush_layout(); });
+            attempt = try_with_tree([&](NativeTree& t) {
+                tail_ran = true;
+                return t.root();
+            });
+        });
+        EXPECT_NE(reentry.find("already borrowed"), std::string::npos) << reentry;
+        ASSERT_TRUE(attempt.has_value());
+        EXPECT_FALSE(attempt->has_value());
+        EXPECT_FALSE(tail_ran);
+        // The borrow is free again after the inner panic was caught.
+        EXPECT_EQ(
+            try_with_tree([](NativeTree& t) { return t.root(); }), std::optional<NodeId>(NodeId { 1, 1 }));
+    }
+
+    TEST_F(PumpTest, APanicInsideTheBodyReleasesTheBorrowAndSkipsTheTail)
+    {
+        bool job_ran = false;
+        EXPECT_EQ(panic_text([&] {
+            with_tree([&](NativeTree&) {
+                run_now_or_defer([&] { job_ran = true; });
+                zub::panic("boom");
+            });
+        }),
+            "boom");
+        EXPECT_FALSE(job_ran);
+        EXPECT_EQ(core_state().tree_slot.borrow, 0);
+        with_tree_request_layout(); // the next accessor's tail runs the waiting job
+        EXPECT_TRUE(job_ran);
+    }
+
+    TEST_F(PumpTest, InstallingASecondTreeDropsTheFirst)
+    {
+        NodeId n = with_tree([](NativeTree& t) {
+            return t.create_node(NewNode { "zub.label", nullptr, nullptr, {}, {}, true, false });
+        });
+        NativeView view = tree->node(n)->native_view;
+        ASSERT_EQ(view.use_count(), 2);
+        install_tree(make_headless_tree(10, 10));
+        EXPECT_EQ(view.use_count(), 1);
+        EXPECT_EQ(panic_text([] {
+            with_tree([](NativeTree&) { install_tree(nullptr); });
+        }).find("already borrowed"),
+            0u);
+    }
+
+    TEST_F(PumpTest, EventPostedInsideAnOperationIsDeliveredInItsTail)
+    {
+        NodeId node = tree->root();
+        std::vector<std::string> log;
+        with_tree_add_handler(node, recorder(log, "root"));
+        with_tree([&](NativeTree&) {
+            post_event(node.key(), NativeEvent::tap());
+            log.push_back("op-end");
+            EXPECT_TRUE(core_state().dirty);
+        });
+        log.push_back("accessor-returned");
+        EXPECT_EQ(log, (std::vector<std::string> { "op-end", "root:0", "accessor-returned" }));
+        EXPECT_FALSE(core_state().dirty);
+    }
+
+    TEST_F(PumpTest, EventPostedOutsideAnOperationIsDeliveredBeforePostReturns)
+    {
+        std::vector<std::string> log;
+        with_tree_add_handler(tree->root(), recorder(log, "root"));
+        post_event(WINDOW_ROOT_KEY, NativeEvent::close_requested());
+        EXPECT_EQ(log, std::vector<std::string> { "root:51" });
+    }
+
+    TEST_F(PumpTest, RunNowOrDeferDefersWhileAnOperationRunsAndChainsInOneDrain)
+    {
+        std::vector<std::string> log;
+        run_now_or_defer([&] { log.push_back("now"); });
+        with_tree([&](NativeTree&) {
+            run_now_or_defer([&] {
+                log.push_back("first");
+                // Queued while run_deferred runs: executed by the same call.
+                core_state().deferred_jobs.borrow_mut()->push_back(Job([&] { log.push_back("second"); }));
+            });
+            log.push_back("op-end");
+        });
+        EXPECT_EQ(log, (std::vector<std::string> { "now", "op-end", "first", "second" }));
+    }
+
+    TEST_F(PumpTest, JobPostedFromAWorkerThreadWhileTheTreeIsBorrowedRunsInTheTail)
+    {
+        std::vector<std::string> log;
+        Job posted;
+        with_tree([&](NativeTree&) {
+            // A worker thread hands the job over; the main poster runs it here, inside the operation.
+            std::thread worker([&] { posted = Job([&] { log.push_back("worker-job"); }); });
+            worker.join();
+            run_now_or_defer(std::move(posted));
+            log.push_back("op-end");
+        });
+        EXPECT_EQ(log, (std::vector<std::string> { "op-end", "worker-job" }));
+    }
+
+    TEST_F(PumpTest, APanickingJobIsLoggedAndTheOthersStillRun)
+    {
+        zub::testing::StderrCapture capture;
+        zub::log::init_logging();
+        zub::log::set_max_level(zub::log::Level::Warn);
+        std::vector<std::string> log;
+        with_tree([&](NativeTree&) {
+            run_now_or_defer([] { zub::panic("job failed"); });
+            run_now_or_defer([&] { log.push_back("after"); });
+        });
+        capture.restore();
+        EXPECT_EQ(log, std::vector<std::string> { "after" });
+        EXPECT_NE(capture.text().find(
+                      "a posted main-thread task panicked and was contained — the app continues, but "
+                      "reactive/UI state may be inconsistent until the next interaction. Cause: job failed"),
+            std::string::npos)
+            << capture.text();
+    }
+
+    TEST_F(PumpTest, APumpStartedFromAHandlerReturnsAtOnceAndTheOuterPumpDeliversInOrder)
+    {
+        std::vector<std::string> log;
+        NodeId a = tree->root();
+        with_tree_add_handler(a, recorder(log, "a", [&](const NativeEvent& e) {
+            if (e.kind == EventKind::Tap) {
+                post_event(a.key(), NativeEvent::submitted());
+                log.push_back("posted");
+                pump_events(); // nested: returns at once
+                log.push_back("nested-returned");
+            }
+        }));
+        core_state().event_queue.borrow_mut()->push_back(QueuedEvent { a.key(), NativeEvent::toggled(true) });
+        post_event(a.key(), NativeEvent::tap());
+        EXPECT_EQ(log, (std::vector<std::string> { "a:3", "a:0", "posted", "nested-returned", "a:2" }));
+    }
+
+    TEST_F(PumpTest, FocusGainIsDeliveredBeforeTheOldNodesLoss)
+    {
+        NodeId a = make("zub.text_field", true), b = make("zub.text_field", true);
+        tree->append_child(tree->root(), a);
+        tree->append_child(tree->root(), b);
+        std::vector<std::string> log;
+        with_tree_add_handler(a, recorder(log, "a"));
+        with_tree_add_handler(b, recorder(log, "b"));
+        with_tree([&](NativeTree& t) {
+            t.record_focus(a, true);
+            post_event(a.key(), NativeEvent::focus(false));
+            post_event(b.key(), NativeEvent::focus(true));
+        });
+        EXPECT_EQ(log, (std::vector<std::string> { "b:11", "a:11" }));
+        EXPECT_EQ(focused_node(), b);
+    }
+
+    TEST_F(PumpTest, DisabledNodesDropInputButKeepLeavesReleasesAndOtherEvents)
+    {
+        NodeId group = make("zub.container", true), button = make("zub.button", true);
+        tree->append_child(tree->root(), group);
+        tree->append_child(group, button);
+        tree->disabled_set().insert(group);
+        std::vector<std::string> log;
+        with_tree_add_handler(button, recorder(log, "b"));
+        struct Case {
+            const char* name;
+            NativeEvent event;
+            bool delivered;
+        };
+        const Case cases[] = {
+            { "tap", NativeEvent::tap(), false },
+            { "tap at", NativeEvent::tap_at(1, 2), false },
+            { "drag", NativeEvent::drag(1, 2, 3, 4, 1), false },
+            { "key", NativeEvent { EventKind::Key, payload::Key {} }, false },
+            { "press down", NativeEvent::press(1, 1, true), false },
+            { "press release", NativeEvent::press(1, 1, false), true },
+            { "hover enter", NativeEvent::hover(1, 1, 0), false },
+            { "hover leave", NativeEvent::hover(1, 1, 2), true },
+            { "text change", NativeEvent::text_changed("x"), true },
+            { "focus", NativeEvent::focus(false), true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            log.clear();
+            post_event(button.key(), c.event);
+            EXPECT_EQ(log.size(), c.delivered ? 1u : 0u);
+        }
+    }
+
+    TEST_F(PumpTest, AHandlerPanicIsContainedAndAwaitedResultsStillArrive)
+    {
+        zub::testing::StderrCapture capture;
+        zub::log::init_logging();
+        zub::log::set_max_level(zub::log::Level::Warn);
+        NodeId a = tree->root();
+        std::vector<std::string> log;
+        with_tree_add_handler(a, recorder(log, "a", [](const NativeEvent& e) {
+            if (e.kind == EventKind::Tap)
+                zub::panic("handler failed");
+        }));
+        with_tree([&](NativeTree&) {
+            post_event(a.key(), NativeEvent::tap());
+            post_event(a.key(), NativeEvent::text_changed("stale input"));
+            post_event(WINDOW_ROOT_KEY,
+                NativeEvent { EventKind::PresentationAnswer, payload::PresentationAnswer { 0, 1, {}, 7 } });
+            post_event(
+                WINDOW_ROOT_KEY, NativeEvent { EventKind::ImageDecoded, payload::Completion { 3, nullptr } });
+        });
+        capture.restore();
+        EXPECT_EQ(log, (std::vector<std::string> { "a:0", "a:38", "a:39" }));
+        EXPECT_NE(
+            capture.text().find(
+                "a native event handler panicked and was contained — the app continues, but "
+                "reactive/UI state may be inconsistent until the next interaction. Cause: handler failed"),
+            std::string::npos)
+            << capture.text();
+        EXPECT_FALSE(core_state().pumping);
+        // The next interaction works.
+        log.clear();
+        post_event(a.key(), NativeEvent::submitted());
+        EXPECT_EQ(log, std::vector<std::string> { "a:2" });
+    }
+
+    class CountingInterceptor final : public EventInterceptor {
+    public:
+        std::vector<uint8_t> seen;
+        void observe(uint64_t, const NativeEvent& e) override { seen.push_back(e.tag()); }
+    };
+
+    TEST_F(PumpTest, TheInterceptorSeesEveryEventBeforeAnyHandler)
+    {
+        auto interceptor = std::make_shared<CountingInterceptor>();
+        *core_state().event_interceptor.borrow_mut() = interceptor;
+        std::vector<std::string> log;
+        with_tree_add_handler(tree->root(),
+            recorder(log, "r", [&](const NativeEvent&) { EXPECT_EQ(interceptor->seen.size(), 1u); }));
+        post_event(tree->root().key(), NativeEvent::submitted());
+        EXPECT_EQ(interceptor->seen, std::vector<uint8_t> { 2 });
+        core_state().event_interceptor.borrow_mut()->reset();
+    }
+
+    TEST_F(PumpTest, HandlersRunInRegistrationOrderAndEachPumpCountsItsPasses)
+    {
+        std::vector<std::string> log;
+        NodeId r = tree->root();
+        with_tree_add_handler(r, recorder(log, "first"));
+        with_tree_add_handler(r, recorder(log, "second"));
+        uint64_t before = pump_pass_count();
+        post_event(r.key(), NativeEvent::tap());
+        EXPECT_EQ(log, (std::vector<std::string> { "first:0", "second:0" }));
+        EXPECT_EQ(pump_pass_count(), before + 1);
+    }
+
+    TEST(NativeEventRecord, EqualityComparesKindAndPayload)
+    {
+        EXPECT_EQ(NativeEvent::focus(true), NativeEvent::focus(true));
+        EXPECT_NE(NativeEvent::focus(true), NativeEvent::focus(false));
+        EXPECT_NE(NativeEvent::toggled(true), NativeEvent::focus(true)); // same payload, other variant
+        double nan = std::nan("");
+        EXPECT_NE(NativeEvent::value_changed(nan), NativeEvent::value_changed(nan));
+    }
+
+    TEST(CoreStateCell, ConflictingBorrowsPanic)
+    {
+        BorrowCell<int> cell(1);
+        {
+            auto reader = cell.borrow();
+            auto second = cell.borrow();
+            EXPECT_EQ(*second, 1);
+            EXPECT_EQ(panic_text([&] { cell.borrow_mut(); }), "already borrowed");
+        }
+        auto writer = cell.borrow_mut();
+        EXPECT_EQ(panic_text([&] { cell.borrow(); }), "already mutably borrowed");
+    }
+
+    TEST(CoreStateWindow, WithCurrentWindowRestoresAfterAPanic)
+    {
+        NodeId before = current_window();
+        EXPECT_EQ(panic_text([] {
+            with_current_window(NodeId { 5, 1 }, [] {
+                EXPECT_EQ(current_window(), (NodeId { 5, 1 }));
+                zub::panic("build failed");
+            });
+        }),
+            "build failed");
+        EXPECT_EQ(current_window(), before);
+    }
 
 }
 }
@@ -307,32 +322,32 @@ TEST(CoreStateWindow, WithCurrentWindowRestoresAfterAPanic)
 namespace zub::core::testing {
 namespace {
 
-TEST_F(PumpTest, AppendNewNodeDeliversWhatTheCreateStepPostedBeforeAttaching)
-{
-    std::vector<std::string> log;
-    NodeId parent = tree->root();
-    std::optional<NodeId> created;
-    with_tree_add_handler(parent, recorder(log, "root", [&](const NativeEvent&) {
-        // Runs in the create step's tail: the node exists but is not attached yet.
-        log.push_back(tree->child_count(parent) == 0 ? "detached" : "attached");
-    }));
-    toolkit->on_create = [&](HeadlessWidget&) { post_event(parent.key(), NativeEvent::submitted()); };
-    NodeId id = append_new_node(parent, NewNode { "zub.label", nullptr, nullptr, {}, {}, true, false });
-    toolkit->on_create = nullptr;
-    EXPECT_EQ(log, (std::vector<std::string> { "root:2", "detached" }));
-    EXPECT_EQ(tree->parent(id), parent);
-    NodeId layout_node = append_new_layout_node(parent, std::make_shared<PlainContainerLayout>());
-    EXPECT_EQ(tree->kind(layout_node), "zub.layout");
-    EXPECT_FALSE(tree->node(layout_node)->native_view);
-    EXPECT_EQ(tree->node(parent)->children, (std::vector<NodeId> { id, layout_node }));
-}
+    TEST_F(PumpTest, AppendNewNodeDeliversWhatTheCreateStepPostedBeforeAttaching)
+    {
+        std::vector<std::string> log;
+        NodeId parent = tree->root();
+        std::optional<NodeId> created;
+        with_tree_add_handler(parent, recorder(log, "root", [&](const NativeEvent&) {
+            // Runs in the create step's tail: the node exists but is not attached yet.
+            log.push_back(tree->child_count(parent) == 0 ? "detached" : "attached");
+        }));
+        toolkit->on_create = [&](HeadlessWidget&) { post_event(parent.key(), NativeEvent::submitted()); };
+        NodeId id = append_new_node(parent, NewNode { "zub.label", nullptr, nullptr, {}, {}, true, false });
+        toolkit->on_create = nullptr;
+        EXPECT_EQ(log, (std::vector<std::string> { "root:2", "detached" }));
+        EXPECT_EQ(tree->parent(id), parent);
+        NodeId layout_node = append_new_layout_node(parent, std::make_shared<PlainContainerLayout>());
+        EXPECT_EQ(tree->kind(layout_node), "zub.layout");
+        EXPECT_FALSE(tree->node(layout_node)->native_view);
+        EXPECT_EQ(tree->node(parent)->children, (std::vector<NodeId> { id, layout_node }));
+    }
 
-TEST_F(PumpTest, RootSizeIsKnownAfterTheFirstPass)
-{
-    EXPECT_EQ(with_tree_root_size(), std::nullopt);
-    with_tree_request_layout();
-    EXPECT_EQ(with_tree_root_size(), (Size { 400, 300 }));
-}
+    TEST_F(PumpTest, RootSizeIsKnownAfterTheFirstPass)
+    {
+        EXPECT_EQ(with_tree_root_size(), std::nullopt);
+        with_tree_request_layout();
+        EXPECT_EQ(with_tree_root_size(), (Size { 400, 300 }));
+    }
 
 }
 }
@@ -344,45 +359,45 @@ TEST_F(PumpTest, RootSizeIsKnownAfterTheFirstPass)
 namespace zub::core::testing {
 namespace {
 
-TEST_F(PumpTest, EffectsMadeDirtyByHandlersRunOncePerDrainedQueue)
-{
-    using zub::reactive::Signal;
-    auto count = Signal<int>::create_in(0, zub::reactive::root_scope());
-    int runs = 0;
-    zub::reactive::Effect::create_in_phase([&] {
-        (void)count.get();
-        ++runs;
-    },
-        1);
-    ASSERT_EQ(runs, 1);
-    NodeId r = tree->root();
-    std::vector<std::string> log;
-    with_tree_add_handler(r, recorder(log, "r", [&](const NativeEvent&) {
-        count.set(count.get_untracked() + 1);
-    }));
-    with_tree([&](NativeTree&) {
-        for (int i = 0; i < 3; ++i)
-            post_event(r.key(), NativeEvent::tap());
-    });
-    EXPECT_EQ(count.get_untracked(), 3);
-    EXPECT_EQ(runs, 2);
-}
+    TEST_F(PumpTest, EffectsMadeDirtyByHandlersRunOncePerDrainedQueue)
+    {
+        using zub::reactive::Signal;
+        auto count = Signal<int>::create_in(0, zub::reactive::root_scope());
+        int runs = 0;
+        zub::reactive::Effect::create_in_phase(
+            [&] {
+                (void)count.get();
+                ++runs;
+            },
+            1);
+        ASSERT_EQ(runs, 1);
+        NodeId r = tree->root();
+        std::vector<std::string> log;
+        with_tree_add_handler(
+            r, recorder(log, "r", [&](const NativeEvent&) { count.set(count.get_untracked() + 1); }));
+        with_tree([&](NativeTree&) {
+            for (int i = 0; i < 3; ++i)
+                post_event(r.key(), NativeEvent::tap());
+        });
+        EXPECT_EQ(count.get_untracked(), 3);
+        EXPECT_EQ(runs, 2);
+    }
 
-TEST_F(PumpTest, InputKindEventsUpdateTheTrackedSignalAndReachNoHandler)
-{
-    std::vector<std::string> log;
-    with_tree_add_handler(tree->root(), recorder(log, "root"));
-    uint8_t initial = input_kind();
-    EXPECT_LE(initial, 2);
-    std::vector<uint8_t> seen;
-    zub::reactive::Effect::create_in_phase([&] { seen.push_back(input_kind()); }, 1);
-    post_event(WINDOW_ROOT_KEY, NativeEvent::input_kind(0));
-    post_event(WINDOW_ROOT_KEY, NativeEvent::input_kind(2));
-    EXPECT_EQ(input_kind(), 2);
-    EXPECT_TRUE(log.empty());
-    EXPECT_EQ(seen.front(), initial);
-    EXPECT_EQ(seen.back(), 2);
-}
+    TEST_F(PumpTest, InputKindEventsUpdateTheTrackedSignalAndReachNoHandler)
+    {
+        std::vector<std::string> log;
+        with_tree_add_handler(tree->root(), recorder(log, "root"));
+        uint8_t initial = input_kind();
+        EXPECT_LE(initial, 2);
+        std::vector<uint8_t> seen;
+        zub::reactive::Effect::create_in_phase([&] { seen.push_back(input_kind()); }, 1);
+        post_event(WINDOW_ROOT_KEY, NativeEvent::input_kind(0));
+        post_event(WINDOW_ROOT_KEY, NativeEvent::input_kind(2));
+        EXPECT_EQ(input_kind(), 2);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(seen.front(), initial);
+        EXPECT_EQ(seen.back(), 2);
+    }
 
 }
 }

@@ -112,7 +112,8 @@ struct OtherProps {
 // A handler that records what it receives, optionally running an action.
 class RecordingHandler final : public NodeHandler {
 public:
-    explicit RecordingHandler(std::vector<std::string>* log, std::string name, std::function<void(const NativeEvent&)> action = {})
+    explicit RecordingHandler(
+        std::vector<std::string>* log, std::string name, std::function<void(const NativeEvent&)> action = {})
         : m_log(log)
         , m_name(std::move(name))
         , m_action(std::move(action))
@@ -131,7 +132,8 @@ private:
     std::function<void(const NativeEvent&)> m_action;
 };
 
-inline NodeHandlerRef recorder(std::vector<std::string>& log, std::string name, std::function<void(const NativeEvent&)> action = {})
+inline NodeHandlerRef recorder(
+    std::vector<std::string>& log, std::string name, std::function<void(const NativeEvent&)> action = {})
 {
     return std::make_shared<RecordingHandler>(&log, std::move(name), std::move(action));
 }
@@ -177,8 +179,7 @@ protected:
     HeadlessToolkit* toolkit { nullptr };
 };
 
-template <class F>
-std::string panic_text(F&& body)
+template <class F> std::string panic_text(F&& body)
 {
     try {
         body();

@@ -18,11 +18,12 @@ namespace zub::core {
 // Node creation. The create_* wrappers only borrow and call (the caller runs finish_tree_call);
 // the append_new_* functions create the node, run the tail, then append it as the parent's last
 // child and answer it.
-NodeId create_layout_node(LayoutRef layout, const TextStyle& style, bool layout_boundary, const LayoutTraits& traits = {});
-NodeId create_node_default_layout(std::string_view kind, const PropsValue& props, const TextStyle& style,
-    const LayoutTraits& traits = {});
-NodeId create_node_with_layout(std::string_view kind, const PropsValue& props, LayoutRef layout, const TextStyle& style,
-    bool layout_boundary, const LayoutTraits& traits = {});
+NodeId create_layout_node(
+    LayoutRef layout, const TextStyle& style, bool layout_boundary, const LayoutTraits& traits = {});
+NodeId create_node_default_layout(
+    std::string_view kind, const PropsValue& props, const TextStyle& style, const LayoutTraits& traits = {});
+NodeId create_node_with_layout(std::string_view kind, const PropsValue& props, LayoutRef layout,
+    const TextStyle& style, bool layout_boundary, const LayoutTraits& traits = {});
 NodeId append_new_node(NodeId parent, NewNode node);
 NodeId append_new_layout_node(NodeId parent, LayoutRef layout, const LayoutTraits& traits = {});
 
@@ -69,23 +70,19 @@ void with_tree_set_piece_props(NodeId node, std::string text, double number);
 
 // Property updates. The tree owns the props from the call on, also for a node that is gone.
 void with_tree_update_boxed(NodeId node, PropsValue props, bool relayout);
-template <class T>
-void with_tree_update_node(NodeId node, T props)
+template <class T> void with_tree_update_node(NodeId node, T props)
 {
     with_tree_update_boxed(node, PropsValue::make(std::move(props)), false);
 }
-template <class T>
-void with_tree_update_node_relayout(NodeId node, T props, bool relayout)
+template <class T> void with_tree_update_node_relayout(NodeId node, T props, bool relayout)
 {
     with_tree_update_boxed(node, PropsValue::make(std::move(props)), relayout);
 }
-template <class T>
-void with_tree_update_node_forced(NodeId node, T props)
+template <class T> void with_tree_update_node_forced(NodeId node, T props)
 {
     with_tree_update_boxed(node, PropsValue::make(std::move(props)), true);
 }
-template <class T>
-void with_tree_update_and_relayout(NodeId node, T props)
+template <class T> void with_tree_update_and_relayout(NodeId node, T props)
 {
     PropsValue boxed = PropsValue::make(std::move(props));
     with_tree([&](NativeTree& tree) {

@@ -11,7 +11,7 @@ struct Animation {
     static constexpr uint64_t SPRING = 4;
 
     uint64_t curve { NONE };
-    double first { 0.0 };  // a spring's response
+    double first { 0.0 }; // a spring's response
     double second { 0.0 }; // a spring's damping ratio
     uint32_t duration_ms { 0 };
     uint32_t delay_ms { 0 };

@@ -9,8 +9,7 @@ namespace zub::core {
 
 // A value behind a run-time borrow check: any number of readers, or one writer. A conflicting
 // borrow is a programming error (re-entry into the same field) and panics.
-template <class T>
-class BorrowCell {
+template <class T> class BorrowCell {
 public:
     BorrowCell() = default;
     explicit BorrowCell(T value)

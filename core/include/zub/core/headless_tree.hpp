@@ -65,7 +65,10 @@ public:
     // Called by native_update with the props as the widget receives them.
     std::function<void(HeadlessWidget&, const PropsValue&)> on_update;
 
-    static HeadlessWidget& widget(const NativeView& view) { return *static_cast<HeadlessWidget*>(view.get()); }
+    static HeadlessWidget& widget(const NativeView& view)
+    {
+        return *static_cast<HeadlessWidget*>(view.get());
+    }
     // The widget hook calls counted by name.
     size_t count(std::string_view hook) const;
     void clear_calls() { calls.clear(); }
@@ -77,20 +80,26 @@ public:
     void set_size_request(const NativeView& widget, double width, double height) override;
     void release_by_kind(std::string_view kind, const NativeView& widget) override;
     void remove_widget(NativeView widget) override;
-    Size native_measure(const NativeView& widget, std::string_view kind, const SizeProposal& proposal) override;
-    std::optional<double> native_baseline(const NativeView& widget, std::string_view kind, double width, double height) override;
+    Size native_measure(
+        const NativeView& widget, std::string_view kind, const SizeProposal& proposal) override;
+    std::optional<double> native_baseline(
+        const NativeView& widget, std::string_view kind, double width, double height) override;
     void set_scrolled_content_size(const NativeView& widget, double width, double height) override;
     void reveal_rect(const NativeView& widget, const Rect& rect, bool animated) override;
-    void set_native_frame(const NativeView& widget, const Rect& rect, const std::optional<Animation>& transition) override;
+    void set_native_frame(
+        const NativeView& widget, const Rect& rect, const std::optional<Animation>& transition) override;
     void dismiss_popover(const NativeView& content) override;
     void native_update(const NativeView& widget, std::string_view kind, const PropsValue& props,
         const std::optional<Animation>& animation) override;
     void set_widget_tooltip(const NativeView& widget, std::string_view text) override;
-    void set_widget_opacity(const NativeView& widget, const std::optional<Animation>& animation, double opacity) override;
+    void set_widget_opacity(
+        const NativeView& widget, const std::optional<Animation>& animation, double opacity) override;
     void set_widget_transform(const NativeView& widget, const TransformValue& transform,
         const std::optional<Animation>& animation, double width, double height) override;
-    void redraw_canvas_widget(const NativeView& widget, const DrawList& draw, double width, double height) override;
-    std::unique_ptr<FrameCallbackHandle> add_tick_callback(const NativeView& widget, FrameCallback callback) override;
+    void redraw_canvas_widget(
+        const NativeView& widget, const DrawList& draw, double width, double height) override;
+    std::unique_ptr<FrameCallbackHandle> add_tick_callback(
+        const NativeView& widget, FrameCallback callback) override;
     double display_scale() override { return scale; }
 
     // Runs every registered frame callback once, as one frame of the display would.

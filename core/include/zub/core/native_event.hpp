@@ -217,9 +217,9 @@ namespace payload {
         bool operator==(const Rows&) const = default;
     };
 
-    using Any = std::variant<None, Text, Byte, Real, Signed, Unsigned, Point, PointByte, Range, Touches, Reals4, Drag,
-        Transform, Scroll, VisibleRows, Key, PresentationAnswer, Completion, Named, Toolbar, Pair, RowAction,
-        RowExpanded, RowMoved, Positions, Rows>;
+    using Any = std::variant<None, Text, Byte, Real, Signed, Unsigned, Point, PointByte, Range, Touches,
+        Reals4, Drag, Transform, Scroll, VisibleRows, Key, PresentationAnswer, Completion, Named, Toolbar,
+        Pair, RowAction, RowExpanded, RowMoved, Positions, Rows>;
 }
 
 struct NativeEvent {
@@ -230,19 +230,21 @@ struct NativeEvent {
     bool operator==(const NativeEvent&) const = default;
 
     uint8_t tag() const { return uint8_t(kind); }
-    template <class P>
-    const P* as() const
-    {
-        return std::get_if<P>(&data);
-    }
+    template <class P> const P* as() const { return std::get_if<P>(&data); }
 
     static NativeEvent tap() { return { EventKind::Tap, payload::None {} }; }
-    static NativeEvent text_changed(std::string text) { return { EventKind::TextChanged, payload::Text { std::move(text) } }; }
+    static NativeEvent text_changed(std::string text)
+    {
+        return { EventKind::TextChanged, payload::Text { std::move(text) } };
+    }
     static NativeEvent submitted() { return { EventKind::Submitted, payload::None {} }; }
     static NativeEvent toggled(bool on) { return { EventKind::Toggled, payload::Byte { uint8_t(on) } }; }
     static NativeEvent value_changed(double v) { return { EventKind::ValueChanged, payload::Real { v } }; }
     static NativeEvent selected(int64_t index) { return { EventKind::Selected, payload::Signed { index } }; }
-    static NativeEvent focus(bool focused) { return { EventKind::Focus, payload::Byte { uint8_t(focused) } }; }
+    static NativeEvent focus(bool focused)
+    {
+        return { EventKind::Focus, payload::Byte { uint8_t(focused) } };
+    }
     static NativeEvent tap_at(double x, double y) { return { EventKind::TapAt, payload::Point { x, y } }; }
     static NativeEvent press(double x, double y, bool down)
     {
@@ -261,7 +263,10 @@ struct NativeEvent {
     {
         return { EventKind::Named, payload::Named { std::move(name), std::move(detail), value } };
     }
-    static NativeEvent menu_action(uint64_t id) { return { EventKind::MenuAction, payload::Unsigned { id } }; }
+    static NativeEvent menu_action(uint64_t id)
+    {
+        return { EventKind::MenuAction, payload::Unsigned { id } };
+    }
     static NativeEvent lifecycle(uint8_t phase) { return { EventKind::Lifecycle, payload::Byte { phase } }; }
     static NativeEvent input_kind(uint8_t kind) { return { EventKind::InputKind, payload::Byte { kind } }; }
     static NativeEvent close_requested() { return { EventKind::CloseRequested, payload::None {} }; }

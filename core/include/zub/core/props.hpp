@@ -56,8 +56,7 @@ struct PropsType {
 };
 
 namespace detail {
-    template <class T>
-    const PropsType& props_type_of()
+    template <class T> const PropsType& props_type_of()
     {
         static const PropsType type {
             &typeid(T),
@@ -99,8 +98,7 @@ public:
     static constexpr size_t INLINE_ALIGN = 16;
 
     PropsValue() noexcept { }
-    template <class T>
-    static PropsValue make(T value)
+    template <class T> static PropsValue make(T value)
     {
         PropsValue out;
         out.m_type = &detail::props_type_of<T>();
@@ -147,16 +145,8 @@ public:
 
     bool empty() const { return m_data == nullptr; }
     const PropsType* type() const { return m_type; }
-    template <class T>
-    bool holds() const
-    {
-        return m_type && *m_type->identity == typeid(T);
-    }
-    template <class T>
-    const T* get() const
-    {
-        return holds<T>() ? static_cast<const T*>(m_data) : nullptr;
-    }
+    template <class T> bool holds() const { return m_type && *m_type->identity == typeid(T); }
+    template <class T> const T* get() const { return holds<T>() ? static_cast<const T*>(m_data) : nullptr; }
     const void* data() const { return m_data; }
 
     void seed(PieceState& state) const
@@ -172,10 +162,10 @@ public:
     bool is_enabling_update() const { return m_data && m_type->is_enabling(m_data); }
 
 private:
-    template <class T>
-    static constexpr bool fits_inline()
+    template <class T> static constexpr bool fits_inline()
     {
-        return sizeof(T) <= INLINE_SIZE && alignof(T) <= INLINE_ALIGN && std::is_nothrow_move_constructible_v<T>;
+        return sizeof(T) <= INLINE_SIZE && alignof(T) <= INLINE_ALIGN
+            && std::is_nothrow_move_constructible_v<T>;
     }
     void take(PropsValue& other) noexcept
     {

@@ -48,17 +48,23 @@ public:
     virtual NativeView create_widget(std::string_view kind, const PropsValue& props, uint64_t node_key) = 0;
     // The content widget of a new window, or none when no application is running.
     virtual NativeView open_native_window(uint64_t node_key, const WindowDescription& window, bool flag) = 0;
-    virtual void insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position) = 0;
+    virtual void insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position)
+        = 0;
     virtual void remove_native_child(const NativeView& parent, const NativeView& child) = 0;
     virtual void set_size_request(const NativeView& widget, double width, double height) = 0;
     virtual void release_by_kind(std::string_view kind, const NativeView& widget) = 0;
     // Detaches the widget from its native parent and gives up the reference passed in.
     virtual void remove_widget(NativeView widget) = 0;
-    virtual Size native_measure(const NativeView& widget, std::string_view kind, const SizeProposal& proposal) = 0;
-    virtual std::optional<double> native_baseline(const NativeView& widget, std::string_view kind, double width, double height) = 0;
+    virtual Size native_measure(const NativeView& widget, std::string_view kind, const SizeProposal& proposal)
+        = 0;
+    virtual std::optional<double> native_baseline(
+        const NativeView& widget, std::string_view kind, double width, double height)
+        = 0;
     virtual void set_scrolled_content_size(const NativeView& widget, double width, double height) = 0;
     virtual void reveal_rect(const NativeView& widget, const Rect& rect, bool animated) = 0;
-    virtual void set_native_frame(const NativeView& widget, const Rect& rect, const std::optional<Animation>& transition) = 0;
+    virtual void set_native_frame(
+        const NativeView& widget, const Rect& rect, const std::optional<Animation>& transition)
+        = 0;
     virtual void dismiss_popover(const NativeView& content) = 0;
 
     // Updates and appearance.
@@ -66,12 +72,18 @@ public:
         const std::optional<Animation>& animation)
         = 0;
     virtual void set_widget_tooltip(const NativeView& widget, std::string_view text) = 0;
-    virtual void set_widget_opacity(const NativeView& widget, const std::optional<Animation>& animation, double opacity) = 0;
+    virtual void set_widget_opacity(
+        const NativeView& widget, const std::optional<Animation>& animation, double opacity)
+        = 0;
     virtual void set_widget_transform(const NativeView& widget, const TransformValue& transform,
         const std::optional<Animation>& animation, double width, double height)
         = 0;
-    virtual void redraw_canvas_widget(const NativeView& widget, const DrawList& draw, double width, double height) = 0;
-    virtual std::unique_ptr<FrameCallbackHandle> add_tick_callback(const NativeView& widget, FrameCallback callback) = 0;
+    virtual void redraw_canvas_widget(
+        const NativeView& widget, const DrawList& draw, double width, double height)
+        = 0;
+    virtual std::unique_ptr<FrameCallbackHandle> add_tick_callback(
+        const NativeView& widget, FrameCallback callback)
+        = 0;
     virtual double display_scale() = 0;
 };
 

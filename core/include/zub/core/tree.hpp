@@ -74,7 +74,8 @@ public:
 
     // Measuring and placing (used by the layout pass, list cells and popovers).
     Size measure_node(NodeId node, const SizeProposal& proposal);
-    void place_node(NodeId node, const Rect& rect, bool keep_native_position, double origin_x, double origin_y);
+    void place_node(
+        NodeId node, const Rect& rect, bool keep_native_position, double origin_x, double origin_y);
     std::optional<double> baseline_of(NodeId node, double width, double height);
     void stash_element_ids(NodeId node);
     void restore_element_ids(NodeId node);

@@ -23,8 +23,7 @@ namespace detail {
 }
 
 // Borrow, call, release — without the tail. The caller runs finish_tree_call() right after.
-template <class F>
-decltype(auto) with_tree_inner(F&& body)
+template <class F> decltype(auto) with_tree_inner(F&& body)
 {
     TreeSlot& slot = core_state().tree_slot;
     if (slot.borrow != 0)
@@ -40,8 +39,7 @@ decltype(auto) with_tree_inner(F&& body)
 void finish_tree_call();
 
 // The complete accessor: borrow, call, release, tail.
-template <class F>
-decltype(auto) with_tree(F&& body)
+template <class F> decltype(auto) with_tree(F&& body)
 {
     using R = std::invoke_result_t<F, NativeTree&>;
     if constexpr (std::is_void_v<R>) {
@@ -56,8 +54,7 @@ decltype(auto) with_tree(F&& body)
 
 // For callers that may run while the tree is borrowed or before one is installed: answers none
 // (no call, no tail) in both cases; the tail runs only when the body answered.
-template <class F>
-auto try_with_tree(F&& body) -> std::optional<std::invoke_result_t<F, NativeTree&>>
+template <class F> auto try_with_tree(F&& body) -> std::optional<std::invoke_result_t<F, NativeTree&>>
 {
     using R = std::invoke_result_t<F, NativeTree&>;
     if (!core_state_alive())
