@@ -2,6 +2,7 @@
 #include <exception>
 
 #include <zub/core/event_pump.hpp>
+#include <zub/core/launch_env.hpp>
 #include <zub/core/tree_access.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/log.hpp>
@@ -97,6 +98,7 @@ namespace {
         }
         state.dirty = false;
         reset_reactive_after_panic();
+        notify_panic_observer();
     }
 
     void handle_entry(QueuedEvent entry)
@@ -226,12 +228,13 @@ void run_contained(Job& job)
     try {
         std::move(job)();
     } catch (...) {
-        zub::log::warn("zub_core::tree",
+        zub::log::warn("zub_core",
             "a posted main-thread task panicked and was contained — the app continues, but reactive/UI state "
             "may be "
             "inconsistent until the next interaction. Cause: {}",
             zub::panic_message(std::current_exception()));
         reset_reactive_after_panic();
+        notify_panic_observer();
     }
 }
 
@@ -258,6 +261,11 @@ void run_now_or_defer(Job job)
         defer_main_thread_job(std::move(job));
     else
         run_contained(job);
+}
+
+void defer_main_job(zub::reactive::MainJob job)
+{
+    run_now_or_defer(Job([job = std::move(job)]() mutable { job.run(); }));
 }
 
 void finish_tree_call()

@@ -10,6 +10,7 @@
 
 #include <zub/core/job.hpp>
 #include <zub/core/native_event.hpp>
+#include <zub/reactive/main_job.hpp>
 
 namespace zub::core {
 
@@ -29,6 +30,9 @@ void dispatch_node_event(uint64_t node_key, const NativeEvent& event);
 void run_deferred();
 // Runs the job at once (panics contained), or defers it while a tree operation is running.
 void run_now_or_defer(Job job);
+// The deferral hook the launch step installs in the runtime's main-loop glue: every job posted to
+// the UI thread goes through run_now_or_defer, so none runs inside a tree operation.
+void defer_main_job(zub::reactive::MainJob job);
 // Runs a job and contains a panic: logs "a posted main-thread task panicked and was contained —
 // …" and resets the reactive runtime's transient state.
 void run_contained(Job& job);
