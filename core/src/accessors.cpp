@@ -1,3 +1,5 @@
+#include <unordered_set>
+
 #include <zub/core/accessors.hpp>
 
 namespace zub::core {
@@ -186,15 +188,15 @@ PieceValue with_tree_find_piece_value(NodeId node)
 {
     return with_tree([&](NativeTree& tree) {
         NodeId current = node;
-        // A chain of single children is finite in a sound tree; the bound keeps a corrupted one
-        // from looping.
-        for (uint64_t steps = 0; steps < (uint64_t(1) << 32); ++steps) {
+        // A corrupted chain that leads back to a node already seen ends the descent.
+        std::unordered_set<NodeId, NodeIdHash> seen;
+        while (seen.insert(current).second) {
             if (auto state = tree.piece_props(current); state && state->piece_value)
                 return *state->piece_value;
             if (tree.child_count(current) != 1)
                 break;
             auto child = tree.first_child(current);
-            if (!child || *child == current)
+            if (!child)
                 break;
             current = *child;
         }

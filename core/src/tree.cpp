@@ -92,7 +92,8 @@ NodeId Tree::create_node(NewNode spec)
 void Tree::mark_layout_from(NodeId id)
 {
     bool boundary_passed = false;
-    while (live(id)) {
+    // Bounded by the live node count, so a corrupted parent cycle cannot hang the walk.
+    for (size_t steps = 0; live(id) && steps <= m_live_count; ++steps) {
         Node& n = *m_slots[id.index].node;
         n.needs_placement = 1;
         if (!boundary_passed) {
