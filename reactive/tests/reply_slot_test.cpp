@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+
+#include <zub/reactive/host.hpp>
+#include <zub/reactive/local_executor.hpp>
+#include <zub/reactive/task.hpp>
 
 #include "thread_test_support.hpp"
 
@@ -203,5 +210,100 @@ TEST(ReplySlot, AwaitingOutsideAPollPanicsInsteadOfHangingForever)
     EXPECT_EQ(zub::panic_message(task.handle().promise().error),
         "zub-reactive: a reply was awaited outside a task poll (no waker to wake)");
 }
+
+// The UI thread of the tests below: the main poster queues jobs that run_posted_until runs on the
+// test thread, so a task's waker (which posts a poll of its id) resumes it here.
+struct PostedJobs {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<zub::reactive::MainJob> jobs;
+};
+
+PostedJobs& posted_jobs()
+{
+    static PostedJobs* jobs = new PostedJobs();
+    return *jobs;
+}
+
+// Installs the queueing main poster (once per process: posters are set once) and, for its
+// lifetime, the local task table as this thread's spawner; other tests expect no spawner.
+class TestHost {
+public:
+    TestHost()
+    {
+        static const bool installed = [] {
+            zub::reactive::install_main_poster([](zub::reactive::MainJob job) {
+                PostedJobs& posted = posted_jobs();
+                std::lock_guard lock(posted.mutex);
+                posted.jobs.push_back(std::move(job));
+                posted.arrived.notify_all();
+            });
+            return true;
+        }();
+        (void)installed;
+        zub::reactive::install_spawner(&zub::reactive::spawn_task_handle);
+    }
+    ~TestHost() { zub::reactive::install_spawner({}); }
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+};
+
+template <class Done>
+bool run_posted_until(Done done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    PostedJobs& posted = posted_jobs();
+    auto give_up = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        zub::reactive::MainJob job;
+        {
+            std::unique_lock lock(posted.mutex);
+            if (!posted.arrived.wait_until(lock, give_up, [&] { return !posted.jobs.empty(); }))
+                return false;
+            job = std::move(posted.jobs.front());
+            posted.jobs.pop_front();
+        }
+        job.run();
+    }
+    return true;
+}
+
+zub::Task<std::string> reply_text(zub::ReplyReceiver<std::string> receiver)
+{
+    auto result = co_await receiver; // the innermost coroutine of the task parks here
+    co_return result.is_ok() ? result.value() : std::string(result.error().message());
+}
+
+class ReplySlotSpawned : public ::testing::TestWithParam<AwaitCase> { };
+
+TEST_P(ReplySlotSpawned, SpawnedTaskIsResumedByTheReplyFromAWorker)
+{
+    TestHost host;
+    const AwaitCase& c = GetParam();
+    auto slot = ReplySlot<std::string>::create();
+    std::string out;
+    bool finished = false;
+    size_t before = zub::reactive::task_count();
+    zub::reactive::TaskHandle handle = zub::reactive::spawn_local(
+        [](zub::ReplyReceiver<std::string> receiver, std::string& out, bool& finished) -> zub::LocalTask {
+            out = co_await reply_text(std::move(receiver));
+            finished = true;
+        }(std::move(slot.receiver), out, finished));
+    EXPECT_FALSE(finished) << "the task parks at its first poll";
+    EXPECT_EQ(zub::reactive::task_count(), before + 1);
+    std::thread worker([sender = std::move(slot.sender), completes = c.completes]() mutable {
+        if (completes)
+            std::move(sender).complete("from the worker");
+    });
+    worker.join();
+    ASSERT_TRUE(run_posted_until([&] { return finished; }));
+    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(zub::reactive::task_count(), before);
+    handle.cancel(); // finished: nothing happens
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplySlotSpawned,
+    ::testing::Values(AwaitCase { "completed", true, "from the worker" },
+        AwaitCase { "dropped", false, "the completion was dropped before it delivered" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }
