@@ -1,5 +1,5 @@
 #include <zub/process/ffi_guard.hpp>
-#include <zub/process/open_url.hpp>
+#include <zub/reactive/drain.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -28,7 +28,7 @@ void report_contained_panic(const std::exception_ptr& error) noexcept
     } catch (...) {
         // Nothing may escape the boundary, not even a failure to log.
     }
-    if (PlainFunction hook = panic_recovery_hook()) {
+    if (reactive::RecoveryFn hook = reactive::recovery_function()) {
         try {
             hook();
         } catch (...) {

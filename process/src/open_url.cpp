@@ -19,7 +19,6 @@ namespace {
     }
 
     std::atomic<PlainFunction> g_open_url_handler { nullptr };
-    std::atomic<PlainFunction> g_panic_recovery_hook { nullptr };
 
     void install_once(std::atomic<PlainFunction>& cell, PlainFunction function)
     {
@@ -57,9 +56,5 @@ std::optional<std::string> peek_open_url()
     std::lock_guard guard(slot().lock);
     return slot().url;
 }
-
-void install_panic_recovery_hook(PlainFunction hook) { install_once(g_panic_recovery_hook, hook); }
-
-PlainFunction panic_recovery_hook() { return g_panic_recovery_hook.load(std::memory_order_acquire); }
 
 }

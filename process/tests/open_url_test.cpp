@@ -1,5 +1,6 @@
 #include <zub/process/ffi_guard.hpp>
 #include <zub/process/open_url.hpp>
+#include <zub/reactive/drain.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/testing/support.hpp>
@@ -96,27 +97,13 @@ TEST(OpenUrlSlot, ConcurrentDeliveriesKeepOneWholeUrl)
 }
 
 std::atomic<int> g_hook_a { 0 };
-std::atomic<int> g_hook_b { 0 };
-
-TEST(PanicRecoveryHook, FirstInstallationWins)
-{
-    EXPECT_EQ(in_fresh_process([] {
-        if (panic_recovery_hook() != nullptr)
-            return false;
-        install_panic_recovery_hook([] { ++g_hook_a; });
-        const PlainFunction installed = panic_recovery_hook();
-        install_panic_recovery_hook([] { ++g_hook_b; });
-        return installed != nullptr && panic_recovery_hook() == installed;
-    }),
-        0);
-}
 
 TEST(FfiGuard, ContainsPanicsLogsThemAndRunsTheHook)
 {
     EXPECT_EQ(in_fresh_process([] {
         zub::log::init_logging();
         zub::log::set_max_level(zub::log::Level::Error);
-        install_panic_recovery_hook([] { ++g_hook_a; });
+        zub::reactive::install_recovery_function([] { ++g_hook_a; });
         zub::testing::StderrCapture capture;
         int ok = ffi_guard(7, [] { return 3; });
         int panicked = ffi_guard(7, []() -> int { zub::panic("boom {}", 1); });

@@ -14,7 +14,7 @@ namespace zub::process {
 std::string contained_panic_text(const std::exception_ptr& error);
 
 // Logs "panic contained at an FFI boundary: {msg}" at error level (target
-// zub_process::ffi_guard) and runs the panic-recovery hook when one is installed.
+// zub_process::ffi_guard) and runs the runtime's recovery function when launch installed one.
 void report_contained_panic(const std::exception_ptr& error) noexcept;
 
 // Runs `body`; when it throws, reports the panic and returns `fallback`.

@@ -23,10 +23,4 @@ std::optional<std::string> pending_open_url();
 // A copy of the waiting URL; the slot keeps it.
 std::optional<std::string> peek_open_url();
 
-// Installs the function run after a contained panic; the first installation wins.
-void install_panic_recovery_hook(PlainFunction hook);
-
-// The installed hook, or null.
-PlainFunction panic_recovery_hook();
-
 }
