@@ -1,0 +1,740 @@
+#include <zub/spec/markdown.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+namespace zub::spec {
+
+namespace {
+
+    // Unicode white space at the front / back of `s` (byte length), or 0.
+    size_t space_front(std::string_view s)
+    {
+        auto b = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+        unsigned c = b(0);
+        if (c == ' ' || (c >= 0x09 && c <= 0x0D))
+            return 1;
+        if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0))
+            return 2;
+        if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80)
+            return 3;
+        if (c == 0xE2 && b(1) == 0x80
+            && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
+            return 3;
+        if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F)
+            return 3;
+        if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80)
+            return 3;
+        return 0;
+    }
+
+    size_t space_back(std::string_view s)
+    {
+        for (size_t len = 1; len <= 3 && len <= s.size(); ++len)
+            if (space_front(s.substr(s.size() - len)) == len)
+                return len;
+        return 0;
+    }
+
+    std::string_view trim_start(std::string_view s)
+    {
+        while (size_t n = space_front(s))
+            s.remove_prefix(n);
+        return s;
+    }
+
+    std::string_view trim_end(std::string_view s)
+    {
+        while (size_t n = space_back(s))
+            s.remove_suffix(n);
+        return s;
+    }
+
+    std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
+    void trim_end_in_place(std::string& s) { s.resize(trim_end(s).size()); }
+
+    bool blank(std::string_view s) { return trim(s).empty(); }
+
+    size_t leading_spaces(std::string_view s, size_t from)
+    {
+        size_t n = 0;
+        while (from + n < s.size() && s[from + n] == ' ')
+            ++n;
+        return n;
+    }
+
+    uint8_t cap8(size_t n) { return static_cast<uint8_t>(std::min<size_t>(n, 255)); }
+
+    bool thematic_break(std::string_view t)
+    {
+        t = trim(t);
+        if (t.empty() || (t[0] != '*' && t[0] != '-' && t[0] != '_'))
+            return false;
+        char c = t[0];
+        size_t count = 0;
+        for (char x : t) {
+            if (x == c)
+                ++count;
+            else if (x != ' ' && x != '\t')
+                return false;
+        }
+        return count >= 3;
+    }
+
+    // Level of an ATX heading opening (1..6), or 0.
+    int atx_level(std::string_view t)
+    {
+        size_t k = 0;
+        while (k < t.size() && t[k] == '#')
+            ++k;
+        if (k < 1 || k > 6)
+            return 0;
+        if (k < t.size() && t[k] != ' ')
+            return 0;
+        return static_cast<int>(k);
+    }
+
+    struct Fence {
+        char ch;
+        size_t length;
+        std::string language;
+    };
+
+    std::optional<Fence> fence_opening(std::string_view t)
+    {
+        t = trim(t);
+        if (t.empty() || (t[0] != '`' && t[0] != '~'))
+            return std::nullopt;
+        char c = t[0];
+        size_t n = 0;
+        while (n < t.size() && t[n] == c)
+            ++n;
+        if (n < 3)
+            return std::nullopt;
+        std::string_view info = trim(t.substr(n));
+        if (c == '`' && info.find('`') != std::string_view::npos)
+            return std::nullopt;
+        size_t word = 0;
+        while (word < info.size() && space_front(info.substr(word)) == 0)
+            ++word;
+        return Fence { c, n, std::string(info.substr(0, word)) };
+    }
+
+    struct Marker {
+        int32_t kind; // 1 bullet, 2 ordered
+        uint32_t number;
+        size_t content; // offset of the content in the line
+    };
+
+    std::optional<Marker> list_marker(std::string_view line, size_t q)
+    {
+        if (q >= line.size())
+            return std::nullopt;
+        char c = line[q];
+        if (c == '*' || c == '+' || c == '-') {
+            if (q + 1 == line.size())
+                return Marker { 1, 0, q + 1 };
+            if (line[q + 1] == ' ')
+                return Marker { 1, 0, q + 2 };
+            return std::nullopt;
+        }
+        size_t d = 0;
+        uint64_t value = 0;
+        while (q + d < line.size() && d < 10 && line[q + d] >= '0' && line[q + d] <= '9') {
+            value = value * 10 + static_cast<uint64_t>(line[q + d] - '0');
+            ++d;
+        }
+        if (d < 1 || d > 9 || q + d >= line.size())
+            return std::nullopt;
+        char delim = line[q + d];
+        if (delim != '.' && delim != ')')
+            return std::nullopt;
+        size_t after = q + d + 1;
+        if (after == line.size())
+            return Marker { 2, static_cast<uint32_t>(value), after };
+        if (line[after] == ' ')
+            return Marker { 2, static_cast<uint32_t>(value), after + 1 };
+        return std::nullopt;
+    }
+
+    struct Container {
+        int32_t kind; // -1 quote, 0 used item, 1 bullet, 2 ordered
+        uint32_t number;
+        size_t content_column;
+    };
+
+    struct BlockAttrs {
+        ListMarker marker { ListMarker::None };
+        uint32_t number { 0 };
+        uint8_t after_blank { 0 };
+        uint8_t quote_depth { 0 };
+        uint8_t list_depth { 0 };
+    };
+
+    class BlockParser {
+    public:
+        BlockParser(std::vector<MarkdownBlock>& blocks, std::vector<ResumePoint>& points, uint8_t after_blank)
+            : m_blocks(blocks)
+            , m_points(points)
+            , m_after_blank(after_blank)
+        {
+        }
+
+        void run(std::string_view text, size_t offset)
+        {
+            size_t at = offset;
+            while (at < text.size()) {
+                const void* hit = std::memchr(text.data() + at, '\n', text.size() - at);
+                size_t end
+                    = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+                std::string_view line = text.substr(at, end - at);
+                if (hit && !line.empty() && line.back() == '\r')
+                    line.remove_suffix(1);
+                process(line);
+                if (hit) {
+                    at = end + 1;
+                    if (m_containers.empty() && m_open == Open::None)
+                        m_points.push_back({ at, m_blocks.size(), m_after_blank });
+                } else {
+                    at = text.size();
+                }
+            }
+            close_block();
+        }
+
+    private:
+        enum class Open { None, Paragraph, Fence };
+
+        void process(std::string_view line)
+        {
+            // 4: match the open containers.
+            size_t pos = 0;
+            size_t m = 0;
+            bool line_blank = blank(line);
+            for (const Container& c : m_containers) {
+                if (c.kind < 0) {
+                    size_t sp = std::min<size_t>(leading_spaces(line, pos), 3);
+                    if (pos + sp < line.size() && line[pos + sp] == '>') {
+                        pos = pos + sp + 1;
+                        if (pos < line.size() && line[pos] == ' ')
+                            ++pos;
+                    } else {
+                        break;
+                    }
+                } else if (!line_blank) {
+                    if (pos + leading_spaces(line, pos) >= c.content_column)
+                        pos = std::min(c.content_column, line.size());
+                    else
+                        break;
+                }
+                ++m;
+            }
+            // 5: an open fence takes the line.
+            if (m_open == Open::Fence) {
+                if (m == m_containers.size()) {
+                    std::string_view rest = line.substr(pos);
+                    std::string_view t = trim(rest);
+                    bool closes = leading_spaces(rest, 0) <= 3 && t.size() >= m_fence_length
+                        && std::all_of(t.begin(), t.end(), [&](char c) { return c == m_fence_char; });
+                    if (closes) {
+                        close_block();
+                    } else {
+                        if (m_fence_has_content)
+                            m_text += '\n';
+                        m_text += rest;
+                        m_fence_has_content = true;
+                    }
+                    return;
+                }
+                close_block();
+            }
+            // 6: fewer containers matched than are open.
+            if (m < m_containers.size()) {
+                if (m_open == Open::Paragraph && !line_blank) {
+                    if (!starts_new_block(line.substr(pos))) {
+                        append_paragraph(trim(line.substr(pos)));
+                        return;
+                    }
+                    close_block();
+                    m_containers.resize(m);
+                } else if (m_open == Open::Paragraph) {
+                    close_block();
+                    m_containers.resize(m);
+                    m_after_blank = 1;
+                    return;
+                } else {
+                    close_block();
+                    m_containers.resize(m);
+                }
+            }
+            // 7: a blank line.
+            if (line_blank) {
+                close_block();
+                m_after_blank = 1;
+                return;
+            }
+            // 8: new containers.
+            bool pushed_item = false;
+            while (true) {
+                size_t sp = leading_spaces(line, pos);
+                if (sp > 3)
+                    break;
+                size_t q = pos + sp;
+                if (thematic_break(line.substr(q)))
+                    break;
+                if (q < line.size() && line[q] == '>') {
+                    close_block();
+                    m_containers.push_back({ -1, 0, 0 });
+                    pos = q + 1;
+                    if (pos < line.size() && line[pos] == ' ')
+                        ++pos;
+                    continue;
+                }
+                if (auto marker = list_marker(line, q)) {
+                    uint32_t number = count_ordinal(*marker);
+                    close_block();
+                    m_containers.push_back({ marker->kind, number, marker->content });
+                    pos = marker->content;
+                    pushed_item = true;
+                    continue;
+                }
+                break;
+            }
+            if (!pushed_item)
+                m_counters.resize(std::min<size_t>(m_counters.size(), list_depth()));
+            // 10: the leaf.
+            std::string_view rest = line.substr(std::min(pos, line.size()));
+            std::string_view t = trim(rest);
+            if (t.empty())
+                return;
+            if (thematic_break(t)) {
+                close_block();
+                add_block(MarkdownBlockKind { MarkdownBlockKind::Tag::Rule, 0, {} }, {});
+                return;
+            }
+            if (int level = atx_level(t)) {
+                close_block();
+                std::string_view heading = trim(t.substr(static_cast<size_t>(level)));
+                size_t run = 0;
+                while (run < heading.size() && heading[heading.size() - 1 - run] == '#')
+                    ++run;
+                if (run == heading.size())
+                    heading = {};
+                else if (run > 0 && heading[heading.size() - 1 - run] == ' ')
+                    heading = trim_end(heading.substr(0, heading.size() - run));
+                add_block(
+                    MarkdownBlockKind { MarkdownBlockKind::Tag::Heading, static_cast<uint8_t>(level), {} },
+                    std::string(heading));
+                return;
+            }
+            if (auto fence = fence_opening(t)) {
+                close_block();
+                m_open = Open::Fence;
+                m_attrs = take_attrs();
+                m_text.clear();
+                m_language = fence->language;
+                m_fence_char = fence->ch;
+                m_fence_length = fence->length;
+                m_fence_has_content = false;
+                return;
+            }
+            if (m_open != Open::Paragraph) {
+                m_open = Open::Paragraph;
+                m_attrs = take_attrs();
+                m_text.clear();
+            }
+            append_paragraph(trim_start(rest));
+        }
+
+        bool starts_new_block(std::string_view rest)
+        {
+            size_t sp = leading_spaces(rest, 0);
+            if (sp >= 4)
+                return false;
+            std::string_view t = rest.substr(sp);
+            return (!t.empty() && t[0] == '>') || thematic_break(t) || atx_level(t) > 0 || fence_opening(t)
+                || list_marker(t, 0);
+        }
+
+        size_t list_depth() const
+        {
+            size_t n = 0;
+            for (const Container& c : m_containers)
+                n += c.kind >= 0;
+            return std::min<size_t>(n, 255);
+        }
+
+        uint32_t count_ordinal(const Marker& marker)
+        {
+            size_t d = 0;
+            for (const Container& c : m_containers)
+                d += c.kind >= 0;
+            if (marker.kind == 1) {
+                m_counters.resize(d);
+                m_counters.push_back(0);
+                return 0;
+            }
+            if (m_counters.size() <= d) {
+                m_counters.resize(d, 0);
+                m_counters.push_back(marker.number);
+                return marker.number;
+            }
+            m_counters.resize(d + 1);
+            uint32_t& c = m_counters[d];
+            if (c != std::numeric_limits<uint32_t>::max())
+                ++c;
+            return c;
+        }
+
+        BlockAttrs take_attrs()
+        {
+            BlockAttrs a;
+            size_t quotes = 0, items = 0;
+            for (const Container& c : m_containers)
+                (c.kind < 0 ? quotes : items)++;
+            a.quote_depth = cap8(quotes);
+            a.list_depth = cap8(items);
+            for (auto it = m_containers.rbegin(); it != m_containers.rend(); ++it) {
+                if (it->kind < 0)
+                    continue;
+                if (it->kind > 0) {
+                    a.marker = static_cast<ListMarker>(it->kind);
+                    a.number = it->number;
+                }
+                it->kind = 0;
+                break;
+            }
+            a.after_blank = m_after_blank;
+            m_after_blank = 0;
+            return a;
+        }
+
+        void add_block(MarkdownBlockKind kind, std::string text)
+        {
+            BlockAttrs a = take_attrs();
+            push(std::move(kind), std::move(text), a);
+        }
+
+        void push(MarkdownBlockKind kind, std::string text, const BlockAttrs& a)
+        {
+            MarkdownBlock b;
+            b.text = std::move(text);
+            b.kind = std::move(kind);
+            b.marker = a.marker;
+            b.number = a.marker == ListMarker::None ? 0 : a.number;
+            b.after_blank = a.after_blank;
+            b.quote_depth = a.quote_depth;
+            b.list_depth = a.list_depth;
+            m_blocks.push_back(std::move(b));
+        }
+
+        void append_paragraph(std::string_view line)
+        {
+            if (!m_text.empty()) {
+                if (m_text.back() == '\\') {
+                    m_text.pop_back();
+                    m_text += '\n';
+                } else if (m_text.size() >= 2 && m_text.compare(m_text.size() - 2, 2, "  ") == 0) {
+                    trim_end_in_place(m_text);
+                    m_text += '\n';
+                } else {
+                    trim_end_in_place(m_text);
+                    m_text += ' ';
+                }
+            }
+            m_text += line;
+        }
+
+        void close_block()
+        {
+            if (m_open == Open::Paragraph) {
+                trim_end_in_place(m_text);
+                push(MarkdownBlockKind {}, std::move(m_text), m_attrs);
+            } else if (m_open == Open::Fence) {
+                push(MarkdownBlockKind { MarkdownBlockKind::Tag::CodeBlock, 0, std::move(m_language) },
+                    std::move(m_text), m_attrs);
+            }
+            m_open = Open::None;
+            m_text.clear();
+            m_language.clear();
+        }
+
+        std::vector<MarkdownBlock>& m_blocks;
+        std::vector<ResumePoint>& m_points;
+        uint8_t m_after_blank;
+        std::vector<Container> m_containers;
+        std::vector<uint32_t> m_counters;
+        Open m_open { Open::None };
+        BlockAttrs m_attrs;
+        std::string m_text;
+        std::string m_language;
+        char m_fence_char { '`' };
+        size_t m_fence_length { 0 };
+        bool m_fence_has_content { false };
+    };
+
+}
+
+namespace {
+
+    // The length of the common prefix, compared with memcmp in blocks (vectorised by the C
+    // library) and byte by byte only inside the first block that differs.
+    size_t common_prefix(std::string_view a, std::string_view b)
+    {
+        size_t limit = std::min(a.size(), b.size());
+        constexpr size_t BLOCK = 4096;
+        size_t at = 0;
+        while (at < limit) {
+            size_t n = std::min(BLOCK, limit - at);
+            if (std::memcmp(a.data() + at, b.data() + at, n) != 0)
+                break;
+            at += n;
+        }
+        while (at < limit && a[at] == b[at])
+            ++at;
+        return at;
+    }
+
+}
+
+uint64_t render_markdown(MarkdownDocument& doc, std::string_view text)
+{
+    size_t prefix = common_prefix(doc.source, text);
+    if (prefix == text.size() && prefix == doc.source.size())
+        return doc.blocks.size();
+    while (!doc.resume_points.empty() && doc.resume_points.back().offset > prefix)
+        doc.resume_points.pop_back();
+    ResumePoint from = doc.resume_points.empty() ? ResumePoint {} : doc.resume_points.back();
+    size_t keep = std::min<size_t>(from.block_count, doc.blocks.size());
+    std::vector<MarkdownBlock> old_tail(
+        std::make_move_iterator(doc.blocks.begin() + static_cast<std::ptrdiff_t>(keep)),
+        std::make_move_iterator(doc.blocks.end()));
+    doc.blocks.resize(keep);
+
+    BlockParser parser(doc.blocks, doc.resume_points, from.after_blank);
+    parser.run(text, from.offset);
+    // Only the changed tail is copied, so an append costs the appended bytes.
+    doc.source.resize(prefix);
+    doc.source.append(text.substr(prefix));
+
+    size_t equal = 0;
+    while (keep + equal < doc.blocks.size() && equal < old_tail.size()
+        && doc.blocks[keep + equal] == old_tail[equal])
+        ++equal;
+    return keep + equal;
+}
+
+namespace {
+
+    struct InlineStyle {
+        bool strong { false };
+        bool emphasis { false };
+        bool code { false };
+        bool strike { false };
+        std::optional<std::string> link;
+    };
+
+    bool ascii_punct(unsigned char c)
+    {
+        return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60)
+            || (c >= 0x7B && c <= 0x7E);
+    }
+
+    // Inline levels nest at most this deep; an opener beyond it is literal text. With the failure
+    // memo and the step budget below this keeps hostile input (long runs of unmatched openers)
+    // from exhausting the stack or taking more than linear time.
+    constexpr size_t MAX_INLINE_DEPTH = 64;
+
+    int delimiter_id(std::string_view d)
+    {
+        static constexpr std::string_view ids[] = { "**", "__", "*", "_", "`", "~~", "]" };
+        for (int i = 0; i < 7; ++i)
+            if (ids[i] == d)
+                return i;
+        return 7;
+    }
+
+    class InlineParser {
+    public:
+        InlineParser(std::string_view input, const Font& base)
+            : m_in(input)
+            , m_base(base)
+            , m_budget(64 * input.size() + 100000)
+        {
+        }
+
+        StyledText run()
+        {
+            level(InlineStyle {}, {});
+            StyledText out;
+            std::sort(m_runs.begin(), m_runs.end(),
+                [](const TextRun& a, const TextRun& b) { return a.start < b.start; });
+            out.text = std::move(m_out);
+            out.runs = std::move(m_runs);
+            return out;
+        }
+
+    private:
+        bool starts(std::string_view s) const { return m_in.substr(m_pos, s.size()) == s; }
+
+        bool level(const InlineStyle& style, std::string_view close)
+        {
+            size_t pending = m_out.size();
+            while (m_pos < m_in.size()) {
+                if (m_budget > 0)
+                    --m_budget;
+                if (!close.empty() && starts(close)) {
+                    m_pos += close.size();
+                    emit(pending, m_out.size(), style);
+                    return true;
+                }
+                unsigned char c = static_cast<unsigned char>(m_in[m_pos]);
+                if (c == '\\' && m_pos + 1 < m_in.size()
+                    && ascii_punct(static_cast<unsigned char>(m_in[m_pos + 1]))) {
+                    m_out += m_in[m_pos + 1];
+                    m_pos += 2;
+                    continue;
+                }
+                if (style.code) {
+                    m_out += m_in[m_pos++];
+                    continue;
+                }
+                std::string_view opener;
+                InlineStyle inner = style;
+                if (starts("**") || starts("__")) {
+                    opener = m_in.substr(m_pos, 2);
+                    inner.strong = true;
+                } else if (c == '*' || c == '_') {
+                    opener = m_in.substr(m_pos, 1);
+                    inner.emphasis = true;
+                } else if (c == '`') {
+                    opener = m_in.substr(m_pos, 1);
+                    inner.code = true;
+                } else if (starts("~~")) {
+                    opener = m_in.substr(m_pos, 2);
+                    inner.strike = true;
+                }
+                if (!opener.empty()) {
+                    nested(pending, style, inner, opener, std::nullopt);
+                    continue;
+                }
+                if (c == '[') {
+                    size_t rb = find_cached(']', m_pos + 1, m_bracket);
+                    if (rb != std::string_view::npos && rb + 1 < m_in.size() && m_in[rb + 1] == '(') {
+                        size_t rp = find_cached(')', rb + 2, m_paren);
+                        if (rp != std::string_view::npos) {
+                            std::string url(trim(m_in.substr(rb + 2, rp - rb - 2)));
+                            InlineStyle linked = style;
+                            if (!linked.link)
+                                linked.link = std::move(url);
+                            nested(pending, style, linked, "]", rp + 1);
+                            continue;
+                        }
+                    }
+                }
+                m_out += m_in[m_pos++];
+            }
+            emit(pending, m_out.size(), style);
+            return false;
+        }
+
+        // Parses an inner level opened at the current position; on success the outer stretch up to
+        // the opening is emitted and a new outer stretch starts, else the opening's first byte is
+        // literal and everything the inner level added is taken back.
+        void nested(size_t& pending, const InlineStyle& outer, const InlineStyle& inner,
+            std::string_view opener, std::optional<size_t> resume_at)
+        {
+            size_t out_len = m_out.size();
+            size_t runs_len = m_runs.size();
+            size_t open_pos = m_pos;
+            // A level's course depends only on where it starts and what closes it, so a level that
+            // reached the end once will again.
+            uint64_t memo_key = (uint64_t(delimiter_id(opener)) << 56) | open_pos;
+            bool closed = false;
+            if (m_depth < MAX_INLINE_DEPTH && m_budget > 0 && !m_failed.count(memo_key)) {
+                m_pos += opener == "]" ? 1 : opener.size();
+                ++m_depth;
+                closed = level(inner, opener);
+                --m_depth;
+                if (!closed)
+                    m_failed.insert(memo_key);
+            }
+            if (closed) {
+                if (resume_at)
+                    m_pos = std::max(m_pos, *resume_at);
+                emit(pending, out_len, outer);
+                pending = m_out.size();
+                return;
+            }
+            m_out.resize(out_len);
+            m_runs.resize(runs_len);
+            m_pos = open_pos;
+            m_out += m_in[m_pos++];
+        }
+
+        void emit(size_t start, size_t end, const InlineStyle& s)
+        {
+            if (start >= end || !(s.strong || s.emphasis || s.code || s.strike || s.link))
+                return;
+            TextRun run;
+            run.start = start;
+            run.end = end;
+            run.attributes.font = m_base;
+            if (s.strong)
+                run.attributes.weight = FontWeight::Bold;
+            run.attributes.italic = s.emphasis;
+            run.attributes.monospace = s.code;
+            if (s.strike)
+                run.attributes.strikethrough = LineDecoration {};
+            if (s.link) {
+                run.attributes.link = s.link;
+                run.attributes.foreground = Color::role(ColorRole::AccentForeground);
+                run.attributes.underline = LineDecoration {};
+            }
+            // Runs are appended as levels finish and sorted once at the end: they never overlap,
+            // so their starts order them.
+            m_runs.push_back(std::move(run));
+        }
+
+        struct FindCache {
+            size_t from { std::string_view::npos };
+            size_t found { std::string_view::npos };
+        };
+
+        // The first `c` at or after `from`; a search from inside the last searched stretch reuses
+        // its answer, so scanning forward stays linear.
+        size_t find_cached(char c, size_t from, FindCache& cache) const
+        {
+            if (cache.from != std::string_view::npos && from >= cache.from
+                && (cache.found == std::string_view::npos || from <= cache.found))
+                return cache.found;
+            cache.from = from;
+            cache.found = m_in.find(c, from);
+            return cache.found;
+        }
+
+        std::string_view m_in;
+        Font m_base;
+        size_t m_pos { 0 };
+        size_t m_depth { 0 };
+        // Steps left before openers stop nesting: bounds the rescans after rolled-back levels.
+        size_t m_budget;
+        std::unordered_set<uint64_t> m_failed;
+        FindCache m_bracket;
+        FindCache m_paren;
+        std::string m_out;
+        std::vector<TextRun> m_runs;
+    };
+
+}
+
+StyledText parse_inline_markdown(std::string_view text, const Font& base)
+{
+    return InlineParser(text, base).run();
+}
+
+}
