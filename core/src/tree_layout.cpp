@@ -3,6 +3,7 @@
 
 #include <zub/core/event_pump.hpp>
 #include <zub/core/launch_env.hpp>
+#include <zub/core/size_resolver.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -172,6 +173,11 @@ void Tree::place_node(
         n = node_mut(id);
         NativeView view = n->native_view;
         m_toolkit->set_native_frame(view, placed, transition);
+        // Properties that depend on the final size (corner radii, gradients) follow the frame.
+        if (auto update = resolve_size(id, placed.width, placed.height); update && !update->empty()) {
+            std::string_view kind = node(id) ? node(id)->kind : std::string_view {};
+            m_toolkit->native_update(view, kind, *update, transition);
+        }
         // A canvas always hears its new size; other nodes subscribe through the layout engine.
         if (n->kind == "zub.canvas")
             post_event(id.key(), NativeEvent::resized(placed.width, placed.height));

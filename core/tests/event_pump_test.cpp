@@ -405,16 +405,16 @@ namespace {
 namespace zub::core::testing {
 namespace {
 
-TEST_F(PumpTest, MainJobsPostedThroughTheDeferralHookWaitForTheRunningOperation)
-{
-    std::vector<std::string> log;
-    defer_main_job(zub::reactive::MainJob([&] { log.push_back("outside"); }));
-    with_tree([&](NativeTree&) {
-        defer_main_job(zub::reactive::MainJob([&] { log.push_back("deferred"); }));
-        log.push_back("op-end");
-    });
-    EXPECT_EQ(log, (std::vector<std::string> { "outside", "op-end", "deferred" }));
-}
+    TEST_F(PumpTest, MainJobsPostedThroughTheDeferralHookWaitForTheRunningOperation)
+    {
+        std::vector<std::string> log;
+        defer_main_job(zub::reactive::MainJob([&] { log.push_back("outside"); }));
+        with_tree([&](NativeTree&) {
+            defer_main_job(zub::reactive::MainJob([&] { log.push_back("deferred"); }));
+            log.push_back("op-end");
+        });
+        EXPECT_EQ(log, (std::vector<std::string> { "outside", "op-end", "deferred" }));
+    }
 
 }
 }

@@ -337,3 +337,35 @@ namespace {
 
 }
 }
+
+#include <zub/core/size_resolver.hpp>
+
+namespace zub::core::testing {
+namespace {
+
+    TEST_F(LayoutTest, ASizeResolverUpdatesTheWidgetWhenItsFrameChanges)
+    {
+        NodeId box = make("zub.container", true);
+        tree->append_child(tree->root(), box);
+        std::vector<std::pair<double, double>> asked;
+        register_size_resolver(
+            box, std::make_shared<const std::function<PropsValue(double, double)>>([&](double w, double h) {
+                asked.emplace_back(w, h);
+                return PropsValue::make(OtherProps { int(w) });
+            }));
+        std::vector<int> applied;
+        toolkit->on_update = [&](HeadlessWidget&, const PropsValue& props) {
+            if (auto p = props.get<OtherProps>())
+                applied.push_back(p->value);
+        };
+        tree->place_node(box, Rect { 0, 0, 120, 40 }, false, 0, 0);
+        tree->place_node(box, Rect { 0, 0, 120.1, 40 }, false, 0, 0); // not a change
+        tree->place_node(box, Rect { 0, 0, 90, 40 }, false, 0, 0);
+        toolkit->on_update = nullptr;
+        unregister_size_resolver(box);
+        EXPECT_EQ(asked, (std::vector<std::pair<double, double>> { { 120, 40 }, { 90, 40 } }));
+        EXPECT_EQ(applied, (std::vector<int> { 120, 90 }));
+    }
+
+}
+}

@@ -228,8 +228,8 @@ namespace {
         tree->disabled_set().insert(NodeId { 999, 1 });
         EXPECT_FALSE(tree->is_disabled(a));
         tree->invalidate_measurements(a);
-    tree->invalidate_layout(a);
-    EXPECT_EQ(tree->node(b)->needs_placement, 1);
+        tree->invalidate_layout(a);
+        EXPECT_EQ(tree->node(b)->needs_placement, 1);
         tree->stash_element_ids(a);
         tree->remove_subtree(a);
         EXPECT_FALSE(tree->contains_node(a));

@@ -262,11 +262,11 @@ namespace {
         tree->append_child(mid, make("zub.label", true));
         EXPECT_FALSE(with_tree_find_piece_value(top).data);
         EXPECT_FALSE(with_tree_find_piece_value(NodeId { 999, 1 }).data);
-    // A single-child cycle ends the descent instead of looping.
-    NodeId a = make("zub.layout", false), b = make("zub.layout", false);
-    tree->node_mut(a)->children = { b };
-    tree->node_mut(b)->children = { a };
-    EXPECT_FALSE(with_tree_find_piece_value(a).data);
+        // A single-child cycle ends the descent instead of looping.
+        NodeId a = make("zub.layout", false), b = make("zub.layout", false);
+        tree->node_mut(a)->children = { b };
+        tree->node_mut(b)->children = { a };
+        EXPECT_FALSE(with_tree_find_piece_value(a).data);
     }
 
     TEST_F(UpdateTest, FirstChildBottom)
