@@ -10,35 +10,27 @@
 
 namespace zub::reactive {
 
-bool copy_sources_and_check(NodeKey key, uint64_t since, bool stop_early);
 
 NodeKey Effect::create_in_phase(Rc<Callable> body, uint8_t phase, std::source_location created_at)
 {
-    NodeKey key;
-    ScopeKey saved;
-    bool run = false;
-    {
-        Borrow rt;
-        key = rt->insert_node(NodeKind::Effect, rt->current_scope_key, created_at);
-        ReactiveNode& node = rt->live_node(key);
-        node.body = body;
-        node.phase = phase;
-        if (rt->scope(node.owner)) {
-            saved = std::exchange(rt->current_scope_key, node.owner);
-            rt->observers.push_back(key);
-            run = true;
-        }
-    }
-    if (run) {
-        RunGuard guard(saved);
+    Borrow rt;
+    NodeKey key = rt->insert_node(NodeKind::Effect, rt->current_scope_key, created_at);
+    ReactiveNode& node = rt->live_node(key);
+    node.body = body;
+    node.phase = phase;
+    if (rt->scope(node.owner)) {
+        ScopeKey saved = std::exchange(rt->current_scope_key, node.owner);
+        rt->begin_run(key, node);
+        rt.unlock();
+        RunGuard guard(key, saved);
         body->call();
-        Borrow rt;
+        rt.relock();
         guard.finish(*rt);
     }
-    Borrow rt;
-    if (ReactiveNode* node = rt->node(key))
-        node->computed_at = rt->change_counter;
+    if (ReactiveNode* created = rt->node(key))
+        created->computed_at = rt->change_counter;
     rt->change_counter += 1;
+    release_shared(*rt, body);
     return key;
 }
 
@@ -65,74 +57,61 @@ namespace {
     // Runs one take-up of a pending effect; returns after the effect ran or was found current.
     void take_up(NodeKey key, uint64_t pass)
     {
-        NodeState state;
-        uint64_t computed_at;
-        {
-            Borrow rt;
-            ReactiveNode* node = rt->node(key);
+        Borrow rt;
+        ReactiveNode* node = rt->node(key);
+        if (!node)
+            return;
+        if (node->count_pass != pass) {
+            node->count_pass = pass;
+            node->take_ups = 0;
+        }
+        node->take_ups += 1;
+        if (node->take_ups > RERUN_CAP) {
+            if (node->take_ups == RERUN_CAP + 1)
+                zub::log::warn("zub_reactive",
+                    "zub-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest of this "
+                    "drain (the next source write re-arms it)",
+                    location_text(node->created_at));
+            node->queued = false;
+            node->state = NodeState::Clean;
+            return;
+        }
+        node->queued = false;
+        if (node->state == NodeState::Clean)
+            return;
+        if (node->state == NodeState::Check) {
+            bool changed = sources_changed(rt, key, true);
+            node = rt->node(key);
             if (!node)
                 return;
-            if (node->count_pass != pass) {
-                node->count_pass = pass;
-                node->take_ups = 0;
-            }
-            node->take_ups += 1;
-            if (node->take_ups > RERUN_CAP) {
-                if (node->take_ups == RERUN_CAP + 1)
-                    zub::log::warn("zub_reactive",
-                        "zub-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest of this "
-                        "drain (the next source write re-arms it)",
-                        location_text(node->created_at));
-                node->queued = false;
+            if (!changed) {
                 node->state = NodeState::Clean;
                 return;
             }
-            node->queued = false;
-            state = node->state;
-            computed_at = node->computed_at;
         }
-        if (state == NodeState::Clean)
+        if (!node->body)
             return;
-        if (state == NodeState::Check && !copy_sources_and_check(key, computed_at, true)) {
-            Borrow rt;
-            if (ReactiveNode* node = rt->node(key))
-                node->state = NodeState::Clean;
-            return;
+        Rc<Callable> body = node->body;
+        node->state = NodeState::Clean;
+        if (!node->cleanups.empty()) {
+            run_node_cleanups(rt, *node);
+            node = rt->node(key);
         }
-        Rc<Callable> body;
-        std::vector<OnceFn> cleanups;
-        {
-            Borrow rt;
-            ReactiveNode* node = rt->node(key);
-            if (!node || !node->body)
-                return;
-            body = node->body;
-            cleanups = rt->detach_sources(key);
-            node->state = NodeState::Clean;
-        }
-        if (!cleanups.empty())
-            run_cleanups(cleanups);
-        ScopeKey saved;
-        bool run = false;
-        {
-            Borrow rt;
-            ReactiveNode* node = rt->node(key);
-            if (node && rt->scope(node->owner)) {
-                saved = std::exchange(rt->current_scope_key, node->owner);
-                rt->observers.push_back(key);
-                run = true;
-            }
-        }
-        if (run) {
-            RunGuard guard(saved);
+        if (node && rt->scope(node->owner)) {
+            ScopeKey saved = std::exchange(rt->current_scope_key, node->owner);
+            rt->begin_run(key, *node);
+            rt.unlock();
+            RunGuard guard(key, saved);
             body->call();
-            Borrow rt;
+            rt.relock();
             guard.finish(*rt);
+        } else if (node) {
+            rt->retire(rt->detach_sources(key)); // an orphan effect never runs again
         }
-        Borrow rt;
-        if (ReactiveNode* node = rt->node(key))
-            node->computed_at = rt->change_counter;
+        if (ReactiveNode* ran = rt->node(key))
+            ran->computed_at = rt->change_counter;
         rt->change_counter += 1;
+        release_shared(*rt, body);
     }
 
     // Runs every key of the taken batch; a failure drops the rest with their queued flags cleared,
@@ -181,6 +160,17 @@ void sort_pending_effects(Runtime& rt, std::vector<NodeKey>& list)
             keys.push_back(SortKey { node->phase, node->depth, node->creation_seq, i, key });
         else
             keys.push_back(SortKey { 255, 0xFFFFFFFFu, ~uint64_t(0), i, key });
+    }
+    auto descending = [](const SortKey& a, const SortKey& b) { return b < a; };
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return;
+    if (std::is_sorted(keys.begin(), keys.end(), descending)
+        && std::adjacent_find(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+               return a.phase == b.phase && a.depth == b.depth && a.seq == b.seq;
+           }) == keys.end()) {
+        // Marking queues depth first from the last subscriber, so this order is common.
+        std::reverse(list.begin(), list.end());
+        return;
     }
     if (keys.size() <= 20) {
         for (size_t i = 1; i < keys.size(); ++i)

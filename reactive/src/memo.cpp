@@ -4,107 +4,82 @@
 
 namespace zub::reactive {
 
-namespace {
-
-    // Refreshes every source copied at [mark.base(), end) of the scratch stack and says whether
-    // any changed after `since`. With `stop_early` the first change ends the walk.
-    bool sources_changed(ScratchMark& mark, size_t end, uint64_t since, bool stop_early)
-    {
-        bool changed = false;
-        for (size_t i = mark.base(); i < end; ++i) {
-            NodeKey source;
-            {
-                Borrow rt;
-                source = rt->scratch()[i];
-                ReactiveNode* node = rt->node(source);
-                if (!node)
-                    continue;
-                if (node->kind != NodeKind::Memo || node->state == NodeState::Clean) {
-                    if (node->changed_at > since) {
-                        changed = true;
-                        if (stop_early)
-                            break;
-                    }
-                    continue;
-                }
-            }
-            refresh_memo(source);
-            Borrow rt;
-            ReactiveNode* node = rt->node(source);
-            if (node && node->changed_at > since) {
-                changed = true;
-                if (stop_early)
-                    break;
+bool sources_changed(Borrow& rt, NodeKey key, bool stop_early)
+{
+    ReactiveNode* node = rt->node(key);
+    uint64_t since = node->computed_at;
+    bool changed = false;
+    for (size_t i = 0; i < node->sources.size(); ++i) {
+        NodeKey source_key = node->sources[i].node;
+        ReactiveNode* source = rt->node(source_key);
+        if (source && source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
+            size_t count = node->sources.size();
+            refresh_memo_held(rt, source_key);
+            node = rt->node(key);
+            if (!node)
+                return changed;
+            source = rt->node(source_key);
+            if (node->sources.size() != count || node->sources[i].node != source_key) {
+                // A refresh disposed something this node read: walk the list again (the sources
+                // refreshed so far are clean now, so this ends).
+                i = size_t(-1);
+                continue;
             }
         }
-        return changed;
+        if (source && source->changed_at > since) {
+            changed = true;
+            if (stop_early)
+                break;
+        }
     }
-
-}
-
-bool copy_sources_and_check(NodeKey key, uint64_t since, bool stop_early)
-{
-    size_t base, end;
-    {
-        Borrow rt;
-        auto& scratch = rt->scratch();
-        base = scratch.size();
-        for (const Link& link : rt->live_node(key).sources)
-            scratch.push_back(link.node);
-        end = scratch.size();
-    }
-    ScratchMark mark(base);
-    bool changed = sources_changed(mark, end, since, stop_early);
-    Borrow rt;
-    mark.finish(*rt);
     return changed;
 }
 
 void refresh_memo(NodeKey key)
 {
-    NodeState state;
-    uint64_t computed_at;
-    {
-        Borrow rt;
-        ReactiveNode* memo = rt->node(key);
-        if (!memo || memo->kind != NodeKind::Memo || memo->state == NodeState::Clean)
+    Borrow rt;
+    refresh_memo_held(rt, key);
+}
+
+void refresh_memo_held(Borrow& rt, NodeKey key)
+{
+    ReactiveNode* memo = rt->node(key);
+    if (!memo || memo->kind != NodeKind::Memo || memo->state == NodeState::Clean)
+        return;
+    if (memo->state == NodeState::Check) {
+        bool changed = sources_changed(rt, key, false);
+        memo = rt->node(key);
+        if (!memo)
             return;
-        state = memo->state;
-        computed_at = memo->computed_at;
-    }
-    if (state == NodeState::Check && !copy_sources_and_check(key, computed_at, false)) {
-        Borrow rt;
-        if (ReactiveNode* memo = rt->node(key))
+        if (!changed) {
             memo->state = NodeState::Clean;
+            return;
+        }
+    }
+    if (!memo->compute)
+        return;
+    Rc<Computation> compute = memo->compute;
+    if (!memo->cleanups.empty()) {
+        run_node_cleanups(rt, *memo);
+        memo = rt->node(key);
+    }
+    if (!memo || !rt->scope(memo->owner)) {
+        release_shared(*rt, compute);
         return;
     }
-    Rc<Computation> compute;
-    std::vector<OnceFn> cleanups;
+    ScopeKey saved = std::exchange(rt->current_scope_key, memo->owner);
+    rt->begin_run(key, *memo);
+    rt.unlock();
+    CellRef value;
     {
-        Borrow rt;
-        ReactiveNode* memo = rt->node(key);
-        if (!memo || !memo->compute)
-            return;
-        compute = memo->compute;
-        cleanups = rt->detach_sources(key);
+        RunGuard guard(key, saved);
+        value = compute->compute();
+        rt.relock();
+        guard.finish(*rt);
     }
-    if (!cleanups.empty())
-        run_cleanups(cleanups);
-    ScopeKey saved;
-    {
-        Borrow rt;
-        ReactiveNode* memo = rt->node(key);
-        if (!memo || !rt->scope(memo->owner))
-            return;
-        saved = std::exchange(rt->current_scope_key, memo->owner);
-        rt->observers.push_back(key);
-    }
-    RunGuard guard(saved);
-    CellRef value = compute->compute();
-    Borrow rt;
-    guard.finish(*rt);
     if (value)
         rt->store_memo_value(key, std::move(value));
+    release_shared(*rt, compute);
 }
 
 }

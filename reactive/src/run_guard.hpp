@@ -4,12 +4,13 @@
 
 namespace zub::reactive {
 
-// Puts the observer stack and the current scope right when a computation or body fails; on the
-// normal path the caller does it inside its next runtime step and calls finish().
+// Ends the run of a memo or effect (observer stack, stale sources, current scope) when its
+// computation fails; on the normal path the caller ends it inside its next runtime step.
 class RunGuard {
 public:
-    explicit RunGuard(ScopeKey saved)
-        : m_saved(saved)
+    RunGuard(NodeKey key, ScopeKey saved)
+        : m_key(key)
+        , m_saved(saved)
     {
     }
     ~RunGuard()
@@ -22,45 +23,15 @@ public:
     void finish(Runtime& rt)
     {
         m_active = false;
-        if (!rt.observers.empty())
-            rt.observers.pop_back();
+        rt.end_run(m_key);
         rt.current_scope_key = m_saved;
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
 
 private:
+    NodeKey m_key;
     ScopeKey m_saved;
-    bool m_active { true };
-};
-
-// Truncates the runtime's scratch stack back to where a copy began, also on failure.
-class ScratchMark {
-public:
-    explicit ScratchMark(size_t base)
-        : m_base(base)
-    {
-    }
-    ~ScratchMark()
-    {
-        if (m_active) {
-            Borrow rt;
-            if (rt->scratch().size() > m_base)
-                rt->scratch().resize(m_base);
-        }
-    }
-    void finish(Runtime& rt)
-    {
-        m_active = false;
-        if (rt.scratch().size() > m_base)
-            rt.scratch().resize(m_base);
-    }
-    size_t base() const { return m_base; }
-    ScratchMark(const ScratchMark&) = delete;
-    ScratchMark& operator=(const ScratchMark&) = delete;
-
-private:
-    size_t m_base;
     bool m_active { true };
 };
 
@@ -70,6 +41,32 @@ inline void run_cleanups(std::vector<OnceFn>& cleanups)
         OnceFn taken = std::move(cleanup);
         taken();
     }
+}
+
+// Refreshes the memo sources of `key` and says whether any source changed after the node's last
+// computation. With `stop_early` the first change ends the walk. Called with the runtime held;
+// may give it back while a source memo recomputes.
+bool sources_changed(Borrow& rt, NodeKey key, bool stop_early);
+
+// Runs the node's cleanups (taken out of the node) with the runtime given back.
+inline void run_node_cleanups(Borrow& rt, ReactiveNode& node)
+{
+    std::vector<OnceFn> cleanups = std::move(node.cleanups);
+    node.cleanups.clear();
+    rt.unlock();
+    run_cleanups(cleanups);
+    rt.relock();
+}
+
+// Releases a shared callable; the last reference is retired so that its destructor runs with
+// the runtime given back.
+template <class T>
+void release_shared(Runtime& rt, Rc<T>& shared)
+{
+    if (shared.unique())
+        rt.retire(std::move(shared));
+    else
+        shared.reset();
 }
 
 }

@@ -39,14 +39,25 @@ namespace {
         list.pop_back();
     }
 
-    // Removes entry `index` of `owner`'s source list, moving the last entry into its place.
+    // Removes entry `index` of `owner`'s source list, moving the last entry into its place. In a
+    // running node the sources read again so far stay first.
     void remove_source_at(Runtime& rt, ReactiveNode& owner, uint32_t index)
     {
         auto& list = owner.sources;
+        auto place = [&](uint32_t to, uint32_t from) {
+            list[to] = list[from];
+            rt.live_node(list[to].node).subscribers[list[to].back].back = to;
+        };
         uint32_t last = uint32_t(list.size() - 1);
-        if (index != last) {
-            list[index] = list[last];
-            rt.live_node(list[index].node).subscribers[list[index].back].back = index;
+        if (owner.running && index < owner.cursor) {
+            uint32_t confirmed_end = owner.cursor - 1;
+            if (index != confirmed_end)
+                place(index, confirmed_end);
+            if (confirmed_end != last)
+                place(confirmed_end, last);
+            owner.cursor = confirmed_end;
+        } else if (index != last) {
+            place(index, last);
         }
         list.pop_back();
     }
@@ -116,33 +127,68 @@ ScopeKey Runtime::insert_scope(ScopeKey parent, bool attach)
     return key;
 }
 
-void Runtime::track_read(NodeKey key)
+void Runtime::track_new_read(NodeKey observer, ReactiveNode& reader_node, NodeKey key)
 {
-    if (observers.empty())
-        return;
-    NodeKey observer = observers.back();
-    if (observer.version == 0 || observer == key)
-        return;
-    ReactiveNode* reader = m_nodes.get(observer);
-    ReactiveNode* source = m_nodes.get(key);
-    if (!reader || !source)
-        return;
+    if (observer == key)
+        return; // a node never depends on itself
+    ReactiveNode* reader = &reader_node;
     auto& sources = reader->sources;
-    auto& subscribers = source->subscribers;
-    // Repeated reads of one node mostly follow each other; otherwise search the shorter list.
-    if (!sources.empty() && sources.back().node == key)
+    uint32_t cursor = reader->cursor;
+    ReactiveNode* source = m_nodes.get(key);
+    if (!source)
         return;
-    if (sources.size() <= subscribers.size()) {
-        for (const Link& link : sources)
-            if (link.node == key)
+    auto& subscribers = source->subscribers;
+    // Already read in this run? Search the shorter of the two lists.
+    if (cursor <= subscribers.size()) {
+        for (uint32_t i = 0; i < cursor; ++i)
+            if (sources[i].node == key)
                 return;
     } else {
         for (const Link& link : subscribers)
-            if (link.node == observer)
+            if (link.node == observer && link.back < cursor)
                 return;
     }
-    sources.push_back(Link { key, uint32_t(subscribers.size()) });
-    subscribers.push_back(Link { observer, uint32_t(sources.size() - 1) });
+    // Read by the last run later on: move it up. Otherwise link it anew.
+    uint32_t found = uint32_t(sources.size());
+    for (uint32_t i = cursor + 1; i < sources.size(); ++i) {
+        if (sources[i].node == key) {
+            found = i;
+            break;
+        }
+    }
+    if (found == sources.size()) {
+        sources.push_back(Link { key, uint32_t(subscribers.size()) });
+        subscribers.push_back(Link { observer, found });
+    }
+    if (found != cursor) {
+        std::swap(sources[found], sources[cursor]);
+        live_node(sources[found].node).subscribers[sources[found].back].back = found;
+        subscribers[sources[cursor].back].back = cursor;
+    }
+    reader->cursor = cursor + 1;
+}
+
+void Runtime::begin_run(NodeKey key, ReactiveNode& node)
+{
+    node.running = true;
+    node.cursor = 0;
+    observers.push_back(key);
+}
+
+void Runtime::end_run(NodeKey key)
+{
+    if (!observers.empty())
+        observers.pop_back();
+    ReactiveNode* node = m_nodes.get(key);
+    if (!node || !node->running)
+        return;
+    node->running = false;
+    auto& sources = node->sources;
+    while (sources.size() > node->cursor) {
+        Link link = sources.back();
+        sources.pop_back();
+        remove_subscriber_at(*this, live_node(link.node), link.back);
+    }
 }
 
 std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
@@ -151,7 +197,10 @@ std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
     for (const Link& link : node.sources)
         remove_subscriber_at(*this, live_node(link.node), link.back);
     node.sources.clear();
-    return std::move(node.cleanups);
+    node.cursor = 0;
+    std::vector<OnceFn> cleanups = std::move(node.cleanups);
+    node.cleanups.clear();
+    return cleanups;
 }
 
 std::vector<OnceFn> Runtime::remove_node(NodeKey key)
@@ -161,7 +210,12 @@ std::vector<OnceFn> Runtime::remove_node(NodeKey key)
     for (const Link& link : node.subscribers)
         remove_source_at(*this, live_node(link.node), link.back);
     node.subscribers.clear();
-    retire(m_nodes.take(key));
+    // Only what may run application code in its destructor waits for the runtime to be given
+    // back; the dependency lists go at once.
+    ReactiveNode removed = m_nodes.take(key);
+    retire(std::move(removed.value));
+    retire(std::move(removed.compute));
+    retire(std::move(removed.body));
     return cleanups;
 }
 
@@ -206,12 +260,16 @@ void Runtime::mark_subscribers(NodeKey key, NodeState level)
     ReactiveNode& start = live_node(key);
     auto& work = m_worklist;
     for (const Link& link : start.subscribers)
-        work.emplace_back(link.node, level);
+        work.push_back(Mark { link.node, level, link.back });
     while (!work.empty()) {
-        auto [next, next_level] = work.back();
+        auto [next, next_level, back] = work.back();
         work.pop_back();
         ReactiveNode* node = m_nodes.get(next);
         if (!node)
+            continue;
+        // A running node has not read this source again yet in this run: the write does not
+        // reach it through last run's link.
+        if (node->running && back >= node->cursor)
             continue;
         if (node->state >= next_level) {
             // An effect left marked but unqueued was dropped by a contained failure: queue it again.
@@ -224,7 +282,7 @@ void Runtime::mark_subscribers(NodeKey key, NodeState level)
         node->state = next_level;
         if (node->kind == NodeKind::Memo) {
             for (const Link& link : node->subscribers)
-                work.emplace_back(link.node, NodeState::Check);
+                work.push_back(Mark { link.node, NodeState::Check, link.back });
         } else if (node->kind == NodeKind::Effect && !node->queued) {
             node->queued = true;
             pending.push_back(next);

@@ -107,10 +107,13 @@ public:
     // memo is disposed.
     T get() const
     {
-        refresh_memo(m_key);
         Borrow rt;
-        rt->track_read(m_key);
         ReactiveNode* node = rt->node(m_key);
+        if (node && node->state != NodeState::Clean) {
+            refresh_memo_held(rt, m_key);
+            node = rt->node(m_key);
+        }
+        rt->track_read(m_key);
         if (!node || !node->value) [[unlikely]]
             panic_disposed_memo(m_created_at);
         T* value = cell_value<T>(node->value.get());
@@ -144,10 +147,19 @@ public:
     template <class F>
     decltype(auto) with(F&& f) const
     {
-        refresh_memo(m_key);
-        CellRef cell = track_value(m_key);
-        if (!cell)
-            panic_disposed_memo(m_created_at);
+        CellRef cell;
+        {
+            Borrow rt;
+            ReactiveNode* node = rt->node(m_key);
+            if (node && node->state != NodeState::Clean) {
+                refresh_memo_held(rt, m_key);
+                node = rt->node(m_key);
+            }
+            rt->track_read(m_key);
+            if (!node || !node->value)
+                panic_disposed_memo(m_created_at);
+            cell = CellRef::share(node->value.get());
+        }
         T* value = cell_value<T>(cell.get());
         if (!value)
             panic_memo_type_mismatch();

@@ -15,6 +15,7 @@ public:
     virtual ~RcObject() = default;
 
     void retain() { ++m_refs; }
+    uint32_t ref_count() const { return m_refs; }
     void release()
     {
         if (--m_refs == 0)
@@ -59,6 +60,8 @@ public:
             ptr->release();
     }
     T* get() const { return m_ptr; }
+    // Whether this is the only reference (releasing it would destroy the object).
+    bool unique() const { return m_ptr && m_ptr->ref_count() == 1; }
     T* operator->() const { return m_ptr; }
     T& operator*() const { return *m_ptr; }
     explicit operator bool() const { return m_ptr != nullptr; }

@@ -63,6 +63,10 @@ struct ReactiveNode {
     uint64_t count_pass { 0 }; // the drain pass `take_ups` counts for
     uint32_t take_ups { 0 };
     uint32_t depth { 0 };
+    // While the node's computation runs, its sources [0, cursor) are the ones read again in this
+    // run; the rest are last run's, kept linked so that an unchanged dependency costs no relink.
+    uint32_t cursor { 0 };
+    bool running { false };
     bool queued { false };
     NodeKind kind { NodeKind::Signal };
     NodeState state { NodeState::Clean };
@@ -91,8 +95,14 @@ public:
     Runtime& operator*() const { return *m_runtime; }
     Runtime* operator->() const { return m_runtime; }
 
+    // Gives the runtime back in the middle of a step (to call application code) and takes it
+    // again; pointers into the runtime's records must be looked up afresh after relock().
+    void unlock();
+    void relock();
+
 private:
     Runtime* m_runtime;
+    bool m_held { true };
 };
 
 class Runtime {
@@ -112,7 +122,32 @@ public:
     ScopeKey insert_scope(ScopeKey parent, bool attach);
 
     // Records a read of `key` by the observer on top of the stack.
-    void track_read(NodeKey key);
+    void track_read(NodeKey key)
+    {
+        if (observers.empty())
+            return;
+        NodeKey observer = observers.back();
+        if (observer.version == 0)
+            return;
+        // The common cases inline: this run reads what the last run read, in the same order, or
+        // reads the same node again.
+        if (ReactiveNode* reader = m_nodes.get(observer)) {
+            uint32_t cursor = reader->cursor;
+            auto& sources = reader->sources;
+            if (cursor < sources.size() && sources[cursor].node == key) {
+                reader->cursor = cursor + 1;
+                return;
+            }
+            if (cursor > 0 && sources[cursor - 1].node == key)
+                return;
+            track_new_read(observer, *reader, key);
+        }
+    }
+    void track_new_read(NodeKey observer, ReactiveNode& reader, NodeKey key);
+    // Pushes a memo or effect as the observer of its run; end_run() unlinks the sources it did
+    // not read again and pops it.
+    void begin_run(NodeKey key, ReactiveNode& node);
+    void end_run(NodeKey key);
     // Unlinks `key` from everything it read and hands back its cleanups.
     std::vector<OnceFn> detach_sources(NodeKey key);
     // Unlinks `key` from its sources and its subscribers, removes its record (released when the
@@ -179,7 +214,12 @@ private:
     };
     Retired m_retired;
     bool m_has_retired { false };
-    std::vector<std::pair<NodeKey, NodeState>> m_worklist;
+    struct Mark {
+        NodeKey node;
+        NodeState level;
+        uint32_t back; // position of the marked source in the node's source list
+    };
+    std::vector<Mark> m_worklist;
     std::vector<NodeKey> m_scratch;
     std::vector<NodeKey> m_drain_batch;
 };
@@ -207,9 +247,27 @@ inline Borrow::Borrow()
 
 inline Borrow::~Borrow()
 {
+    if (!m_held) [[unlikely]]
+        return;
     t_runtime_slot.borrowed = false;
     if (m_runtime->has_retired()) [[unlikely]]
         m_runtime->release_retired();
+}
+
+inline void Borrow::unlock()
+{
+    m_held = false;
+    t_runtime_slot.borrowed = false;
+    if (m_runtime->has_retired()) [[unlikely]]
+        m_runtime->release_retired();
+}
+
+inline void Borrow::relock()
+{
+    if (t_runtime_slot.borrowed) [[unlikely]]
+        borrow_slow();
+    t_runtime_slot.borrowed = true;
+    m_held = true;
 }
 
 // Whether the calling thread's runtime exists and is not being torn down.
@@ -252,6 +310,9 @@ NodeKey current_observer();
 
 // Brings a memo up to date: recomputes it when a source really changed. Stale keys do nothing.
 void refresh_memo(NodeKey key);
+// The same with the runtime already held by `rt` (given back only while application code runs;
+// look records up afresh afterwards).
+void refresh_memo_held(Borrow& rt, NodeKey key);
 
 // Formats a location as "file:line:column".
 std::string location_text(const std::source_location& where);
