@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include <zub/core/event_pump.hpp>
@@ -101,11 +102,38 @@ namespace {
         notify_panic_observer();
     }
 
+    constexpr size_t ROUTES = 65;
+    std::atomic<EventRoute> g_routes[ROUTES] {};
+
+    bool routable(EventKind kind)
+    {
+        switch (kind) {
+        case EventKind::SystemBack:
+        case EventKind::PresentationAnswer:
+        case EventKind::ImageDecoded:
+        case EventKind::ImageEncoded:
+        case EventKind::ImageRendered:
+        case EventKind::PdfExported:
+        case EventKind::MenuAction:
+        case EventKind::ToolbarAction:
+        case EventKind::Lifecycle:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     void handle_entry(QueuedEvent entry)
     {
         const uint64_t key = entry.node_key;
-        const NativeEvent& event = entry.event;
         const bool window_root = key == WINDOW_ROOT_KEY;
+        if (routable(entry.event.kind) && (entry.event.kind != EventKind::SystemBack || window_root)) {
+            if (EventRoute route = g_routes[entry.event.tag()].load(std::memory_order_acquire)) {
+                route(key, std::move(entry.event));
+                return;
+            }
+        }
+        const NativeEvent& event = entry.event;
         if (event.kind == EventKind::Focus && !window_root) {
             NodeId node = NodeId::from_key(key);
             bool focused = event.byte() != 0;
@@ -162,6 +190,14 @@ void defer_main_thread_job(Job job) { core_state().deferred_jobs.borrow_mut()->p
 void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor)
 {
     auto previous = std::exchange(*core_state().event_interceptor.borrow_mut(), std::move(interceptor));
+}
+
+bool set_event_route(EventKind kind, EventRoute route)
+{
+    if (!routable(kind))
+        return false;
+    g_routes[uint8_t(kind)].store(route, std::memory_order_release);
+    return true;
 }
 
 uint8_t input_kind() { return input_kind_signal().get(); }

@@ -418,3 +418,40 @@ namespace {
 
 }
 }
+
+namespace zub::core::testing {
+namespace {
+
+    std::vector<std::string>* g_routed = nullptr;
+
+    TEST_F(PumpTest, ModuleEventsGoToTheirRouteOnceOneIsInstalled)
+    {
+        std::vector<std::string> log, routed;
+        g_routed = &routed;
+        NodeId button = make("zub.button", true);
+        tree->append_child(tree->root(), button);
+        with_tree_add_handler(tree->root(), recorder(log, "root"));
+        with_tree_add_handler(button, recorder(log, "button"));
+        EXPECT_FALSE(set_event_route(EventKind::Tap, [](uint64_t, NativeEvent) {}));
+        // Without a route a menu action reaches the root's handlers.
+        post_event(WINDOW_ROOT_KEY, NativeEvent::menu_action(3));
+        EXPECT_EQ(log, std::vector<std::string> { "root:44" });
+        log.clear();
+        auto route = [](uint64_t key, NativeEvent e) {
+            g_routed->push_back(std::to_string(e.tag()) + (key == WINDOW_ROOT_KEY ? "@window" : "@node"));
+        };
+        ASSERT_TRUE(set_event_route(EventKind::MenuAction, route));
+        ASSERT_TRUE(set_event_route(EventKind::SystemBack, route));
+        post_event(WINDOW_ROOT_KEY, NativeEvent::menu_action(3));
+        post_event(WINDOW_ROOT_KEY, NativeEvent { EventKind::SystemBack, payload::Byte { 0 } });
+        post_event(button.key(),
+            NativeEvent { EventKind::SystemBack, payload::Byte { 1 } }); // to a node: its handlers
+        set_event_route(EventKind::MenuAction, nullptr);
+        set_event_route(EventKind::SystemBack, nullptr);
+        g_routed = nullptr;
+        EXPECT_EQ(routed, (std::vector<std::string> { "44@window", "33@window" }));
+        EXPECT_EQ(log, std::vector<std::string> { "button:33" });
+    }
+
+}
+}

@@ -46,6 +46,14 @@ void defer_main_thread_job(Job job);
 // Replaces the event interceptor (none clears it).
 void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor);
 
+// Events the pump hands to their module instead of to node handlers: presentation answers (38),
+// image results (39-42), menu actions (44), toolbar actions (45), lifecycle phases (50) and a
+// system back addressed to the window root (33). Each module installs its route once; until it
+// has, such events go to the handlers of their node like any other.
+using EventRoute = void (*)(uint64_t node_key, NativeEvent event);
+// Installs (or, with nullptr, removes) the route for one of those kinds; false for other kinds.
+bool set_event_route(EventKind kind, EventRoute route);
+
 // The last input kind the window reported (0 touch, 1 pointer, 2 pen), read tracked: an effect
 // that reads it runs again when the kind changes.
 uint8_t input_kind();
