@@ -105,6 +105,14 @@ namespace {
     constexpr size_t ROUTES = 65;
     std::atomic<EventRoute> g_routes[ROUTES] {};
 
+    std::atomic<void (*)()> g_steps[4] {};
+
+    void run_step(PumpStep step)
+    {
+        if (auto body = g_steps[uint8_t(step)].load(std::memory_order_acquire))
+            body();
+    }
+
     bool routable(EventKind kind)
     {
         switch (kind) {
@@ -192,6 +200,11 @@ void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor)
     auto previous = std::exchange(*core_state().event_interceptor.borrow_mut(), std::move(interceptor));
 }
 
+void set_pump_step(PumpStep step, void (*body)())
+{
+    g_steps[uint8_t(step)].store(body, std::memory_order_release);
+}
+
 bool set_event_route(EventKind kind, EventRoute route)
 {
     if (!routable(kind))
@@ -227,7 +240,13 @@ void pump_events()
     } clear { state };
 
     for (;;) {
-        ++state.pump_pass_count;
+        try {
+            run_step(PumpStep::ReleasePendingImages);
+            ++state.pump_pass_count;
+            run_step(PumpStep::PublishRoute);
+        } catch (...) {
+            contain_handler_panic(state, std::current_exception());
+        }
         while (auto entry = pop_front(state)) {
             try {
                 handle_entry(std::move(*entry));
@@ -238,6 +257,9 @@ void pump_events()
         state.dirty = false;
         try {
             zub::reactive::drain_effects();
+            run_step(PumpStep::PublishRoute);
+            run_step(PumpStep::SyncBackCapture);
+            run_step(PumpStep::DriverFlush);
         } catch (...) {
             contain_handler_panic(state, std::current_exception());
         }

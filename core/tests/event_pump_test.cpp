@@ -455,3 +455,28 @@ namespace {
 
 }
 }
+
+namespace zub::core::testing {
+namespace {
+
+    std::vector<std::string>* g_steps_log = nullptr;
+
+    TEST_F(PumpTest, OtherModulesStepsRunAtEachPassAndAfterTheDrain)
+    {
+        std::vector<std::string> log;
+        g_steps_log = &log;
+        set_pump_step(PumpStep::ReleasePendingImages, [] { g_steps_log->push_back("images"); });
+        set_pump_step(PumpStep::PublishRoute, [] { g_steps_log->push_back("route"); });
+        set_pump_step(PumpStep::SyncBackCapture, [] { g_steps_log->push_back("back"); });
+        set_pump_step(PumpStep::DriverFlush, [] { g_steps_log->push_back("driver"); });
+        with_tree_add_handler(tree->root(), recorder(log, "root"));
+        post_event(tree->root().key(), NativeEvent::tap());
+        for (PumpStep s : { PumpStep::ReleasePendingImages, PumpStep::PublishRoute, PumpStep::SyncBackCapture,
+                 PumpStep::DriverFlush })
+            set_pump_step(s, nullptr);
+        g_steps_log = nullptr;
+        EXPECT_EQ(log, (std::vector<std::string> { "images", "route", "root:0", "route", "back", "driver" }));
+    }
+
+}
+}

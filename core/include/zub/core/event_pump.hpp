@@ -54,6 +54,12 @@ using EventRoute = void (*)(uint64_t node_key, NativeEvent event);
 // Installs (or, with nullptr, removes) the route for one of those kinds; false for other kinds.
 bool set_event_route(EventKind kind, EventRoute route);
 
+// The steps of other modules the pump runs: at the start of each pass the release of images
+// nobody waits for and the route publication; once the queue is empty and effects are drained the
+// route publication again, the back-capture sync and the tree driver's flush, in that order.
+enum class PumpStep : uint8_t { ReleasePendingImages, PublishRoute, SyncBackCapture, DriverFlush };
+void set_pump_step(PumpStep step, void (*body)());
+
 // The last input kind the window reported (0 touch, 1 pointer, 2 pen), read tracked: an effect
 // that reads it runs again when the kind changes.
 uint8_t input_kind();
