@@ -1,0 +1,35 @@
+
+## physics
+physics_card_marbles_title = الكرات الزجاجية
+physics_earth = الأرض
+physics_elasticity = المرونة { $value }
+physics_elasticity_label = المرونة
+physics_exit_fullscreen = الخروج من ملء الشاشة
+physics_fullscreen = ملء الشاشة
+physics_gravity = الجاذبية { $value } م/ث²
+physics_gravity_label = الجاذبية
+physics_gravity_named = { $value } م/ث² ({ $body })
+physics_jupiter = المشتري
+physics_mars = المريخ
+physics_mass = الكتلة { $value } كغ
+physics_mass_label = الكتلة
+physics_moon = القمر
+physics_resume = استئناف
+physics_spring_damping = التخميد
+physics_spring_flick = اقذف القرص
+physics_spring_hint = اسحب القرص ثم أفلته: يعيده النابض إلى مكانه.
+physics_spring_mode_dock = الرسو في أقرب زاوية
+physics_spring_mode_glide = الانزلاق بحرية
+physics_spring_mode_label = بعد الإفلات
+physics_spring_mode_return = العودة إلى المركز
+physics_spring_points = { $value } نقطة
+physics_spring_puck_label = القرص
+physics_spring_reset = إعادة تعيين
+physics_spring_speed = { $value } نقطة/ث
+physics_spring_stage_label = مسرح النابض
+physics_spring_stat_offset = الإزاحة
+physics_spring_stat_ratio = نسبة التخميد
+physics_spring_stat_speed = السرعة
+physics_spring_stiffness = الصلابة
+physics_spring_title = النابض
+physics_zero_g = انعدام الجاذبية

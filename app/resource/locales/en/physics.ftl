@@ -1,0 +1,35 @@
+
+## physics
+physics_card_marbles_title = Marbles
+physics_earth = Earth
+physics_elasticity = Elasticity { $value }
+physics_elasticity_label = Elasticity
+physics_exit_fullscreen = Exit full screen
+physics_fullscreen = Full screen
+physics_gravity = Gravity { $value } m/s²
+physics_gravity_label = Gravity
+physics_gravity_named = { $value } m/s² ({ $body })
+physics_jupiter = Jupiter
+physics_mars = Mars
+physics_mass = Mass { $value } kg
+physics_mass_label = Mass
+physics_moon = Moon
+physics_resume = Resume
+physics_spring_damping = Damping
+physics_spring_flick = Flick the puck
+physics_spring_hint = Drag the puck and let go: the spring brings it home.
+physics_spring_mode_dock = Dock to the nearest corner
+physics_spring_mode_glide = Glide freely
+physics_spring_mode_label = After release
+physics_spring_mode_return = Return to the centre
+physics_spring_points = { $value } pt
+physics_spring_puck_label = Puck
+physics_spring_reset = Reset
+physics_spring_speed = { $value } pt/s
+physics_spring_stage_label = Spring stage
+physics_spring_stat_offset = Offset
+physics_spring_stat_ratio = Damping ratio
+physics_spring_stat_speed = Speed
+physics_spring_stiffness = Stiffness
+physics_spring_title = Spring
+physics_zero_g = Zero g

@@ -1,0 +1,35 @@
+
+## physics
+physics_card_marbles_title = Billes
+physics_earth = Terre
+physics_elasticity = Élasticité { $value }
+physics_elasticity_label = Élasticité
+physics_exit_fullscreen = Quitter le plein écran
+physics_fullscreen = Plein écran
+physics_gravity = Gravité { $value } m/s²
+physics_gravity_label = Gravité
+physics_gravity_named = { $value } m/s² ({ $body })
+physics_jupiter = Jupiter
+physics_mars = Mars
+physics_mass = Masse { $value } kg
+physics_mass_label = Masse
+physics_moon = Lune
+physics_resume = Reprendre
+physics_spring_damping = Amortissement
+physics_spring_flick = Lancez le palet
+physics_spring_hint = Faites glisser le palet et lâchez-le : le ressort le ramène.
+physics_spring_mode_dock = Se ranger dans le coin le plus proche
+physics_spring_mode_glide = Glisser librement
+physics_spring_mode_label = Après le lâcher
+physics_spring_mode_return = Revenir au centre
+physics_spring_points = { $value } pt
+physics_spring_puck_label = Palet
+physics_spring_reset = Réinitialiser
+physics_spring_speed = { $value } pt/s
+physics_spring_stage_label = Scène du ressort
+physics_spring_stat_offset = Décalage
+physics_spring_stat_ratio = Taux d’amortissement
+physics_spring_stat_speed = Vitesse
+physics_spring_stiffness = Raideur
+physics_spring_title = Ressort
+physics_zero_g = Apesanteur

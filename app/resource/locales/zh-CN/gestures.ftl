@@ -1,0 +1,55 @@
+
+## gestures
+gestures_hit_subtitle = 形状重叠时由哪个形状接收点按。
+gestures_hit_title = 命中测试
+gestures_pointer_began = 开始
+gestures_pointer_changed = 变化
+gestures_pointer_contacts = 接触点
+gestures_pointer_ended = 结束
+gestures_pointer_hint_pointer = 在舞台上按下并移动鼠标。
+gestures_pointer_hint_touch = 在舞台上触摸并移动手指。
+gestures_pointer_hover = 悬停
+gestures_pointer_location = 位置
+gestures_pointer_one_contact = 一个接触点
+gestures_pointer_phase = 阶段
+gestures_pointer_speed = 速度
+gestures_pointer_speed_value = { $speed } 点/秒
+gestures_pointer_stage_label = 指针舞台
+gestures_pointer_subtitle = 原始指针位置、阶段和速度。
+gestures_pointer_tap = 点按
+gestures_pointer_title = 指针
+gestures_pointer_translation = 位移
+gestures_pointer_waiting = 等待指针
+gestures_press_derived_note = 双击和长按由点按推导而来。
+gestures_press_doubles = 双击
+gestures_press_holds = 长按
+gestures_press_pad_label = 按压区
+gestures_press_pad_pointer = 单击、双击或按住鼠标按键。
+gestures_press_pad_touch = 点按、双击或长按。
+gestures_press_subtitle = 在同一区域上点按、双击和长按。
+gestures_press_taps = 点按
+gestures_press_title = 按压
+gestures_reset = 重置
+gestures_slop_caption = { $area } 区域中的点 { $dot }
+gestures_slop_count = { $count ->
+   *[other] 容差区域内点按 { $count } 次
+}
+gestures_slop_target_label = 小目标
+gestures_slop_unsupported = 点 { $dot }：此处没有扩大的命中区域
+gestures_swipe_count = 滑动次数
+gestures_swipe_release = 松开以确认
+gestures_swipe_row_pointer = 用鼠标将该行向侧面拖动。
+gestures_swipe_row_title = 滑动我
+gestures_swipe_row_touch = 向左或向右滑动该行。
+gestures_swipe_subtitle = 滑动时显示操作的行。
+gestures_swipe_title = 滑动
+gestures_through_button = 位于覆盖层后面
+gestures_through_caption = 点按会穿过透明覆盖层。
+gestures_transform_angle = 角度
+gestures_transform_hint_pointer = 滚动以缩放，拖动以移动，按住 Shift 滚动以旋转。
+gestures_transform_hint_touch = 捏合缩放，双指旋转，拖动移动。
+gestures_transform_offset = 偏移
+gestures_transform_scale = 缩放
+gestures_transform_stage_label = 变换舞台
+gestures_transform_subtitle = 捏合、旋转和平移一张卡片。
+gestures_transform_title = 变换

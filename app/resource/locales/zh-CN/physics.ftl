@@ -1,0 +1,35 @@
+
+## physics
+physics_card_marbles_title = 弹珠
+physics_earth = 地球
+physics_elasticity = 弹性 { $value }
+physics_elasticity_label = 弹性
+physics_exit_fullscreen = 退出全屏
+physics_fullscreen = 全屏
+physics_gravity = 重力 { $value } m/s²
+physics_gravity_label = 重力
+physics_gravity_named = { $value } m/s²（{ $body }）
+physics_jupiter = 木星
+physics_mars = 火星
+physics_mass = 质量 { $value } 千克
+physics_mass_label = 质量
+physics_moon = 月球
+physics_resume = 继续
+physics_spring_damping = 阻尼
+physics_spring_flick = 弹动圆盘
+physics_spring_hint = 拖动圆盘后松开：弹簧会把它拉回原位。
+physics_spring_mode_dock = 停靠到最近的角落
+physics_spring_mode_glide = 自由滑行
+physics_spring_mode_label = 松开后
+physics_spring_mode_return = 回到中心
+physics_spring_points = { $value } 点
+physics_spring_puck_label = 圆盘
+physics_spring_reset = 重置
+physics_spring_speed = { $value } 点/秒
+physics_spring_stage_label = 弹簧舞台
+physics_spring_stat_offset = 偏移
+physics_spring_stat_ratio = 阻尼比
+physics_spring_stat_speed = 速度
+physics_spring_stiffness = 刚度
+physics_spring_title = 弹簧
+physics_zero_g = 失重
