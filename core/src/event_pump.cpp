@@ -272,7 +272,16 @@ void dispatch_node_event(uint64_t node_key, const NativeEvent& event)
 {
     std::vector<NodeHandlerRef> handlers = with_tree([&](NativeTree& tree) {
         NodeId target = node_key == WINDOW_ROOT_KEY ? tree.root() : NodeId::from_key(node_key);
-        return tree.event_handlers(target);
+        std::vector<NodeHandlerRef> list = tree.event_handlers(target);
+        // Focus and key input arrive at the focused widget's node; the pieces listening for them
+        // are often the view-less containers around it.
+        if (event.kind == EventKind::Focus || event.kind == EventKind::Key) {
+            for (NodeId wrapper : tree.wrapper_chain(target)) {
+                std::vector<NodeHandlerRef> more = tree.event_handlers(wrapper);
+                list.insert(list.end(), more.begin(), more.end());
+            }
+        }
+        return list;
     });
     if (handlers.empty())
         return;

@@ -417,6 +417,23 @@ std::vector<NodeHandlerRef> Tree::event_handlers(NodeId id)
     return it == m_handler_lists.end() ? std::vector<NodeHandlerRef> {} : it->second;
 }
 
+std::vector<NodeId> Tree::wrapper_chain(NodeId id)
+{
+    std::vector<NodeId> chain;
+    NodeId current = id;
+    while (chain.size() < 16) {
+        const Node* n = node(current);
+        if (!n)
+            break;
+        const Node* p = node(n->parent);
+        if (!p || p->native_view || p->children.size() != 1 || n->parent == current)
+            break;
+        chain.push_back(n->parent);
+        current = n->parent;
+    }
+    return chain;
+}
+
 void Tree::record_focus(NodeId id, bool focused)
 {
     if (Node* n = node_mut(id))

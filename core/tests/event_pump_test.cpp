@@ -480,3 +480,61 @@ namespace {
 
 }
 }
+
+namespace zub::core::testing {
+namespace {
+
+    TEST_F(PumpTest, WrapperChainStopsAtWidgetsBranchesAndSixteenEntries)
+    {
+        // A chain of 20 view-less single-child containers above a leaf.
+        NodeId top = make("zub.layout", false);
+        tree->append_child(tree->root(), top);
+        std::vector<NodeId> chain { top };
+        for (int i = 0; i < 19; ++i) {
+            chain.push_back(make("zub.layout", false));
+            tree->append_child(chain[chain.size() - 2], chain.back());
+        }
+        NodeId leaf = make("zub.text_field", true);
+        tree->append_child(chain.back(), leaf);
+        auto wrappers = tree->wrapper_chain(leaf);
+        ASSERT_EQ(wrappers.size(), 16u);
+        EXPECT_EQ(wrappers.front(), chain.back()); // nearest first
+        EXPECT_EQ(wrappers.back(), chain[chain.size() - 16]);
+
+        struct Case {
+            const char* name;
+            std::function<void()> change;
+            size_t expected;
+        };
+        NodeId box = make("zub.container", true), group = make("zub.layout", false),
+               field = make("zub.text_field", true);
+        tree->append_child(tree->root(), box);
+        tree->append_child(box, group);
+        tree->append_child(group, field);
+        EXPECT_EQ(tree->wrapper_chain(field), std::vector<NodeId> { group }); // the native box stops it
+        tree->append_child(group, make("zub.label", true));
+        EXPECT_TRUE(tree->wrapper_chain(field).empty()); // two children: not a wrapper
+        EXPECT_TRUE(tree->wrapper_chain(NodeId { 999, 1 }).empty());
+    }
+
+    TEST_F(PumpTest, FocusAndKeyEventsAlsoReachTheWrappersNearestFirst)
+    {
+        NodeId outer = make("zub.layout", false), inner = make("zub.layout", false),
+               field = make("zub.text_field", true);
+        tree->append_child(tree->root(), outer);
+        tree->append_child(outer, inner);
+        tree->append_child(inner, field);
+        std::vector<std::string> log;
+        with_tree_add_handler(outer, recorder(log, "outer"));
+        with_tree_add_handler(inner, recorder(log, "inner"));
+        with_tree_add_handler(field, recorder(log, "field"));
+        post_event(field.key(), NativeEvent::focus(true));
+        post_event(field.key(), NativeEvent { EventKind::Key, payload::Key { "a", 'a', 0, 0 } });
+        post_event(field.key(), NativeEvent::text_changed("a"));
+        EXPECT_EQ(log,
+            (std::vector<std::string> {
+                "field:11", "inner:11", "outer:11", "field:35", "inner:35", "outer:35", "field:1" }));
+    }
+
+}
+}

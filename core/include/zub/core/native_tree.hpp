@@ -61,6 +61,8 @@ public:
     // Handlers and focus bookkeeping.
     virtual void add_event_handler(NodeId node, NodeHandlerRef handler) = 0;
     virtual std::vector<NodeHandlerRef> event_handlers(NodeId node) = 0;
+    // The view-less single-child containers directly above the node, nearest first, at most 16.
+    virtual std::vector<NodeId> wrapper_chain(NodeId node) = 0;
     // Native focus moved onto (true) or away from (false) the node; keeps the core state's
     // focused node: a loss clears it only when it still names this node.
     virtual void record_focus(NodeId node, bool focused) = 0;

@@ -41,6 +41,7 @@ public:
 
     void add_event_handler(NodeId node, NodeHandlerRef handler) override;
     std::vector<NodeHandlerRef> event_handlers(NodeId node) override;
+    std::vector<NodeId> wrapper_chain(NodeId node) override;
     void record_focus(NodeId node, bool focused) override;
     bool is_disabled(NodeId node) override;
 
