@@ -501,11 +501,6 @@ namespace {
         EXPECT_EQ(wrappers.front(), chain.back()); // nearest first
         EXPECT_EQ(wrappers.back(), chain[chain.size() - 16]);
 
-        struct Case {
-            const char* name;
-            std::function<void()> change;
-            size_t expected;
-        };
         NodeId box = make("zub.container", true), group = make("zub.layout", false),
                field = make("zub.text_field", true);
         tree->append_child(tree->root(), box);
