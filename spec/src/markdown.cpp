@@ -177,10 +177,11 @@ namespace {
 
     class BlockParser {
     public:
-        BlockParser(std::vector<MarkdownBlock>& blocks, std::vector<ResumePoint>& points, uint8_t after_blank)
+        BlockParser(std::vector<MarkdownBlock>& blocks, std::vector<ResumePoint>& points, const ResumePoint& from)
             : m_blocks(blocks)
             , m_points(points)
-            , m_after_blank(after_blank)
+            , m_after_blank(from.after_blank)
+            , m_counters(from.counters)
         {
         }
 
@@ -198,7 +199,7 @@ namespace {
                 if (hit) {
                     at = end + 1;
                     if (m_containers.empty() && m_open == Open::None)
-                        m_points.push_back({ at, m_blocks.size(), m_after_blank });
+                        m_points.push_back({ at, m_blocks.size(), m_after_blank, m_counters });
                 } else {
                     at = text.size();
                 }
@@ -466,8 +467,8 @@ namespace {
         std::vector<MarkdownBlock>& m_blocks;
         std::vector<ResumePoint>& m_points;
         uint8_t m_after_blank;
-        std::vector<Container> m_containers;
         std::vector<uint32_t> m_counters;
+        std::vector<Container> m_containers;
         Open m_open { Open::None };
         BlockAttrs m_attrs;
         std::string m_text;
@@ -515,7 +516,7 @@ uint64_t render_markdown(MarkdownDocument& doc, std::string_view text)
         std::make_move_iterator(doc.blocks.end()));
     doc.blocks.resize(keep);
 
-    BlockParser parser(doc.blocks, doc.resume_points, from.after_blank);
+    BlockParser parser(doc.blocks, doc.resume_points, from);
     parser.run(text, from.offset);
     // Only the changed tail is copied, so an append costs the appended bytes.
     doc.source.resize(prefix);

@@ -130,18 +130,25 @@ TEST(MarkdownIncremental, ResumeAndFirstChangedIndex)
 
 TEST(MarkdownIncremental, StreamingMatchesAFreshParse)
 {
-    std::string full = "# Title\n\nSome *text* here\nand more.\n\n1. one\n2. two\n   continued\n\n> quote\n> "
-                       "more\n\n```c\nint x;\n\n```\n\n- a\n  - b\n\n---\nend";
-    MarkdownDocument doc;
-    for (size_t n = 0; n <= full.size(); ++n) {
-        std::string prefix = full.substr(0, n);
-        uint64_t first = render_markdown(doc, prefix);
-        auto fresh = parse(prefix);
-        ASSERT_EQ(doc.blocks.size(), fresh.size()) << n;
-        for (size_t i = 0; i < fresh.size(); ++i)
-            ASSERT_TRUE(doc.blocks[i] == fresh[i])
-                << n << " block " << i << ": " << describe(doc.blocks[i]) << " vs " << describe(fresh[i]);
-        EXPECT_LE(first, doc.blocks.size());
+    // The second text resumes after a list that ended inside a quote: the ordinal counter must
+    // carry over the resume point as it does in a parse of the whole text.
+    const std::string texts[] = {
+        "# Title\n\nSome *text* here\nand more.\n\n1. one\n2. two\n   continued\n\n> quote\n> "
+        "more\n\n```c\nint x;\n\n```\n\n- a\n  - b\n\n---\nend",
+        "> - x\n\n0. a\n2.\n'o\n",
+    };
+    for (const std::string& full : texts) {
+        MarkdownDocument doc;
+        for (size_t n = 0; n <= full.size(); ++n) {
+            std::string prefix = full.substr(0, n);
+            uint64_t first = render_markdown(doc, prefix);
+            auto fresh = parse(prefix);
+            ASSERT_EQ(doc.blocks.size(), fresh.size()) << n;
+            for (size_t i = 0; i < fresh.size(); ++i)
+                ASSERT_TRUE(doc.blocks[i] == fresh[i])
+                    << n << " block " << i << ": " << describe(doc.blocks[i]) << " vs " << describe(fresh[i]);
+            EXPECT_LE(first, doc.blocks.size());
+        }
     }
 }
 

@@ -48,6 +48,9 @@ struct ResumePoint {
     uint64_t offset { 0 };
     uint64_t block_count { 0 };
     uint8_t after_blank { 0 };
+    // The list ordinal counters at that line: a list item after the point continues numbering
+    // exactly as it would in a parse of the whole text.
+    std::vector<uint32_t> counters;
 };
 
 // What a markdown view keeps between calls: the previous text, its blocks and the line starts
