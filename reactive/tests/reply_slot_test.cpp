@@ -13,9 +13,12 @@
 #include <zub/reactive/local_executor.hpp>
 #include <zub/reactive/task.hpp>
 
+#include "test_host.hpp"
 #include "thread_test_support.hpp"
 
 namespace {
+using zub::testing::TestHost;
+using zub::testing::run_posted_until;
 
 using zub::ReplyDropped;
 using zub::ReplySlot;
@@ -209,62 +212,6 @@ TEST(ReplySlot, AwaitingOutsideAPollPanicsInsteadOfHangingForever)
     ASSERT_TRUE(task.handle().promise().error);
     EXPECT_EQ(zub::panic_message(task.handle().promise().error),
         "zub-reactive: a reply was awaited outside a task poll (no waker to wake)");
-}
-
-// The UI thread of the tests below: the main poster queues jobs that run_posted_until runs on the
-// test thread, so a task's waker (which posts a poll of its id) resumes it here.
-struct PostedJobs {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::deque<zub::reactive::MainJob> jobs;
-};
-
-PostedJobs& posted_jobs()
-{
-    static PostedJobs* jobs = new PostedJobs();
-    return *jobs;
-}
-
-// Installs the queueing main poster (once per process: posters are set once) and, for its
-// lifetime, the local task table as this thread's spawner; other tests expect no spawner.
-class TestHost {
-public:
-    TestHost()
-    {
-        static const bool installed = [] {
-            zub::reactive::install_main_poster([](zub::reactive::MainJob job) {
-                PostedJobs& posted = posted_jobs();
-                std::lock_guard lock(posted.mutex);
-                posted.jobs.push_back(std::move(job));
-                posted.arrived.notify_all();
-            });
-            return true;
-        }();
-        (void)installed;
-        zub::reactive::install_spawner(&zub::reactive::spawn_task_handle);
-    }
-    ~TestHost() { zub::reactive::install_spawner({}); }
-    TestHost(const TestHost&) = delete;
-    TestHost& operator=(const TestHost&) = delete;
-};
-
-template <class Done>
-bool run_posted_until(Done done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    PostedJobs& posted = posted_jobs();
-    auto give_up = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        zub::reactive::MainJob job;
-        {
-            std::unique_lock lock(posted.mutex);
-            if (!posted.arrived.wait_until(lock, give_up, [&] { return !posted.jobs.empty(); }))
-                return false;
-            job = std::move(posted.jobs.front());
-            posted.jobs.pop_front();
-        }
-        job.run();
-    }
-    return true;
 }
 
 zub::Task<std::string> reply_text(zub::ReplyReceiver<std::string> receiver)

@@ -3,8 +3,13 @@
 #include <cstdint>
 #include <source_location>
 
+#include <optional>
+#include <type_traits>
+#include <utility>
+
 #include <zub/reactive/keys.hpp>
 #include <zub/reactive/rc.hpp>
+#include <zub/reactive/untrack.hpp>
 
 namespace zub::reactive {
 
@@ -21,6 +26,57 @@ public:
     static NodeKey create_in_phase(F body, uint8_t phase, std::source_location created_at = std::source_location::current())
     {
         return create_in_phase(make_callable(std::move(body)), phase, created_at);
+    }
+
+    // An ordinary (phase 1) effect: `compute` runs tracked on every run; from the second run on,
+    // `apply` receives its value untracked, every time (no comparison). The run at creation only
+    // records the value.
+    template <class Compute, class Apply>
+    static NodeKey create(Compute compute, Apply apply, std::source_location created_at = std::source_location::current())
+    {
+        using T = std::decay_t<std::invoke_result_t<Compute&>>;
+        return create_in_phase(
+            [compute = std::move(compute), apply = std::move(apply), previous = std::optional<T>()]() mutable {
+                T value = compute();
+                std::optional<T> former = std::exchange(previous, value);
+                if (!former)
+                    return;
+                untrack([&] { apply(static_cast<const T&>(value)); });
+            },
+            1, created_at);
+    }
+
+    // An early (phase 0) binding effect: `apply` runs untracked whenever `compute` yields a value
+    // different from the last one applied, including at creation.
+    template <class Compute, class Apply>
+    static NodeKey create_early(Compute compute, Apply apply, std::source_location created_at = std::source_location::current())
+    {
+        using T = std::decay_t<std::invoke_result_t<Compute&>>;
+        return create_early_from(std::optional<T>(), std::move(compute), std::move(apply), created_at);
+    }
+
+    // As create_early, with `initial` as the value already applied: the run at creation applies
+    // only when the computed value differs from it.
+    template <class T, class Compute, class Apply>
+    static NodeKey create_early_seeded(T initial, Compute compute, Apply apply,
+        std::source_location created_at = std::source_location::current())
+    {
+        return create_early_from(std::optional<T>(std::move(initial)), std::move(compute), std::move(apply), created_at);
+    }
+
+private:
+    template <class T, class Compute, class Apply>
+    static NodeKey create_early_from(std::optional<T> initial, Compute compute, Apply apply, std::source_location created_at)
+    {
+        return create_in_phase(
+            [compute = std::move(compute), apply = std::move(apply), previous = std::move(initial)]() mutable {
+                T value = compute();
+                if (previous && *previous == value)
+                    return;
+                untrack([&] { apply(static_cast<const T&>(value)); });
+                previous = std::move(value); // stored only once apply returned
+            },
+            0, created_at);
     }
 };
 

@@ -24,6 +24,16 @@ bool memo_values_equal(ValueCell& old_value, ValueCell& new_value)
     return a && b && *a == *b;
 }
 
+// The equality of a memo created with its own comparison function: a value of another type on
+// either side is a change.
+template <class T, bool (*Compare)(const T&, const T&)>
+bool memo_values_compared(ValueCell& old_value, ValueCell& new_value)
+{
+    T* a = cell_value<T>(&old_value);
+    T* b = cell_value<T>(&new_value);
+    return a && b && Compare(*a, *b);
+}
+
 // A memo's computation typed by its value: recomputes into a cell, reusing a cell nobody reads
 // any more when the value type needs no clean-up.
 template <class T, class F>
@@ -85,6 +95,13 @@ public:
         if constexpr (std::equality_comparable<T>)
             equals = &memo_values_equal<T>;
         return create_with(std::move(compute), equals, created_at);
+    }
+
+    // As create(), with the memo's own comparison function (true: equal, so not a change).
+    template <bool (*Compare)(const T&, const T&), class F>
+    static Memo create_compared(F compute, std::source_location created_at = std::source_location::current())
+    {
+        return create_with(std::move(compute), &memo_values_compared<T, Compare>, created_at);
     }
 
     // As create(), with an explicit equality test (null: every result is a change).

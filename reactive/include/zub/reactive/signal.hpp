@@ -134,6 +134,17 @@ public:
         return untrack([&] { return try_get(); });
     }
 
+    template <class F>
+    decltype(auto) with_untracked(F&& f) const
+    {
+        return untrack([&]() -> decltype(auto) { return with(std::forward<F>(f)); });
+    }
+    template <class F>
+    auto try_with_untracked(F&& f) const
+    {
+        return untrack([&] { return try_with(std::forward<F>(f)); });
+    }
+
     // Lends the value to `f` (tracked); writing this signal inside `f` panics.
     template <class F>
     decltype(auto) with(F&& f) const
