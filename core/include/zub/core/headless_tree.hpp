@@ -102,6 +102,21 @@ public:
         const NativeView& widget, FrameCallback callback) override;
     double display_scale() override { return scale; }
 
+    // Windows and dialogs: recorded; frames and monitors are what the test sets.
+    std::vector<std::pair<uint64_t, WindowCommand>> window_commands;
+    std::vector<std::pair<uint64_t, Rect>> native_frames; // by node key
+    std::vector<Monitor> monitor_list;
+    std::vector<std::pair<uint64_t, PresentSpec>> dialogs; // shown, by presentation id
+    std::vector<uint64_t> closed_dialogs;
+    void close_native_window(const NativeView& window, uint64_t node_key) override;
+    void quit_application() override;
+    void present_native_window(const NativeView& window) override;
+    void set_native_window_state(const NativeView& window, const WindowCommand& command) override;
+    std::optional<Rect> native_window_frame(const NativeView& window) override;
+    std::vector<Monitor> native_monitors() override { return monitor_list; }
+    void present_native_dialog(uint64_t presentation, const PresentSpec& spec) override;
+    void close_native_dialog(uint64_t presentation) override;
+
     // Runs every registered frame callback once, as one frame of the display would.
     void tick();
 

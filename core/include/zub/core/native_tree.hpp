@@ -12,8 +12,10 @@
 #include <zub/core/native_event.hpp>
 #include <zub/core/node.hpp>
 #include <zub/core/node_id.hpp>
+#include <zub/core/present_spec.hpp>
 #include <zub/core/props.hpp>
 #include <zub/core/toolkit.hpp>
+#include <zub/core/window_types.hpp>
 
 namespace zub::core {
 
@@ -117,6 +119,28 @@ public:
     virtual std::optional<NodeId> open_window(const WindowDescription& window, bool flag) = 0;
     virtual bool set_native_view(NodeId node, NativeView widget, double width, double height) = 0;
     virtual void remove_subtree(NodeId node) = 0;
+
+    // Windows of the window registry. A node without a native window ignores them (no answer).
+    // Asks the native window to close; the toolkit then reports a close request for the root.
+    virtual void close_window(NodeId) { }
+    // Ends the toolkit's application run.
+    virtual void quit() { }
+    // Raises and focuses the native window.
+    virtual void present_window(NodeId) { }
+    virtual void set_window_state(NodeId, const WindowCommand&) { }
+    // The native window's position and size, when the backend can tell.
+    virtual std::optional<Rect> window_frame(NodeId) { return std::nullopt; }
+    virtual std::vector<Monitor> monitors() { return {}; }
+    // Adds a layout root laid out at its own content size (a cover inside the main window), drops
+    // it again, or changes that size.
+    virtual void add_root(NodeId, double, double) { }
+    virtual void remove_root(NodeId) { }
+    virtual void set_content_size(NodeId, double, double) { }
+
+    // Dialogs: shows the spec natively and later queues one presentation answer for the id;
+    // close_dialog takes down the native dialog of an id (nothing for an unknown id).
+    virtual void present_alert(uint64_t, const PresentSpec&) { }
+    virtual void close_dialog(uint64_t) { }
 };
 
 }

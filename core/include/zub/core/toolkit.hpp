@@ -5,10 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <zub/core/animation.hpp>
 #include <zub/core/layout_protocol.hpp>
+#include <zub/core/present_spec.hpp>
 #include <zub/core/props.hpp>
+#include <zub/core/window_types.hpp>
 
 // The native side of the tree: one hook per native effect. The GTK backend implements them with
 // widgets; the headless toolkit records them. Hooks run synchronously inside a tree operation and
@@ -85,6 +88,18 @@ public:
         const NativeView& widget, FrameCallback callback)
         = 0;
     virtual double display_scale() = 0;
+
+    // Windows and dialogs. The defaults are a toolkit without native windows and dialogs: nothing
+    // happens, no frame or monitor is known, and a dialog is answered as dismissed at once (so an
+    // awaiting task always learns the outcome).
+    virtual void close_native_window(const NativeView&, uint64_t) { }
+    virtual void quit_application() { }
+    virtual void present_native_window(const NativeView&) { }
+    virtual void set_native_window_state(const NativeView&, const WindowCommand&) { }
+    virtual std::optional<Rect> native_window_frame(const NativeView&) { return std::nullopt; }
+    virtual std::vector<Monitor> native_monitors() { return {}; }
+    virtual void present_native_dialog(uint64_t presentation, const PresentSpec& spec);
+    virtual void close_native_dialog(uint64_t) { }
 };
 
 }

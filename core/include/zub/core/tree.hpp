@@ -73,6 +73,18 @@ public:
     bool set_native_view(NodeId node, NativeView widget, double width, double height) override;
     void remove_subtree(NodeId node) override;
 
+    void close_window(NodeId root) override;
+    void quit() override;
+    void present_window(NodeId root) override;
+    void set_window_state(NodeId root, const WindowCommand& command) override;
+    std::optional<Rect> window_frame(NodeId root) override;
+    std::vector<Monitor> monitors() override;
+    void add_root(NodeId node, double width, double height) override;
+    void remove_root(NodeId node) override;
+    void set_content_size(NodeId node, double width, double height) override;
+    void present_alert(uint64_t presentation, const PresentSpec& spec) override;
+    void close_dialog(uint64_t presentation) override;
+
     // Measuring and placing (used by the layout pass, list cells and popovers).
     Size measure_node(NodeId node, const SizeProposal& proposal);
     void place_node(

@@ -1,0 +1,56 @@
+#pragma once
+
+// Window records shared by the window registry and the tree's window operations.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <zub/core/layout_protocol.hpp>
+
+namespace zub::core {
+
+struct WindowOrigin {
+    double x { 0.0 };
+    double y { 0.0 };
+    bool operator==(const WindowOrigin&) const = default;
+};
+
+// The state of a window as the application sees and sets it; the same byte travels in the
+// toolkit's window-state events.
+enum class WindowState : uint8_t {
+    Normal = 0,
+    Minimized = 1,
+    Maximized = 2,
+    Fullscreen = 3,
+};
+
+// A command for a native window: SetState (0) applies `state` (Normal leaves fullscreen and
+// maximized); SetFrame (2) moves and/or resizes. Tag 1 is accepted and ignored.
+struct WindowCommand {
+    enum Tag : uint8_t { SetState = 0, Reserved = 1, SetFrame = 2 };
+    Tag tag { SetState };
+    WindowState state { WindowState::Normal };
+    std::optional<WindowOrigin> origin;
+    std::optional<Size> size;
+    bool operator==(const WindowCommand&) const = default;
+
+    static WindowCommand set_state(WindowState s) { return { SetState, s, std::nullopt, std::nullopt }; }
+    static WindowCommand set_frame(std::optional<WindowOrigin> origin, std::optional<Size> size)
+    {
+        return { SetFrame, WindowState::Normal, origin, size };
+    }
+};
+
+// One display monitor as the backend reports it.
+struct Monitor {
+    std::string id;
+    std::string name;
+    Rect geometry;
+    Rect work_area;
+    double scale_factor { 1.0 };
+    bool primary { false };
+    bool operator==(const Monitor&) const = default;
+};
+
+}
