@@ -29,3 +29,31 @@ function(zub_embed_catalog target)
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# zub_catalog_constructors(<target> NAMESPACE <ns> HEADER <include path> ROOT <dir> LOCALE <tag> FILES <names...>)
+#
+# Generates, for every message without variables in ROOT/<tag>/<name>.ftl, a function
+# `<ns>::<key>()` returning the LocalizedString of that key; the header is included as
+# <HEADER>. Messages with variables have hand-written constructors that take them.
+function(zub_catalog_constructors target)
+  cmake_parse_arguments(ARG "" "NAMESPACE;HEADER;ROOT;LOCALE" "FILES" ${ARGN})
+  set(inputs "")
+  foreach(name IN LISTS ARG_FILES)
+    list(APPEND inputs ${ARG_ROOT}/${ARG_LOCALE}/${name}.ftl)
+  endforeach()
+  string(REPLACE ";" "|" sources "${inputs}")
+  string(MAKE_C_IDENTIFIER "${ARG_NAMESPACE}" stem)
+  set(include_dir ${CMAKE_CURRENT_BINARY_DIR}/generated/${stem}/include)
+  set(header ${include_dir}/${ARG_HEADER})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/generated/${stem}/constructors.cpp)
+  add_custom_command(
+    OUTPUT ${header} ${source}
+    COMMAND ${CMAKE_COMMAND} -DMODE=accessors -DOUTPUT=${header} -DSOURCE_OUTPUT=${source}
+            "-DSOURCE=${sources}" -DNAMESPACE=${ARG_NAMESPACE} -DHEADER_INCLUDE=${ARG_HEADER}
+            -P ${ZUB_EMBED_CATALOG_SCRIPT}
+    DEPENDS ${inputs} ${ZUB_EMBED_CATALOG_SCRIPT}
+    COMMENT "Generating the message constructors of ${ARG_NAMESPACE}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${header} ${source})
+  target_include_directories(${target} PRIVATE ${include_dir})
+endfunction()

@@ -7,8 +7,9 @@
 #       order.
 #   MODE=keys    OUTPUT=<hpp> SOURCE=<ftl>
 #       the key constants zub::localization::key::<key> of every message of SOURCE.
-#   MODE=accessors OUTPUT=<hpp> SOURCE_OUTPUT=<cpp> SOURCE=<ftl>
-#       the typed accessors zub::res::str::<key>() returning a LocalizedString of that key.
+#   MODE=accessors OUTPUT=<hpp> SOURCE_OUTPUT=<cpp> SOURCE=<ftl|ftl...> [NAMESPACE=<ns>] HEADER_INCLUDE=<path>
+#       one function NAMESPACE::<key>() per message without variables, returning the
+#       LocalizedString of that key (the core catalog's zub::res::str accessors).
 #
 # Lists are separated by "|" so that they pass through the command line unchanged.
 
@@ -25,7 +26,7 @@ function(write_if_changed path content)
 endfunction()
 
 function(message_keys source out)
-  file(STRINGS "${source}" lines REGEX "^[a-zA-Z][a-zA-Z0-9_-]* *=")
+  file(STRINGS "${source}" lines ENCODING UTF-8 REGEX "^[a-zA-Z][a-zA-Z0-9_-]* *=")
   set(keys "")
   foreach(line IN LISTS lines)
     if(NOT line MATCHES "^[a-zA-Z][a-zA-Z0-9_-]* *=")
@@ -79,13 +80,42 @@ elseif(MODE STREQUAL "keys")
   string(APPEND body "\n}\n")
   write_if_changed("${OUTPUT}" "${body}")
 elseif(MODE STREQUAL "accessors")
-  message_keys("${SOURCE}" keys)
-  set(header "// Generated from ${SOURCE}; do not edit.\n#pragma once\n\n#include <zub/localization/localized_string.hpp>\n\n")
-  string(APPEND header "// One accessor per message of the core catalog, named after its key.\nnamespace zub::res::str {\n\n")
-  set(source "// Generated from ${SOURCE}; do not edit.\n#include <zub/res/str.hpp>\n\n#include <zub/localization/core_keys.hpp>\n\nnamespace zub::res::str {\n\n")
+  # SOURCE: "|"-separated Fluent files; NAMESPACE (default zub::res::str); HEADER_INCLUDE: how the
+  # source includes the header; KEY_INCLUDE: a header with key constants to use (optional).
+  # Messages that take variables get no accessor: their constructors take the variables.
+  if(NOT NAMESPACE)
+    set(NAMESPACE "zub::res::str")
+  endif()
+  string(REPLACE "|" ";" sources "${SOURCE}")
+  set(keys "")
+  foreach(file IN LISTS sources)
+    file(STRINGS "${file}" lines ENCODING UTF-8 REGEX "^[a-zA-Z][a-zA-Z0-9_-]* *=")
+    foreach(line IN LISTS lines)
+      if(NOT line MATCHES "^[a-zA-Z][a-zA-Z0-9_-]* *=" OR line MATCHES "\\$")
+        continue()
+      endif()
+      string(REGEX REPLACE " *=.*$" "" key "${line}")
+      list(APPEND keys "${key}")
+    endforeach()
+  endforeach()
+  set(header "// Generated from the catalog; do not edit.\n#pragma once\n\n#include <zub/localization/localized_string.hpp>\n\n")
+  string(APPEND header "// One constructor per message without variables, named after its key.\nnamespace ${NAMESPACE} {\n\n")
+  set(source "// Generated from the catalog; do not edit.\n#include <${HEADER_INCLUDE}>\n\nnamespace ${NAMESPACE} {\n\n")
+  # A key that is a C++ keyword gets a trailing "_" in its function's name ("delete" → delete_()).
+  set(reserved alignas alignof and and_eq asm auto bitand bitor bool break case catch char class compl
+    concept const consteval constexpr constinit const_cast continue co_await co_return co_yield decltype
+    default delete do double dynamic_cast else enum explicit export extern false float for friend goto if
+    inline int long mutable namespace new noexcept not not_eq nullptr operator or or_eq private protected
+    public register reinterpret_cast requires return short signed sizeof static static_assert static_cast
+    struct switch template this thread_local throw true try typedef typeid typename union unsigned using
+    virtual void volatile wchar_t while xor xor_eq)
   foreach(key IN LISTS keys)
-    string(APPEND header "zub::localization::LocalizedString ${key}();\n")
-    string(APPEND source "zub::localization::LocalizedString ${key}() { return zub::localization::LocalizedString(zub::localization::key::${key}); }\n")
+    set(name "${key}")
+    if(key IN_LIST reserved)
+      set(name "${key}_")
+    endif()
+    string(APPEND header "zub::localization::LocalizedString ${name}();\n")
+    string(APPEND source "zub::localization::LocalizedString ${name}() { return zub::localization::LocalizedString(\"${key}\"); }\n")
   endforeach()
   string(APPEND header "\n}\n")
   string(APPEND source "\n}\n")
