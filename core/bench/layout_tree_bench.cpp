@@ -57,22 +57,29 @@ TreePage build_page()
     page.toolkit = &headless_toolkit(*page.tree);
     using A = StackAxis;
     NodeId root = page.tree->root();
-    NodeId scroll = add(page, root, std::make_shared<ScrollLayout>(Insets { 12, 16, 12, 16 }, ScrollAxis::Vertical));
-    NodeId content = add(page, scroll, std::make_shared<StackLayout>(StackLayout::Config { 8, CrossAlignment::Start, A::Vertical }));
+    NodeId scroll
+        = add(page, root, std::make_shared<ScrollLayout>(Insets { 12, 16, 12, 16 }, ScrollAxis::Vertical));
+    NodeId content = add(page, scroll,
+        std::make_shared<StackLayout>(StackLayout::Config { 8, CrossAlignment::Start, A::Vertical }));
     LayoutTraits spacer;
     spacer.is_spacer = true;
-    NodeId cards = add(page, content, std::make_shared<StackLayout>(StackLayout::Config { 6, CrossAlignment::Start, A::Vertical }));
+    NodeId cards = add(page, content,
+        std::make_shared<StackLayout>(StackLayout::Config { 6, CrossAlignment::Start, A::Vertical }));
     for (int card = 0; card < 28; ++card) {
         NodeId inset = add(page, cards, std::make_shared<InsetLayout>(Insets { 8, 12, 8, 12 }));
-        NodeId row = add(page, inset, std::make_shared<StackLayout>(StackLayout::Config { 4, CrossAlignment::Baseline, A::Horizontal }));
-        NodeId texts = add(page, row, std::make_shared<StackLayout>(StackLayout::Config { 2, CrossAlignment::Start, A::Vertical }));
+        NodeId row = add(page, inset,
+            std::make_shared<StackLayout>(
+                StackLayout::Config { 4, CrossAlignment::Baseline, A::Horizontal }));
+        NodeId texts = add(page, row,
+            std::make_shared<StackLayout>(StackLayout::Config { 2, CrossAlignment::Start, A::Vertical }));
         for (int line = 0; line < 3; ++line) {
             NodeId text = label(page, texts, { 7.0 * (10 + (card * 7 + line * 3) % 23), 17 });
             if (card == 14 && line == 1)
                 page.leaf = text;
         }
         add(page, row, std::make_shared<RootLayout>(), spacer);
-        NodeId buttons = add(page, row, std::make_shared<StackLayout>(StackLayout::Config { 4, CrossAlignment::Centre, A::Horizontal }));
+        NodeId buttons = add(page, row,
+            std::make_shared<StackLayout>(StackLayout::Config { 4, CrossAlignment::Centre, A::Horizontal }));
         for (int b = 0; b < 4; ++b)
             label(page, buttons, { 28, 28 });
     }
@@ -87,7 +94,8 @@ TreePage build_page()
     LayoutTraits chip;
     chip.expand_width = true;
     for (int w = 0; w < 10; ++w) {
-        NodeId wrap = add(page, content, std::make_shared<WrapLayout>(WrapLayout::Config { 6, 6, 1, WrapMode::Wrap }));
+        NodeId wrap = add(
+            page, content, std::make_shared<WrapLayout>(WrapLayout::Config { 6, 6, 1, WrapMode::Wrap }));
         for (int c = 0; c < 60; ++c)
             label(page, wrap, { 40.0 + (c * 13 + w) % 50, 24 }, c % 7 == 0 ? chip : LayoutTraits {});
     }

@@ -102,7 +102,10 @@ std::optional<SizeClasses> ambient_value()
 
 std::optional<SizeClasses> ambient_value_for(NodeId window) { return record_for(window).effective.get(); }
 
-std::optional<SizeClasses> peek_size_classes(NodeId window) { return record_for(window).effective.get_untracked(); }
+std::optional<SizeClasses> peek_size_classes(NodeId window)
+{
+    return record_for(window).effective.get_untracked();
+}
 
 void ambient_size_class(NodeId window, WindowSizeClass width, WindowSizeClass height)
 {

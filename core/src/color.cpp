@@ -21,7 +21,11 @@ namespace {
     {
         auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
         unsigned char lead = byte(at);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        size_t length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6    ? 2
+            : (lead >> 4) == 0xe    ? 3
+            : (lead >> 3) == 0x1e   ? 4
+                                    : 0;
         if (length == 0 || at + length > text.size())
             return { 0xfffd, 1 };
         if (length == 1)
@@ -38,8 +42,20 @@ namespace {
     bool is_white_space(char32_t c)
     {
         switch (c) {
-        case 0x09: case 0x0a: case 0x0b: case 0x0c: case 0x0d: case 0x20: case 0x85: case 0xa0:
-        case 0x1680: case 0x2028: case 0x2029: case 0x202f: case 0x205f: case 0x3000:
+        case 0x09:
+        case 0x0a:
+        case 0x0b:
+        case 0x0c:
+        case 0x0d:
+        case 0x20:
+        case 0x85:
+        case 0xa0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202f:
+        case 0x205f:
+        case 0x3000:
             return true;
         default:
             return c >= 0x2000 && c <= 0x200a;
@@ -101,7 +117,8 @@ namespace {
         if (token.empty() || token.front() == '+' || token.front() == '-')
             return std::nullopt;
         double value = 0;
-        auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::general);
+        auto [end, error]
+            = std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::general);
         if (error != std::errc() || end != token.data() + token.size()) {
             // from_chars refuses out-of-range magnitudes; they read as infinity or zero like strtod.
             if (error == std::errc::result_out_of_range && end == token.data() + token.size()) {
@@ -138,7 +155,10 @@ namespace {
 
     double srgb_decode(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
-    double srgb_encode(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055; }
+    double srgb_encode(double c)
+    {
+        return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+    }
 
     unsigned to_byte(double component)
     {
@@ -223,12 +243,24 @@ Color Color::from_hsv(double hue, double saturation, double value, double alpha)
     int sector = static_cast<int>(h);
     double r = 0, g = 0, b = 0;
     switch (sector) {
-    case 0: r = c, g = x; break;
-    case 1: r = x, g = c; break;
-    case 2: g = c, b = x; break;
-    case 3: g = x, b = c; break;
-    case 4: r = x, b = c; break;
-    default: r = c, b = x; break;
+    case 0:
+        r = c, g = x;
+        break;
+    case 1:
+        r = x, g = c;
+        break;
+    case 2:
+        g = c, b = x;
+        break;
+    case 3:
+        g = x, b = c;
+        break;
+    case 4:
+        r = x, b = c;
+        break;
+    default:
+        r = c, b = x;
+        break;
     }
     double m = v - c;
     return { r + m, g + m, b + m, alpha };

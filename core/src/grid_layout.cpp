@@ -6,7 +6,10 @@ namespace zub::core {
 
 namespace {
 
-    size_t covered_end(const GridCell& cell, size_t columns) { return std::min(cell.first_column + cell.span, columns); }
+    size_t covered_end(const GridCell& cell, size_t columns)
+    {
+        return std::min(cell.first_column + cell.span, columns);
+    }
 
     double covered_width(const GridSolution& s, const GridCell& cell, double column_spacing)
     {
@@ -20,8 +23,8 @@ namespace {
 
 }
 
-GridSolution grid_solve(
-    LayoutHost& host, const std::vector<NodeId>& direct, SizeProposal proposal, double row_spacing, double column_spacing)
+GridSolution grid_solve(LayoutHost& host, const std::vector<NodeId>& direct, SizeProposal proposal,
+    double row_spacing, double column_spacing)
 {
     GridSolution s;
     size_t columns = 0;
@@ -69,7 +72,8 @@ GridSolution grid_solve(
                     fill_width[cell.first_column]
                         = max_length(fill_width[cell.first_column], host.measure_child(cell.node, {}).width);
             } else {
-                natural[cell.first_column] = max_length(natural[cell.first_column], host.measure_child(cell.node, {}).width);
+                natural[cell.first_column]
+                    = max_length(natural[cell.first_column], host.measure_child(cell.node, {}).width);
             }
         }
     }
@@ -193,8 +197,8 @@ Size GridLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, 
 
 void GridLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
 {
-    GridSolution s = grid_solve(
-        host, children, SizeProposal { bounds.width, bounds.height }, m_config.row_spacing, m_config.column_spacing);
+    GridSolution s = grid_solve(host, children, SizeProposal { bounds.width, bounds.height },
+        m_config.row_spacing, m_config.column_spacing);
     for (size_t r = 0; r < s.rows.size(); ++r) {
         const GridRow& row = s.rows[r];
         for (size_t i = 0; i < row.cells.size(); ++i) {
@@ -215,11 +219,21 @@ void GridLayout::place(LayoutHost& host, const std::vector<NodeId>& children, co
             } else {
                 hf = horizontal_factor(m_config.alignment);
                 switch (row.row_alignment) {
-                case 0: vf = 0.0; break;
-                case 1: vf = 0.5; break;
-                case 2: vf = 1.0; break;
-                case 3: vf = 0.5; break;
-                default: vf = vertical_factor(m_config.alignment); break;
+                case 0:
+                    vf = 0.0;
+                    break;
+                case 1:
+                    vf = 0.5;
+                    break;
+                case 2:
+                    vf = 1.0;
+                    break;
+                case 3:
+                    vf = 0.5;
+                    break;
+                default:
+                    vf = vertical_factor(m_config.alignment);
+                    break;
                 }
             }
             host.place_child(cell.node,

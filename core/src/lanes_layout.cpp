@@ -6,8 +6,8 @@
 
 namespace zub::core {
 
-LanesArrangement lanes_arrange(
-    const LanesLayout::Config& config, LayoutHost& host, const std::vector<NodeId>& children, std::optional<double> width)
+LanesArrangement lanes_arrange(const LanesLayout::Config& config, LayoutHost& host,
+    const std::vector<NodeId>& children, std::optional<double> width)
 {
     size_t n = children.size();
     LanesArrangement out;
@@ -23,7 +23,8 @@ LanesArrangement lanes_arrange(
             lanes = fit == 0 ? 1 : std::min(lanes, fit);
         }
         used = std::min<uint64_t>(lanes, n);
-        lane_width = free_space((*width - config.lane_spacing * static_cast<double>(used - 1)) / static_cast<double>(used));
+        lane_width = free_space(
+            (*width - config.lane_spacing * static_cast<double>(used - 1)) / static_cast<double>(used));
     } else {
         used = std::min<uint64_t>(lanes, n);
         lane_width = config.min_lane_width;
@@ -48,11 +49,13 @@ LanesArrangement lanes_arrange(
         }
         double h = host.measure_child(children[i], { lane_width, std::nullopt }).height;
         double y = heights[k] > 0 ? heights[k] + config.item_spacing : 0.0;
-        out.frames.push_back({ static_cast<double>(k) * (lane_width + config.lane_spacing), y, lane_width, h });
+        out.frames.push_back(
+            { static_cast<double>(k) * (lane_width + config.lane_spacing), y, lane_width, h });
         heights[k] = y + h;
     }
-    out.width = width ? *width
-                      : static_cast<double>(used) * lane_width + static_cast<double>(used - 1) * config.lane_spacing;
+    out.width = width
+        ? *width
+        : static_cast<double>(used) * lane_width + static_cast<double>(used - 1) * config.lane_spacing;
     for (double h : heights)
         out.height = max_length(out.height, h);
     return out;

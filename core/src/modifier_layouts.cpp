@@ -89,7 +89,8 @@ std::optional<double> FillLayout::baseline(
     return children.empty() ? std::nullopt : host.child_baseline(children[0], width, height);
 }
 
-Size MaxWidthLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size MaxWidthLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return {};
@@ -123,7 +124,8 @@ std::optional<double> MaxWidthLayout::baseline(
     return children.empty() ? std::nullopt : baseline_at_measured(host, children[0], width, height);
 }
 
-Size MinWidthLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size MinWidthLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return { m_min, 0 };
@@ -149,7 +151,8 @@ std::optional<double> MinWidthLayout::baseline(
     return children.empty() ? std::nullopt : baseline_at_measured(host, children[0], width, height);
 }
 
-Size MinHeightLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size MinHeightLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return { 0, m_min };
@@ -208,7 +211,8 @@ std::optional<double> AspectLayout::baseline(
     return children.empty() ? std::nullopt : host.child_baseline(children[0], width, height);
 }
 
-Size ExpandLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size ExpandLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     Size c = children.empty() ? Size {} : host.measure_child(children[0], proposal);
     if (m_fill_width && proposal.width)
@@ -233,10 +237,12 @@ std::optional<double> ExpandLayout::baseline(
     if (children.empty())
         return std::nullopt;
     Size c = host.measure_child(children[0], SizeProposal { width, height });
-    return host.child_baseline(children[0], m_fill_width ? width : c.width, m_fill_height ? height : c.height);
+    return host.child_baseline(
+        children[0], m_fill_width ? width : c.width, m_fill_height ? height : c.height);
 }
 
-Size FixedFrameLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size FixedFrameLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     SizeProposal child { m_width ? m_width : proposal.width, m_height ? m_height : proposal.height };
     Size c = children.empty() ? Size {} : host.measure_child(children[0], child);
@@ -255,7 +261,8 @@ std::optional<double> FixedFrameLayout::baseline(
     return children.empty() ? std::nullopt : host.child_baseline(children[0], width, height);
 }
 
-Size ReservedSizeLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size ReservedSizeLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return {};

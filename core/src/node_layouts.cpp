@@ -13,7 +13,8 @@ Size NativeSizeLayout::measure(LayoutHost& host, const std::vector<NodeId>&, con
 
 void NativeSizeLayout::place(LayoutHost&, const std::vector<NodeId>&, const Rect&) { }
 
-Size TreeCellLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size TreeCellLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     return children.empty() ? Size {} : host.measure_child(children[0], proposal);
 }
@@ -36,7 +37,8 @@ std::optional<double> TreeCellLayout::baseline(
     return host.child_baseline(children[0], c.width, c.height);
 }
 
-ListCellInsets list_cell_insets(LayoutHost& host, const std::vector<NodeId>& children, const ListCellInsets& configured)
+ListCellInsets list_cell_insets(
+    LayoutHost& host, const std::vector<NodeId>& children, const ListCellInsets& configured)
 {
     if (children.empty())
         return configured;
@@ -57,7 +59,8 @@ ListCellInsets list_cell_insets(LayoutHost& host, const std::vector<NodeId>& chi
     return configured;
 }
 
-Size ListCellLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size ListCellLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     if (children.empty())
         return {};
@@ -86,7 +89,8 @@ void ListCellLayout::place(LayoutHost& host, const std::vector<NodeId>& children
         return;
     }
     double height = min_length(ch, bounds.height);
-    host.place_child(children[0], { e.insets.leading, free_space((bounds.height - height) * 0.5), inner_w, height });
+    host.place_child(
+        children[0], { e.insets.leading, free_space((bounds.height - height) * 0.5), inner_w, height });
 }
 
 std::optional<double> ListCellLayout::baseline(
@@ -98,7 +102,8 @@ std::optional<double> ListCellLayout::baseline(
     return host.child_baseline(children[0], c.width, c.height);
 }
 
-Size ScrollLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+Size ScrollLayout::measure(
+    LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
 {
     double h_in = m_insets.leading + m_insets.trailing;
     double v_in = m_insets.top + m_insets.bottom;
@@ -111,7 +116,8 @@ Size ScrollLayout::measure(LayoutHost& host, const std::vector<NodeId>& children
             inner.height = free_space(*proposal.height - v_in);
         c = host.measure_child(children[0], inner);
     }
-    return { proposal.width ? *proposal.width : h_in + c.width, proposal.height ? *proposal.height : v_in + c.height };
+    return { proposal.width ? *proposal.width : h_in + c.width,
+        proposal.height ? *proposal.height : v_in + c.height };
 }
 
 void ScrollLayout::place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds)
@@ -138,17 +144,20 @@ void ScrollLayout::place(LayoutHost& host, const std::vector<NodeId>& children, 
     if (vertical) {
         double content_height = max_length(c.height + v_in, bounds.height);
         host.set_content_size(cross, content_height);
-        host.place_child(children[0],
-            { m_insets.leading, m_insets.top, free_space(cross - h_in), content_height - v_in });
+        host.place_child(
+            children[0], { m_insets.leading, m_insets.top, free_space(cross - h_in), content_height - v_in });
     } else {
         double content_width = max_length(c.width + h_in, bounds.width);
         host.set_content_size(content_width, cross);
-        host.place_child(children[0],
-            { m_insets.leading, m_insets.top, content_width - h_in, free_space(cross - v_in) });
+        host.place_child(
+            children[0], { m_insets.leading, m_insets.top, content_width - h_in, free_space(cross - v_in) });
     }
 }
 
-std::shared_ptr<SidebarLayoutState> sidebar_layout_state_new() { return std::make_shared<SidebarLayoutState>(); }
+std::shared_ptr<SidebarLayoutState> sidebar_layout_state_new()
+{
+    return std::make_shared<SidebarLayoutState>();
+}
 
 Size SidebarLayout::measure(LayoutHost& host, const std::vector<NodeId>&, const SizeProposal& proposal)
 {

@@ -18,7 +18,10 @@ namespace {
         return std::isnan(bound) ? length : min_length(length, bound);
     }
 
-    Size full_size(SizeProposal proposal) { return { proposal.width.value_or(0.0), proposal.height.value_or(0.0) }; }
+    Size full_size(SizeProposal proposal)
+    {
+        return { proposal.width.value_or(0.0), proposal.height.value_or(0.0) };
+    }
 
 }
 

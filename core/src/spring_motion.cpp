@@ -48,18 +48,21 @@ std::vector<double> spring_response_samples(const SpringParams& params, uint64_t
     return samples;
 }
 
-SpringRest spring_rest_thresholds(const SpringParams& params, double start, double start_velocity, double target)
+SpringRest spring_rest_thresholds(
+    const SpringParams& params, double start, double start_velocity, double target)
 {
     double omega = std::sqrt(std::fmax(params.stiffness, 1e-6) / std::fmax(params.mass, 1e-6));
     double distance = std::fabs(target - start);
     double swing = std::fabs(start_velocity) / omega;
     double amplitude = std::isnan(swing) ? distance : std::fmax(distance, swing);
-    return { std::fmax(0.001 * amplitude, smallest_threshold), std::fmax(0.001 * amplitude * omega, smallest_threshold) };
+    return { std::fmax(0.001 * amplitude, smallest_threshold),
+        std::fmax(0.001 * amplitude * omega, smallest_threshold) };
 }
 
 bool spring_is_at_rest(const SpringRest& rest, const MotionState& state, double target)
 {
-    return rest.rest_delta > std::fabs(state.position - target) && rest.rest_speed > std::fabs(state.velocity);
+    return rest.rest_delta > std::fabs(state.position - target)
+        && rest.rest_speed > std::fabs(state.velocity);
 }
 
 double decay_target(double position, double velocity, double rate)

@@ -18,20 +18,32 @@ namespace {
         {
             return horizontal ? SizeProposal { main, cross } : SizeProposal { cross, main };
         }
-        Size size(double main, double cross) const { return horizontal ? Size { main, cross } : Size { cross, main }; }
-        bool expands_main(const LayoutTraits& t) const { return horizontal ? t.expand_width : t.expand_height; }
-        bool expands_cross(const LayoutTraits& t) const { return horizontal ? t.expand_height : t.expand_width; }
+        Size size(double main, double cross) const
+        {
+            return horizontal ? Size { main, cross } : Size { cross, main };
+        }
+        bool expands_main(const LayoutTraits& t) const
+        {
+            return horizontal ? t.expand_width : t.expand_height;
+        }
+        bool expands_cross(const LayoutTraits& t) const
+        {
+            return horizontal ? t.expand_height : t.expand_width;
+        }
     };
 
-    double gaps_for(size_t count, double spacing) { return count > 1 ? static_cast<double>(count - 1) * spacing : 0.0; }
+    double gaps_for(size_t count, double spacing)
+    {
+        return count > 1 ? static_cast<double>(count - 1) * spacing : 0.0;
+    }
 
     struct StackSizing {
         std::vector<Size> sizes;
         std::vector<LayoutTraits> traits;
     };
 
-    StackSizing size_children(
-        StackAxis stack_axis, LayoutHost& host, const std::vector<NodeId>& children, double spacing, SizeProposal proposal)
+    StackSizing size_children(StackAxis stack_axis, LayoutHost& host, const std::vector<NodeId>& children,
+        double spacing, SizeProposal proposal)
     {
         AxisView axis { stack_axis == StackAxis::Horizontal };
         size_t n = children.size();
@@ -105,8 +117,8 @@ namespace {
 
 }
 
-std::vector<Size> stack_child_sizes(
-    StackAxis axis, LayoutHost& host, const std::vector<NodeId>& children, double spacing, SizeProposal proposal)
+std::vector<Size> stack_child_sizes(StackAxis axis, LayoutHost& host, const std::vector<NodeId>& children,
+    double spacing, SizeProposal proposal)
 {
     return size_children(axis, host, children, spacing, proposal).sizes;
 }
@@ -201,7 +213,8 @@ void StackLayout::place(LayoutHost& host, const std::vector<NodeId>& direct, con
             break;
         }
         Size s = sizes[i];
-        Rect rect = axis.horizontal ? Rect { pos, offset, s.width, s.height } : Rect { offset, pos, s.width, s.height };
+        Rect rect = axis.horizontal ? Rect { pos, offset, s.width, s.height }
+                                    : Rect { offset, pos, s.width, s.height };
         host.place_child(children[i], rect);
         pos += axis.main(s) + m_config.spacing;
     }
@@ -266,7 +279,8 @@ void LayersLayout::place(LayoutHost& host, const std::vector<NodeId>& direct, co
     double vf = vertical_factor(m_config.alignment);
     for (NodeId child : children) {
         Size s = host.measure_child(child, SizeProposal { bounds.width, bounds.height });
-        host.place_child(child, { (bounds.width - s.width) * hf, (bounds.height - s.height) * vf, s.width, s.height });
+        host.place_child(
+            child, { (bounds.width - s.width) * hf, (bounds.height - s.height) * vf, s.width, s.height });
     }
 }
 

@@ -18,8 +18,8 @@ Color resolve_color_with(const ThemeColor& color, const ThemePalette& palette)
     return resolved;
 }
 
-ThemeColor ThemeColor::mix(
-    const ThemeColor& from, const ThemeColor& to, double t, const ThemePalette& light, const ThemePalette& dark)
+ThemeColor ThemeColor::mix(const ThemeColor& from, const ThemeColor& to, double t, const ThemePalette& light,
+    const ThemePalette& dark)
 {
     if (t == 0.0)
         return from;

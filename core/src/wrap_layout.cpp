@@ -15,7 +15,8 @@ namespace {
         return h;
     }
 
-    WrapLines even_columns(LayoutHost& host, const std::vector<NodeId>& children, double spacing, std::optional<double> width)
+    WrapLines even_columns(
+        LayoutHost& host, const std::vector<NodeId>& children, double spacing, std::optional<double> width)
     {
         size_t n = children.size();
         WrapLines out { std::vector<Size>(n), {} };
@@ -29,14 +30,18 @@ namespace {
         double column_width = max_w;
         if (width) {
             if (max_w > 0)
-                columns = std::max<uint64_t>(count_from_length(std::floor((spacing + *width) / (max_w + spacing))), 1);
+                columns = std::max<uint64_t>(
+                    count_from_length(std::floor((spacing + *width) / (max_w + spacing))), 1);
             double u = max_w;
             if (any_expands)
-                u = max_length((*width - spacing * static_cast<double>(columns - 1)) / static_cast<double>(columns), max_w);
+                u = max_length(
+                    (*width - spacing * static_cast<double>(columns - 1)) / static_cast<double>(columns),
+                    max_w);
             column_width = min_length(u, *width);
         }
         for (size_t i = 0; i < n; ++i)
-            out.sizes[i] = { column_width, host.measure_child(children[i], { column_width, std::nullopt }).height };
+            out.sizes[i]
+                = { column_width, host.measure_child(children[i], { column_width, std::nullopt }).height };
         // columns is at least 1 whenever there are children, so the walk always advances.
         for (size_t first = 0; first < n;) {
             size_t end = static_cast<size_t>(std::min<uint64_t>(n, first + columns));
@@ -46,7 +51,8 @@ namespace {
         return out;
     }
 
-    WrapLines wrapped(LayoutHost& host, const std::vector<NodeId>& children, double spacing, std::optional<double> width)
+    WrapLines wrapped(
+        LayoutHost& host, const std::vector<NodeId>& children, double spacing, std::optional<double> width)
     {
         size_t n = children.size();
         WrapLines out { std::vector<Size>(n), {} };
@@ -126,8 +132,8 @@ namespace {
 
 }
 
-WrapLines wrap_lines(
-    WrapMode mode, LayoutHost& host, const std::vector<NodeId>& children, double spacing, std::optional<double> width)
+WrapLines wrap_lines(WrapMode mode, LayoutHost& host, const std::vector<NodeId>& children, double spacing,
+    std::optional<double> width)
 {
     return mode == WrapMode::EvenColumns ? even_columns(host, children, spacing, width)
                                          : wrapped(host, children, spacing, width);
@@ -162,7 +168,8 @@ void WrapLayout::place(LayoutHost& host, const std::vector<NodeId>& direct, cons
         double x = 0;
         for (size_t i = line.first; i < line.end; ++i) {
             Size s = result.sizes[i];
-            host.place_child(children[i], { x, y + free_space((line.height - s.height) * factor), s.width, s.height });
+            host.place_child(
+                children[i], { x, y + free_space((line.height - s.height) * factor), s.width, s.height });
             x += s.width + m_config.spacing;
         }
         y += line.height + m_config.line_spacing;

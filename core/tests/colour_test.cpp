@@ -111,9 +111,17 @@ TEST(Colour, ShortestDecimalHasNoExponent)
         double value;
         const char* text;
     } cases[] = {
-        { 0.0, "0" }, { -0.0, "-0" }, { 1.0, "1" }, { 100.0, "100" }, { 1e21, "1000000000000000000000" },
-        { 0.5, "0.5" }, { 123.456, "123.456" }, { 1e-7, "0.0000001" }, { -2.5e-3, "-0.0025" },
-        { NAN, "NaN" }, { INFINITY, "inf" },
+        { 0.0, "0" },
+        { -0.0, "-0" },
+        { 1.0, "1" },
+        { 100.0, "100" },
+        { 1e21, "1000000000000000000000" },
+        { 0.5, "0.5" },
+        { 123.456, "123.456" },
+        { 1e-7, "0.0000001" },
+        { -2.5e-3, "-0.0025" },
+        { NAN, "NaN" },
+        { INFINITY, "inf" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(shortest_decimal(c.value), c.text) << c.value;
@@ -226,8 +234,8 @@ TEST(Colour, MixInOkLab)
     expect_near(Color::mix_oklab(teal, teal, 0.37), teal, 1e-6);
 
     // Out-of-gamut results and a NaN fraction end up inside 0..1.
-    for (Color mixed : { Color::mix_oklab({ 0, 1, 0, 1 }, { 1, 0, 1, 1 }, 0.5), Color::mix_oklab(black, white, NAN),
-             Color::mix_oklab(black, white, 1.7) }) {
+    for (Color mixed : { Color::mix_oklab({ 0, 1, 0, 1 }, { 1, 0, 1, 1 }, 0.5),
+             Color::mix_oklab(black, white, NAN), Color::mix_oklab(black, white, 1.7) }) {
         for (double component : { mixed.red, mixed.green, mixed.blue, mixed.alpha }) {
             EXPECT_GE(component, 0.0);
             EXPECT_LE(component, 1.0);
@@ -299,7 +307,8 @@ TEST(ThemeColour, Mix)
     EXPECT_EQ(pair->dark, Color::mix_oklab(teal, dark.colors[5], 0.5));
     EXPECT_NE(pair->light, pair->dark);
 
-    ThemeColor pairs = ThemeColor::mix(ThemeColor::light_dark(red, teal), ThemeColor::light_dark(teal, red), 0.3, light, dark);
+    ThemeColor pairs = ThemeColor::mix(
+        ThemeColor::light_dark(red, teal), ThemeColor::light_dark(teal, red), 0.3, light, dark);
     auto both = std::get_if<ThemeColor::LightDark>(&pairs.value());
     ASSERT_TRUE(both);
     EXPECT_EQ(both->light, Color::mix_oklab(red, teal, 0.3));

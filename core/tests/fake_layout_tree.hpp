@@ -20,7 +20,10 @@
 namespace zub::core {
 
 // A proposal as a comparable, printable pair (width, height).
-inline std::pair<std::optional<double>, std::optional<double>> axes(const SizeProposal& p) { return { p.width, p.height }; }
+inline std::pair<std::optional<double>, std::optional<double>> axes(const SizeProposal& p)
+{
+    return { p.width, p.height };
+}
 
 // Readable failure messages for the geometry values.
 inline void PrintTo(const Size& s, std::ostream* out) { *out << "(" << s.width << " x " << s.height << ")"; }
@@ -106,19 +109,30 @@ public:
     // A leaf of one fixed size whatever it is offered.
     NodeId fixed(NodeId parent, double w, double h, LayoutTraits traits = {})
     {
-        return leaf(parent, [w, h](SizeProposal) { return Size { w, h }; }, traits);
+        return leaf(
+            parent,
+            [w, h](SizeProposal) {
+                return Size { w, h };
+            },
+            traits);
     }
 
     // A leaf that takes any offered length and answers its ideal size on an unspecified axis.
     NodeId flexible(NodeId parent, double w, double h, LayoutTraits traits = {})
     {
-        return leaf(parent, [w, h](SizeProposal p) { return Size { p.width.value_or(w), p.height.value_or(h) }; }, traits);
+        return leaf(
+            parent,
+            [w, h](SizeProposal p) {
+                return Size { p.width.value_or(w), p.height.value_or(h) };
+            },
+            traits);
     }
 
     // A leaf that shrinks to what it is offered, up to its ideal size.
     NodeId shrinking(NodeId parent, double w, double h, LayoutTraits traits = {})
     {
-        return leaf(parent,
+        return leaf(
+            parent,
             [w, h](SizeProposal p) {
                 return Size { p.width ? std::min(*p.width, w) : w, p.height ? std::min(*p.height, h) : h };
             },
@@ -271,7 +285,10 @@ private:
             , m_rtl(rtl)
         {
         }
-        Size measure_child(NodeId child, const SizeProposal& proposal) override { return m_tree.measure(child, proposal); }
+        Size measure_child(NodeId child, const SizeProposal& proposal) override
+        {
+            return m_tree.measure(child, proposal);
+        }
         void place_child(NodeId child, const Rect& rect) override
         {
             Rect r = rect;
@@ -306,7 +323,10 @@ private:
             m_tree.node(m_node).content_size = Size { width, height };
         }
         double scrollbar_thickness(bool) override { return m_tree.scrollbar; }
-        void report_overflow(double length) override { m_tree.node(m_node).overflow_reports.push_back(length); }
+        void report_overflow(double length) override
+        {
+            m_tree.node(m_node).overflow_reports.push_back(length);
+        }
 
     private:
         FakeLayoutTree& m_tree;

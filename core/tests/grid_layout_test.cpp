@@ -9,7 +9,10 @@ using zub::core::testing::FakeLayoutTree;
 
 namespace {
 
-Rect rect_of(FakeLayoutTree& tree, NodeId node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
+Rect rect_of(FakeLayoutTree& tree, NodeId node)
+{
+    return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 });
+}
 
 struct Grid {
     FakeLayoutTree tree;
@@ -228,7 +231,8 @@ TEST(GridLayout, EmptyTransparentCellKeepsItsColumn)
     g.tree.fixed(r2, 20, 10);
     g.tree.layout_root(g.grid, 60, 20);
     EXPECT_EQ(rect_of(g.tree, a).x, 40);
-    EXPECT_EQ(g.tree.measure(g.tree.add(std::make_shared<GridLayout>(GridLayout::Config {})), {}), (Size { 0, 0 }));
+    EXPECT_EQ(
+        g.tree.measure(g.tree.add(std::make_shared<GridLayout>(GridLayout::Config {})), {}), (Size { 0, 0 }));
 }
 
 TEST(GridLayout, RowSpacingAndRightToLeft)

@@ -15,7 +15,8 @@ TEST(LayoutProtocol, RightToLeftMirrorsRects)
 {
     FakeLayoutTree tree;
     tree.right_to_left = true;
-    auto row = tree.add(std::make_shared<StackLayout>(StackLayout::Config { 0, CrossAlignment::Start, StackAxis::Horizontal }));
+    auto row = tree.add(std::make_shared<StackLayout>(
+        StackLayout::Config { 0, CrossAlignment::Start, StackAxis::Horizontal }));
     auto pad = tree.fixed(row, 10, 5);
     auto child = tree.fixed(row, 30, 5);
     tree.layout_root(row, 200, 50);
@@ -87,7 +88,10 @@ TEST(LayoutProtocol, FlatteningTransparentGroups)
         Size measure_child(NodeId, const SizeProposal&) override { return {}; }
         void place_child(NodeId, const Rect&) override { }
         void place_child_unmirrored(NodeId, const Rect&) override { }
-        LayoutTraits child_traits(NodeId n) override { return tree.exists(n) ? tree.node(n).traits : LayoutTraits {}; }
+        LayoutTraits child_traits(NodeId n) override
+        {
+            return tree.exists(n) ? tree.node(n).traits : LayoutTraits {};
+        }
         std::vector<NodeId> child_children(NodeId n) override
         {
             return tree.exists(n) ? tree.node(n).children : std::vector<NodeId> {};
@@ -115,7 +119,8 @@ TEST(LayoutProtocol, FlatteningTransparentGroups)
 TEST(LayoutProtocol, MissingChildrenAreHarmless)
 {
     FakeLayoutTree tree;
-    auto row = tree.add(std::make_shared<StackLayout>(StackLayout::Config { 5, CrossAlignment::Start, StackAxis::Horizontal }));
+    auto row = tree.add(std::make_shared<StackLayout>(
+        StackLayout::Config { 5, CrossAlignment::Start, StackAxis::Horizontal }));
     auto a = tree.fixed(row, 10, 10);
     tree.node(row).children.push_back(NodeId { 4242, 1 });
     EXPECT_EQ(tree.measure(row, {}), (Size { 15, 10 }));

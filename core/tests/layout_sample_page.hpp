@@ -37,7 +37,8 @@ inline std::function<Size(SizeProposal)> sample_text_size(double chars, double l
 
 inline NodeId sample_text(FakeLayoutTree& tree, NodeId parent, double chars)
 {
-    return tree.leaf(parent, sample_text_size(chars, 17.0), {}, [](double, double) { return std::optional<double>(13.0); });
+    return tree.leaf(parent, sample_text_size(chars, 17.0), {},
+        [](double, double) { return std::optional<double>(13.0); });
 }
 
 inline SamplePage build_sample_page(FakeLayoutTree& tree)
@@ -45,18 +46,22 @@ inline SamplePage build_sample_page(FakeLayoutTree& tree)
     using A = StackAxis;
     SamplePage page {};
     page.root = tree.add(std::make_shared<ScrollLayout>(Insets { 12, 16, 12, 16 }, ScrollAxis::Vertical));
-    page.content = tree.add(std::make_shared<StackLayout>(StackLayout::Config { 8, CrossAlignment::Start, A::Vertical }), {},
+    page.content = tree.add(
+        std::make_shared<StackLayout>(StackLayout::Config { 8, CrossAlignment::Start, A::Vertical }), {},
         page.root);
 
     LayoutTraits spacer;
     spacer.is_spacer = true;
-    auto cards = tree.add(std::make_shared<StackLayout>(StackLayout::Config { 6, CrossAlignment::Start, A::Vertical }), {},
+    auto cards = tree.add(
+        std::make_shared<StackLayout>(StackLayout::Config { 6, CrossAlignment::Start, A::Vertical }), {},
         page.content);
     for (int card = 0; card < 28; ++card) {
         auto inset = tree.add(std::make_shared<InsetLayout>(Insets { 8, 12, 8, 12 }), {}, cards);
-        auto row = tree.add(std::make_shared<StackLayout>(StackLayout::Config { 4, CrossAlignment::Baseline, A::Horizontal }),
+        auto row = tree.add(
+            std::make_shared<StackLayout>(StackLayout::Config { 4, CrossAlignment::Baseline, A::Horizontal }),
             {}, inset);
-        auto texts = tree.add(std::make_shared<StackLayout>(StackLayout::Config { 2, CrossAlignment::Start, A::Vertical }), {},
+        auto texts = tree.add(
+            std::make_shared<StackLayout>(StackLayout::Config { 2, CrossAlignment::Start, A::Vertical }), {},
             row);
         for (int line = 0; line < 3; ++line) {
             NodeId text = sample_text(tree, texts, 10 + (card * 7 + line * 3) % 23);
@@ -66,7 +71,8 @@ inline SamplePage build_sample_page(FakeLayoutTree& tree)
             }
         }
         tree.fixed(row, 0, 0, spacer);
-        auto buttons = tree.add(std::make_shared<StackLayout>(StackLayout::Config { 4, CrossAlignment::Centre, A::Horizontal }),
+        auto buttons = tree.add(
+            std::make_shared<StackLayout>(StackLayout::Config { 4, CrossAlignment::Centre, A::Horizontal }),
             {}, row);
         for (int b = 0; b < 4; ++b)
             tree.fixed(buttons, 28, 28);
@@ -84,7 +90,8 @@ inline SamplePage build_sample_page(FakeLayoutTree& tree)
     LayoutTraits chip;
     chip.expand_width = true;
     for (int w = 0; w < 10; ++w) {
-        auto wrap = tree.add(std::make_shared<WrapLayout>(WrapLayout::Config { 6, 6, 1, WrapMode::Wrap }), {}, page.content);
+        auto wrap = tree.add(
+            std::make_shared<WrapLayout>(WrapLayout::Config { 6, 6, 1, WrapMode::Wrap }), {}, page.content);
         if (w == 0)
             page.first_wrap = wrap;
         for (int c = 0; c < 60; ++c) {

@@ -11,12 +11,19 @@ using zub::core::testing::FakeLayoutTree;
 
 namespace {
 
-Rect rect_of(FakeLayoutTree& tree, NodeId node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
+Rect rect_of(FakeLayoutTree& tree, NodeId node)
+{
+    return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 });
+}
 
 NodeId text(FakeLayoutTree& tree, NodeId parent, double w, double h, double baseline)
 {
-    return tree.leaf(parent, [w, h](SizeProposal p) { return Size { p.width ? std::min(*p.width, w) : w, h }; }, {},
-        [baseline](double, double) { return std::optional<double>(baseline); });
+    return tree.leaf(
+        parent,
+        [w, h](SizeProposal p) {
+            return Size { p.width ? std::min(*p.width, w) : w, h };
+        },
+        {}, [baseline](double, double) { return std::optional<double>(baseline); });
 }
 
 TEST(ModifierLayouts, Insets)
@@ -149,7 +156,8 @@ TEST(ModifierLayouts, FixedFrame)
     FakeLayoutTree tree;
     auto frame = tree.add(std::make_shared<FixedFrameLayout>(120.0, std::nullopt));
     auto child = tree.flexible(frame, 10, 33);
-    for (std::optional<double> width : { std::optional<double>(), std::optional<double>(40.0), std::optional<double>(900.0) }) {
+    for (std::optional<double> width :
+        { std::optional<double>(), std::optional<double>(40.0), std::optional<double>(900.0) }) {
         EXPECT_EQ(tree.measure(frame, { width, std::nullopt }), (Size { 120, 33 }));
         EXPECT_EQ(axes(tree.node(child).native_proposals.back()), axes({ 120.0, std::nullopt }));
     }

@@ -14,7 +14,8 @@ namespace {
 std::vector<std::pair<const char*, Easing>> every_curve()
 {
     std::vector<std::pair<const char*, Easing>> curves { { "linear", Easing::linear() },
-        { "bezier ease", Easing::bezier(0.25, 0.1, 0.25, 1) }, { "bezier overshoot", Easing::bezier(0.3, -0.6, 0.7, 1.6) },
+        { "bezier ease", Easing::bezier(0.25, 0.1, 0.25, 1) },
+        { "bezier overshoot", Easing::bezier(0.3, -0.6, 0.7, 1.6) },
         { "elastic", Easing::directional(EasingKind::Elastic, EaseMode::In, 6) },
         { "elastic tiny", Easing::directional(EasingKind::Elastic, EaseMode::In, -3) },
         { "bounce", Easing::directional(EasingKind::Bounce, EaseMode::In) } };
@@ -56,19 +57,23 @@ TEST(Easing, SamplePoints)
         { "symmetric bezier at its middle", Easing::bezier(0.42, 0, 0.58, 1), 0.5, 0.5, 0 },
         { "linear bezier", Easing::bezier(0, 0, 1, 1), 0.3, 0.3, 1e-6 },
         { "css ease at 0.25", Easing::bezier(0.25, 0.1, 0.25, 1), 0.25, 0.40851059, 1e-5 },
-        { "sine in", Easing::directional(EasingKind::Sine, EaseMode::In), 0.5, 1 - std::cos(std::numbers::pi / 4), 1e-15 },
+        { "sine in", Easing::directional(EasingKind::Sine, EaseMode::In), 0.5,
+            1 - std::cos(std::numbers::pi / 4), 1e-15 },
         { "circle in", Easing::directional(EasingKind::Circle, EaseMode::In), 0.6, 0.2, 1e-12 },
-        { "exponential in", Easing::directional(EasingKind::Exponential, EaseMode::In), 0.5, 1.0 / 32, 1e-15 },
+        { "exponential in", Easing::directional(EasingKind::Exponential, EaseMode::In), 0.5, 1.0 / 32,
+            1e-15 },
         { "back in dips below 0", Easing::directional(EasingKind::Back, EaseMode::In, 1.70158), 0.25,
             0.0625 * (2.70158 * 0.25 - 1.70158), 1e-15 },
-        { "bounce first arc", Easing::directional(EasingKind::Bounce, EaseMode::In), 0.2, 7.5625 * 0.04, 1e-15 },
+        { "bounce first arc", Easing::directional(EasingKind::Bounce, EaseMode::In), 0.2, 7.5625 * 0.04,
+            1e-15 },
         { "bounce last arc", Easing::directional(EasingKind::Bounce, EaseMode::In), 0.95,
             7.5625 * std::pow(0.95 - 21.0 / 22, 2) + 0.984375, 1e-15 },
         { "elastic", Easing::directional(EasingKind::Elastic, EaseMode::In, 3), 0.5,
             1 - std::pow(std::cos(std::numbers::pi / 4), 3) * std::cos(1.5 * std::numbers::pi), 1e-12 },
         { "elastic below 0.01 counts as 0.01", Easing::directional(EasingKind::Elastic, EaseMode::In, 0), 0.5,
             1 - std::pow(std::cos(std::numbers::pi / 4), 3) * std::cos(0.005 * std::numbers::pi), 1e-12 },
-        { "mode ignored by bounce", Easing::directional(EasingKind::Bounce, EaseMode::Out), 0.2, 7.5625 * 0.04, 1e-15 },
+        { "mode ignored by bounce", Easing::directional(EasingKind::Bounce, EaseMode::Out), 0.2,
+            7.5625 * 0.04, 1e-15 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,8 +84,8 @@ TEST(Easing, SamplePoints)
 TEST(Easing, BezierFollowsTheCurve)
 {
     // For a set of curve parameters, the answer's point on the curve has x within the tolerance of t.
-    Easing curves[] = { Easing::bezier(0.25, 0.1, 0.25, 1), Easing::bezier(0.9, 0, 0.1, 1), Easing::bezier(0, 1, 1, 0),
-        Easing::bezier(0.68, -0.55, 0.27, 1.55) };
+    Easing curves[] = { Easing::bezier(0.25, 0.1, 0.25, 1), Easing::bezier(0.9, 0, 0.1, 1),
+        Easing::bezier(0, 1, 1, 0), Easing::bezier(0.68, -0.55, 0.27, 1.55) };
     for (const Easing& e : curves) {
         for (double t = 0.01; t < 1; t += 0.07) {
             double y = ease(e, t);

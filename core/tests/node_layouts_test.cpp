@@ -11,7 +11,10 @@ using zub::core::testing::FakeLayoutTree;
 
 namespace {
 
-Rect rect_of(FakeLayoutTree& tree, NodeId node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
+Rect rect_of(FakeLayoutTree& tree, NodeId node)
+{
+    return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 });
+}
 
 TEST(NodeLayouts, TreeCellCentresAndCuts)
 {

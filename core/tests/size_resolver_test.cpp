@@ -17,7 +17,9 @@ struct Radius {
 SizeResolver radius_of(double factor)
 {
     return std::make_shared<const std::function<PropsValue(double, double)>>(
-        [factor](double width, double height) { return PropsValue::make(Radius { factor * std::min(width, height) }); });
+        [factor](double width, double height) {
+            return PropsValue::make(Radius { factor * std::min(width, height) });
+        });
 }
 
 double resolved_radius(NodeId node, double width, double height)
@@ -29,8 +31,7 @@ double resolved_radius(NodeId node, double width, double height)
 }
 
 // Runs `f` with `scope` as the current owner scope.
-template <class F>
-void inside(ScopeKey scope, F&& f)
+template <class F> void inside(ScopeKey scope, F&& f)
 {
     ScopeKey saved = zub::reactive::current_scope();
     zub::reactive::restore_owner(scope);
@@ -83,10 +84,11 @@ TEST(SizeResolvers, DisposingTheScopeRemovesOnlyItsOwnResolver)
 TEST(SizeResolvers, RegisteringFromInsideAResolverPanics)
 {
     NodeId node { 13, 1 };
-    register_size_resolver(node, std::make_shared<const std::function<PropsValue(double, double)>>([node](double, double) {
-        register_size_resolver(node, radius_of(1));
-        return PropsValue();
-    }));
+    register_size_resolver(
+        node, std::make_shared<const std::function<PropsValue(double, double)>>([node](double, double) {
+            register_size_resolver(node, radius_of(1));
+            return PropsValue();
+        }));
     try {
         resolve_size(node, 1, 1);
         ADD_FAILURE() << "no panic";

@@ -43,7 +43,10 @@ LayoutTraits expanding_height()
     return t;
 }
 
-Rect rect_of(FakeLayoutTree& tree, NodeId node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
+Rect rect_of(FakeLayoutTree& tree, NodeId node)
+{
+    return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 });
+}
 
 TEST(StackLayout, RowWidthIsChildrenPlusGaps)
 {
@@ -149,8 +152,12 @@ TEST(StackLayout, CrossExpandingChildTakesTheOfferedHeight)
 
 NodeId text(FakeLayoutTree& tree, NodeId parent, double w, double h, double baseline)
 {
-    return tree.leaf(parent, [w, h](SizeProposal) { return Size { w, h }; }, {},
-        [baseline](double, double) { return std::optional<double>(baseline); });
+    return tree.leaf(
+        parent,
+        [w, h](SizeProposal) {
+            return Size { w, h };
+        },
+        {}, [baseline](double, double) { return std::optional<double>(baseline); });
 }
 
 TEST(StackLayout, BaselineAlignedRow)

@@ -10,7 +10,8 @@ using zub::core::testing::FakeLayoutTree;
 
 namespace {
 
-LayoutRef wrap(double spacing, double line_spacing = 0, uint8_t line_alignment = 0, WrapMode mode = WrapMode::Wrap)
+LayoutRef wrap(
+    double spacing, double line_spacing = 0, uint8_t line_alignment = 0, WrapMode mode = WrapMode::Wrap)
 {
     return std::make_shared<WrapLayout>(WrapLayout::Config { spacing, line_spacing, line_alignment, mode });
 }
@@ -23,7 +24,10 @@ LayoutTraits expanding(double weight = 1)
     return t;
 }
 
-Rect rect_of(FakeLayoutTree& tree, NodeId node) { return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 }); }
+Rect rect_of(FakeLayoutTree& tree, NodeId node)
+{
+    return tree.node(node).local_rect.value_or(Rect { -1, -1, -1, -1 });
+}
 
 struct LineCase {
     const char* name;
@@ -120,7 +124,8 @@ TEST(WrapLayout, MeasuredSizes)
     auto w = tree.add(wrap(10, 4));
     tree.fixed(w, 30, 10);
     tree.fixed(w, 40, 12);
-    EXPECT_EQ(tree.measure(w, { 500.0, std::nullopt }), (Size { 500, 12 })) << "always the full offered width";
+    EXPECT_EQ(tree.measure(w, { 500.0, std::nullopt }), (Size { 500, 12 }))
+        << "always the full offered width";
     EXPECT_EQ(tree.measure(w, {}), (Size { 80, 12 })) << "single line without a width";
     EXPECT_EQ(tree.measure(w, { 50.0, std::nullopt }), (Size { 50, 26 }));
     auto empty = tree.add(wrap(10));
@@ -161,7 +166,8 @@ TEST(EvenColumns, ColumnCountAndWidth)
         auto w = tree.add(wrap(10, 0, 0, WrapMode::EvenColumns));
         std::vector<NodeId> children;
         for (size_t i = 0; i < c.widths.size(); ++i)
-            children.push_back(tree.flexible(w, c.widths[i], 10 + i, i == 1 && c.one_expands ? expanding() : LayoutTraits {}));
+            children.push_back(tree.flexible(
+                w, c.widths[i], 10 + i, i == 1 && c.one_expands ? expanding() : LayoutTraits {}));
         Size measured = tree.measure(w, { c.width, std::nullopt });
         tree.layout_root(w, c.width.value_or(measured.width), measured.height);
         for (size_t i = 0; i < children.size(); ++i) {
@@ -176,9 +182,11 @@ TEST(EvenColumns, ColumnCountAndWidth)
     }
 }
 
-LayoutRef lanes(double min_width, uint64_t max_lanes, double lane_spacing, double item_spacing = 0, bool balanced = true)
+LayoutRef lanes(
+    double min_width, uint64_t max_lanes, double lane_spacing, double item_spacing = 0, bool balanced = true)
 {
-    return std::make_shared<LanesLayout>(LanesLayout::Config { min_width, max_lanes, lane_spacing, item_spacing, balanced });
+    return std::make_shared<LanesLayout>(
+        LanesLayout::Config { min_width, max_lanes, lane_spacing, item_spacing, balanced });
 }
 
 TEST(LanesLayout, LaneCountFollowsTheWidth)

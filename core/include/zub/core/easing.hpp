@@ -38,7 +38,10 @@ struct Easing {
     {
         return { EasingKind::Bezier, EaseMode::In, { x1, y1, x2, y2 } };
     }
-    static Easing power(double exponent, EaseMode mode) { return { EasingKind::Power, mode, { exponent, 0, 0, 0 } }; }
+    static Easing power(double exponent, EaseMode mode)
+    {
+        return { EasingKind::Power, mode, { exponent, 0, 0, 0 } };
+    }
     static Easing directional(EasingKind kind, EaseMode mode, double parameter = 0)
     {
         return { kind, mode, { parameter, 0, 0, 0 } };

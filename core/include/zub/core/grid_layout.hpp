@@ -45,7 +45,8 @@ public:
     {
     }
 
-    Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
+    Size measure(
+        LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
     void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override;
 
 private:

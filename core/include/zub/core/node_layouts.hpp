@@ -1,7 +1,7 @@
 #pragma once
 
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 
 #include <zub/core/layout.hpp>
 #include <zub/core/modifier_layouts.hpp>
@@ -58,7 +58,8 @@ private:
 
 // The insets a list row uses: the configured ones, or no vertical insets and no minimum height when
 // the first child, or a single-child chain below it, has flush_row (at most 8 nodes looked at).
-ListCellInsets list_cell_insets(LayoutHost& host, const std::vector<NodeId>& children, const ListCellInsets& configured);
+ListCellInsets list_cell_insets(
+    LayoutHost& host, const std::vector<NodeId>& children, const ListCellInsets& configured);
 
 enum class ScrollAxis : uint8_t {
     Vertical = 0,
@@ -139,8 +140,7 @@ public:
     std::optional<Size> get() const;
     void set(std::optional<Size> size);
     // Runs `write` with the stored value to change in place; reads during the call panic.
-    template <class Write>
-    void update(Write&& write)
+    template <class Write> void update(Write&& write)
     {
         m_writing = true;
         struct Reset {

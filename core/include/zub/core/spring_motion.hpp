@@ -35,7 +35,8 @@ struct SpringRest {
     double rest_speed { 0 };
 };
 
-SpringRest spring_rest_thresholds(const SpringParams& params, double start, double start_velocity, double target);
+SpringRest spring_rest_thresholds(
+    const SpringParams& params, double start, double start_velocity, double target);
 bool spring_is_at_rest(const SpringRest& rest, const MotionState& state, double target);
 
 // Where a decay from x with velocity v comes to rest; rate is the factor by which the velocity

@@ -33,7 +33,8 @@ public:
     }
     const Config& config() const { return m_config; }
 
-    Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
+    Size measure(
+        LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
     void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override;
     std::optional<double> baseline(
         LayoutHost& host, const std::vector<NodeId>& children, double width, double height) override;
@@ -60,7 +61,8 @@ public:
     {
     }
 
-    Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
+    Size measure(
+        LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
     void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override;
 
 private:
