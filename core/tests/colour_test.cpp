@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace zub::core;
 
@@ -319,6 +320,24 @@ TEST(ThemeColour, Mix)
     // NaN is neither end: it mixes (and the mix keeps components in range).
     ThemeColor nan_mix = ThemeColor::mix(teal, role, NAN, light, dark);
     EXPECT_TRUE(std::holds_alternative<ThemeColor::LightDark>(nan_mix.value()));
+}
+
+TEST(ThemeColour, TreeRolePaletteAsksEveryRoleInOrder)
+{
+    struct RecordingTree {
+        std::vector<uint8_t> asked;
+        Color role_color(uint8_t role)
+        {
+            asked.push_back(role);
+            return { role / 15.0, 0, 0, 1 };
+        }
+    } tree;
+    std::array<Color, 16> palette = tree_role_palette(tree);
+    ASSERT_EQ(tree.asked.size(), 16u);
+    for (uint8_t role = 0; role < 16; ++role) {
+        EXPECT_EQ(tree.asked[role], role);
+        EXPECT_EQ(palette[role].red, role / 15.0);
+    }
 }
 
 }

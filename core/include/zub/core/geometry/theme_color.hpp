@@ -62,6 +62,16 @@ private:
     Value m_value;
 };
 
+// The 16 role colours of a tree's current appearance, asked of its role-colour operation for the
+// roles 0, 1, …, 15 in this order. Works with any tree offering `role_color(uint8_t) -> Color`.
+template <class Tree> std::array<Color, 16> tree_role_palette(Tree& tree)
+{
+    std::array<Color, 16> palette {};
+    for (uint8_t role = 0; role < palette.size(); ++role)
+        palette[role] = tree.role_color(role);
+    return palette;
+}
+
 // The colour against one palette: a literal stays itself, a pair gives its dark colour for a dark
 // palette and its light colour otherwise, a role gives the palette's colour with the role's alpha
 // when it carries one. A role number above 15 names no colour and resolves as transparent black.
