@@ -231,7 +231,8 @@ void post_event(uint64_t node_key, NativeEvent event)
 void pump_events()
 {
     CoreState& state = core_state();
-    if (state.pumping)
+    // Events posted before the first tree is installed wait for the first pump that has one.
+    if (state.pumping || !state.tree_slot.tree)
         return;
     state.pumping = true;
     struct ClearPumping {

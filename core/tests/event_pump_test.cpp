@@ -533,3 +533,26 @@ namespace {
 
 }
 }
+
+namespace zub::core::testing {
+namespace {
+
+    TEST(EventQueue, EventsPostedBeforeATreeIsInstalledWaitForTheFirstPump)
+    {
+        install_tree(nullptr);
+        core_state().event_queue.borrow_mut()->clear();
+        post_event(WINDOW_ROOT_KEY, NativeEvent::submitted());
+        EXPECT_EQ(core_state().event_queue.borrow()->size(), 1u);
+        auto made = make_headless_tree(10, 10);
+        NodeId root = made->root();
+        install_tree(std::move(made));
+        std::vector<std::string> log;
+        with_tree_add_handler(root, recorder(log, "root"));
+        EXPECT_EQ(log, std::vector<std::string> {}); // nothing dirty: no pump yet
+        pump_events();
+        EXPECT_EQ(log, std::vector<std::string> { "root:2" });
+        install_tree(nullptr);
+    }
+
+}
+}
