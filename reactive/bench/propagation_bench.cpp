@@ -34,11 +34,7 @@ private:
     ScopeKey m_key;
 };
 
-template <class F>
-void effect(F f)
-{
-    Effect::create_in_phase(std::move(f), 1);
-}
+template <class F> void effect(F f) { Effect::create_in_phase(std::move(f), 1); }
 
 void create_signals(benchmark::State& state)
 {
@@ -160,7 +156,8 @@ void mux(benchmark::State& state)
         return values;
     });
     for (size_t i = 0; i < heads.size(); ++i) {
-        auto split = Memo<int>::create([muxed, i] { return muxed.with([i](const std::vector<int>& v) { return v[i]; }); });
+        auto split = Memo<int>::create(
+            [muxed, i] { return muxed.with([i](const std::vector<int>& v) { return v[i]; }); });
         auto plus = Memo<int>::create([split] { return split.get() + 1; });
         effect([plus] { benchmark::DoNotOptimize(plus.get()); });
     }

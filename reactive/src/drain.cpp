@@ -10,7 +10,6 @@
 
 namespace zub::reactive {
 
-
 NodeKey Effect::create_in_phase(Rc<Callable> body, uint8_t phase, std::source_location created_at)
 {
     Borrow rt;
@@ -69,7 +68,8 @@ namespace {
         if (node->take_ups > RERUN_CAP) {
             if (node->take_ups == RERUN_CAP + 1)
                 zub::log::warn("zub_reactive",
-                    "zub-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest of this "
+                    "zub-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest of "
+                    "this "
                     "drain (the next source write re-arms it)",
                     location_text(node->created_at));
             node->queued = false;
@@ -165,9 +165,11 @@ void sort_pending_effects(Runtime& rt, std::vector<NodeKey>& list)
     if (std::is_sorted(keys.begin(), keys.end()))
         return;
     if (std::is_sorted(keys.begin(), keys.end(), descending)
-        && std::adjacent_find(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-               return a.phase == b.phase && a.depth == b.depth && a.seq == b.seq;
-           }) == keys.end()) {
+        && std::adjacent_find(keys.begin(), keys.end(),
+               [](const SortKey& a, const SortKey& b) {
+                   return a.phase == b.phase && a.depth == b.depth && a.seq == b.seq;
+               })
+            == keys.end()) {
         // Marking queues depth first from the last subscriber, so this order is common.
         std::reverse(list.begin(), list.end());
         return;
@@ -230,7 +232,8 @@ void drain_effects()
             return;
         if (pass + 1 == MAX_DRAIN_ROUNDS) {
             zub::log::warn("zub_reactive",
-                "zub-reactive: turn-end callbacks still scheduling work after {} rounds; deferring the rest to the next turn",
+                "zub-reactive: turn-end callbacks still scheduling work after {} rounds; deferring the rest "
+                "to the next turn",
                 MAX_DRAIN_ROUNDS);
             return;
         }

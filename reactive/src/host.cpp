@@ -17,8 +17,7 @@ namespace {
     std::atomic<MainPoster*> g_main_poster { nullptr };
     std::atomic<DelayedPoster*> g_delayed_poster { nullptr };
 
-    template <class Poster>
-    void install_once(std::atomic<Poster*>& cell, Poster poster)
+    template <class Poster> void install_once(std::atomic<Poster*>& cell, Poster poster)
     {
         auto* candidate = new Poster(std::move(poster));
         Poster* expected = nullptr;
@@ -47,8 +46,10 @@ namespace {
 
     std::chrono::steady_clock::time_point deadline_of(const DelayedTicket& ticket)
     {
-        auto since_epoch = std::chrono::seconds(ticket.deadline_seconds) + std::chrono::nanoseconds(ticket.deadline_nanos);
-        return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(since_epoch));
+        auto since_epoch
+            = std::chrono::seconds(ticket.deadline_seconds) + std::chrono::nanoseconds(ticket.deadline_nanos);
+        return std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(since_epoch));
     }
 
 }
@@ -68,7 +69,7 @@ void install_flush_scheduler(std::function<void()> scheduler)
     {
         Borrow rt;
         FlushScheduler old = std::exchange(rt->flush_scheduler, shared);
-        rt->retire(OnceFn([old = std::move(old)] { }));
+        rt->retire(OnceFn([old = std::move(old)] {}));
         // A write made before any scheduler existed left the flag up with nobody to drain its
         // effects: arrange that drain now instead of waiting for some later batch.
         if (rt->flush_scheduled && !rt->draining)
@@ -85,7 +86,7 @@ void install_spawner(Spawner spawner)
         shared = std::make_shared<Spawner>(std::move(spawner));
     Borrow rt;
     std::shared_ptr<void> old = std::exchange(rt->spawner, std::move(shared));
-    rt->retire(OnceFn([old = std::move(old)] { }));
+    rt->retire(OnceFn([old = std::move(old)] {}));
 }
 
 void post_job_to_main(MainJob job)
@@ -126,7 +127,8 @@ DelayedTicket DeferredJobRegistry::register_job(uint32_t delay_ms, MainJob job)
     return register_job_from(std::chrono::steady_clock::now(), delay_ms, std::move(job));
 }
 
-DelayedTicket DeferredJobRegistry::register_job_from(std::chrono::steady_clock::time_point now, uint32_t delay_ms, MainJob job)
+DelayedTicket DeferredJobRegistry::register_job_from(
+    std::chrono::steady_clock::time_point now, uint32_t delay_ms, MainJob job)
 {
     auto deadline = now + std::chrono::milliseconds(delay_ms);
     auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
@@ -136,7 +138,8 @@ DelayedTicket DeferredJobRegistry::register_job_from(std::chrono::steady_clock::
     Registry& reg = registry();
     std::lock_guard lock(reg.mutex);
     ticket.id = reg.next_id++;
-    reg.entries.push_back(Entry { std::move(job), ticket.id, std::this_thread::get_id(), deadline_of(ticket) });
+    reg.entries.push_back(
+        Entry { std::move(job), ticket.id, std::this_thread::get_id(), deadline_of(ticket) });
     return ticket;
 }
 

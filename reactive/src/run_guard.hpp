@@ -60,8 +60,7 @@ inline void run_node_cleanups(Borrow& rt, ReactiveNode& node)
 
 // Releases a shared callable; the last reference is retired so that its destructor runs with
 // the runtime given back.
-template <class T>
-void release_shared(Runtime& rt, Rc<T>& shared)
+template <class T> void release_shared(Runtime& rt, Rc<T>& shared)
 {
     if (shared.unique())
         rt.retire(std::move(shared));

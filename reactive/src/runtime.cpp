@@ -70,7 +70,8 @@ Runtime& borrow_slow()
     if (slot.state == 2)
         zub::panic("zub-reactive: the runtime of this thread has been torn down");
     if (slot.borrowed)
-        zub::panic("zub-reactive: runtime already borrowed (a runtime operation ran while the runtime was held)");
+        zub::panic(
+            "zub-reactive: runtime already borrowed (a runtime operation ran while the runtime was held)");
     if (!slot.runtime) {
         t_teardown.armed = true;
         slot.runtime = new Runtime();

@@ -6,16 +6,18 @@ namespace zub::reactive {
 
 void panic_disposed_signal(const std::source_location& created_at)
 {
-    zub::panic("zub-reactive: read of disposed Signal created at {} (use try_with in closures that can outlive "
-               "their scope)",
+    zub::panic(
+        "zub-reactive: read of disposed Signal created at {} (use try_with in closures that can outlive "
+        "their scope)",
         location_text(created_at));
 }
 
 void panic_write_during_read()
 {
-    zub::panic("zub-reactive: wrote to a Signal while a with()/try_with() read of it is still in flight — the write "
-               "would be lost. Finish the read closure first (copy the value out with get()) and write after it "
-               "returns.");
+    zub::panic(
+        "zub-reactive: wrote to a Signal while a with()/try_with() read of it is still in flight — the write "
+        "would be lost. Finish the read closure first (copy the value out with get()) and write after it "
+        "returns.");
 }
 
 void panic_disposed_memo(const std::source_location& created_at)
@@ -56,7 +58,8 @@ void Trigger::notify() const
     // Every notify of a disposed trigger is recorded under this one site.
     static constexpr std::source_location dead_trigger = std::source_location::current();
     call_scheduler(write_signal<uint64_t>(
-        m_key, [](uint64_t& counter) {
+        m_key,
+        [](uint64_t& counter) {
             counter += 1; // unsigned: wraps to 0 after the largest value
             return true;
         },

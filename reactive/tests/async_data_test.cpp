@@ -93,10 +93,7 @@ struct Harness {
         data.refresh();
         settle();
     }
-    Data::Status status() const
-    {
-        return data.status_signal().get_untracked();
-    }
+    Data::Status status() const { return data.status_signal().get_untracked(); }
 };
 
 struct Expected {
@@ -123,9 +120,11 @@ protected:
 TEST_F(AsyncDataTest, StateTable)
 {
     const Case cases[] = {
-        { "no key: idle and nothing fetched", std::nullopt, false, [](Harness&) { }, { Kind::Idle, {}, false, 0, {} } },
-        { "first load shows loading", 1, false, [](Harness&) { }, { Kind::Loading, {}, false, 1, {} } },
-        { "first load succeeds", 1, false, [](Harness& h) { h.succeed(0, 10); }, { Kind::Ready, 10, false, 1, {} } },
+        { "no key: idle and nothing fetched", std::nullopt, false, [](Harness&) {},
+            { Kind::Idle, {}, false, 0, {} } },
+        { "first load shows loading", 1, false, [](Harness&) {}, { Kind::Loading, {}, false, 1, {} } },
+        { "first load succeeds", 1, false, [](Harness& h) { h.succeed(0, 10); },
+            { Kind::Ready, 10, false, 1, {} } },
         { "refresh shows the value while refreshing", 1, false,
             [](Harness& h) {
                 h.succeed(0, 10);
@@ -230,10 +229,13 @@ TEST_F(AsyncDataTest, StateTable)
         c.script(h);
         Data::Status status = h.status();
         EXPECT_EQ(status.state.kind, c.expected.kind) << c.name;
-        EXPECT_EQ(status.state.value ? std::optional<int>(*status.state.value) : std::nullopt, c.expected.value) << c.name;
+        EXPECT_EQ(
+            status.state.value ? std::optional<int>(*status.state.value) : std::nullopt, c.expected.value)
+            << c.name;
         EXPECT_EQ(status.stale, c.expected.stale) << c.name;
         EXPECT_EQ(h.requests.size(), c.expected.fetches) << c.name;
-        EXPECT_EQ(status.state.error ? std::optional<std::string>(*status.state.error) : std::nullopt, c.expected.error)
+        EXPECT_EQ(status.state.error ? std::optional<std::string>(*status.state.error) : std::nullopt,
+            c.expected.error)
             << c.name;
         Scope::dispose(h.owner);
         EXPECT_EQ(task_count(), 0u) << c.name << ": every request task is gone";

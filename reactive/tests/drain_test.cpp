@@ -156,8 +156,9 @@ TEST_F(Drain, SelfFeedingEffectIsCappedAtOneHundredTakeUpsWithOneWarning)
     drain_effects();
     capture.restore();
     EXPECT_EQ(runs, 1 + 100);
-    EXPECT_EQ(capture.count("exceeded the re-run cap; skipping it for the rest of this drain (the next source "
-                            "write re-arms it)"),
+    EXPECT_EQ(
+        capture.count("exceeded the re-run cap; skipping it for the rest of this drain (the next source "
+                      "write re-arms it)"),
         1u);
     EXPECT_EQ(capture.count("WARN  zub_reactive: zub-reactive: effect created at "), 1u) << capture.text();
     // re-armed by the next write from outside
@@ -213,8 +214,9 @@ TEST_F(Drain, HookThatKeepsWritingStopsAfterEightPassesWithOneWarning)
     capture.restore();
     EXPECT_EQ(hook_calls, 8);
     EXPECT_EQ(runs, 7) << "the effect runs in each pass after the first";
-    EXPECT_EQ(capture.count("WARN  zub_reactive: zub-reactive: turn-end callbacks still scheduling work after 8 "
-                            "rounds; deferring the rest to the next turn"),
+    EXPECT_EQ(
+        capture.count("WARN  zub_reactive: zub-reactive: turn-end callbacks still scheduling work after 8 "
+                      "rounds; deferring the rest to the next turn"),
         1u)
         << capture.text();
     EXPECT_TRUE(node(effect).queued) << "left pending for the next drain";
@@ -286,11 +288,11 @@ TEST(SortPendingEffects, OrdersLongAndShortListsStablyWithStaleKeysLast)
         restore_owner(scope);
         std::vector<NodeKey> keys;
         for (int i = 0; i < count; ++i)
-            keys.push_back(Effect::create_in_phase([] { }, uint8_t(i % 2)));
+            keys.push_back(Effect::create_in_phase([] {}, uint8_t(i % 2)));
         ScopeKey doomed = Scope::new_child();
         restore_owner(doomed);
-        NodeKey stale_a = Effect::create_in_phase([] { }, 0);
-        NodeKey stale_b = Effect::create_in_phase([] { }, 0);
+        NodeKey stale_a = Effect::create_in_phase([] {}, 0);
+        NodeKey stale_b = Effect::create_in_phase([] {}, 0);
         restore_owner(root_scope());
         Scope::dispose(doomed);
         std::vector<NodeKey> list;
@@ -390,7 +392,7 @@ TEST_F(Drain, CallbacksRunOncePerPassBeforeHooksAndAnEmptyDrainStillRunsThem)
     signal.set(1);
     drain_effects();
     EXPECT_EQ(order, (std::vector<std::string> { "effect", "deferred", "hook" }));
-    auto now = defer_if_busy([] { });
+    auto now = defer_if_busy([] {});
     EXPECT_TRUE(now.has_value()) << "not busy: handed back";
 }
 
@@ -484,7 +486,7 @@ TEST(RecoveryFunction, IsSetOnce)
     if (!before) {
         EXPECT_TRUE(install_recovery_function(&reset_after_panic));
     }
-    EXPECT_FALSE(install_recovery_function(+[] { }));
+    EXPECT_FALSE(install_recovery_function(+[] {}));
     EXPECT_EQ(recovery_function(), before ? before : &reset_after_panic);
 }
 

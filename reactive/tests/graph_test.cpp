@@ -115,7 +115,7 @@ TEST_F(Graph, ThreeReadsMakeOneDependencyEntry)
             ++runs;
             signal.get();
             signal.get();
-            signal.with([](const int&) { });
+            signal.with([](const int&) {});
         },
         1);
     EXPECT_EQ(runs, 1);
@@ -286,8 +286,9 @@ TEST_F(Graph, WriteDuringWithReadPanicsAndPostedWriteIsDropped)
         signal.with([&](const int&) { signal.set(2); });
         FAIL() << "expected a panic";
     } catch (const zub::Panic& panic) {
-        EXPECT_NE(panic.message().find("zub-reactive: wrote to a Signal while a with()/try_with() read of it is "
-                                       "still in flight"),
+        EXPECT_NE(
+            panic.message().find("zub-reactive: wrote to a Signal while a with()/try_with() read of it is "
+                                 "still in flight"),
             std::string::npos);
     }
     signal.with([&](const int&) { signal.set_posted(3); });
@@ -311,9 +312,12 @@ TEST_F(Graph, DisposedReadPanicsNamingTheCreationSite)
         std::string expected;
     } cases[] = {
         { "signal get", [&] { signal.get(); },
-            "zub-reactive: read of disposed Signal created at " + std::string(__FILE__) + ":" + std::to_string(line) },
-        { "signal with", [&] { signal.with([](const int&) { }); }, "zub-reactive: read of disposed Signal created at " },
-        { "memo get", [&] { memo.get(); }, "zub-reactive: read of disposed Memo created at " + std::string(__FILE__) },
+            "zub-reactive: read of disposed Signal created at " + std::string(__FILE__) + ":"
+                + std::to_string(line) },
+        { "signal with", [&] { signal.with([](const int&) {}); },
+            "zub-reactive: read of disposed Signal created at " },
+        { "memo get", [&] { memo.get(); },
+            "zub-reactive: read of disposed Memo created at " + std::string(__FILE__) },
     };
     for (const Case& c : cases) {
         try {

@@ -40,7 +40,8 @@ TEST(DeferredJobRegistry, AnotherThreadsJobRunsOnlyByItsOwnTicket)
 {
     std::vector<std::string> order;
     DelayedTicket worker_ticket {};
-    std::thread worker([&] { worker_ticket = DeferredJobRegistry::register_job(0, [&] { order.push_back("worker"); }); });
+    std::thread worker(
+        [&] { worker_ticket = DeferredJobRegistry::register_job(0, [&] { order.push_back("worker"); }); });
     worker.join();
     DelayedTicket mine = DeferredJobRegistry::register_job(10000, [&] { order.push_back("mine"); });
     DeferredJobRegistry::run_due(mine);
@@ -71,9 +72,12 @@ TEST(DeferredJobRegistry, LargestDelayDoesNotOverflow)
     auto now = Clock::now();
     bool ran = false;
     DelayedTicket ticket = DeferredJobRegistry::register_job_from(now, 4294967295u, [&] { ran = true; });
-    auto expected = std::chrono::duration_cast<std::chrono::seconds>((now + std::chrono::milliseconds(4294967295u)).time_since_epoch());
+    auto expected = std::chrono::duration_cast<std::chrono::seconds>(
+        (now + std::chrono::milliseconds(4294967295u)).time_since_epoch());
     EXPECT_EQ(ticket.deadline_seconds, uint64_t(expected.count()));
-    EXPECT_GT(ticket.deadline_seconds, uint64_t(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count()) + 1193u * 3600u);
+    EXPECT_GT(ticket.deadline_seconds,
+        uint64_t(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count())
+            + 1193u * 3600u);
     DeferredJobRegistry::run_due(ticket); // its own ticket runs it whatever the deadline
     EXPECT_TRUE(ran);
 }

@@ -41,8 +41,9 @@ TEST_F(Scopes, DisposalRunsChildrenThenNodeCleanupsThenScopeCleanups)
     restore_owner(m_scope);
     track_scope(parent, "parent");
     Scope::dispose(parent);
-    std::vector<std::string> expected { "A's child scope cleanup", "A scope cleanup", "B's child scope cleanup",
-        "B scope cleanup", "C's child scope cleanup", "C scope cleanup", "parent node cleanup", "parent scope cleanup" };
+    std::vector<std::string> expected { "A's child scope cleanup", "A scope cleanup",
+        "B's child scope cleanup", "B scope cleanup", "C's child scope cleanup", "C scope cleanup",
+        "parent node cleanup", "parent scope cleanup" };
     EXPECT_EQ(order, expected);
     EXPECT_FALSE(Scope::is_alive(parent));
     order.clear();
@@ -102,7 +103,8 @@ TEST_F(Scopes, CleanupDisposingASiblingOrItselfDuringDisposal)
     Scope::on_cleanup(sibling, [&] { ++sibling_cleanups; });
     Scope::on_cleanup(first, [&] {
         Scope::dispose(sibling);
-        Scope::dispose(parent); // already on its way: its key is stale by now? not yet; it must not recurse badly
+        Scope::dispose(
+            parent); // already on its way: its key is stale by now? not yet; it must not recurse badly
     });
     Scope::dispose(parent);
     EXPECT_EQ(sibling_cleanups, 1);
@@ -239,7 +241,8 @@ TEST_F(Scopes, OnCleanupAttachesToTheRunningComputationOnly)
     EXPECT_EQ(log, (std::vector<std::string> { "effect cleanup", "memo cleanup" }));
     log.clear();
     Scope::dispose(m_scope);
-    EXPECT_EQ(log, (std::vector<std::string> { "effect cleanup", "memo cleanup" })) << "once more at disposal";
+    EXPECT_EQ(log, (std::vector<std::string> { "effect cleanup", "memo cleanup" }))
+        << "once more at disposal";
     m_scope = Scope::new_child();
 }
 

@@ -46,17 +46,20 @@ TEST_F(TypedApi, EarlyEffectsApplyOnChangeOnly)
             { 1.0, 1.0, 2.0 }, { 0.0, 1.0, 2.0 } },
         { "seeded with the current value skips creation",
             [](Signal<double> s, std::vector<double>& out) {
-                Effect::create_early_seeded(0.0, [s] { return s.get(); }, [&out](const double& v) { out.push_back(v); });
+                Effect::create_early_seeded(
+                    0.0, [s] { return s.get(); }, [&out](const double& v) { out.push_back(v); });
             },
             { 5.0 }, { 5.0 } },
         { "seeded with another value applies at creation",
             [](Signal<double> s, std::vector<double>& out) {
-                Effect::create_early_seeded(9.0, [s] { return s.get(); }, [&out](const double& v) { out.push_back(v); });
+                Effect::create_early_seeded(
+                    9.0, [s] { return s.get(); }, [&out](const double& v) { out.push_back(v); });
             },
             {}, { 0.0 } },
         { "+0 to -0 is no change, NaN always is",
             [](Signal<double> s, std::vector<double>& out) {
-                Effect::create_early_seeded(0.0, [s] { return s.get(); }, [&out](const double& v) { out.push_back(v); });
+                Effect::create_early_seeded(
+                    0.0, [s] { return s.get(); }, [&out](const double& v) { out.push_back(v); });
             },
             { -0.0, std::nan(""), std::nan("") }, { std::nan(""), std::nan("") } },
     };
@@ -107,7 +110,7 @@ TEST_F(TypedApi, EffectUnderADisposedScopeNeverRuns)
     Scope::dispose(dead);
     restore_owner(dead);
     int computed = 0;
-    Effect::create_early([&] { return ++computed; }, [](const int&) { });
+    Effect::create_early([&] { return ++computed; }, [](const int&) {});
     restore_owner(m_scope);
     EXPECT_EQ(computed, 0);
 }
@@ -122,12 +125,13 @@ TEST_F(TypedApi, UntrackedReadsAreNoDependencies)
             ++runs;
             untrack([&] {
                 hidden.get();
-                untrack([&] { hidden.with([](const std::string&) { }); });
+                untrack([&] { hidden.with([](const std::string&) {}); });
                 hidden.get(); // still untracked after the inner call
             });
             hidden.get_untracked();
             hidden.with_untracked([](const std::string& v) { return v.size(); });
-            EXPECT_EQ(hidden.try_with_untracked([](const std::string& v) { return v.size(); }), std::optional<size_t>(1));
+            EXPECT_EQ(hidden.try_with_untracked([](const std::string& v) { return v.size(); }),
+                std::optional<size_t>(1));
             tracked.get(); // tracked again after untrack returned
         },
         1);
@@ -171,7 +175,9 @@ TEST_F(TypedApi, MemoComparisonFunctionsDecideWhatIsAChange)
         { "default equality: equal results stop",
             [](Signal<int> s) { return Memo<int>::create([s] { return s.get() * 0; }); }, { 1, 2 }, 1 },
         { "a comparison that never finds equal always propagates",
-            [](Signal<int> s) { return Memo<int>::create_compared<&never_equal>([s] { return s.get() * 0; }); },
+            [](Signal<int> s) {
+                return Memo<int>::create_compared<&never_equal>([s] { return s.get() * 0; });
+            },
             { 1, 2 }, 3 },
         { "the memo's own comparison",
             [](Signal<int> s) { return Memo<int>::create_compared<&same_parity>([s] { return s.get(); }); },

@@ -58,7 +58,8 @@ void run_guarded(MainJob& job)
         job.run();
     } catch (...) {
         zub::log::error("zub_reactive",
-            "a posted main-thread task panicked and was contained — the app continues, but reactive/UI state may be "
+            "a posted main-thread task panicked and was contained — the app continues, but reactive/UI state "
+            "may be "
             "inconsistent until the next interaction. Cause: {}",
             zub::panic_message(std::current_exception()));
         if (RecoveryFn recovery = recovery_function())

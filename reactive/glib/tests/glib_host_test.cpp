@@ -51,12 +51,15 @@ TEST(HostBeforeLaunch, PostingAndSpawningPanicAndDestroyTheJob)
 {
     ASSERT_FALSE(main_poster_installed());
     auto witness = std::make_shared<int>(0);
-    EXPECT_EQ(panic_text([&] { post_to_main([w = witness] { }); }),
+    EXPECT_EQ(panic_text([&] { post_to_main([w = witness] {}); }),
         "zub-reactive: no main poster installed (backend not started)");
-    EXPECT_EQ(panic_text([&] { post_delayed(5, [w = witness] { }); }),
+    EXPECT_EQ(panic_text([&] { post_delayed(5, [w = witness] {}); }),
         "zub-reactive: no delayed poster installed (backend not started)");
     EXPECT_EQ(panic_text([&] {
-        spawn_local([](std::shared_ptr<int> held) -> LocalTask { (void)held; co_return; }(witness));
+        spawn_local([](std::shared_ptr<int> held) -> LocalTask {
+            (void)held;
+            co_return;
+        }(witness));
     }),
         "zub-reactive: no spawner installed (backend not started)");
     EXPECT_EQ(witness.use_count(), 1) << "every job and task handed in was destroyed";

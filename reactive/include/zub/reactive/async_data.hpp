@@ -23,8 +23,7 @@
 namespace zub::reactive {
 
 // What a resource shows. Values and errors are shared: copying a state never copies them.
-template <class T, class E>
-struct AsyncState {
+template <class T, class E> struct AsyncState {
     enum class Kind : uint8_t { Idle = 0, Loading = 1, Ready = 2, Refreshing = 3, Failed = 4 };
     Kind kind { Kind::Idle };
     std::shared_ptr<const T> value; // Ready and Refreshing: the value; Failed: the retained value
@@ -33,7 +32,10 @@ struct AsyncState {
     static AsyncState idle() { return {}; }
     static AsyncState loading() { return { Kind::Loading, nullptr, nullptr }; }
     static AsyncState ready(std::shared_ptr<const T> v) { return { Kind::Ready, std::move(v), nullptr }; }
-    static AsyncState refreshing(std::shared_ptr<const T> v) { return { Kind::Refreshing, std::move(v), nullptr }; }
+    static AsyncState refreshing(std::shared_ptr<const T> v)
+    {
+        return { Kind::Refreshing, std::move(v), nullptr };
+    }
     static AsyncState failed(std::shared_ptr<const E> e, std::shared_ptr<const T> retained)
     {
         return { Kind::Failed, std::move(retained), std::move(e) };
@@ -48,15 +50,13 @@ struct AsyncState {
     friend bool operator==(const AsyncState&, const AsyncState&) = default;
 };
 
-template <class T, class E>
-struct AsyncStatus {
+template <class T, class E> struct AsyncStatus {
     AsyncState<T, E> state;
     bool stale { false }; // the value held was fetched for another key than the current one
     friend bool operator==(const AsyncStatus&, const AsyncStatus&) = default;
 };
 
-template <class K, class T, class E>
-class AsyncData {
+template <class K, class T, class E> class AsyncData {
 public:
     using State = AsyncState<T, E>;
     using Status = AsyncStatus<T, E>;
@@ -78,8 +78,8 @@ public:
         Scope::on_cleanup(owner, [inner] { cancel_in_flight(*inner); });
         auto value_key = std::make_shared<std::optional<K>>();
         Effect::create_in_phase(
-            [source = std::move(source), fetch = std::move(fetch), version = data.m_version, inner, owner, value_key,
-                status = data.m_status, keep_previous,
+            [source = std::move(source), fetch = std::move(fetch), version = data.m_version, inner, owner,
+                value_key, status = data.m_status, keep_previous,
                 last_inputs = std::optional<std::pair<std::optional<K>, uint64_t>>()]() mutable {
                 uint64_t current_version = version.get();
                 std::optional<K> key = source();
@@ -99,11 +99,7 @@ public:
     }
 
     // Lends the whole status (tracked) to `f`.
-    template <class F>
-    decltype(auto) with(F&& f) const
-    {
-        return m_status.with(std::forward<F>(f));
-    }
+    template <class F> decltype(auto) with(F&& f) const { return m_status.with(std::forward<F>(f)); }
 
     // Fetches the current key again.
     void refresh(std::source_location at = std::source_location::current()) const
@@ -149,8 +145,9 @@ private:
     }
 
     template <class Fetch>
-    static void start_request(std::optional<K> key, uint64_t version, Fetch& fetch, const std::shared_ptr<Inner>& inner,
-        ScopeKey owner, const std::shared_ptr<std::optional<K>>& value_key, Signal<Status> status, bool keep_previous,
+    static void start_request(std::optional<K> key, uint64_t version, Fetch& fetch,
+        const std::shared_ptr<Inner>& inner, ScopeKey owner,
+        const std::shared_ptr<std::optional<K>>& value_key, Signal<Status> status, bool keep_previous,
         std::optional<std::pair<std::optional<K>, uint64_t>>& last_inputs)
     {
         bool key_changed = !last_inputs || last_inputs->first != key;
@@ -188,8 +185,8 @@ private:
         Task<Result<T, E>> future = fetch(*key);
         if (moved_on())
             return;
-        TaskHandle handle = spawn_local(
-            complete_request(inner, owner, value_key, status, std::move(future), generation, *key, stale, snapshot));
+        TaskHandle handle = spawn_local(complete_request(
+            inner, owner, value_key, status, std::move(future), generation, *key, stale, snapshot));
         if (inner->generation == generation && inner->pending && Scope::is_alive(owner))
             inner->in_flight = std::move(handle);
         else
@@ -211,7 +208,8 @@ private:
             next = Status { State::ready(std::make_shared<const T>(std::move(result).value())), false };
         } else {
             std::shared_ptr<const T> retained = snapshot.has_value() ? snapshot.value : nullptr;
-            next = Status { State::failed(std::make_shared<const E>(std::move(result).error()), retained), stale };
+            next = Status { State::failed(std::make_shared<const E>(std::move(result).error()), retained),
+                stale };
         }
         inner->settled = next;
         status.set(next);

@@ -31,8 +31,7 @@ void batch_guard();
 
 // Runs `f` as one batch: writes inside only queue effects, and the end of the outermost batch
 // drains them (when anything is pending or deferred). A failure closes the batch without draining.
-template <class F>
-decltype(auto) batch(F&& f)
+template <class F> decltype(auto) batch(F&& f)
 {
     batch_enter();
     struct Guard {

@@ -39,16 +39,11 @@ void post_job_delayed(uint32_t delay_ms, MainJob job);
 
 // Runs `f` once on the UI thread at a later turn. Any thread. Panics with "zub-reactive: no main
 // poster installed (backend not started)" (destroying f) before the backend starts.
-template <class F>
-void post_to_main(F f)
-{
-    post_job_to_main(MainJob(std::move(f)));
-}
+template <class F> void post_to_main(F f) { post_job_to_main(MainJob(std::move(f))); }
 
 // Runs `f` once on the UI thread no earlier than `delay_ms` from now; the delayed jobs of one
 // posting thread run in (deadline, post order).
-template <class F>
-void post_delayed(uint32_t delay_ms, F f)
+template <class F> void post_delayed(uint32_t delay_ms, F f)
 {
     post_job_delayed(delay_ms, MainJob(std::move(f)));
 }
@@ -69,7 +64,8 @@ class DeferredJobRegistry {
 public:
     static DelayedTicket register_job(uint32_t delay_ms, MainJob job);
     // As above, counting the delay from `now` (lets tests give two jobs one deadline).
-    static DelayedTicket register_job_from(std::chrono::steady_clock::time_point now, uint32_t delay_ms, MainJob job);
+    static DelayedTicket register_job_from(
+        std::chrono::steady_clock::time_point now, uint32_t delay_ms, MainJob job);
     static void run_due(const DelayedTicket& ticket);
     // How many entries wait (tests and diagnostics).
     static size_t waiting();

@@ -8,8 +8,7 @@ namespace zub::reactive {
 // A key into one of the runtime's slot maps: a slot index and the version the slot had when the
 // key was handed out. A key names a record only while the slot still carries that version, so a
 // disposed node or scope is recognised without any search. Keys are plain 8-byte values.
-template <class Tag>
-struct SlotKey {
+template <class Tag> struct SlotKey {
     uint32_t index { 0 };
     uint32_t version { 0 };
 
@@ -34,8 +33,7 @@ enum class NodeState : uint8_t { Clean = 0, Check = 1, Dirty = 2 };
 
 }
 
-template <class Tag>
-struct std::hash<zub::reactive::SlotKey<Tag>> {
+template <class Tag> struct std::hash<zub::reactive::SlotKey<Tag>> {
     size_t operator()(zub::reactive::SlotKey<Tag> key) const noexcept
     {
         return std::hash<uint64_t> {}((uint64_t(key.version) << 32) | key.index);

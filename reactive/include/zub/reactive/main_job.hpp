@@ -32,8 +32,7 @@ private:
         virtual ~Base() = default;
         virtual void run() = 0;
     };
-    template <class F>
-    struct Impl final : Base {
+    template <class F> struct Impl final : Base {
         explicit Impl(F f)
             : f(std::move(f))
         {

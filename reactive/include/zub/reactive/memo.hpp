@@ -16,8 +16,7 @@ namespace zub::reactive {
 
 // The equality test of a memo value type: true only when both cells hold T and T's own
 // equality holds.
-template <class T>
-bool memo_values_equal(ValueCell& old_value, ValueCell& new_value)
+template <class T> bool memo_values_equal(ValueCell& old_value, ValueCell& new_value)
 {
     T* a = cell_value<T>(&old_value);
     T* b = cell_value<T>(&new_value);
@@ -36,8 +35,7 @@ bool memo_values_compared(ValueCell& old_value, ValueCell& new_value)
 
 // A memo's computation typed by its value: recomputes into a cell, reusing a cell nobody reads
 // any more when the value type needs no clean-up.
-template <class T, class F>
-class MemoComputation final : public Computation {
+template <class T, class F> class MemoComputation final : public Computation {
 public:
     explicit MemoComputation(F f)
         : m_f(std::move(f))
@@ -77,8 +75,7 @@ void install_memo(NodeKey key, Rc<Computation> compute, EqualsFn equals, std::so
 // A handle to a memo: a cached value derived from other nodes, computed lazily when read and
 // recomputed only when a source really changed. An equal result (operator==, when T has one)
 // is not a change, so nothing below re-runs because of it.
-template <class T>
-class Memo {
+template <class T> class Memo {
 public:
     Memo() = default;
     Memo(NodeKey key, std::source_location created_at)
@@ -106,14 +103,16 @@ public:
 
     // As create(), with an explicit equality test (null: every result is a change).
     template <class F>
-    static Memo create_with(F compute, EqualsFn equals, std::source_location created_at = std::source_location::current())
+    static Memo create_with(
+        F compute, EqualsFn equals, std::source_location created_at = std::source_location::current())
     {
         NodeKey key;
         {
             Borrow rt;
             key = rt->insert_node(NodeKind::Memo, rt->current_scope_key, created_at);
         }
-        install_memo(key, Rc<Computation>::adopt(new MemoComputation<T, F>(std::move(compute))), equals, created_at);
+        install_memo(
+            key, Rc<Computation>::adopt(new MemoComputation<T, F>(std::move(compute))), equals, created_at);
         return Memo(key, created_at);
     }
 
@@ -161,8 +160,7 @@ public:
 
     // Lends the current value to `f`; the memo's cell stays readable for f even when the memo is
     // recomputed meanwhile.
-    template <class F>
-    decltype(auto) with(F&& f) const
+    template <class F> decltype(auto) with(F&& f) const
     {
         CellRef cell;
         {

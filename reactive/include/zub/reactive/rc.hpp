@@ -27,8 +27,7 @@ private:
 };
 
 // An owning reference to an RcObject.
-template <class T>
-class Rc {
+template <class T> class Rc {
 public:
     Rc() = default;
     static Rc adopt(T* object)
@@ -76,8 +75,7 @@ public:
     virtual void call() = 0;
 };
 
-template <class F>
-class CallableOf final : public Callable {
+template <class F> class CallableOf final : public Callable {
 public:
     explicit CallableOf(F f)
         : m_f(std::move(f))
@@ -89,8 +87,7 @@ private:
     F m_f;
 };
 
-template <class F>
-Rc<Callable> make_callable(F f)
+template <class F> Rc<Callable> make_callable(F f)
 {
     return Rc<Callable>::adopt(new CallableOf<F>(std::move(f)));
 }

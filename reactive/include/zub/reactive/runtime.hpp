@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <tuple>
 #include <source_location>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <zub/reactive/keys.hpp>

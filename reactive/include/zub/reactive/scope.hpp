@@ -37,8 +37,7 @@ public:
 
     // Stores `value` on the scope for everything built inside it, replacing a value of the same
     // type there. On a stale scope the value is released at once.
-    template <class T>
-    static void provide(ScopeKey key, T value)
+    template <class T> static void provide(ScopeKey key, T value)
     {
         Borrow rt;
         ScopeRecord* scope = rt->scope(key);
@@ -55,8 +54,7 @@ public:
 
     // A copy of the nearest value of type T from `key` up to its root; none when no scope on the
     // way holds one or the walk meets a stale key. Records no dependency.
-    template <class T>
-    static std::optional<T> lookup(ScopeKey key)
+    template <class T> static std::optional<T> lookup(ScopeKey key)
     {
         Borrow rt;
         while (ScopeRecord* scope = rt->scope(key)) {
@@ -68,6 +66,28 @@ public:
         return std::nullopt;
     }
 };
+
+// Runs `step` once with `scope` current (live or not: nodes made under a dead scope are owned by
+// nothing) and puts the previous current scope back afterwards, also when the step fails.
+// Touches no observer, batches nothing.
+template <class F> decltype(auto) with_scope(ScopeKey scope, F&& step)
+{
+    OwnerGuard guard(scope);
+    return std::forward<F>(step)();
+}
+
+// The application-wide state of type T: looked up on the root scope, or made once by `make`
+// run with the root scope current (so that what it creates outlives every page) and provided
+// there.
+template <class T, class Make> T root_state(Make&& make)
+{
+    ScopeKey root = root_scope();
+    if (std::optional<T> found = Scope::lookup<T>(root))
+        return std::move(*found);
+    T made = with_scope(root, std::forward<Make>(make));
+    Scope::provide(root, made);
+    return made;
+}
 
 // Attaches `cleanup` to the running effect or memo: it runs once, before that node's next run or
 // at its disposal. Outside a computation, or in an untracked section, it is released unrun and

@@ -15,8 +15,7 @@ namespace zub::reactive {
 [[noreturn]] void panic_write_during_read();
 
 // Creates a signal node holding `value` under `owner`; the value is moved in.
-template <class T>
-NodeKey create_signal(T value, ScopeKey owner, std::source_location created_at)
+template <class T> NodeKey create_signal(T value, ScopeKey owner, std::source_location created_at)
 {
     Borrow rt;
     NodeKey key = rt->insert_node(NodeKind::Signal, owner, created_at);
@@ -71,8 +70,7 @@ inline void call_scheduler(const FlushScheduler& scheduler)
 
 // A handle to a signal: a key and the creation site. Copies name the same signal; the handle owns
 // nothing, the signal lives until its owner scope is disposed.
-template <class T>
-class Signal {
+template <class T> class Signal {
 public:
     Signal() = default;
     Signal(NodeKey key, std::source_location created_at)
@@ -93,7 +91,8 @@ public:
     }
 
     // A new signal owned by `owner` (listed nowhere when that scope is not live).
-    static Signal create_in(T value, ScopeKey owner, std::source_location created_at = std::source_location::current())
+    static Signal create_in(
+        T value, ScopeKey owner, std::source_location created_at = std::source_location::current())
     {
         return Signal(create_signal<T>(std::move(value), owner, created_at), created_at);
     }
@@ -134,20 +133,17 @@ public:
         return untrack([&] { return try_get(); });
     }
 
-    template <class F>
-    decltype(auto) with_untracked(F&& f) const
+    template <class F> decltype(auto) with_untracked(F&& f) const
     {
         return untrack([&]() -> decltype(auto) { return with(std::forward<F>(f)); });
     }
-    template <class F>
-    auto try_with_untracked(F&& f) const
+    template <class F> auto try_with_untracked(F&& f) const
     {
         return untrack([&] { return try_with(std::forward<F>(f)); });
     }
 
     // Lends the value to `f` (tracked); writing this signal inside `f` panics.
-    template <class F>
-    decltype(auto) with(F&& f) const
+    template <class F> decltype(auto) with(F&& f) const
     {
         CellRef cell = track_value(m_key);
         T* value = cell_value<T>(cell.get());
@@ -158,8 +154,7 @@ public:
 
     // As with(), but without calling f for a disposed signal: an optional result, or for an f
     // without result whether it ran.
-    template <class F>
-    auto try_with(F&& f) const
+    template <class F> auto try_with(F&& f) const
     {
         using R = std::invoke_result_t<F, const T&>;
         CellRef cell = track_value(m_key);
@@ -181,7 +176,8 @@ public:
     void set(T value, std::source_location at = std::source_location::current()) const
     {
         call_scheduler(write_signal<T>(
-            m_key, [&](T& stored) {
+            m_key,
+            [&](T& stored) {
                 using std::swap;
                 swap(stored, value);
                 return true;
@@ -191,11 +187,11 @@ public:
     }
 
     // Changes the value in place through `f(T&)`; always a change.
-    template <class F>
-    void update(F&& f, std::source_location at = std::source_location::current()) const
+    template <class F> void update(F&& f, std::source_location at = std::source_location::current()) const
     {
         call_scheduler(write_signal<T>(
-            m_key, [&](T& stored) {
+            m_key,
+            [&](T& stored) {
                 f(stored);
                 return true;
             },
@@ -209,7 +205,8 @@ public:
     {
         R result = std::move(fallback);
         call_scheduler(write_signal<T>(
-            m_key, [&](T& stored) {
+            m_key,
+            [&](T& stored) {
                 result = f(stored);
                 return true;
             },
@@ -224,7 +221,8 @@ public:
     {
         bool changed = false;
         call_scheduler(write_signal<T>(
-            m_key, [&](T& stored) {
+            m_key,
+            [&](T& stored) {
                 if (stored == value)
                     return false;
                 using std::swap;
@@ -240,7 +238,8 @@ public:
     void set_posted(T value) const
     {
         call_scheduler(write_signal<T>(
-            m_key, [&](T& stored) {
+            m_key,
+            [&](T& stored) {
                 using std::swap;
                 swap(stored, value);
                 return true;
@@ -251,8 +250,7 @@ public:
     friend bool operator==(const Signal& a, const Signal& b) { return a.m_key == b.m_key; }
 
 private:
-    template <class F>
-    static decltype(auto) lend(CellRef& cell, const T& value, F&& f)
+    template <class F> static decltype(auto) lend(CellRef& cell, const T& value, F&& f)
     {
         struct Shared {
             ValueCell* cell;

@@ -12,8 +12,7 @@ namespace zub::reactive {
 // A vector of versioned slots. A slot's version is odd while it holds a record and even while it
 // is free; slot 0 is a sentinel that never holds one, so the first record gets index 1, version 1.
 // Records live in the vector itself: pointers from get() are valid until the next insert.
-template <class T, class Tag>
-class SlotMap {
+template <class T, class Tag> class SlotMap {
 public:
     using Key = SlotKey<Tag>;
 

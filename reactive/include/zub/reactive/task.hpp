@@ -16,8 +16,7 @@
 
 namespace zub {
 
-template <class T = void>
-class Task;
+template <class T = void> class Task;
 
 namespace detail {
 
@@ -52,15 +51,10 @@ namespace detail {
         void unhandled_exception() noexcept { error = std::current_exception(); }
     };
 
-    template <class T>
-    struct TaskPromise : TaskPromiseBase {
+    template <class T> struct TaskPromise : TaskPromiseBase {
         std::optional<T> value;
         Task<T> get_return_object();
-        template <class U>
-        void return_value(U&& result)
-        {
-            value.emplace(std::forward<U>(result));
-        }
+        template <class U> void return_value(U&& result) { value.emplace(std::forward<U>(result)); }
         T take()
         {
             if (error)
@@ -69,8 +63,7 @@ namespace detail {
         }
     };
 
-    template <>
-    struct TaskPromise<void> : TaskPromiseBase {
+    template <> struct TaskPromise<void> : TaskPromiseBase {
         Task<void> get_return_object();
         void return_void() { }
         void take()
@@ -82,8 +75,7 @@ namespace detail {
 
 }
 
-template <class T>
-class Task {
+template <class T> class Task {
 public:
     using promise_type = detail::TaskPromise<T>;
     using Handle = std::coroutine_handle<promise_type>;
@@ -115,8 +107,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() noexcept { return !child || child.done(); }
-        template <class P>
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept
+        template <class P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept
         {
             auto& promise = child.promise();
             promise.continuation = parent;
@@ -166,8 +157,7 @@ private:
 };
 
 namespace detail {
-    template <class T>
-    Task<T> TaskPromise<T>::get_return_object()
+    template <class T> Task<T> TaskPromise<T>::get_return_object()
     {
         return Task<T>(std::coroutine_handle<TaskPromise<T>>::from_promise(*this));
     }

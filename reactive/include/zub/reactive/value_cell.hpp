@@ -14,14 +14,11 @@ struct TypeRecord {
     size_t alignment;
 };
 
-template <class T>
-constexpr const char* type_name() { return __PRETTY_FUNCTION__; }
+template <class T> constexpr const char* type_name() { return __PRETTY_FUNCTION__; }
 
-template <class T>
-inline constexpr TypeRecord TYPE_RECORD { type_name<T>(), sizeof(T), alignof(T) };
+template <class T> inline constexpr TypeRecord TYPE_RECORD { type_name<T>(), sizeof(T), alignof(T) };
 
-template <class T>
-constexpr const TypeRecord* type_of() { return &TYPE_RECORD<std::remove_cvref_t<T>>; }
+template <class T> constexpr const TypeRecord* type_of() { return &TYPE_RECORD<std::remove_cvref_t<T>>; }
 
 // A reference-counted, borrow-checked box around one type-erased value. Counts are not atomic:
 // cells never leave the thread that owns the runtime.
@@ -59,8 +56,7 @@ private:
     const TypeRecord* m_type;
 };
 
-template <class T>
-class TypedCell final : public ValueCell {
+template <class T> class TypedCell final : public ValueCell {
 public:
     template <class... Args>
     explicit TypedCell(Args&&... args)
@@ -72,8 +68,7 @@ public:
 };
 
 // The value of `cell` as T, or null when the cell holds another type.
-template <class T>
-T* cell_value(ValueCell* cell)
+template <class T> T* cell_value(ValueCell* cell)
 {
     if (cell && cell->type() == type_of<T>())
         return &static_cast<TypedCell<T>*>(cell)->value;
@@ -128,8 +123,7 @@ private:
     ValueCell* m_cell { nullptr };
 };
 
-template <class T, class... Args>
-CellRef make_cell(Args&&... args)
+template <class T, class... Args> CellRef make_cell(Args&&... args)
 {
     return CellRef::adopt(new TypedCell<T>(std::forward<Args>(args)...));
 }
