@@ -32,8 +32,10 @@ struct Gate {
     }
 };
 
+// Holds a plain pointer: g++ 12 destroys an aggregate temporary of a co_await expression twice,
+// so an awaiter with an owning member would release it twice.
 struct GateAwaiter {
-    std::shared_ptr<Gate> gate;
+    Gate* gate;
     bool await_ready() const { return gate->outcome.has_value(); }
     void await_suspend(std::coroutine_handle<>) { gate->waker = zub::current_waker(); }
     void await_resume() const { }
@@ -41,7 +43,7 @@ struct GateAwaiter {
 
 zub::Task<zub::Result<int, std::string>> gated(std::shared_ptr<Gate> gate)
 {
-    co_await GateAwaiter { gate };
+    co_await GateAwaiter { gate.get() };
     co_return *gate->outcome;
 }
 

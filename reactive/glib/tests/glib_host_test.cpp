@@ -102,12 +102,12 @@ TEST_F(Host, PostFromAWorkerRunsOnTheUiThread)
 TEST_F(Host, DelayedPostsFireInDeadlineOrder)
 {
     std::vector<std::string> order;
+    gint64 start = g_get_monotonic_time();
     post_delayed(60, [&] { order.push_back("60 ms"); });
     post_delayed(20, [&] { order.push_back("20 ms"); });
     post_delayed(0, [&] { order.push_back("0 ms"); });
-    gint64 start = g_get_monotonic_time();
     ASSERT_TRUE(run_until([&] { return order.size() == 3; }));
-    EXPECT_GE(g_get_monotonic_time() - start, 60 * 1000 - 1000);
+    EXPECT_GE(g_get_monotonic_time() - start, 60 * 1000) << "no job runs before its delay";
     EXPECT_EQ(order, (std::vector<std::string> { "0 ms", "20 ms", "60 ms" }));
 }
 
