@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -215,7 +219,17 @@ TEST(ClipboardXclip, RoundTripUnderTheVirtualDisplay)
     ScopedEnv path("PATH", "/usr/bin:/bin");
     const std::string text = "Zub clipboard \xE2\x9C\x93\nsecond line\n";
     ASSERT_TRUE(clipboard::copy_text(text));
-    EXPECT_EQ(clipboard::paste_text(), text);
+    // xclip serves the selection from a child it forks; on a fresh display that child may not own
+    // the selection yet when the copying call returns, so give it a moment.
+    std::optional<std::string> pasted;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    do {
+        pasted = clipboard::paste_text();
+        if (pasted == text)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(pasted, text);
 }
 
 }
