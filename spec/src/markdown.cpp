@@ -177,7 +177,8 @@ namespace {
 
     class BlockParser {
     public:
-        BlockParser(std::vector<MarkdownBlock>& blocks, std::vector<ResumePoint>& points, const ResumePoint& from)
+        BlockParser(
+            std::vector<MarkdownBlock>& blocks, std::vector<ResumePoint>& points, const ResumePoint& from)
             : m_blocks(blocks)
             , m_points(points)
             , m_after_blank(from.after_blank)

@@ -1,0 +1,194 @@
+#include <zub/spec/markdown.hpp>
+#include <zub/spec/styled_codec.hpp>
+
+#include <cmath>
+
+namespace zub::spec {
+
+namespace {
+
+    constexpr double HEADING_SCALES[6] = { 2.0, 1.5, 1.17, 1.0, 0.83, 0.67 };
+
+    int heading_level(double m)
+    {
+        if (std::fabs(m - 1) < 1e-6)
+            return 0;
+        for (int level : { 1, 2, 3, 5, 6 })
+            if (std::fabs(m - HEADING_SCALES[level - 1]) < 1e-6)
+                return level;
+        return 0;
+    }
+
+    bool boundary(std::string_view text, uint64_t at)
+    {
+        return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    }
+
+}
+
+std::string write_markdown(const StyledText& doc, const BaseStyle& base)
+{
+    std::string out;
+    if (doc.text.empty())
+        return out;
+    out.reserve(doc.text.size() + 32);
+    std::vector<StyledSegment> segments = doc.segments(base.font);
+    std::string_view text = doc.text;
+    for (auto [s, e] : split_paragraphs(text)) {
+        bool had_newline = e > s && text[e - 1] == '\n';
+        if (had_newline)
+            --e;
+        ParagraphAttributes p = paragraph_attributes_for(doc, s, e);
+        int level = s < e ? heading_level(doc.common_attributes(s, std::max(s, e), base.font).scale) : 0;
+        double q = std::round(p.indent / INDENT_STEP);
+        int quotes = std::isnan(q) || q < 0 ? 0 : static_cast<int>(std::min(q, 1e6));
+        for (int i = 0; i < quotes; ++i)
+            out += "> ";
+        for (int i = 0; i < p.indent_level; ++i)
+            out += "  ";
+        if (p.list == 1)
+            out += "- ";
+        else if (p.list != 0)
+            out += std::to_string(p.ordinal) + ". ";
+        if (level > 0)
+            out += std::string(static_cast<size_t>(level), '#') + " ";
+        for (const StyledSegment& seg : segments) {
+            uint64_t a = std::max(seg.start, s), b = std::min(seg.end, e);
+            if (!(a < b) || !boundary(text, a) || !boundary(text, b))
+                continue;
+            const ResolvedAttributes& r = seg.attributes;
+            std::string prefix;
+            if (level == 0 && r.weight && static_cast<uint8_t>(*r.weight) >= 5)
+                prefix += "**";
+            if (r.italic)
+                prefix += "*";
+            if (r.strikethrough)
+                prefix += "~~";
+            if (r.monospace)
+                prefix += "`";
+            std::string suffix(prefix.rbegin(), prefix.rend());
+            std::string_view piece = text.substr(a, b - a);
+            if (r.link) {
+                out += "[" + prefix;
+                out += piece;
+                out += suffix + "](" + *r.link + ")";
+            } else {
+                out += prefix;
+                for (char c : piece) {
+                    if (c == '\\' || c == '*' || c == '_' || c == '`' || c == '[' || c == ']' || c == '~')
+                        out += '\\';
+                    out += c;
+                }
+                out += suffix;
+            }
+        }
+        if (had_newline)
+            out += '\n';
+    }
+    return out;
+}
+
+StyledText read_markdown(std::string_view input, const BaseStyle& base)
+{
+    StyledText doc;
+    if (input.empty())
+        return doc;
+    std::vector<TextRun> runs;
+    uint32_t running = 1;
+    bool previous_numbered = false;
+    size_t at = 0;
+    while (at < input.size()) {
+        size_t nl = input.find('\n', at);
+        std::string_view line
+            = input.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
+        if (nl != std::string_view::npos && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        at = nl == std::string_view::npos ? input.size() : nl + 1;
+
+        double indent = 0;
+        while (!line.empty() && line[0] == '>') {
+            line.remove_prefix(1);
+            if (!line.empty() && line[0] == ' ')
+                line.remove_prefix(1);
+            indent += INDENT_STEP;
+        }
+        size_t n = 0;
+        while (n < line.size() && line[n] == ' ')
+            ++n;
+        std::string_view after = line.substr(n);
+        ParagraphAttributes p;
+        p.indent = indent;
+        std::string_view content = line;
+        int heading = 0;
+        bool numbered = false;
+        size_t digits = 0;
+        while (digits < after.size() && digits < 10 && after[digits] >= '0' && after[digits] <= '9')
+            ++digits;
+        if (after.substr(0, 2) == "- " || after.substr(0, 2) == "* ") {
+            p.list = 1;
+            p.indent_level = static_cast<uint8_t>(std::min<size_t>(n / 2, 255));
+            content = after.substr(2);
+        } else if (digits >= 1 && digits <= 9 && after.substr(digits, 2) == ". ") {
+            p.list = 2;
+            p.ordinal = previous_numbered ? running : 1;
+            running = p.ordinal == UINT32_MAX ? p.ordinal : p.ordinal + 1;
+            p.indent_level = static_cast<uint8_t>(std::min<size_t>(n / 2, 255));
+            content = after.substr(digits + 2);
+            numbered = true;
+        } else {
+            size_t hashes = 0;
+            while (hashes < line.size() && line[hashes] == '#')
+                ++hashes;
+            if (hashes >= 1 && hashes <= 6 && hashes < line.size() && line[hashes] == ' ') {
+                heading = static_cast<int>(hashes);
+                content = line.substr(hashes + 1);
+            }
+        }
+        previous_numbered = numbered;
+
+        StyledText parsed = parse_inline_markdown(content, base.font);
+        uint64_t offset = doc.text.size();
+        if (heading > 0 && !parsed.text.empty()) {
+            double scale = HEADING_SCALES[heading - 1];
+            std::vector<TextRun> filled;
+            uint64_t cursor = 0;
+            auto gap = [&](uint64_t from, uint64_t to) {
+                if (from >= to)
+                    return;
+                TextRun r;
+                r.attributes.font = base.font;
+                r.attributes.scale = scale;
+                r.attributes.weight = FontWeight::Bold;
+                r.start = from;
+                r.end = to;
+                filled.push_back(std::move(r));
+            };
+            for (TextRun& r : parsed.runs) {
+                gap(cursor, r.start);
+                r.attributes.scale = scale;
+                if (!r.attributes.weight)
+                    r.attributes.weight = FontWeight::Bold;
+                cursor = std::max(cursor, r.end);
+                filled.push_back(std::move(r));
+            }
+            gap(cursor, parsed.text.size());
+            parsed.runs = std::move(filled);
+        }
+        for (TextRun& r : parsed.runs) {
+            r.start += offset;
+            r.end += offset;
+            runs.push_back(std::move(r));
+        }
+        doc.text += parsed.text;
+        doc.text += '\n';
+        if (p.list != 0 || p.indent > 0)
+            doc.paragraph_runs.push_back({ p, offset, doc.text.size() });
+    }
+    if (input.back() != '\n' && !doc.text.empty() && doc.text.back() == '\n')
+        doc.text.pop_back();
+    doc.runs = StyledText::from_runs(std::move(runs), base);
+    doc.normalize();
+    return doc;
+}
+
+}

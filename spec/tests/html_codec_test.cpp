@@ -1,0 +1,219 @@
+#include <zub/spec/styled_codec.hpp>
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace zub::spec;
+
+namespace {
+
+const BaseStyle BASE { Font::style(Font::Body), 16 };
+
+TextRun run(uint64_t s, uint64_t e, TextAttributes a) { return { std::move(a), s, e }; }
+
+TEST(WriteHtml, Examples)
+{
+    TextAttributes all;
+    all.weight = FontWeight::Bold;
+    all.italic = true;
+    all.underline = LineDecoration {};
+    all.strikethrough = LineDecoration {};
+    all.monospace = true;
+    all.link = "a&b";
+    all.foreground = Color::rgba(1, 0, 0, 1);
+    all.background = Color::rgba(0, 0, 1, 1);
+    all.scale = 1.5;
+    all.font = Font::system(20);
+    ParagraphAttributes centred;
+    centred.alignment = 1;
+    centred.indent_level = 1;
+    centred.indent = 6;
+    centred.space_before = 4;
+    ParagraphAttributes item;
+    item.list = 1;
+    TextAttributes medium;
+    medium.weight = FontWeight::Medium;
+    medium.small_caps = true;
+    struct Case {
+        const char* name;
+        StyledText doc;
+        std::string html;
+    } cases[] = {
+        { "two_paragraphs", { "Hello\nWorld", {}, {} }, "<p>Hello</p>\n<p>World</p>\n" },
+        { "trailing_newline", { "Hi\n", {}, {} }, "<p>Hi</p>\n<p></p>\n" },
+        { "empty", { "", {}, {} }, "" },
+        { "everything", { "x", { run(0, 1, all) }, {} },
+            "<p><a href=\"a&amp;b\"><span "
+            "style=\"color:#ff0000;background-color:#0000ff;font-size:1.5em;font-size:20px;\">"
+            "<b><i><u><s><code>x</code></s></u></i></b></span></a></p>\n" },
+        { "paragraph_style", { "a", {}, { { centred, 0, 1 } } },
+            "<p style=\"text-align:center;margin-inline-start:30px;margin-block-start:4px;\">a</p>\n" },
+        { "list_item", { "a", {}, { { item, 0, 1 } } }, "<li>a</li>\n" },
+        { "escaping", { "<\"'&>", {}, {} }, "<p>&lt;&quot;'&amp;&gt;</p>\n" },
+        { "no_html_form", { "ab", { run(0, 1, medium) }, {} }, "<p>ab</p>\n" },
+        { "run_clipped_to_paragraphs", { "ab\ncd", { run(1, 4, all) }, {} },
+            "<p>a<a href=\"a&amp;b\"><span "
+            "style=\"color:#ff0000;background-color:#0000ff;font-size:1.5em;font-size:20px;\">"
+            "<b><i><u><s><code>b</code></s></u></i></b></span></a></p>\n<p><a href=\"a&amp;b\"><span "
+            "style=\"color:#ff0000;background-color:#0000ff;font-size:1.5em;font-size:20px;\"><b><i><u><s><"
+            "code>c</code>"
+            "</s></u></i></b></span></a>d</p>\n" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(write_html(c.doc, BASE), c.html) << c.name;
+}
+
+std::string describe_runs(const StyledText& t)
+{
+    std::string out;
+    for (const TextRun& r : t.runs) {
+        const TextAttributes& a = r.attributes;
+        out += std::to_string(r.start) + ".." + std::to_string(r.end) + ":";
+        if (a.weight)
+            out += "B";
+        if (a.italic)
+            out += "I";
+        if (a.underline)
+            out += "U";
+        if (a.strikethrough)
+            out += "S";
+        if (a.monospace)
+            out += "M";
+        if (a.link)
+            out += "L(" + *a.link + ")";
+        if (a.scale != 1.0)
+            out += "x" + shortest_decimal(a.scale);
+        if (a.font.tag == Font::System)
+            out += "f" + shortest_decimal(a.font.size);
+        if (a.foreground) {
+            Rgba c = resolve_color(*a.foreground);
+            out += "c(" + shortest_decimal(c.red) + "," + shortest_decimal(c.green) + ","
+                + shortest_decimal(c.blue) + ")";
+        }
+        if (a.background)
+            out += "bg";
+        out += " ";
+    }
+    return out;
+}
+
+std::string describe_paragraphs(const StyledText& t)
+{
+    std::string out;
+    for (const ParagraphRun& p : t.paragraph_runs)
+        out += std::to_string(p.start) + ".." + std::to_string(p.end) + ":list"
+            + std::to_string(p.attributes.list) + "#" + std::to_string(p.attributes.ordinal) + "/lvl"
+            + std::to_string(p.attributes.indent_level) + "/in" + shortest_decimal(p.attributes.indent)
+            + "/al" + std::to_string(p.attributes.alignment) + " ";
+    return out;
+}
+
+TEST(ReadHtml, Examples)
+{
+    struct Case {
+        const char* name;
+        std::string html;
+        std::string text;
+        std::string runs;
+        std::string paragraphs;
+    } cases[] = {
+        { "paragraphs", "<p>a</p><p>b</p>", "a\nb", "", "" },
+        { "bold_then_plain", "<b>bold</b> plain", "bold plain", "0..4:B ", "" },
+        { "bullets", "<ul><li>x</li><li>y</li></ul>", "x\ny", "",
+            "0..2:list1#0/lvl0/in0/al0 2..3:list1#0/lvl0/in0/al0 " },
+        { "numbered", "<ol><li>x</li><li>y</li></ol>", "x\ny", "",
+            "0..2:list2#1/lvl0/in0/al0 2..3:list2#2/lvl0/in0/al0 " },
+        { "nested", "<ul><li>a<ul><li>b</li></ul></li></ul>", "a\nb", "",
+            "0..2:list1#0/lvl0/in0/al0 2..3:list1#0/lvl1/in0/al0 " },
+        { "entities", "a&lt;b &amp;c &unknown; &#x41;&#66;", "a<b &c &unknown; AB", "", "" },
+        { "bad_entities", "&#xD800; &#-1; &#X41; &;&toolongname12;",
+            "&#xD800; &#-1; &#X41; &;&toolongname12;", "", "" },
+        { "plus_entity", "&#+65;&apos;&#39;&quot;", "A''\"", "", "" },
+        { "style_skipped", "x<style>p{color:red}</style>y", "xy", "", "" },
+        { "script_case_insensitive", "x<script>a</SCRIPT>y", "xy", "", "" },
+        { "unterminated_style", "x<style>never closed", "x", "", "" },
+        { "pt_size", "<span style=\"font-size:12pt\">t</span>", "t", "0..1:f16 ", "" },
+        { "percent_size", "<span style=\"font-size:150%\">t</span>", "t", "0..1:x1.5 ", "" },
+        { "em_and_px", "<span style='font-size: 2em'>a</span><span style=font-size:10px>b</span>", "ab",
+            "0..1:x2 1..2:f10 ", "" },
+        { "nbsp_collapses", "a&nbsp;&nbsp;b", "a b", "", "" },
+        { "leading_space", "  hello", " hello", "", "" },
+        { "space_before_block", "  <p>x</p>", "x", "", "" },
+        { "heading", "<h2>T</h2>x", "T\nx", "0..1:Bx1.5 ", "" },
+        { "link", "<a href=\"http://x/?a=1&b\">l</a>", "l", "0..1:L(http://x/?a=1&b) ", "" },
+        { "link_without_href", "<a name=x>l</a>", "l", "", "" },
+        { "unterminated_tag", "ab<b unterminated", "ab", "", "" },
+        { "br", "a<br>b<br/>c", "a\nb\nc", "", "" },
+        { "inline_css", "<span style=\"color:rgb(255, 0, 0); font-weight:700; font-style:italic\">r</span>",
+            "r", "0..1:BIc(1,0,0) ", "" },
+        { "hex_colour", "<span style=\"color:#00f\">b</span>", "b", "0..1:c(0,0,1) ", "" },
+        { "bad_colour_clears", "<span style=\"color:#00f\"><span style=\"color:nope\">b</span></span>", "b",
+            "", "" },
+        { "weight_normal_clears", "<b><span style=\"font-weight:400\">x</span></b>", "x", "", "" },
+        { "decorations", "<u>a</u><del>b</del><kbd>c</kbd><em>d</em>", "abcd", "0..1:U 1..2:S 2..3:M 3..4:I ",
+            "" },
+        { "text_decoration", "<span style=\"text-decoration: underline line-through\">x</span>", "x",
+            "0..1:US ", "" },
+        { "font_family",
+            "<span style=\"font-family: Courier New\">x</span><span style=\"font-family:Sans\">y</span>",
+            "xy", "0..1:M ", "" },
+        { "colour_on_block_ignored", "<p style=\"color:red;text-align:right;margin-left:10px\">x</p>", "x",
+            "", "0..1:list0#0/lvl0/in10/al2 " },
+        { "blockquote", "<blockquote>q</blockquote>", "q", "", "0..1:list0#0/lvl0/in24/al0 " },
+        { "unbalanced_closers", "</b></i>a</p>b", "a\nb", "", "" },
+        { "data_href_taken", "<a data-href=\"x\">l</a>", "l", "0..1:L(x) ", "" },
+        { "whitespace_runs", "a \n\t b", "a b", "", "" },
+    };
+    for (const Case& c : cases) {
+        StyledText t = read_html(c.html, BASE);
+        EXPECT_EQ(t.text, c.text) << c.name;
+        EXPECT_EQ(describe_runs(t), c.runs) << c.name;
+        EXPECT_EQ(describe_paragraphs(t), c.paragraphs) << c.name;
+    }
+}
+
+TEST(ReadHtml, DeepNestingIsBounded)
+{
+    std::string html;
+    for (int i = 0; i < 100000; ++i)
+        html += "<b><ul><li>";
+    html += "x";
+    for (int i = 0; i < 100000; ++i)
+        html += "</li></ul></b>";
+    html += "tail";
+    StyledText t = read_html(html, BASE);
+    EXPECT_NE(t.text.find('x'), std::string::npos);
+    EXPECT_EQ(t.text.substr(t.text.size() - 4), "tail");
+    // Every frame was popped again: the tail is unstyled.
+    ASSERT_FALSE(t.runs.empty());
+    EXPECT_LE(t.runs.back().end, t.text.size() - 4);
+}
+
+TEST(StyledCodecs, EntryPointsUseSize16AndTheGivenFont)
+{
+    StyledText doc { "Hi", {}, {} };
+    EXPECT_EQ(styled_to_html(doc, Font::style(Font::Body)), "<p>Hi</p>\n");
+    StyledText back = styled_from_html("<span style=\"font-size:20px\">a</span>", Font::system(20));
+    EXPECT_TRUE(back.runs.empty()); // a run in the base font only is neutral
+}
+
+TEST(ParseHexColor, Forms)
+{
+    struct Case {
+        const char* text;
+        std::optional<Rgba> expected;
+    } cases[] = {
+        { "#f00", Rgba { 1, 0, 0, 1 } },
+        { " 0f0 ", Rgba { 0, 1, 0, 1 } },
+        { "#0000ff80", Rgba { 0, 0, 1, 128 / 255.0 } },
+        { "#FFFF", Rgba { 1, 1, 1, 1 } },
+        { "#12345", std::nullopt },
+        { "red", std::nullopt },
+        { "", std::nullopt },
+        { "##fff", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_hex_color(c.text), c.expected) << c.text;
+}
+
+}
