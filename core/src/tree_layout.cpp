@@ -19,6 +19,37 @@ namespace {
     }
 }
 
+// Marks one layout call as running on a node. A node that turns up again inside its own call (a
+// child list that leads back to an ancestor) is skipped instead of recursing without end.
+class LayoutVisit {
+public:
+    LayoutVisit(Tree& tree, NodeId id, uint8_t bit)
+        : m_tree(tree)
+        , m_id(id)
+        , m_bit(bit)
+    {
+        Node* n = tree.node_mut(id);
+        m_entered = n && !(n->in_layout & bit);
+        if (m_entered)
+            n->in_layout |= bit;
+    }
+    ~LayoutVisit()
+    {
+        if (m_entered)
+            if (Node* n = m_tree.node_mut(m_id))
+                n->in_layout &= uint8_t(~m_bit);
+    }
+    LayoutVisit(const LayoutVisit&) = delete;
+    LayoutVisit& operator=(const LayoutVisit&) = delete;
+    bool entered() const { return m_entered; }
+
+private:
+    Tree& m_tree;
+    NodeId m_id;
+    uint8_t m_bit;
+    bool m_entered { false };
+};
+
 // The host a node's layout reaches its children through, for one measure, place or baseline call.
 class TreeLayoutHost final : public LayoutHost {
 public:
@@ -114,6 +145,9 @@ Size Tree::measure_node(NodeId id, const SizeProposal& proposal)
             if (e.width_key == wk && e.height_key == hk)
                 return Size { e.width, e.height };
     }
+    LayoutVisit visit(*this, id, 1);
+    if (!visit.entered())
+        return {};
     LayoutRef layout = n->layout;
     std::vector<NodeId> children = n->children;
     TreeLayoutHost host(*this, id, 0.0, 0.0, 0.0, 0.0, locale_is_right_to_left());
@@ -144,6 +178,9 @@ std::optional<double> Tree::baseline_of(NodeId id, double width, double height)
         if (answer && *answer < 0.0)
             answer.reset();
     } else {
+        LayoutVisit visit(*this, id, 4);
+        if (!visit.entered())
+            return std::nullopt;
         LayoutRef layout = n->layout;
         std::vector<NodeId> children = n->children;
         TreeLayoutHost host(*this, id, 0.0, 0.0, 0.0, 0.0, locale_is_right_to_left());
@@ -163,6 +200,9 @@ void Tree::place_node(
 {
     Node* n = node_mut(id);
     if (!n)
+        return;
+    LayoutVisit visit(*this, id, 2);
+    if (!visit.entered())
         return;
     Rect placed { origin_x + rect.x, origin_y + rect.y, rect.width, rect.height };
     bool has_view = bool(n->native_view);

@@ -369,3 +369,24 @@ namespace {
 
 }
 }
+
+namespace zub::core::testing {
+namespace {
+
+    TEST_F(LayoutTest, AChildListThatLeadsBackToAnAncestorCannotRecurseWithoutEnd)
+    {
+        auto layout = std::make_shared<CountingLayout>();
+        NodeId a = make_with("zub.layout", false, layout);
+        NodeId b = make_with("zub.layout", false, std::make_shared<CountingLayout>());
+        tree->append_child(tree->root(), a);
+        tree->append_child(a, b);
+        tree->set_children(b, { a }); // b's children lead back to a
+        tree->flush_layout();
+        EXPECT_TRUE(tree->frame(a).has_value());
+        EXPECT_EQ(layout->places, 1);
+        EXPECT_EQ(tree->node(a)->in_layout, 0);
+        EXPECT_EQ(tree->baseline_of(a, 10, 10), std::nullopt);
+    }
+
+}
+}

@@ -81,6 +81,8 @@ struct Node {
     // Cached number of native nodes that stand for this widget-less node (its topmost native
     // descendants); kept valid by the structural operations.
     uint8_t native_count_valid { 0 };
+    // Which layout calls (1 measure, 2 place, 4 baseline) are running on this node right now.
+    uint8_t in_layout { 0 };
     uint64_t native_count { 0 };
 };
 
