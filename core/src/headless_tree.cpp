@@ -156,6 +156,11 @@ void HeadlessToolkit::set_widget_tooltip(const NativeView& w, std::string_view t
     widget(w).tooltip = std::string(text);
 }
 
+void HeadlessToolkit::set_back_capture(bool capture)
+{
+    calls.push_back(ToolkitCall { "set_back_capture", capture ? 1u : 0u });
+}
+
 void HeadlessToolkit::set_widget_opacity(
     const NativeView& w, const std::optional<Animation>& animation, double opacity)
 {

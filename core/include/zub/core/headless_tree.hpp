@@ -101,6 +101,8 @@ public:
     std::unique_ptr<FrameCallbackHandle> add_tick_callback(
         const NativeView& widget, FrameCallback callback) override;
     double display_scale() override { return scale; }
+    // Recorded as the call "set_back_capture" with node key 1 (capture) or 0 (release).
+    void set_back_capture(bool capture) override;
 
     // Windows and dialogs: recorded; frames and monitors are what the test sets.
     std::vector<std::pair<uint64_t, WindowCommand>> window_commands;

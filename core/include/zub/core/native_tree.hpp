@@ -71,6 +71,9 @@ public:
     virtual bool is_disabled(NodeId node) = 0;
     // Whether the primary input is a pointer (a mouse) rather than touch.
     virtual bool pointer_is_primary() { return true; }
+    // Whether the window captures the platform's back requests (delivering them as SystemBack)
+    // or lets them through to the platform.
+    virtual void set_back_capture(bool) { }
 
     // Piece state.
     virtual void set_piece_props(NodeId node, std::string text, double number) = 0;

@@ -100,6 +100,9 @@ public:
     virtual std::vector<Monitor> native_monitors() { return {}; }
     virtual void present_native_dialog(uint64_t presentation, const PresentSpec& spec);
     virtual void close_native_dialog(uint64_t) { }
+
+    // Whether the main window captures the platform's back requests.
+    virtual void set_back_capture(bool) { }
 };
 
 }

@@ -53,6 +53,7 @@ public:
     void set_opacity(NodeId node, double opacity) override;
     void set_transform(NodeId node, const TransformValue& transform) override;
     double scale_factor() override;
+    void set_back_capture(bool capture) override { m_toolkit->set_back_capture(capture); }
 
     void invalidate_layout(NodeId node) override;
     void request_layout() override { m_needs_layout = true; }
