@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include <zub/core/list_ops.hpp>
+
+namespace zub::core {
+namespace {
+
+    using Keys = std::vector<uint64_t>;
+    using Ops = std::vector<ListOp>;
+    constexpr uint64_t A = 1, B = 2, C = 3, D = 4, E = 5, HEADER = 100, EMPTY = 101;
+
+    Keys range(uint64_t first, uint64_t count)
+    {
+        Keys keys(count);
+        std::iota(keys.begin(), keys.end(), first);
+        return keys;
+    }
+
+    Keys concat(Keys a, const Keys& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    TEST(DiffEntryKeys, Table)
+    {
+        struct Case {
+            const char* name;
+            Keys old_keys;
+            Keys new_keys;
+            std::optional<Ops> ops;
+        };
+        const Case cases[] = {
+            { "unchanged", { A, B, C }, { A, B, C }, Ops {} },
+            { "both empty", {}, {}, Ops {} },
+            { "appended", { A, B }, { A, B, C, D }, Ops { ListOp::insert(2), ListOp::insert(2) } },
+            { "removed in the middle", { A, B, C }, { A, C }, Ops { ListOp::remove(1) } },
+            { "moved to the front and appended", { A, B, C }, { C, A, B, D },
+                Ops { ListOp::insert(3), ListOp::move(2, 0) } },
+            { "no key in common", { A, B, C }, { D, E }, std::nullopt },
+            { "key twice in new", { A, B }, { A, B, A }, std::nullopt },
+            { "key twice in new, general path", { A, B }, { B, A, B }, std::nullopt },
+            { "key twice in old", { A, B, A }, { A, B }, std::nullopt },
+            { "to empty", { A }, {}, std::nullopt },
+            { "from empty", {}, { A }, std::nullopt },
+            { "empty view gives way to rows", { HEADER, EMPTY }, { HEADER, A, B, C },
+                Ops { ListOp::remove(1), ListOp::insert(1), ListOp::insert(1), ListOp::insert(1) } },
+            { "rows give way to the empty view", { HEADER, A, B, C }, { HEADER, EMPTY },
+                Ops { ListOp::remove(3), ListOp::remove(2), ListOp::remove(1), ListOp::insert(1) } },
+            { "empty view alone to rows", { EMPTY }, { A, B, C }, std::nullopt },
+            { "swap keeps the last of the pair", { A, B }, { B, A }, Ops { ListOp::move(0, 1) } },
+            { "512 appended", { A }, concat({ A }, range(1000, 512)), Ops(512, ListOp::insert(1)) },
+            { "513 appended", { A }, concat({ A }, range(1000, 513)), std::nullopt },
+            { "513 removed and inserted", concat({ A }, range(1000, 300)), concat({ A }, range(5000, 213)),
+                std::nullopt },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(diff_entry_keys(c.old_keys, c.new_keys), c.ops) << c.name;
+    }
+
+    // Applies the ops to the old keys; inserted entries are 0, which no test key uses.
+    Keys apply_ops(Keys keys, const Ops& ops)
+    {
+        for (const ListOp& op : ops) {
+            switch (ListOpTag(op.tag)) {
+            case ListOpTag::Insert:
+                EXPECT_LE(op.a, keys.size());
+                keys.insert(keys.begin() + ptrdiff_t(op.a), 0);
+                break;
+            case ListOpTag::Remove:
+                EXPECT_LT(op.a, keys.size());
+                keys.erase(keys.begin() + ptrdiff_t(op.a));
+                break;
+            case ListOpTag::Move: {
+                EXPECT_LT(op.a, keys.size());
+                uint64_t key = keys[op.a];
+                keys.erase(keys.begin() + ptrdiff_t(op.a));
+                EXPECT_LE(op.b, keys.size());
+                keys.insert(keys.begin() + ptrdiff_t(op.b), key);
+                break;
+            }
+            }
+        }
+        return keys;
+    }
+
+    TEST(DiffEntryKeys, AppliedOpsGiveTheNewSequence)
+    {
+        std::mt19937_64 random(20261215);
+        int incremental = 0;
+        for (int round = 0; round < 2000; ++round) {
+            size_t old_size = random() % 40;
+            Keys old_keys = range(1, old_size);
+            std::shuffle(old_keys.begin(), old_keys.end(), random);
+            // Keep some, drop some, add some fresh keys, then shuffle part of it.
+            Keys new_keys;
+            for (uint64_t key : old_keys)
+                if (random() % 4 != 0)
+                    new_keys.push_back(key);
+            size_t fresh = random() % 8;
+            for (size_t i = 0; i < fresh; ++i)
+                new_keys.insert(new_keys.begin() + ptrdiff_t(random() % (new_keys.size() + 1)), 1000 + i);
+            size_t swaps = random() % 4;
+            for (size_t i = 0; i < swaps && new_keys.size() > 1; ++i)
+                std::swap(new_keys[random() % new_keys.size()], new_keys[random() % new_keys.size()]);
+
+            std::optional<Ops> ops = diff_entry_keys(old_keys, new_keys);
+            if (!ops)
+                continue;
+            ++incremental;
+            // Removes first, in descending position.
+            size_t removes = 0;
+            while (removes < ops->size() && (*ops)[removes].tag == uint64_t(ListOpTag::Remove))
+                ++removes;
+            for (size_t i = removes; i < ops->size(); ++i)
+                ASSERT_NE((*ops)[i].tag, uint64_t(ListOpTag::Remove)) << "round " << round;
+            for (size_t i = 1; i < removes; ++i)
+                ASSERT_GT((*ops)[i - 1].a, (*ops)[i].a) << "round " << round;
+
+            Keys result = apply_ops(old_keys, *ops);
+            ASSERT_EQ(result.size(), new_keys.size()) << "round " << round;
+            for (size_t i = 0; i < result.size(); ++i) {
+                bool was_old = std::find(old_keys.begin(), old_keys.end(), new_keys[i]) != old_keys.end();
+                ASSERT_EQ(result[i], was_old ? new_keys[i] : 0) << "round " << round << " position " << i;
+            }
+        }
+        // Most rounds share keys; nearly all must diff incrementally.
+        EXPECT_GT(incremental, 1500);
+    }
+
+    TEST(DiffEntryKeys, LargeShuffleWithinTheLimitStaysIncremental)
+    {
+        std::mt19937_64 random(7);
+        Keys old_keys = range(1, 10000);
+        Keys new_keys = old_keys;
+        for (int i = 0; i < 100; ++i)
+            std::swap(new_keys[random() % new_keys.size()], new_keys[random() % new_keys.size()]);
+        std::optional<Ops> ops = diff_entry_keys(old_keys, new_keys);
+        ASSERT_TRUE(ops);
+        EXPECT_LE(ops->size(), 200u);
+        EXPECT_EQ(apply_ops(old_keys, *ops), new_keys);
+    }
+
+}
+}
