@@ -1,4 +1,5 @@
 #include <zub/core/core_state.hpp>
+#include <zub/core/navigation.hpp>
 #include <zub/core/tree_access.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -65,6 +66,9 @@ void install_tree(std::unique_ptr<NativeTree> tree)
     detail::TreeBorrow release { slot };
     slot.tree.reset();
     slot.tree = std::move(tree);
+    slot.borrow = 0;
+    // Registrations of the previous tree's pieces do not carry over.
+    reset_navigation();
 }
 
 std::optional<NodeId> focused_node() { return core_state().focused_node; }

@@ -12,6 +12,7 @@
 #include <zub/core/job.hpp>
 #include <zub/core/native_event.hpp>
 #include <zub/core/native_tree.hpp>
+#include <zub/core/nav_registry.hpp>
 #include <zub/core/node_id.hpp>
 
 namespace zub::core {
@@ -43,6 +44,7 @@ struct CoreState {
     bool pumping { false };
     // The animation transaction the motion layer's runner installs for the length of a closure.
     Animation current_animation;
+    NavRegistry navigation;
 };
 
 // The calling thread's core state, created on first use. Panics once the thread has started
@@ -55,8 +57,8 @@ bool core_state_destroyed();
 
 // Whether a tree is installed (or being operated on); false once the core state is gone.
 bool tree_installed();
-// Puts the tree into the thread's slot, dropping the one installed before. Panics when the tree is
-// borrowed.
+// Puts the tree into the thread's slot, dropping the one installed before, and empties the
+// navigation registrations (reset_navigation). Panics when the tree is borrowed.
 void install_tree(std::unique_ptr<NativeTree> tree);
 
 std::optional<NodeId> focused_node();
