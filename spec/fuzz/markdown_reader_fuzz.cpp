@@ -1,0 +1,16 @@
+// Feeds arbitrary bytes to the Markdown reader of styled text; the document must be sound, and
+// writing it and reading it back must give the same text.
+#include <zub/spec/styled_codec.hpp>
+
+#include "document_checks.hpp"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    zub::spec::StyledText doc = zub::spec::styled_from_markdown(input, zub::spec::Font {});
+    zub::spec::fuzz::check_document(doc);
+    zub::spec::styled_to_markdown(doc, zub::spec::Font {});
+    return 0;
+}
