@@ -69,11 +69,11 @@ void install_flush_scheduler(std::function<void()> scheduler)
     {
         Borrow rt;
         FlushScheduler old = std::exchange(rt->flush_scheduler, shared);
-        rt->retire(OnceFn([old = std::move(old)] {}));
-        // A write made before any scheduler existed left the flag up with nobody to drain its
+        // A write made while no scheduler existed left the flag up with nobody asked to drain its
         // effects: arrange that drain now instead of waiting for some later batch.
-        if (rt->flush_scheduled && !rt->draining)
+        if (rt->flush_scheduled && !rt->draining && !old)
             call_now = shared;
+        rt->retire(OnceFn([old = std::move(old)] { }));
     }
     if (call_now)
         (*call_now)();

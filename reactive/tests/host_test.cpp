@@ -1,6 +1,9 @@
 // The delayed-job registry and the hooks' absent-backend behaviour (no poster is installed in
 // this binary; the GLib host tests cover installed hooks on a real main loop).
+#include <zub/reactive/drain.hpp>
 #include <zub/reactive/host.hpp>
+#include <zub/reactive/local_executor.hpp>
+#include <zub/reactive/signal.hpp>
 #include <zub/reactive/panic.hpp>
 
 #include <gtest/gtest.h>
@@ -95,6 +98,54 @@ TEST(Hooks, SpawnWithoutSpawnerPanicsAndDestroysTheTask)
         EXPECT_EQ(panic.message(), "zub-reactive: no spawner installed (backend not started)");
     }
     EXPECT_EQ(witness.use_count(), 1);
+}
+
+}
+
+namespace {
+
+TEST(Hooks, SchedulerInstalledAfterAnEarlyWriteArrangesTheMissedDrain)
+{
+    std::thread fresh([] {
+        auto signal = zub::reactive::Signal<int>::create(0);
+        signal.set(1); // no scheduler yet: the flag goes up and nobody drains
+        int calls = 0;
+        zub::reactive::install_flush_scheduler([&] { ++calls; });
+        EXPECT_EQ(calls, 1);
+        zub::reactive::drain_effects();
+        signal.set(2);
+        EXPECT_EQ(calls, 2);
+        zub::reactive::install_flush_scheduler([&] { calls += 100; });
+        EXPECT_EQ(calls, 2) << "nothing was missed: a replacement is not called";
+    });
+    fresh.join();
+}
+
+TEST(TaskTable, ClosedTableDestroysNewTasksUnpolledAndFinishedTasksLeaveAtOnce)
+{
+    std::thread fresh([] {
+        bool ran = false;
+        uint64_t id = zub::reactive::spawn_task([](bool& ran) -> LocalTask {
+            ran = true;
+            co_return;
+        }(ran));
+        EXPECT_EQ(id, 1u) << "ids start at 1";
+        EXPECT_TRUE(ran) << "polled once at once";
+        EXPECT_EQ(zub::reactive::task_count(), 0u) << "finished in its first poll";
+        zub::reactive::cancel_task(id); // finished: nothing happens
+        zub::reactive::close_task_table();
+        auto witness = std::make_shared<int>(0);
+        bool ran_after_close = false;
+        uint64_t refused = zub::reactive::spawn_task([](std::shared_ptr<int> held, bool& ran) -> LocalTask {
+            (void)held;
+            ran = true;
+            co_return;
+        }(witness, ran_after_close));
+        EXPECT_EQ(refused, 0u);
+        EXPECT_FALSE(ran_after_close);
+        EXPECT_EQ(witness.use_count(), 1);
+    });
+    fresh.join();
 }
 
 }
