@@ -47,30 +47,33 @@ struct Link {
     uint32_t back;
 };
 
+// Field order matters: with the slot's version in front, everything that marking and the
+// change checks touch sits in the record's first 64 bytes.
 struct ReactiveNode {
-    std::vector<Link> sources; // what this node read in its last run, in order of first read
     std::vector<Link> subscribers; // who read this node
-    std::vector<OnceFn> cleanups; // run before the next run and at disposal
-    ScopeKey owner;
-    std::source_location created_at;
+    // While the node's computation runs, its sources [0, cursor) are the ones read again in this
+    // run; the rest are last run's, kept linked so that an unchanged dependency costs no relink.
+    uint32_t cursor { 0 };
+    NodeKind kind { NodeKind::Signal };
+    NodeState state { NodeState::Clean };
+    bool running { false };
+    bool queued { false };
+    uint64_t changed_at { 0 };
+    uint64_t computed_at { 0 };
+    uint32_t depth { 0 };
+    uint8_t phase { 1 };
+
+    std::vector<Link> sources; // what this node read in its last run, in order of first read
     CellRef value;
     Rc<Computation> compute;
     EqualsFn equals { nullptr };
     Rc<Callable> body;
-    uint64_t creation_seq { 0 };
-    uint64_t changed_at { 0 };
-    uint64_t computed_at { 0 };
-    uint64_t count_pass { 0 }; // the drain pass `take_ups` counts for
+    ScopeKey owner;
     uint32_t take_ups { 0 };
-    uint32_t depth { 0 };
-    // While the node's computation runs, its sources [0, cursor) are the ones read again in this
-    // run; the rest are last run's, kept linked so that an unchanged dependency costs no relink.
-    uint32_t cursor { 0 };
-    bool running { false };
-    bool queued { false };
-    NodeKind kind { NodeKind::Signal };
-    NodeState state { NodeState::Clean };
-    uint8_t phase { 1 };
+    uint64_t count_pass { 0 }; // the drain pass `take_ups` counts for
+    uint64_t creation_seq { 0 };
+    std::vector<OnceFn> cleanups; // run before the next run and at disposal
+    std::source_location created_at;
 };
 
 struct ScopeRecord {

@@ -68,7 +68,8 @@ public:
 
 private:
     static constexpr uint32_t NO_FREE = 0xFFFFFFFFu;
-    struct Slot {
+    // Cache-line aligned, so that the version and the first fields of the record share a line.
+    struct alignas(64) Slot {
         uint32_t version { 0 };
         uint32_t next_free { NO_FREE };
         T value {};
