@@ -86,16 +86,29 @@ TEST_F(Host, PostFromAWorkerRunsOnTheUiThread)
 {
     EXPECT_TRUE(main_poster_installed());
     std::thread::id ui = std::this_thread::get_id(), ran_on;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     std::atomic<bool> done { false };
     std::thread worker([&] {
         post_to_main([&] {
             ran_on = std::this_thread::get_id();
             done = true;
+            g_main_loop_quit(loop);
         });
     });
     worker.join();
     EXPECT_FALSE(done) << "a post never runs inside the call";
-    ASSERT_TRUE(run_until([&] { return done.load(); }));
+    guint guard = g_timeout_add_seconds(
+        2,
+        [](gpointer l) {
+            g_main_loop_quit(static_cast<GMainLoop*>(l));
+            return G_SOURCE_REMOVE;
+        },
+        loop);
+    g_main_loop_run(loop);
+    if (done)
+        g_source_remove(guard);
+    g_main_loop_unref(loop);
+    ASSERT_TRUE(done);
     EXPECT_EQ(ran_on, ui);
 }
 
