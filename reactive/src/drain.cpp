@@ -54,12 +54,17 @@ namespace {
     };
 
     // Runs one take-up of a pending effect; returns after the effect ran or was found current.
-    void take_up(NodeKey key, uint64_t pass)
+    // Takes up entry `index` of the batch being drained; false when the batch is done.
+    bool take_up(size_t index, uint64_t pass)
     {
         Borrow rt;
+        auto& batch = rt->drain_batch();
+        if (index >= batch.size())
+            return false;
+        NodeKey key = batch[index];
         ReactiveNode* node = rt->node(key);
         if (!node)
-            return;
+            return true;
         if (node->count_pass != pass) {
             node->count_pass = pass;
             node->take_ups = 0;
@@ -74,23 +79,23 @@ namespace {
                     location_text(node->created_at));
             node->queued = false;
             node->state = NodeState::Clean;
-            return;
+            return true;
         }
         node->queued = false;
         if (node->state == NodeState::Clean)
-            return;
+            return true;
         if (node->state == NodeState::Check) {
             bool changed = sources_changed(rt, key, true);
             node = rt->node(key);
             if (!node)
-                return;
+                return true;
             if (!changed) {
                 node->state = NodeState::Clean;
-                return;
+                return true;
             }
         }
         if (!node->body)
-            return;
+            return true;
         Rc<Callable> body = node->body;
         node->state = NodeState::Clean;
         if (!node->cleanups.empty()) {
@@ -112,6 +117,7 @@ namespace {
             ran->computed_at = rt->change_counter;
         rt->change_counter += 1;
         release_shared(*rt, body);
+        return true;
     }
 
     // Runs every key of the taken batch; a failure drops the rest with their queued flags cleared,
@@ -120,17 +126,7 @@ namespace {
     {
         size_t i = 0;
         try {
-            for (;; ++i) {
-                NodeKey key;
-                {
-                    Borrow rt;
-                    auto& batch = rt->drain_batch();
-                    if (i >= batch.size())
-                        return;
-                    key = batch[i];
-                }
-                take_up(key, pass);
-            }
+            for (; take_up(i, pass); ++i) { }
         } catch (...) {
             Borrow rt;
             auto& rest = rt->drain_batch();
