@@ -187,11 +187,17 @@ std::string Bundle::plural_category(const Number& number) const
         decimal->trim_trailing_zeros();
         decimal->pad_fraction(k);
     }
+    unsigned fraction = decimal->fraction_digits();
+    auto it = memory.plural_numbers.find(fraction);
+    if (it == memory.plural_numbers.end())
+        it = memory.plural_numbers
+                 .emplace(fraction, icu::number::NumberFormatter::withLocale(chosen)
+                                        .precision(icu::number::Precision::fixedFraction(static_cast<int32_t>(fraction)))
+                                        .grouping(UNUM_GROUPING_OFF))
+                 .first;
     UErrorCode status = U_ZERO_ERROR;
-    auto formatted = icu::number::NumberFormatter::withLocale(chosen)
-                         .precision(icu::number::Precision::fixedFraction(static_cast<int32_t>(decimal->fraction_digits())))
-                         .grouping(UNUM_GROUPING_OFF)
-                         .formatDecimal(decimal->to_string().c_str(), status);
+    std::string digits = decimal->to_string();
+    auto formatted = it->second.formatDecimal(icu::StringPiece(digits.data(), static_cast<int32_t>(digits.size())), status);
     if (U_FAILURE(status))
         return "other";
     icu::UnicodeString category = rules->select(formatted, status);

@@ -62,6 +62,8 @@ public:
     std::map<std::pair<uint8_t, uint8_t>, std::unique_ptr<DateFormatter>> dates;
     std::unique_ptr<icu::PluralRules> cardinal;
     std::unique_ptr<icu::PluralRules> ordinal;
+    // fraction digits → formatter whose result plural selection reads (operands v, f, t)
+    std::map<unsigned, icu::number::LocalizedNumberFormatter> plural_numbers;
     bool cardinal_tried { false };
     bool ordinal_tried { false };
 

@@ -135,6 +135,18 @@ TEST(LocalizedString, IntoStringMatchesResolve)
         EXPECT_EQ(resolved, "\xE2\x81\xA8" "3\xE2\x81\xA9 photos");
         EXPECT_EQ(std::move(value).into_string(), resolved);
         EXPECT_EQ(l10n::LocalizedString("photos").arg("count", 1).resolve(), "One photo");
+        // Every argument form: owned and borrowed text, float, integer; a name given twice keeps both.
+        std::string_view borrowed = "borrowed";
+        auto all = l10n::LocalizedString("zub_about_app")
+                       .arg("app", std::string("owned"))
+                       .arg("app", borrowed)
+                       .arg("n", 2.5)
+                       .arg("i", int64_t(7));
+        ASSERT_EQ(all.args().size(), 4u);
+        EXPECT_EQ(all.args()[0].first, "app");
+        EXPECT_EQ(all.args()[1].first, "app");
+        EXPECT_EQ(all.args()[1].second.to_fluent_value(), l10n::fluent::Value(std::string("borrowed")));
+        EXPECT_EQ(all.args()[3].second.to_fluent_value(), l10n::fluent::Value(l10n::fluent::Number { 7.0, {} }));
     });
 }
 

@@ -58,6 +58,10 @@ public:
         : m_value(std::string(text))
     {
     }
+    MessageArg(std::string_view text)
+        : m_value(std::string(text))
+    {
+    }
     MessageArg(double number)
         : m_value(number)
     {
