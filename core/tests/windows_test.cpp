@@ -1,0 +1,385 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui_loop.hpp"
+#include <zub/core/accessors.hpp>
+#include <zub/core/headless_tree.hpp>
+#include <zub/core/lifecycle.hpp>
+#include <zub/core/status.hpp>
+#include <zub/core/tree.hpp>
+#include <zub/core/window_frames.hpp>
+#include <zub/core/windows.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/testing/support.hpp>
+
+namespace zub::core {
+namespace {
+
+    using testing::on_fresh_thread;
+    using testing::UiLoop;
+    using zub::reactive::Scope;
+
+    // A thread with a headless tree whose main window is registered, as the mount closure does.
+    struct App {
+        HeadlessToolkit* toolkit { nullptr };
+        NodeId main;
+        int will_terminate { 0 };
+
+        App()
+        {
+            auto tree = make_headless_tree(1000, 700);
+            toolkit = &headless_toolkit(*tree);
+            install_tree(std::move(tree));
+            main = *current_root();
+            WindowRegistry::register_main_window(main, Scope::new_child_of(zub::reactive::root_scope()));
+            on_lifecycle(LifecyclePhase::WillTerminate, [this] { ++will_terminate; });
+        }
+        size_t quits() const { return toolkit->count("quit_application"); }
+        // What the toolkit does after a native close: report the close request to the root.
+        void toolkit_reports_close(NodeId root)
+        {
+            post_event(root.key(), NativeEvent::close_requested());
+            UiLoop::run_turn();
+        }
+    };
+
+    WindowConfig keyed(std::optional<std::string> key, uint8_t style = 0)
+    {
+        WindowConfig config;
+        config.title = "Second";
+        config.width = 400;
+        config.height = 300;
+        config.window_key = std::move(key);
+        config.style = style;
+        return config;
+    }
+
+    TEST(WindowRegistry, OpeningAnOpenKeyReusesAndPresentsThatWindow)
+    {
+        on_fresh_thread([] {
+            App app;
+            int built = 0;
+            NodeId first = WindowRegistry::open(keyed("inspector"), [&](NodeId) { ++built; });
+            NodeId again = WindowRegistry::open(keyed("inspector"), [&](NodeId) { ++built; });
+            EXPECT_EQ(first, again);
+            EXPECT_EQ(built, 1) << "the second producer is dropped unbuilt";
+            EXPECT_EQ(app.toolkit->count("present_native_window"), 1u);
+            NodeId plain_a = WindowRegistry::open(keyed(std::nullopt), {});
+            NodeId plain_b = WindowRegistry::open(keyed(std::nullopt), {});
+            EXPECT_NE(plain_a, plain_b);
+            EXPECT_EQ(WindowRegistry::all_roots().size(), 4u);
+            EXPECT_EQ(WindowRegistry::active_root(), plain_b) << "the newest window is active";
+        });
+    }
+
+    TEST(WindowRegistry, ClosingTwiceClosesNativelyOnceAndAClosingWindowIsNotReused)
+    {
+        on_fresh_thread([] {
+            App app;
+            NodeId first = WindowRegistry::open(keyed("k"), {});
+            uint64_t before = WindowRegistry::revision().get_untracked();
+            WindowRegistry::close(first);
+            WindowRegistry::close(first);
+            EXPECT_EQ(app.toolkit->count("close_native_window"), 1u);
+            EXPECT_EQ(WindowRegistry::revision().get_untracked(), before + 2);
+            EXPECT_EQ(WindowRegistry::find_by_key("k"), std::nullopt);
+            EXPECT_EQ(WindowRegistry::root_for_key("k"), std::nullopt);
+            NodeId second = WindowRegistry::open(keyed("k"), {});
+            EXPECT_NE(second, first);
+            app.toolkit_reports_close(first);
+            EXPECT_EQ(WindowRegistry::role_of(first), std::nullopt) << "the close request removed it";
+            EXPECT_EQ(WindowRegistry::find_by_key("k"), second);
+        });
+    }
+
+    TEST(WindowRegistry, TheLastWindowRuleTable)
+    {
+        struct Case {
+            const char* name;
+            StatusKeepAlive policy;
+            bool status_entry;
+            bool auxiliary_open;
+            bool second_regular_closing;
+            bool quits;
+        };
+        const Case cases[] = {
+            { "alone", StatusKeepAlive::Automatic, false, false, false, true },
+            { "auxiliary goes with it", StatusKeepAlive::Automatic, false, true, false, true },
+            { "status entry keeps running", StatusKeepAlive::Automatic, true, false, false, false },
+            { "status always shown", StatusKeepAlive::Always, false, false, false, false },
+            { "status never shown", StatusKeepAlive::Never, true, false, false, true },
+            { "another regular window still closing", StatusKeepAlive::Automatic, false, false, true, false },
+        };
+        for (const Case& c : cases) {
+            on_fresh_thread([&] {
+                App app;
+                set_status_keep_alive(c.policy);
+                if (c.status_entry)
+                    add_status_entry();
+                std::optional<NodeId> auxiliary;
+                if (c.auxiliary_open)
+                    auxiliary = WindowRegistry::open(keyed("palette", 1), {});
+                if (c.second_regular_closing) {
+                    NodeId other = WindowRegistry::open(keyed("other"), {});
+                    WindowRegistry::close(other);
+                }
+                WindowRegistry::close(app.main);
+                app.toolkit_reports_close(app.main);
+                EXPECT_EQ(app.quits(), c.quits ? 1u : 0u) << c.name;
+                EXPECT_EQ(app.will_terminate, c.quits ? 1 : 0) << c.name;
+                if (auxiliary)
+                    EXPECT_EQ(WindowRegistry::role_of(*auxiliary), std::nullopt) << c.name;
+            });
+        }
+    }
+
+    TEST(WindowRegistry, QuitRemovesEveryWindowInOrderAndTerminatesOnce)
+    {
+        on_fresh_thread([] {
+            App app;
+            NodeId second = WindowRegistry::open(keyed("a"), {});
+            NodeId third = WindowRegistry::open(keyed("b"), {});
+            std::vector<NodeId> disposed;
+            // Each window's scope records its own disposal.
+            auto record_disposal = [&](NodeId root) {
+                WindowRegistry::focus(root);
+                Scope::on_cleanup(
+                    WindowRegistry::window_scopes().front(), [&disposed, root] { disposed.push_back(root); });
+            };
+            record_disposal(app.main);
+            record_disposal(second);
+            record_disposal(third);
+            quit_application();
+            EXPECT_EQ(disposed, std::vector<NodeId>({ app.main, second, third }));
+            EXPECT_EQ(app.will_terminate, 1);
+            EXPECT_EQ(app.quits(), 1u);
+            EXPECT_TRUE(WindowRegistry::all_roots().empty());
+            lifecycle_transition(LifecyclePhase::WillTerminate); // the toolkit's shutdown follows
+            EXPECT_EQ(app.will_terminate, 1) << "WillTerminate runs once, whatever triggers it";
+        });
+    }
+
+    TEST(WindowRegistry, AToolkitStateReportIsNotSentBackAndAnAppWriteIsSentOnce)
+    {
+        on_fresh_thread([] {
+            App app;
+            NodeId window = WindowRegistry::open(keyed("w"), {});
+            int effect_runs = 0;
+            zub::reactive::Effect::create_in_phase(
+                [&] {
+                    WindowRegistry::window_state(window).get();
+                    ++effect_runs;
+                },
+                1);
+            post_event(window.key(), NativeEvent { EventKind::WindowState, payload::Byte { 2 } });
+            EXPECT_EQ(WindowRegistry::window_state(window).get_untracked(), WindowState::Maximized);
+            EXPECT_TRUE(app.toolkit->window_commands.empty()) << "a reported state is not sent back";
+            EXPECT_EQ(effect_runs, 2);
+            post_event(window.key(), NativeEvent { EventKind::WindowState, payload::Byte { 2 } });
+            EXPECT_EQ(effect_runs, 2) << "reporting the held state wakes nobody";
+
+            WindowRegistry::set_window_state(window, WindowState::Fullscreen);
+            zub::reactive::drain_effects();
+            ASSERT_EQ(app.toolkit->window_commands.size(), 1u);
+            EXPECT_EQ(
+                app.toolkit->window_commands[0].second, WindowCommand::set_state(WindowState::Fullscreen));
+        });
+    }
+
+    TEST(WindowRegistry, ActivationEventsAndTheActiveOrCurrentRoot)
+    {
+        on_fresh_thread([] {
+            App app;
+            NodeId second = WindowRegistry::open(keyed("s"), {});
+            EXPECT_FALSE(WindowRegistry::is_active(app.main));
+            post_event(second.key(), NativeEvent { EventKind::WindowActive, payload::Byte { 0 } });
+            EXPECT_EQ(WindowRegistry::active_root(), std::nullopt);
+            EXPECT_EQ(WindowRegistry::active_or_current_root(), app.main);
+            post_event(app.main.key(), NativeEvent { EventKind::WindowActive, payload::Byte { 1 } });
+            EXPECT_EQ(WindowRegistry::active_root(), app.main);
+        });
+    }
+
+    TEST(WindowRegistry, CurrentDuringABuildIsTheWindowBeingBuilt)
+    {
+        on_fresh_thread([] {
+            App app;
+            NodeId other = WindowRegistry::open(keyed("other"), {});
+            WindowRegistry::focus(app.main);
+            std::optional<NodeId> seen;
+            NodeId built
+                = WindowRegistry::open(keyed("built"), [&](NodeId) { seen = WindowRegistry::current(); });
+            EXPECT_EQ(seen, built);
+            EXPECT_NE(built, other);
+            WindowRegistry::focus(other);
+            EXPECT_EQ(WindowRegistry::current(), app.main) << "outside a build: the tree's current root";
+        });
+    }
+
+    TEST(WindowRegistry, CoversStandInWhenTheToolkitCannotOpenWindows)
+    {
+        on_fresh_thread([] {
+            App app;
+            app.toolkit->windows_unavailable = true;
+            bool built_inside = false;
+            NodeId cover = WindowRegistry::open(keyed("sheet"), [&](NodeId root) {
+                built_inside = WindowRegistry::current() == root;
+                append_new_layout_node(root, nullptr);
+            });
+            EXPECT_TRUE(built_inside);
+            EXPECT_EQ(with_tree_kind(cover), std::optional<std::string_view>("zub.cover"));
+            EXPECT_EQ(with_tree([&](NativeTree& tree) { return tree.parent(cover); }), app.main);
+            EXPECT_EQ(WindowRegistry::role_of(cover), WindowRole::Cover);
+            EXPECT_EQ(WindowRegistry::root_for_key("sheet"), app.main)
+                << "a cover's key answers the main root";
+            auto scopes = WindowRegistry::window_scopes();
+            ASSERT_EQ(scopes.size(), 2u) << "the cover's scope, then the main window's";
+
+            WindowRegistry::close(cover);
+            WindowRegistry::close(cover);
+            EXPECT_EQ(WindowRegistry::find_by_key("sheet"), cover) << "a dismissing cover can be reopened";
+            EXPECT_EQ(WindowRegistry::open(keyed("sheet"), {}), cover);
+            post_event(cover.key(), NativeEvent { EventKind::SystemBack, payload::None {} });
+            post_event(cover.key(), NativeEvent { EventKind::Dismissed, payload::None {} });
+            UiLoop::run_turn();
+            EXPECT_EQ(WindowRegistry::role_of(cover), std::nullopt);
+            EXPECT_FALSE(with_tree_contains(cover));
+            EXPECT_EQ(app.quits(), 0u) << "the main window is still open";
+        });
+    }
+
+    TEST(WindowRegistry, RemembereredFramesRestoreSizeAlwaysAndOriginOnlyWhenVisible)
+    {
+        zub::testing::TempDir dir;
+        struct Case {
+            const char* name;
+            WindowFrame frame;
+            bool origin_applied;
+        };
+        const Case cases[] = {
+            { "on screen", { 100, 100, 500, 400, false }, true },
+            { "mostly off to the right", { 950, 100, 500, 400, false }, false },
+            { "exactly 64 by 32 visible", { 936, 668, 500, 400, false }, true },
+            { "maximized", { 10, 10, 500, 400, true }, true },
+        };
+        for (const Case& c : cases) {
+            on_fresh_thread([&] {
+                set_window_frames_folder(dir.path());
+                save_window_frame(dir.path(), "editor", c.frame);
+                App app;
+                app.toolkit->monitor_list = { Monitor {
+                    "DP-1", "", Rect { 0, 0, 1000, 700 }, Rect { 0, 0, 1000, 700 }, 1.0, true } };
+                WindowConfig config = keyed("editor-window");
+                config.frame_key = "editor";
+                NodeId root = WindowRegistry::open(config, {});
+                zub::reactive::drain_effects();
+                ASSERT_GE(app.toolkit->window_commands.size(), 1u) << c.name;
+                const WindowCommand& command = app.toolkit->window_commands[0].second;
+                EXPECT_EQ(command.tag, WindowCommand::SetFrame) << c.name;
+                EXPECT_EQ(command.size, (Size { c.frame.width, c.frame.height })) << c.name;
+                EXPECT_EQ(command.origin.has_value(), c.origin_applied) << c.name;
+                EXPECT_EQ(WindowRegistry::window_state(root).get_untracked(),
+                    c.frame.maximized ? WindowState::Maximized : WindowState::Normal)
+                    << c.name;
+                set_window_frames_folder(std::nullopt);
+            });
+        }
+    }
+
+    TEST(WindowRegistry, FramesAreSavedAtRemovalForNativeKeyedWindowsInPlainStates)
+    {
+        zub::testing::TempDir dir;
+        on_fresh_thread([&] {
+            set_window_frames_folder(dir.path());
+            App app;
+            WindowConfig config = keyed("a");
+            config.frame_key = "saved";
+            NodeId saved = WindowRegistry::open(config, {});
+            config.window_key = "b";
+            config.frame_key = "minimized";
+            NodeId minimized = WindowRegistry::open(config, {});
+            app.toolkit->native_frames
+                = { { saved.key(), Rect { 5, 6, 700, 500 } }, { minimized.key(), Rect { 1, 2, 3, 4 } } };
+            post_event(minimized.key(), NativeEvent { EventKind::WindowState, payload::Byte { 1 } });
+            WindowRegistry::remove(saved);
+            WindowRegistry::remove(minimized);
+            std::optional<WindowFrame> frame = remembered_frame(dir.path(), "saved");
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->x, 5);
+            EXPECT_EQ(frame->y, 6);
+            EXPECT_EQ(remembered_frame(dir.path(), "minimized"), std::nullopt);
+            set_window_frames_folder(std::nullopt);
+        });
+    }
+
+    TEST(WindowRegistry, MonitorFallbackCoversTheMainRoot)
+    {
+        on_fresh_thread([] {
+            App app;
+            std::vector<Monitor> monitors = monitors_or_fallback();
+            ASSERT_EQ(monitors.size(), 1u);
+            EXPECT_EQ(monitors[0].id, "0");
+            EXPECT_TRUE(monitors[0].primary);
+            EXPECT_EQ(monitors[0].scale_factor, 1.0);
+        });
+    }
+
+    TEST(WindowRegistry, AboutAndPreferencesRegistrations)
+    {
+        on_fresh_thread([] {
+            App app;
+            {
+                zub::testing::StderrCapture err;
+                zub::log::init_logging();
+                zub::log::set_max_level(zub::log::Level::Warn);
+                EXPECT_FALSE(open_about());
+                EXPECT_FALSE(open_preferences());
+                EXPECT_EQ(err.count("open_about without register_about — ignored"), 1u);
+                EXPECT_EQ(err.count("open_preferences without register_preferences — ignored"), 1u);
+            }
+            int about_runs = 0;
+            register_about([&] {
+                ++about_runs;
+                register_about([&] { about_runs += 10; });
+            });
+            EXPECT_TRUE(open_about());
+            EXPECT_TRUE(open_about());
+            EXPECT_EQ(about_runs, 11) << "the replacement runs on the next open";
+
+            int builds = 0;
+            WindowConfig config = keyed("something-else");
+            register_preferences(
+                [&] {
+                    ++builds;
+                    return WindowContent([](NodeId) {});
+                },
+                config);
+            EXPECT_TRUE(open_preferences());
+            EXPECT_TRUE(open_preferences());
+            EXPECT_EQ(builds, 1) << "the second call focuses the open window";
+            EXPECT_TRUE(WindowRegistry::find_by_key("zub.preferences"));
+            EXPECT_FALSE(WindowRegistry::find_by_key("something-else"));
+        });
+    }
+
+    TEST(WindowRegistry, NewWindowsUseTheRegisteredBuilder)
+    {
+        on_fresh_thread([] {
+            App app;
+            EXPECT_TRUE(open_new_window().is_null());
+            register_new_window([] { return WindowContent([](NodeId) {}); });
+            NodeId a = open_new_window();
+            NodeId b = open_new_window();
+            EXPECT_FALSE(a.is_null());
+            EXPECT_NE(a, b) << "no window key: every call opens another window";
+        });
+    }
+
+}
+}
