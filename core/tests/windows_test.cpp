@@ -133,8 +133,9 @@ namespace {
                 app.toolkit_reports_close(app.main);
                 EXPECT_EQ(app.quits(), c.quits ? 1u : 0u) << c.name;
                 EXPECT_EQ(app.will_terminate, c.quits ? 1 : 0) << c.name;
-                if (auxiliary)
+                if (auxiliary) {
                     EXPECT_EQ(WindowRegistry::role_of(*auxiliary), std::nullopt) << c.name;
+                }
             });
         }
     }
