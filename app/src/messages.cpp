@@ -34,7 +34,10 @@ LocalizedString map_readout(int64_t bearing, std::string lat, std::string lng, s
         .arg("zoom", std::move(zoom));
 }
 
-LocalizedString map_tap_marker(std::string_view sight) { return key("map_tap_marker").arg("sight", std::string(sight)); }
+LocalizedString map_tap_marker(std::string_view sight)
+{
+    return key("map_tap_marker").arg("sight", std::string(sight));
+}
 
 LocalizedString map_tap_feature(std::string layer, std::string name)
 {
@@ -48,12 +51,18 @@ LocalizedString images_pixels(std::string height, std::string width)
 
 LocalizedString signin_tokens(std::string refresh, std::string scope, std::string secs)
 {
-    return key("signin_tokens").arg("refresh", std::move(refresh)).arg("scope", std::move(scope)).arg("secs", std::move(secs));
+    return key("signin_tokens")
+        .arg("refresh", std::move(refresh))
+        .arg("scope", std::move(scope))
+        .arg("secs", std::move(secs));
 }
 
 LocalizedString signin_signed_in(std::string email, std::string name, std::string sub)
 {
-    return key("signin_signed_in").arg("email", std::move(email)).arg("name", std::move(name)).arg("sub", std::move(sub));
+    return key("signin_signed_in")
+        .arg("email", std::move(email))
+        .arg("name", std::move(name))
+        .arg("sub", std::move(sub));
 }
 
 LocalizedString text_scale_of(std::string scale, std::string style)
@@ -116,7 +125,10 @@ LocalizedString physics_gravity_named(std::string body, std::string value)
 
 LocalizedString canvas_interaction_readout(std::string hover, std::string tap, int64_t trail)
 {
-    return key("canvas_interaction_readout").arg("hover", std::move(hover)).arg("tap", std::move(tap)).arg("trail", trail);
+    return key("canvas_interaction_readout")
+        .arg("hover", std::move(hover))
+        .arg("tap", std::move(tap))
+        .arg("trail", trail);
 }
 
 LocalizedString frame_fps(std::string avg, std::string max, std::string min)

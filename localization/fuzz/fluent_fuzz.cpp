@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include <zub/localization/fluent_bundle.hpp>
-#include <zub/localization/formatting.hpp>
 #include <zub/localization/fluent_functions.hpp>
+#include <zub/localization/formatting.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

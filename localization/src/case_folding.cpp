@@ -44,7 +44,8 @@ std::vector<size_t> word_starts(std::string_view text)
     if (U_FAILURE(status))
         return starts;
     std::unique_ptr<UText, decltype(&utext_close)> text_owner(utext, utext_close);
-    std::unique_ptr<icu::BreakIterator> words(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> words(
+        icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !words)
         return starts;
     words->setText(utext, status);

@@ -99,7 +99,8 @@ namespace {
 
     DateFormatter* cached_formatter(std::string_view tag, DateTimeFields fields)
     {
-        thread_local std::map<std::pair<std::string, uint8_t>, std::unique_ptr<DateFormatter>, std::less<>> cache;
+        thread_local std::map<std::pair<std::string, uint8_t>, std::unique_ptr<DateFormatter>, std::less<>>
+            cache;
         auto key = std::make_pair(std::string(tag), static_cast<uint8_t>(fields));
         auto it = cache.find(key);
         if (it == cache.end()) {
@@ -169,7 +170,8 @@ std::string format_datetime_in(std::string_view locale, DateTimeFields fields, d
     return plain_fallback(fields, civil);
 }
 
-std::optional<std::string> format_fluent_datetime(const fluent::FluentDateTime& value, const fluent::Bundle& bundle)
+std::optional<std::string> format_fluent_datetime(
+    const fluent::FluentDateTime& value, const fluent::Bundle& bundle)
 {
     if (!value.date_style && !value.time_style)
         return fluent::plain_text(value);

@@ -213,7 +213,8 @@ std::string plain_fixed(double value, unsigned digits)
     int precision = static_cast<int>(std::min(digits, 65535u));
     // A double has at most 309 integer digits.
     std::vector<char> buffer(static_cast<size_t>(precision) + 400);
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, precision);
+    auto result = std::to_chars(
+        buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, precision);
     return std::string(buffer.data(), result.ptr);
 }
 

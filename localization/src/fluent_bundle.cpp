@@ -1,8 +1,8 @@
 #include <zub/localization/fluent_bundle.hpp>
 
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 
 #include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
@@ -158,8 +158,8 @@ std::string Bundle::plural_category(const Number& number) const
     if (!tried) {
         tried = true;
         UErrorCode status = U_ZERO_ERROR;
-        rules.reset(icu::PluralRules::forLocale(chosen,
-            number.options.ordinal ? UPLURAL_TYPE_ORDINAL : UPLURAL_TYPE_CARDINAL, status));
+        rules.reset(icu::PluralRules::forLocale(
+            chosen, number.options.ordinal ? UPLURAL_TYPE_ORDINAL : UPLURAL_TYPE_CARDINAL, status));
         if (U_FAILURE(status))
             rules.reset();
     }
@@ -191,13 +191,15 @@ std::string Bundle::plural_category(const Number& number) const
     auto it = memory.plural_numbers.find(fraction);
     if (it == memory.plural_numbers.end())
         it = memory.plural_numbers
-                 .emplace(fraction, icu::number::NumberFormatter::withLocale(chosen)
-                                        .precision(icu::number::Precision::fixedFraction(static_cast<int32_t>(fraction)))
-                                        .grouping(UNUM_GROUPING_OFF))
+                 .emplace(fraction,
+                     icu::number::NumberFormatter::withLocale(chosen)
+                         .precision(icu::number::Precision::fixedFraction(static_cast<int32_t>(fraction)))
+                         .grouping(UNUM_GROUPING_OFF))
                  .first;
     UErrorCode status = U_ZERO_ERROR;
     std::string digits = decimal->to_string();
-    auto formatted = it->second.formatDecimal(icu::StringPiece(digits.data(), static_cast<int32_t>(digits.size())), status);
+    auto formatted = it->second.formatDecimal(
+        icu::StringPiece(digits.data(), static_cast<int32_t>(digits.size())), status);
     if (U_FAILURE(status))
         return "other";
     icu::UnicodeString category = rules->select(formatted, status);
@@ -386,7 +388,8 @@ private:
                     pattern = &attribute.value;
         }
         if (!pattern) {
-            m_errors.push_back(zub::format("{} has no {}", shown, expression.attribute.empty() ? "value" : "such attribute"));
+            m_errors.push_back(zub::format(
+                "{} has no {}", shown, expression.attribute.empty() ? "value" : "such attribute"));
             out += "{" + shown + "}";
             return;
         }
@@ -411,8 +414,8 @@ private:
     size_t m_placeables { 0 };
 };
 
-std::string Bundle::format_pattern(const Pattern& pattern, const Arguments* arguments,
-    std::vector<std::string>& errors) const
+std::string Bundle::format_pattern(
+    const Pattern& pattern, const Arguments* arguments, std::vector<std::string>& errors) const
 {
     std::string out;
     Resolver resolver(*this, arguments, errors);

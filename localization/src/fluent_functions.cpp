@@ -54,7 +54,8 @@ namespace {
         size_t start = 0;
         while (true) {
             size_t colon = text.find(':', start);
-            fields.push_back(text.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
+            fields.push_back(
+                text.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
             if (colon == std::string_view::npos)
                 break;
             start = colon + 1;
@@ -68,7 +69,8 @@ namespace {
         unsigned second = fields.size() == 3 ? to_unsigned(fields[2]) : 0;
         if (hour >= 24 || minute >= 60 || second >= 60)
             return std::nullopt;
-        return fluent::CivilTime { static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second) };
+        return fluent::CivilTime { static_cast<uint8_t>(hour), static_cast<uint8_t>(minute),
+            static_cast<uint8_t>(second) };
     }
 
     std::string_view trim(std::string_view text)
@@ -129,7 +131,8 @@ fluent::Value number_function(const std::vector<fluent::Value>& positional, cons
     return number;
 }
 
-fluent::Value datetime_function(const std::vector<fluent::Value>& positional, const fluent::NamedValues& named)
+fluent::Value datetime_function(
+    const std::vector<fluent::Value>& positional, const fluent::NamedValues& named)
 {
     if (positional.empty())
         return fluent::ErrorValue {};
@@ -139,8 +142,9 @@ fluent::Value datetime_function(const std::vector<fluent::Value>& positional, co
         if (!std::isfinite(number->value))
             return argument;
         CivilDateTime civil = civil_from_seconds(saturating_seconds(number->value));
-        value.date = fluent::CivilDate { static_cast<int32_t>(std::clamp<int64_t>(civil.year, INT32_MIN, INT32_MAX)),
-            static_cast<uint8_t>(civil.month), static_cast<uint8_t>(civil.day) };
+        value.date
+            = fluent::CivilDate { static_cast<int32_t>(std::clamp<int64_t>(civil.year, INT32_MIN, INT32_MAX)),
+                  static_cast<uint8_t>(civil.month), static_cast<uint8_t>(civil.day) };
         value.time = fluent::CivilTime { static_cast<uint8_t>(civil.hour), static_cast<uint8_t>(civil.minute),
             static_cast<uint8_t>(civil.second) };
     } else if (const auto* given = std::get_if<std::string>(&argument)) {

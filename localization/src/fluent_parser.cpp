@@ -112,10 +112,7 @@ namespace {
             return error;
         }
 
-        bool at_line_end() const
-        {
-            return at_end() || peek() == '\n' || (peek() == '\r' && peek(1) == '\n');
-        }
+        bool at_line_end() const { return at_end() || peek() == '\n' || (peek() == '\r' && peek(1) == '\n'); }
         void skip_line_end()
         {
             if (peek() == '\r')
@@ -287,7 +284,8 @@ namespace {
                     size_t start = m_pos;
                     while (!at_end() && peek() != '{' && peek() != '}' && !at_line_end())
                         ++m_pos;
-                    raw.push_back({ RawElement::Text, std::string(m_src.substr(start, m_pos - start)), 0, nullptr });
+                    raw.push_back(
+                        { RawElement::Text, std::string(m_src.substr(start, m_pos - start)), 0, nullptr });
                     any_content = true;
                 }
             }
@@ -488,7 +486,8 @@ namespace {
                             char h = peek(2 + i);
                             if (!is_hex(h))
                                 fail("an escape \\u needs 4 and \\U 6 hexadecimal digits");
-                            cp = cp * 16 + static_cast<uint32_t>(is_digit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+                            cp = cp * 16
+                                + static_cast<uint32_t>(is_digit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
                         }
                         append_utf8(node->name, cp);
                         m_pos += 2 + count;

@@ -11,7 +11,8 @@ std::optional<icu::Locale> parse_locale(std::string_view tag)
     if (tag.empty())
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
+    icu::Locale locale
+        = icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
     if (U_FAILURE(status) || locale.isBogus() || std::string_view(locale.getLanguage()).empty())
         return std::nullopt;
     return locale;
@@ -31,17 +32,20 @@ DecimalFormatter::DecimalFormatter(const icu::Locale& locale, bool grouping)
 {
 }
 
-std::optional<std::string> DecimalFormatter::format(const std::string& decimal, unsigned fraction_digits, unsigned min_integer)
+std::optional<std::string> DecimalFormatter::format(
+    const std::string& decimal, unsigned fraction_digits, unsigned min_integer)
 {
     auto key = std::make_pair(fraction_digits, min_integer);
     auto it = m_variants.find(key);
     if (it == m_variants.end()) {
-        auto derived = m_base.precision(icu::number::Precision::fixedFraction(static_cast<int32_t>(fraction_digits)))
-                           .integerWidth(icu::number::IntegerWidth::zeroFillTo(static_cast<int32_t>(min_integer)));
+        auto derived
+            = m_base.precision(icu::number::Precision::fixedFraction(static_cast<int32_t>(fraction_digits)))
+                  .integerWidth(icu::number::IntegerWidth::zeroFillTo(static_cast<int32_t>(min_integer)));
         it = m_variants.emplace(key, std::move(derived)).first;
     }
     UErrorCode status = U_ZERO_ERROR;
-    auto formatted = it->second.formatDecimal(icu::StringPiece(decimal.data(), static_cast<int32_t>(decimal.size())), status);
+    auto formatted = it->second.formatDecimal(
+        icu::StringPiece(decimal.data(), static_cast<int32_t>(decimal.size())), status);
     if (U_FAILURE(status))
         return std::nullopt;
     icu::UnicodeString text = formatted.toString(status);
@@ -55,7 +59,8 @@ std::optional<std::string> DecimalFormatter::format(const std::string& decimal, 
 std::unique_ptr<DateFormatter> DateFormatter::create(const icu::Locale& locale, const char* skeleton)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status) || !generator)
         return nullptr;
     icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);

@@ -23,7 +23,8 @@ public:
     DecimalFormatter(const icu::Locale& locale, bool grouping);
     // Formats a plain decimal text ("-1234.50") showing exactly its fraction digits and at least
     // `min_integer` integer digits. Nothing when the formatter fails.
-    std::optional<std::string> format(const std::string& decimal, unsigned fraction_digits, unsigned min_integer);
+    std::optional<std::string> format(
+        const std::string& decimal, unsigned fraction_digits, unsigned min_integer);
 
 private:
     icu::number::LocalizedNumberFormatter m_base;

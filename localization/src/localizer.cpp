@@ -18,7 +18,8 @@ namespace {
 
     constexpr std::string_view left_bracket = "\xE2\x9F\xA8"; // ⟨
     constexpr std::string_view right_bracket = "\xE2\x9F\xA9"; // ⟩
-    constexpr std::string_view pseudo_suffix = " \xE3\x83\xBB\xE3\x83\xAD\xE3\x83\xB3\xE3\x82\xB0"; // " ・ロング"
+    constexpr std::string_view pseudo_suffix
+        = " \xE3\x83\xBB\xE3\x83\xAD\xE3\x83\xB3\xE3\x82\xB0"; // " ・ロング"
 
     std::string bracketed(std::string_view text)
     {
@@ -132,8 +133,8 @@ namespace {
 
     // One lookup in one bundle map: the bundle of the tag, of the tag without extension, of its
     // primary language or of its Chinese alias, and only that bundle.
-    std::optional<std::string> try_format(const BundleMap& bundles, std::string_view tag, std::string_view key,
-        const fluent::Arguments& arguments)
+    std::optional<std::string> try_format(const BundleMap& bundles, std::string_view tag,
+        std::string_view key, const fluent::Arguments& arguments)
     {
         if (bundles.empty())
             return std::nullopt;
@@ -224,7 +225,8 @@ BundleMap build_bundles(CatalogTable table)
         bundle->add_function("DATETIME", datetime_function);
         fluent::Resource resource = fluent::parse(source);
         if (!resource.errors.empty())
-            zub::log::warn("zub_localization", "zub-localization: {}: {} syntax error(s)", tag, resource.errors.size());
+            zub::log::warn(
+                "zub_localization", "zub-localization: {}: {} syntax error(s)", tag, resource.errors.size());
         // Within one source the first definition wins; the report of later ones is not needed.
         (void)bundle->add_resource(std::move(resource));
         map.insert_or_assign(std::string(tag), std::move(bundle));
@@ -291,13 +293,14 @@ std::string default_locale()
     return l.default_locale;
 }
 
-std::optional<std::string> negotiate_system_locale(std::span<const std::string> candidates,
-    const BundleMap& app_bundles, const BundleMap& core_bundles)
+std::optional<std::string> negotiate_system_locale(
+    std::span<const std::string> candidates, const BundleMap& app_bundles, const BundleMap& core_bundles)
 {
     const BundleMap& searched = app_bundles.empty() ? core_bundles : app_bundles;
     for (const auto& candidate : candidates) {
         std::string tag = underscores_to_hyphens(candidate);
-        for (std::string_view key : { std::string_view(tag), strip_unicode_extension(tag), primary_language(tag) })
+        for (std::string_view key :
+            { std::string_view(tag), strip_unicode_extension(tag), primary_language(tag) })
             if (searched.contains(std::string(key)))
                 return tag;
         if (is_pseudo_locale(tag))
@@ -361,8 +364,8 @@ std::string format_message(std::string_view locale, std::string_view key, const 
     return finish(std::move(text), pseudo, key);
 }
 
-std::string format_in_catalog(const Catalog& catalog, std::string_view locale, std::string_view key,
-    const MessageArgs& arguments)
+std::string format_in_catalog(
+    const Catalog& catalog, std::string_view locale, std::string_view key, const MessageArgs& arguments)
 {
     register_catalog(catalog);
     Localizer& l = localizer();
@@ -385,19 +388,45 @@ std::string pseudo_localize(std::string_view text)
     out.reserve(text.size() * 2);
     for (char c : text) {
         switch (c) {
-        case 'A': out += "\xC3\x81"; break;
-        case 'E': out += "\xC3\x89"; break;
-        case 'I': out += "\xC3\x8D"; break;
-        case 'O': out += "\xC3\x93"; break;
-        case 'U': out += "\xC3\x9A"; break;
-        case 'Y': out += "\xC3\x9D"; break;
-        case 'a': out += "\xC3\xA1"; break;
-        case 'e': out += "\xC3\xA9"; break;
-        case 'i': out += "\xC3\xAD"; break;
-        case 'o': out += "\xC3\xB3"; break;
-        case 'u': out += "\xC3\xBA"; break;
-        case 'y': out += "\xC3\xBD"; break;
-        default: out += c; break;
+        case 'A':
+            out += "\xC3\x81";
+            break;
+        case 'E':
+            out += "\xC3\x89";
+            break;
+        case 'I':
+            out += "\xC3\x8D";
+            break;
+        case 'O':
+            out += "\xC3\x93";
+            break;
+        case 'U':
+            out += "\xC3\x9A";
+            break;
+        case 'Y':
+            out += "\xC3\x9D";
+            break;
+        case 'a':
+            out += "\xC3\xA1";
+            break;
+        case 'e':
+            out += "\xC3\xA9";
+            break;
+        case 'i':
+            out += "\xC3\xAD";
+            break;
+        case 'o':
+            out += "\xC3\xB3";
+            break;
+        case 'u':
+            out += "\xC3\xBA";
+            break;
+        case 'y':
+            out += "\xC3\xBD";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -408,7 +437,8 @@ std::string strip_isolation_marks(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text.substr(i, 3) == fluent::first_strong_isolate || text.substr(i, 3) == fluent::pop_directional_isolate) {
+        if (text.substr(i, 3) == fluent::first_strong_isolate
+            || text.substr(i, 3) == fluent::pop_directional_isolate) {
             i += 2;
             continue;
         }

@@ -18,7 +18,8 @@ namespace {
     // failure is remembered and not retried.
     DecimalFormatter* cached_formatter(std::string_view tag, bool grouping)
     {
-        thread_local std::map<std::pair<std::string, bool>, std::unique_ptr<DecimalFormatter>, std::less<>> cache;
+        thread_local std::map<std::pair<std::string, bool>, std::unique_ptr<DecimalFormatter>, std::less<>>
+            cache;
         auto key = std::make_pair(std::string(tag), grouping);
         auto it = cache.find(key);
         if (it == cache.end()) {
@@ -40,7 +41,8 @@ namespace {
         return false;
     }
 
-    std::string format_decimal_in(std::string_view locale, double value, unsigned fraction_digits, Decimal decimal)
+    std::string format_decimal_in(
+        std::string_view locale, double value, unsigned fraction_digits, Decimal decimal)
     {
         unsigned d = std::min(fraction_digits, max_fraction_digits);
         decimal.round_to_fraction(static_cast<int>(d));
@@ -119,7 +121,8 @@ std::optional<std::string> format_fluent_number(const fluent::Number& number, co
             decimal->pad_significant(std::min(*o.minimum_significant_digits, max_integer_digits));
     } else {
         unsigned k = std::min(o.minimum_fraction_digits.value_or(0), max_fraction_digits);
-        unsigned m = std::min(o.maximum_fraction_digits.value_or(percent ? k : std::max(k, 3u)), max_fraction_digits);
+        unsigned m = std::min(
+            o.maximum_fraction_digits.value_or(percent ? k : std::max(k, 3u)), max_fraction_digits);
         // A maximum below the minimum shows the minimum.
         decimal->round_to_fraction(static_cast<int>(std::max(k, m)));
         decimal->trim_trailing_zeros();

@@ -37,7 +37,8 @@ fluent::Value number(double value) { return fluent::Number { value, {} }; }
 
 TEST(FluentFormat, PlaceablesAreIsolatedInsideLongerPatterns)
 {
-    auto bundle = bundle_of("en", "alone = { $x }\ninside = Hi { $x }!\nliteral = a { \"b\" } c\nref = see { alone }\n");
+    auto bundle = bundle_of(
+        "en", "alone = { $x }\ninside = Hi { $x }!\nliteral = a { \"b\" } c\nref = see { alone }\n");
     fluent::Arguments args { { "x", std::string("X") } };
     EXPECT_EQ(format(*bundle, "alone", args), "X");
     EXPECT_EQ(format(*bundle, "inside", args), "Hi " + fsi + "X" + pdi + "!");
@@ -131,9 +132,11 @@ TEST(FluentFormat, MissingSelectorFallsToDefault)
 
 TEST(FluentFormat, TermsSeeOnlyTheirOwnArguments)
 {
-    auto bundle = bundle_of("en", "-brand = { $case ->\n   *[nominative] Zub\n    [genitive] Zub's\n}\n"
-                                  "a = { -brand(case: \"genitive\") } window of { $who }\n");
-    EXPECT_EQ(format(*bundle, "a", { { "who", std::string("Ann") } }), "Zub's window of " + fsi + "Ann" + pdi);
+    auto bundle = bundle_of("en",
+        "-brand = { $case ->\n   *[nominative] Zub\n    [genitive] Zub's\n}\n"
+        "a = { -brand(case: \"genitive\") } window of { $who }\n");
+    EXPECT_EQ(
+        format(*bundle, "a", { { "who", std::string("Ann") } }), "Zub's window of " + fsi + "Ann" + pdi);
 }
 
 struct NumberCase {
@@ -154,20 +157,27 @@ TEST_P(NumberInMessage, FormatsWithItsOptions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fluent, NumberInMessage,
-    ::testing::Values(NumberCase { "minimum_fraction", "en", "{ NUMBER($n, minimumFractionDigits: 2) }", number(3), "3.00" },
+    ::testing::Values(NumberCase { "minimum_fraction", "en", "{ NUMBER($n, minimumFractionDigits: 2) }",
+                          number(3), "3.00" },
         NumberCase { "default_maximum_three", "en", "{ NUMBER($n) }", number(3.14159), "3.142" },
         NumberCase { "percent_half_even", "en", "{ NUMBER($n, style: \"percent\") }", number(0.125), "12%" },
-        NumberCase { "significant", "en", "{ NUMBER($n, maximumSignificantDigits: 2) }", number(1234), "1,200" },
-        NumberCase { "minimum_significant", "en", "{ NUMBER($n, minimumSignificantDigits: 3) }", number(5), "5.00" },
+        NumberCase {
+            "significant", "en", "{ NUMBER($n, maximumSignificantDigits: 2) }", number(1234), "1,200" },
+        NumberCase {
+            "minimum_significant", "en", "{ NUMBER($n, minimumSignificantDigits: 3) }", number(5), "5.00" },
         NumberCase { "no_grouping", "en", "{ NUMBER($n, useGrouping: \"false\") }", number(12345), "12345" },
         NumberCase { "integer_digits", "en", "{ NUMBER($n, minimumIntegerDigits: 3) }", number(7), "007" },
         NumberCase { "text_argument", "en", "{ NUMBER($n) }", std::string("3.5"), "3.5" },
         NumberCase { "text_not_a_number", "en", "{ NUMBER($n) }", std::string("abc"), "{???}" },
         NumberCase { "plain_variable_grouped", "en", "{ $n }", number(1234567.891), "1,234,567.891" },
-        NumberCase { "french_grouping", "fr", "{ NUMBER($n, maximumFractionDigits: 0) }", number(1234), "1\xE2\x80\xAF" "234" },
-        NumberCase { "french_percent", "fr", "{ NUMBER($n, style: \"percent\") }", number(0.5), "50\xE2\x80\xAF%" },
+        NumberCase { "french_grouping", "fr", "{ NUMBER($n, maximumFractionDigits: 0) }", number(1234),
+            "1\xE2\x80\xAF"
+            "234" },
+        NumberCase {
+            "french_percent", "fr", "{ NUMBER($n, style: \"percent\") }", number(0.5), "50\xE2\x80\xAF%" },
         NumberCase { "turkish_percent", "tr", "{ NUMBER($n, style: \"percent\") }", number(0.5), "%50" },
-        NumberCase { "currency_digits_only", "en", "{ NUMBER($n, style: \"currency\", currency: \"EUR\") }", number(2.5), "2.5" },
+        NumberCase { "currency_digits_only", "en", "{ NUMBER($n, style: \"currency\", currency: \"EUR\") }",
+            number(2.5), "2.5" },
         NumberCase { "literal_keeps_fraction", "en", "{ NUMBER(1.50) }", std::string(""), "1.50" }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -48,36 +48,44 @@ TEST_P(MalformedSource, ReportsErrorsAndKeepsTheRest)
 INSTANTIATE_TEST_SUITE_P(Fluent, MalformedSource,
     ::testing::Values(
         MalformedCase { "missing_equals", "a = A\nb B\nc = C\n", 1, { { "a", "A" }, { "c", "C" } }, { "b" } },
-        MalformedCase { "unclosed_placeable", "a = A\nb = x { $v\nc = C\n", 1, { { "a", "A" }, { "c", "C" } }, { "b" } },
+        MalformedCase {
+            "unclosed_placeable", "a = A\nb = x { $v\nc = C\n", 1, { { "a", "A" }, { "c", "C" } }, { "b" } },
         MalformedCase { "unbalanced_brace", "a = x } y\nb = B\n", 1, { { "b", "B" } }, { "a" } },
         MalformedCase { "empty_placeable", "a = { }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
         MalformedCase { "no_value", "a =\nb = B\n", 1, { { "b", "B" } }, { "a" } },
-        MalformedCase { "select_without_default",
-            "a = { $n ->\n    [one] One\n    [other] Many\n}\nb = B\n", 1, { { "b", "B" } }, { "a" } },
-        MalformedCase { "select_two_defaults",
-            "a = { $n ->\n   *[one] One\n   *[other] Many\n}\nb = B\n", 1, { { "b", "B" } }, { "a" } },
-        MalformedCase { "variant_on_same_line", "a = { $n -> *[other] x }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
-        MalformedCase { "message_reference_selector",
-            "a = { b ->\n   *[x] X\n}\nb = B\n", 1, { { "b", "B" } }, { "a" } },
+        MalformedCase { "select_without_default", "a = { $n ->\n    [one] One\n    [other] Many\n}\nb = B\n",
+            1, { { "b", "B" } }, { "a" } },
+        MalformedCase { "select_two_defaults", "a = { $n ->\n   *[one] One\n   *[other] Many\n}\nb = B\n", 1,
+            { { "b", "B" } }, { "a" } },
+        MalformedCase {
+            "variant_on_same_line", "a = { $n -> *[other] x }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
+        MalformedCase {
+            "message_reference_selector", "a = { b ->\n   *[x] X\n}\nb = B\n", 1, { { "b", "B" } }, { "a" } },
         MalformedCase { "unterminated_string", "a = { \"open }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
-        MalformedCase { "bad_escape", "a = { \"\\q\" }\nb = { \"\\u00E9\" }\n", 1, { { "b", "\xC3\xA9" } }, { "a" } },
-        MalformedCase { "positional_after_named", "a = { F(x: 1, $y) }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
-        MalformedCase { "named_value_not_literal", "a = { F(x: $y) }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
+        MalformedCase {
+            "bad_escape", "a = { \"\\q\" }\nb = { \"\\u00E9\" }\n", 1, { { "b", "\xC3\xA9" } }, { "a" } },
+        MalformedCase {
+            "positional_after_named", "a = { F(x: 1, $y) }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
+        MalformedCase {
+            "named_value_not_literal", "a = { F(x: $y) }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
         MalformedCase { "indented_entry", "  a = A\nb = B\n", 1, { { "b", "B" } }, { "a" } },
         MalformedCase { "bad_comment", "#no space\na = A\n", 1, { { "a", "A" } }, {} },
         MalformedCase { "junk_line", "? what\na = A\n!\nb = B\n", 2, { { "a", "A" }, { "b", "B" } }, {} },
         MalformedCase { "term_without_value", "-t =\n    .a = x\nb = B\n", 1, { { "b", "B" } }, {} },
-        MalformedCase { "missing_close_before_next_entry",
-            "a = { $n ->\n   *[x] X\nb = B\n", 1, { { "b", "B" } }, { "a" } },
+        MalformedCase { "missing_close_before_next_entry", "a = { $n ->\n   *[x] X\nb = B\n", 1,
+            { { "b", "B" } }, { "a" } },
         MalformedCase { "deep_nesting",
-            "a = {{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{ 1 }}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}\nb = B\n",
+            "a = {{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{ 1 "
+            "}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}\nb = B\n",
             1, { { "b", "B" } }, { "a" } },
-        MalformedCase { "crlf_line_ends", "a = A\r\nb B\r\nc = C\r\n", 1, { { "a", "A" }, { "c", "C" } }, { "b" } }),
+        MalformedCase {
+            "crlf_line_ends", "a = A\r\nb B\r\nc = C\r\n", 1, { { "a", "A" }, { "c", "C" } }, { "b" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FluentParser, MultilinePatternsAreDedented)
 {
-    fluent::Resource resource = fluent::parse("a =\n    first\n      second\n\n    third\n\nb = inline\n  continued\nc = B\n    .title = T\n");
+    fluent::Resource resource = fluent::parse(
+        "a =\n    first\n      second\n\n    third\n\nb = inline\n  continued\nc = B\n    .title = T\n");
     EXPECT_TRUE(resource.errors.empty());
     fluent::Bundle bundle("en");
     (void)bundle.add_resource(std::move(resource));

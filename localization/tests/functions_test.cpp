@@ -25,11 +25,12 @@ struct DateTimeCase {
 
 using Style = fluent::DateTimeStyle;
 
-fluent::FluentDateTime both(int y, int mo, int d, int h, int mi, int s, std::optional<Style> ds = Style::Medium,
-    std::optional<Style> ts = Style::Short)
+fluent::FluentDateTime both(int y, int mo, int d, int h, int mi, int s,
+    std::optional<Style> ds = Style::Medium, std::optional<Style> ts = Style::Short)
 {
     return { fluent::CivilDate { y, static_cast<uint8_t>(mo), static_cast<uint8_t>(d) },
-        fluent::CivilTime { static_cast<uint8_t>(h), static_cast<uint8_t>(mi), static_cast<uint8_t>(s) }, ds, ts };
+        fluent::CivilTime { static_cast<uint8_t>(h), static_cast<uint8_t>(mi), static_cast<uint8_t>(s) }, ds,
+        ts };
 }
 
 class DateTimeFunction : public ::testing::TestWithParam<DateTimeCase> { };
@@ -50,21 +51,26 @@ INSTANTIATE_TEST_SUITE_P(Fluent, DateTimeFunction,
         DateTimeCase { "minus_half_truncates", number(-0.5), {}, both(1970, 1, 1, 0, 0, 0) },
         DateTimeCase { "infinite_unchanged", number(INFINITY), {}, std::nullopt },
         DateTimeCase { "february_thirtieth_accepted", std::string("2024-02-30"), {},
-            fluent::FluentDateTime { fluent::CivilDate { 2024, 2, 30 }, std::nullopt, Style::Medium, std::nullopt } },
+            fluent::FluentDateTime {
+                fluent::CivilDate { 2024, 2, 30 }, std::nullopt, Style::Medium, std::nullopt } },
         DateTimeCase { "month_thirteen", std::string("2024-13-01"), {}, std::nullopt },
         DateTimeCase { "date_and_time", std::string(" 2024-03-05T14:07 "), {}, both(2024, 3, 5, 14, 7, 0) },
-        DateTimeCase { "space_separated", std::string("2024-03-05 14:07:09"), {}, both(2024, 3, 5, 14, 7, 9) },
+        DateTimeCase {
+            "space_separated", std::string("2024-03-05 14:07:09"), {}, both(2024, 3, 5, 14, 7, 9) },
         DateTimeCase { "time_only", std::string("14:07:09"), {},
-            fluent::FluentDateTime { std::nullopt, fluent::CivilTime { 14, 7, 9 }, std::nullopt, Style::Short } },
+            fluent::FluentDateTime {
+                std::nullopt, fluent::CivilTime { 14, 7, 9 }, std::nullopt, Style::Short } },
         DateTimeCase { "short_minute_field", std::string("14:7"), {}, std::nullopt },
         DateTimeCase { "hour_24", std::string("24:00"), {}, std::nullopt },
         DateTimeCase { "two_digit_year", std::string("24-03-05"), {}, std::nullopt },
         DateTimeCase { "date_style_none", std::string("2024-03-05"), { { "dateStyle", std::string("none") } },
-            fluent::FluentDateTime { fluent::CivilDate { 2024, 3, 5 }, std::nullopt, std::nullopt, std::nullopt } },
-        DateTimeCase { "full_is_long", number(0), { { "dateStyle", std::string("full") }, { "timeStyle", std::string("medium") } },
+            fluent::FluentDateTime {
+                fluent::CivilDate { 2024, 3, 5 }, std::nullopt, std::nullopt, std::nullopt } },
+        DateTimeCase { "full_is_long", number(0),
+            { { "dateStyle", std::string("full") }, { "timeStyle", std::string("medium") } },
             both(1970, 1, 1, 0, 0, 0, Style::Long, Style::Medium) },
-        DateTimeCase { "unknown_style_is_default", number(0), { { "dateStyle", std::string("tiny") }, { "timeStyle", number(1) } },
-            both(1970, 1, 1, 0, 0, 0) },
+        DateTimeCase { "unknown_style_is_default", number(0),
+            { { "dateStyle", std::string("tiny") }, { "timeStyle", number(1) } }, both(1970, 1, 1, 0, 0, 0) },
         DateTimeCase { "time_style_none", number(0), { { "timeStyle", std::string("none") } },
             both(1970, 1, 1, 0, 0, 0, Style::Medium, std::nullopt) },
         DateTimeCase { "error_value_unchanged", fluent::ErrorValue {}, {}, std::nullopt }),
@@ -96,7 +102,8 @@ TEST(FunctionArguments, MissingPositionalGivesTheErrorValue)
 TEST(FunctionArguments, NumberMergesOptions)
 {
     auto result = l10n::number_function({ std::string("3.5") },
-        { { "style", std::string("percent") }, { "useGrouping", std::string("false") }, { "minimumFractionDigits", number(2) } });
+        { { "style", std::string("percent") }, { "useGrouping", std::string("false") },
+            { "minimumFractionDigits", number(2) } });
     auto* n = std::get_if<fluent::Number>(&result);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->value, 3.5);
@@ -108,8 +115,11 @@ TEST(FunctionArguments, NumberMergesOptions)
 TEST(DateTimePlainText, ShowsSecondsOnlyWhenNotZero)
 {
     EXPECT_EQ(fluent::plain_text(both(2024, 3, 5, 14, 7, 0)), "2024-03-05 14:07");
-    EXPECT_EQ(fluent::plain_text({ std::nullopt, fluent::CivilTime { 14, 7, 9 }, std::nullopt, Style::Short }), "14:07:09");
-    EXPECT_EQ(fluent::plain_text({ fluent::CivilDate { 7, 1, 2 }, std::nullopt, std::nullopt, std::nullopt }), "0007-01-02");
+    EXPECT_EQ(
+        fluent::plain_text({ std::nullopt, fluent::CivilTime { 14, 7, 9 }, std::nullopt, Style::Short }),
+        "14:07:09");
+    EXPECT_EQ(fluent::plain_text({ fluent::CivilDate { 7, 1, 2 }, std::nullopt, std::nullopt, std::nullopt }),
+        "0007-01-02");
 }
 
 }

@@ -17,8 +17,7 @@ const std::string pdi = "\xE2\x81\xA9";
 
 // The localizer lives per thread: each scenario runs on a thread of its own, so that it starts
 // from a localizer that reads the environment afresh.
-template <class F>
-void on_fresh_thread(F body)
+template <class F> void on_fresh_thread(F body)
 {
     std::thread thread(body);
     thread.join();
@@ -27,8 +26,9 @@ void on_fresh_thread(F body)
 // A small stand-in for the application's table, with the same four locales.
 constexpr l10n::CatalogSource app_table[] = {
     { "ar", "greeting = مرحبا\n" },
-    { "en", "greeting = Hello\nonly_english = Only English\nzub_ok = Okay!\nmsg = Message\n    .title = Title\n"
-            "build_line = Build {$build}\ncount = { $n ->\n    [one] one thing\n   *[other] { $n } things\n}\n" },
+    { "en",
+        "greeting = Hello\nonly_english = Only English\nzub_ok = Okay!\nmsg = Message\n    .title = Title\n"
+        "build_line = Build {$build}\ncount = { $n ->\n    [one] one thing\n   *[other] { $n } things\n}\n" },
     { "fr", "greeting = Bonjour\nzub_ok = D'accord !\nmsg = Message FR\n" },
     { "zh-CN", "greeting = 你好\n" },
 };
@@ -208,7 +208,8 @@ TEST(BuildBundles, SyntaxErrorsWarnOncePerSourceAndKeepTheRest)
 {
     zub::log::init_logging();
     zub::log::set_max_level(zub::log::Level::Warn);
-    constexpr l10n::CatalogSource table[] = { { "xx-broken", "a = A\nb B\nc = C\n" }, { "en", "ok = fine\n" } };
+    constexpr l10n::CatalogSource table[]
+        = { { "xx-broken", "a = A\nb B\nc = C\n" }, { "en", "ok = fine\n" } };
     zub::testing::StderrCapture capture;
     auto bundles = l10n::build_bundles(table);
     capture.restore();
@@ -221,8 +222,8 @@ TEST(BuildBundles, SyntaxErrorsWarnOncePerSourceAndKeepTheRest)
 
 TEST(PseudoLocale, AccentsOnlyTheTwelveVowels)
 {
-    EXPECT_EQ(l10n::pseudo_localize("AEIOUY aeiouy xyz {$n} \xE2\x81\xA8"),
-        "ÁÉÍÓÚÝ áéíóúý xýz {$n} \xE2\x81\xA8");
+    EXPECT_EQ(
+        l10n::pseudo_localize("AEIOUY aeiouy xyz {$n} \xE2\x81\xA8"), "ÁÉÍÓÚÝ áéíóúý xýz {$n} \xE2\x81\xA8");
     EXPECT_TRUE(l10n::is_pseudo_locale("en-XA"));
     EXPECT_FALSE(l10n::is_pseudo_locale("XA"));
     EXPECT_FALSE(l10n::is_pseudo_locale("en-xa"));
@@ -234,7 +235,8 @@ TEST(RightToLeft, FollowsThePrimaryLanguage)
         const char* tag;
         bool rtl;
     } cases[] = { { "ar", true }, { "ar-EG", true }, { "he", true }, { "AR", true }, { "fa_IR", true },
-        { "ur", true }, { "fr", false }, { "zh-CN", false }, { "en", false }, { "ara", false }, { "", false } };
+        { "ur", true }, { "fr", false }, { "zh-CN", false }, { "en", false }, { "ara", false },
+        { "", false } };
     for (const auto& c : cases)
         EXPECT_EQ(l10n::language_is_right_to_left(c.tag), c.rtl) << c.tag;
 }
@@ -266,10 +268,16 @@ TEST(CoreCatalog, TellingRowsAreTranslated)
         const char* key;
         const char* text;
     } cases[] = {
-        { "fr", "zub_ok", "OK" }, { "es", "zub_ok", "Aceptar" }, { "ja", "zub_ok", "OK" }, { "ar", "zub_ok", "موافق" },
-        { "de", "zub_check_for_updates", "Nach Updates suchen …" }, { "zh", "zub_check_for_updates", "检查更新…" },
-        { "en", "zub_check_for_updates", "Check for Updates…" }, { "es", "zub_about_build", "Compilación ⁨7⁩" },
-        { "de", "zub_quit_app", "⁨Z⁩ beenden" }, { "ja", "zub_about_app", "⁨Z⁩について" },
+        { "fr", "zub_ok", "OK" },
+        { "es", "zub_ok", "Aceptar" },
+        { "ja", "zub_ok", "OK" },
+        { "ar", "zub_ok", "موافق" },
+        { "de", "zub_check_for_updates", "Nach Updates suchen …" },
+        { "zh", "zub_check_for_updates", "检查更新…" },
+        { "en", "zub_check_for_updates", "Check for Updates…" },
+        { "es", "zub_about_build", "Compilación ⁨7⁩" },
+        { "de", "zub_quit_app", "⁨Z⁩ beenden" },
+        { "ja", "zub_about_app", "⁨Z⁩について" },
     };
     on_fresh_thread([&] {
         for (const auto& c : cases)

@@ -114,12 +114,12 @@ TEST(AppCatalog, OtherLanguagesAreTranslations)
             if (texts[tag][key] == english)
                 ++same;
         // Proper names, units and pure placeables stay as they are; the rest is translated.
-        EXPECT_LT(same * 100, texts["en"].size() * (std::string(tag) == "fr" ? 15 : 8)) << tag << ": " << same;
+        EXPECT_LT(same * 100, texts["en"].size() * (std::string(tag) == "fr" ? 15 : 8))
+            << tag << ": " << same;
     }
 }
 
-template <class F>
-void on_fresh_thread(F body)
+template <class F> void on_fresh_thread(F body)
 {
     std::thread thread(body);
     thread.join();
@@ -146,10 +146,11 @@ TEST(AppCatalog, ResolvesThroughTheLocalizer)
         { "en", "fmt_fraction", { { "n", 3 } }, "3.00" },
         { "en", "fmt_date", { { "d", "2024-03-05" } }, "March 5, 2024" },
         { "en", "map_readout",
-            { { "bearing", 0 }, { "lat", "1.5" }, { "lng", "2.5" }, { "reason", "" }, { "status", "ready" }, { "zoom", "3" } },
+            { { "bearing", 0 }, { "lat", "1.5" }, { "lng", "2.5" }, { "reason", "" }, { "status", "ready" },
+                { "zoom", "3" } },
             // a select inside a longer pattern is a placeable too, and is isolated like one
-            fsi + "Ready" + pdi + " · " + fsi + "1.5" + pdi + ", " + fsi + "2.5" + pdi + " · zoom " + fsi + "3" + pdi
-                + " · " + fsi + "North up" + pdi },
+            fsi + "Ready" + pdi + " · " + fsi + "1.5" + pdi + ", " + fsi + "2.5" + pdi + " · zoom " + fsi
+                + "3" + pdi + " · " + fsi + "North up" + pdi },
         { "en", "map_tap_marker", { { "sight", "coast" } }, "Marker: " + fsi + "East coast" + pdi },
         { "en", "map_tap_marker", { { "sight", "elsewhere" } }, "Marker: " + fsi + "Tower Bridge" + pdi },
         { "en", "zub_ok", {}, "OK" },

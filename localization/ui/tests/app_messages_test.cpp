@@ -17,8 +17,7 @@ namespace l10n = zub::localization;
 
 namespace {
 
-template <class F>
-void on_fresh_thread(F body)
+template <class F> void on_fresh_thread(F body)
 {
     std::thread thread(body);
     thread.join();
@@ -79,11 +78,13 @@ TEST(AppMessages, ResolveWithTheCatalog)
         EXPECT_EQ(plain(vitrello::msg::camera_photo_size(480, "photo.png", 640)), "640 × 480 · photo.png");
         std::string_view x = "0.1", y = "0.2", z = "9.8";
         EXPECT_EQ(vitrello::msg::sensor_reading("m/s²", x, y, z).resolve(),
-            vitrello::msg::sensor_reading("m/s²", std::string("0.1"), std::string("0.2"), std::string("9.8")).resolve());
+            vitrello::msg::sensor_reading("m/s²", std::string("0.1"), std::string("0.2"), std::string("9.8"))
+                .resolve());
         EXPECT_EQ(plain(vitrello::msg::frame_fps("59.9", "60", "58")), "FPS · min 58 · max 60 · avg 59.9");
         l10n::set_locale("fr");
         EXPECT_EQ(plain(vitrello::msg::map_readout(1234, "51.5", "-0.1", "", "ready", "12")),
-            "Prête · 51.5, -0.1 · zoom 12 · Cap 1\xE2\x80\xAF" "234°");
+            "Prête · 51.5, -0.1 · zoom 12 · Cap 1\xE2\x80\xAF"
+            "234°");
         EXPECT_EQ(vitrello::msg::nav_about().resolve(), "À propos");
     });
 }

@@ -4,10 +4,10 @@
 
 #include <zub/localization/core_keys.hpp>
 #include <zub/localization/localized_string.hpp>
-#include <zub/res/str.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/runtime.hpp>
+#include <zub/res/str.hpp>
 #include <zub/testing/support.hpp>
 
 namespace l10n = zub::localization;
@@ -15,8 +15,7 @@ using zub::testing::ScopedEnv;
 
 namespace {
 
-template <class F>
-void on_fresh_thread(F body)
+template <class F> void on_fresh_thread(F body)
 {
     std::thread thread(body);
     thread.join();
@@ -24,7 +23,9 @@ void on_fresh_thread(F body)
 
 constexpr l10n::CatalogSource app_table[] = {
     { "ar", "shared = مشترك\n" },
-    { "en", "shared = Shared by the application\nphotos = { $count ->\n    [one] One photo\n   *[other] { $count } photos\n}\n" },
+    { "en",
+        "shared = Shared by the application\nphotos = { $count ->\n    [one] One photo\n   *[other] { $count "
+        "} photos\n}\n" },
     { "fr", "shared = Partagé\n" },
     { "zh-CN", "shared = 共享\n" },
 };
@@ -108,8 +109,13 @@ TEST(LocalizedString, SignalArgumentsAreReadWhenResolving)
         zub::reactive::drain_effects();
         auto name = zub::reactive::Signal<std::string>::create("Ann");
         auto greeting = l10n::LocalizedString("zub_about_app").arg("app", name);
-        EXPECT_EQ(greeting.resolve(), "About \xE2\x81\xA8" "Ann\xE2\x81\xA9");
-        EXPECT_EQ(shown, (std::vector<std::string> { "\xE2\x81\xA8" "3\xE2\x81\xA9 photos", "One photo" }));
+        EXPECT_EQ(greeting.resolve(),
+            "About \xE2\x81\xA8"
+            "Ann\xE2\x81\xA9");
+        EXPECT_EQ(shown,
+            (std::vector<std::string> { "\xE2\x81\xA8"
+                                        "3\xE2\x81\xA9 photos",
+                "One photo" }));
     });
 }
 
@@ -132,7 +138,9 @@ TEST(LocalizedString, IntoStringMatchesResolve)
         l10n::install_app_catalogs("en", app_table);
         auto value = l10n::LocalizedString("photos").arg("count", int64_t(3));
         std::string resolved = value.resolve();
-        EXPECT_EQ(resolved, "\xE2\x81\xA8" "3\xE2\x81\xA9 photos");
+        EXPECT_EQ(resolved,
+            "\xE2\x81\xA8"
+            "3\xE2\x81\xA9 photos");
         EXPECT_EQ(std::move(value).into_string(), resolved);
         EXPECT_EQ(l10n::LocalizedString("photos").arg("count", 1).resolve(), "One photo");
         // Every argument form: owned and borrowed text, float, integer; a name given twice keeps both.
@@ -146,7 +154,8 @@ TEST(LocalizedString, IntoStringMatchesResolve)
         EXPECT_EQ(all.args()[0].first, "app");
         EXPECT_EQ(all.args()[1].first, "app");
         EXPECT_EQ(all.args()[1].second.to_fluent_value(), l10n::fluent::Value(std::string("borrowed")));
-        EXPECT_EQ(all.args()[3].second.to_fluent_value(), l10n::fluent::Value(l10n::fluent::Number { 7.0, {} }));
+        EXPECT_EQ(
+            all.args()[3].second.to_fluent_value(), l10n::fluent::Value(l10n::fluent::Number { 7.0, {} }));
     });
 }
 
@@ -160,10 +169,12 @@ TEST(InstallLocalization, AnswersTheDirectionOfTheStartingLocale)
     struct Case {
         const char* zub_locale;
         bool rtl;
-    } cases[] = { { "ar", true }, { "ar-EG", true }, { "ar-XA", true }, { "fr", false }, { "zh-CN", false }, { "en", false } };
+    } cases[] = { { "ar", true }, { "ar-EG", true }, { "ar-XA", true }, { "fr", false }, { "zh-CN", false },
+        { "en", false } };
     for (const auto& c : cases) {
         ScopedEnv env("ZUB_LOCALE", std::string(c.zub_locale));
-        on_fresh_thread([&] { EXPECT_EQ(l10n::install_localization("en", app_table), c.rtl) << c.zub_locale; });
+        on_fresh_thread(
+            [&] { EXPECT_EQ(l10n::install_localization("en", app_table), c.rtl) << c.zub_locale; });
     }
 }
 

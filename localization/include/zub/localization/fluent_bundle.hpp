@@ -121,8 +121,8 @@ public:
 
     // Formats a pattern of this bundle. Never fails: problems are appended to `errors` and the
     // text shows the unresolved reference in braces.
-    std::string format_pattern(const Pattern& pattern, const Arguments* arguments,
-        std::vector<std::string>& errors) const;
+    std::string format_pattern(
+        const Pattern& pattern, const Arguments* arguments, std::vector<std::string>& errors) const;
 
     // The plural category ("zero", "one", "two", "few", "many", "other") of a number in this
     // bundle's language, cardinal or ordinal as its options say.

@@ -63,6 +63,7 @@ int64_t saturating_seconds(double seconds);
 
 // The hooks every bundle carries: numbers and date-times of messages in the bundle's language.
 std::optional<std::string> format_fluent_number(const fluent::Number& number, const fluent::Bundle& bundle);
-std::optional<std::string> format_fluent_datetime(const fluent::FluentDateTime& value, const fluent::Bundle& bundle);
+std::optional<std::string> format_fluent_datetime(
+    const fluent::FluentDateTime& value, const fluent::Bundle& bundle);
 
 }

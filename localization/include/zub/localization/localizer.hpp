@@ -90,7 +90,9 @@ public:
     fluent::Value to_fluent_value() const;
 
 private:
-    std::variant<std::string, double, reactive::Signal<std::string>, reactive::Signal<int64_t>, reactive::Signal<double>> m_value;
+    std::variant<std::string, double, reactive::Signal<std::string>, reactive::Signal<int64_t>,
+        reactive::Signal<double>>
+        m_value;
 };
 
 using MessageArgs = std::vector<std::pair<std::string, MessageArg>>;
@@ -114,8 +116,8 @@ std::string default_locale();
 // The first candidate that a bundle accepts (the tag, its tag without "-u-" extension, or its
 // primary language), or a pseudo-locale; the application map is searched when it holds any
 // bundle, otherwise the core map.
-std::optional<std::string> negotiate_system_locale(std::span<const std::string> candidates,
-    const BundleMap& app_bundles, const BundleMap& core_bundles);
+std::optional<std::string> negotiate_system_locale(
+    std::span<const std::string> candidates, const BundleMap& app_bundles, const BundleMap& core_bundles);
 
 // The tag cut before its first "-u-".
 std::string_view strip_unicode_extension(std::string_view tag);
@@ -130,8 +132,8 @@ bool language_is_right_to_left(std::string_view tag);
 // to the registered private catalog of that name. Never fails: a message found nowhere is its key
 // between "⟨" and "⟩".
 std::string format_message(std::string_view locale, std::string_view key, const MessageArgs& arguments = {});
-std::string format_in_catalog(const Catalog& catalog, std::string_view locale, std::string_view key,
-    const MessageArgs& arguments = {});
+std::string format_in_catalog(
+    const Catalog& catalog, std::string_view locale, std::string_view key, const MessageArgs& arguments = {});
 // A message without arguments in the current locale.
 std::string localize(std::string_view key);
 
