@@ -288,6 +288,8 @@ void add_turn_end_hook(std::function<void()> hook)
     rt->turn_end_hooks.push_back(std::move(shared));
 }
 
+void Runtime::add_turn_end_hook(std::function<void()> hook) { reactive::add_turn_end_hook(std::move(hook)); }
+
 std::optional<OnceFn> defer_if_busy(OnceFn callback)
 {
     Borrow rt;

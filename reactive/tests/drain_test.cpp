@@ -204,7 +204,7 @@ TEST_F(Drain, HookThatKeepsWritingStopsAfterEightPassesWithOneWarning)
             signal.get();
         },
         1);
-    add_turn_end_hook([&] {
+    Runtime::add_turn_end_hook([&] {
         ++hook_calls;
         signal.update([](int& v) { ++v; });
     });

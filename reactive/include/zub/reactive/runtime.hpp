@@ -112,6 +112,10 @@ class Runtime {
 public:
     Runtime();
     ~Runtime();
+
+    // Registers a persistent hook on the calling thread's runtime, run after the callbacks of
+    // every drain pass in registration order (the host's tree commit). Hooks are never removed.
+    static void add_turn_end_hook(std::function<void()> hook);
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
