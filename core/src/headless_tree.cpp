@@ -161,6 +161,12 @@ void HeadlessToolkit::set_back_capture(bool capture)
     calls.push_back(ToolkitCall { "set_back_capture", capture ? 1u : 0u });
 }
 
+void HeadlessToolkit::open_native_url(std::string_view url)
+{
+    calls.push_back(ToolkitCall { "open_native_url", 0 });
+    opened_urls.emplace_back(url);
+}
+
 void HeadlessToolkit::set_widget_opacity(
     const NativeView& w, const std::optional<Animation>& animation, double opacity)
 {

@@ -103,6 +103,9 @@ public:
     double display_scale() override { return scale; }
     // Recorded as the call "set_back_capture" with node key 1 (capture) or 0 (release).
     void set_back_capture(bool capture) override;
+    // Recorded as the call "open_native_url"; the URLs are kept in opened_urls.
+    void open_native_url(std::string_view url) override;
+    std::vector<std::string> opened_urls;
 
     // Windows and dialogs: recorded; frames and monitors are what the test sets.
     std::vector<std::pair<uint64_t, WindowCommand>> window_commands;

@@ -74,6 +74,8 @@ public:
     // Whether the window captures the platform's back requests (delivering them as SystemBack)
     // or lets them through to the platform.
     virtual void set_back_capture(bool) { }
+    // Hands the URL to the desktop's default handler.
+    virtual void open_url(std::string_view) { }
 
     // Piece state.
     virtual void set_piece_props(NodeId node, std::string text, double number) = 0;

@@ -103,6 +103,8 @@ public:
 
     // Whether the main window captures the platform's back requests.
     virtual void set_back_capture(bool) { }
+    // Hands the URL to the desktop's default handler.
+    virtual void open_native_url(std::string_view) { }
 };
 
 }

@@ -54,6 +54,7 @@ public:
     void set_transform(NodeId node, const TransformValue& transform) override;
     double scale_factor() override;
     void set_back_capture(bool capture) override { m_toolkit->set_back_capture(capture); }
+    void open_url(std::string_view url) override { m_toolkit->open_native_url(url); }
 
     void invalidate_layout(NodeId node) override;
     void request_layout() override { m_needs_layout = true; }
