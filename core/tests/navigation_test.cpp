@@ -432,6 +432,30 @@ namespace {
         EXPECT_TRUE(back_capture());
     }
 
+    TEST_F(BackHandlers, TheWindowsBackRequestReachesTheHandlersThroughThePump)
+    {
+        add("window", tree->root(), 0, true, true);
+        post_event(WINDOW_ROOT_KEY, NativeEvent { EventKind::SystemBack, payload::None {} });
+        pump_events();
+        EXPECT_EQ(acted, (std::vector<std::string> { "window" }));
+        // A back request addressed to a node goes to that node's handlers instead.
+        NodeId node = child_of(tree->root());
+        post_event(node.key(), NativeEvent { EventKind::SystemBack, payload::None {} });
+        pump_events();
+        EXPECT_EQ(acted.size(), 1u);
+    }
+
+    TEST_F(Navigation, ThePumpPublishesRouteChanges)
+    {
+        FakeStack page { .name = "page", .routes = { "a" }, .path = { "a" } };
+        register_nav_stack(page.entry());
+        observe();
+        page.path = { "b" };
+        post_event(WINDOW_ROOT_KEY, NativeEvent::tap());
+        pump_events();
+        EXPECT_EQ(observed, (std::vector<std::pair<std::string, std::optional<std::string>>> { { "b", std::nullopt } }));
+    }
+
     TEST_F(BackHandlers, WithoutATreeTheCaptureKeepsItsValue)
     {
         install_tree(nullptr);
