@@ -48,8 +48,14 @@ namespace {
         return buffer;
     }
 
-    int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-    int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
+    // Division and remainder rounding toward negative infinity (b > 0); no intermediate product,
+    // so the extreme counts cannot overflow.
+    int64_t floor_div(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+    int64_t floor_mod(int64_t a, int64_t b)
+    {
+        int64_t r = a % b;
+        return r < 0 ? r + b : r;
+    }
 
 }
 

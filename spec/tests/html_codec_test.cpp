@@ -11,7 +11,8 @@ const BaseStyle BASE { Font::style(Font::Body), 16 };
 
 TextRun run(uint64_t s, uint64_t e, TextAttributes a) { return { std::move(a), s, e }; }
 
-TEST(WriteHtml, Examples)
+// Every attribute with an HTML form at once.
+TextAttributes everything()
 {
     TextAttributes all;
     all.weight = FontWeight::Bold;
@@ -19,11 +20,17 @@ TEST(WriteHtml, Examples)
     all.underline = LineDecoration {};
     all.strikethrough = LineDecoration {};
     all.monospace = true;
-    all.link = "a&b";
+    all.link = std::string("a&b");
     all.foreground = Color::rgba(1, 0, 0, 1);
     all.background = Color::rgba(0, 0, 1, 1);
     all.scale = 1.5;
     all.font = Font::system(20);
+    return all;
+}
+
+TEST(WriteHtml, Examples)
+{
+    const TextAttributes all = everything();
     ParagraphAttributes centred;
     centred.alignment = 1;
     centred.indent_level = 1;
