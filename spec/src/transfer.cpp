@@ -344,12 +344,7 @@ bool drop_target_drop(const DropTarget& target, const DropOffer& offer, Transfer
 DropTarget bind_drop_target(DropTarget d, std::shared_ptr<DropScopeGuard> guard)
 {
     auto live = [guard]() { return guard && guard->alive; };
-    auto run = [guard](const std::function<void()>& body) {
-        if (guard->run_in_scope)
-            guard->run_in_scope(body);
-        else
-            body();
-    };
+    auto run = [guard](const std::function<void()>& body) { reactive::with_scope(guard->scope, body); };
     DropTarget out;
     out.accepted_types = std::move(d.accepted_types);
     out.hovering = d.hovering ? d.hovering : std::make_shared<bool>(false);

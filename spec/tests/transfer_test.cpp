@@ -377,18 +377,23 @@ TEST(DropTarget, BoundCallbacksFollowTheScope)
 {
     Calls calls;
     auto guard = std::make_shared<DropScopeGuard>();
-    int entered_scope = 0;
-    guard->run_in_scope = [&](const std::function<void()>& body) {
-        ++entered_scope;
-        body();
-    };
+    guard->scope = zub::reactive::Scope::new_root();
+    int in_scope = 0;
     DropTarget t = counting_target(calls, { "text/plain" });
-    t.accept = [](const DropOffer&) -> uint8_t { return 1; };
+    t.accept = [&](const DropOffer&) -> uint8_t {
+        in_scope += zub::reactive::current_scope() == guard->scope;
+        return 1;
+    };
+    t.on_enter = [&](const DropOffer&) {
+        in_scope += zub::reactive::current_scope() == guard->scope;
+        ++calls.enter;
+    };
     DropTarget bound = bind_drop_target(std::move(t), guard);
     DropOffer right { { "text/plain" }, { 1 }, 0, 0, false };
     EXPECT_EQ(drop_target_hover(bound, right), 1);
     EXPECT_EQ(calls.enter, 1);
-    EXPECT_EQ(entered_scope, 2); // accept and on_enter
+    EXPECT_EQ(in_scope, 2); // accept and on_enter ran with the piece's scope current
+    EXPECT_NE(zub::reactive::current_scope(), guard->scope); // and it was put back
     guard->alive = false;
     EXPECT_EQ(drop_target_hover(bound, right), 0); // accept answers 0 once the scope is gone
     EXPECT_EQ(calls.leave, 0); // on_leave does nothing either

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <zub/reactive/scope.hpp>
+
 // The drag-and-drop payload, its binary form "application/vnd.zub.transfer", and drop targets.
 namespace zub::spec {
 
@@ -85,17 +87,15 @@ void drop_target_leave(const DropTarget& target);
 // Hands the payload to on_drop when an allowed operation matches; answers whether it was handled.
 bool drop_target_drop(const DropTarget& target, const DropOffer& offer, TransferPayload payload);
 
-// The owner-scope guard of the piece that declares a drop target: the piece's scope clears
-// `alive` when it is disposed, and `run_in_scope` runs a callback with that scope current (the
-// decorator that attaches the target sets it over the reactive runtime's scoped call).
+// The owner-scope guard of the piece that declares a drop target: the decorator that attaches the
+// target creates it, and the piece's scope clears `alive` when it is disposed.
 struct DropScopeGuard {
     bool alive { true };
-    uint64_t scope_key { 0 };
-    std::function<void(const std::function<void()>&)> run_in_scope;
+    reactive::ScopeKey scope {};
 };
 
-// The target with each callback bound to the guard: run only while the guard is alive, inside
-// its scope; otherwise the neutral answer (operation 0, not handled).
+// The target with each callback bound to the guard: run only while the guard is alive, with its
+// scope current (reactive::with_scope); otherwise the neutral answer (operation 0, not handled).
 DropTarget bind_drop_target(DropTarget description, std::shared_ptr<DropScopeGuard> guard);
 
 }
