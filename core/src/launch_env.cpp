@@ -137,12 +137,20 @@ bool is_right_to_left_language(std::string_view tag)
     return false;
 }
 
+bool rtl_locale_override()
+{
+    thread_local std::optional<bool> decided;
+    if (!decided) {
+        std::optional<std::string_view> locale = env("ZUB_LOCALE");
+        decided = locale && text::is_valid_utf8(*locale) && is_right_to_left_language(*locale);
+    }
+    return *decided;
+}
+
 bool locale_is_right_to_left()
 {
     if (direction == Direction::Undecided) {
-        std::optional<std::string_view> locale = env("ZUB_LOCALE");
-        bool rtl = locale && text::is_valid_utf8(*locale) && is_right_to_left_language(*locale);
-        direction = rtl ? Direction::RightToLeft : Direction::LeftToRight;
+        direction = rtl_locale_override() ? Direction::RightToLeft : Direction::LeftToRight;
     }
     return direction == Direction::RightToLeft;
 }

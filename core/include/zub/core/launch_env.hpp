@@ -44,6 +44,10 @@ bool reduce_motion();
 // subtag, compared without ASCII case, is one of the two-letter codes of right-to-left scripts.
 bool is_right_to_left_language(std::string_view tag);
 
+// The right-to-left decision of ZUB_LOCALE alone, computed once per thread: false when it is unset
+// or not valid text, else whether its language subtag names a right-to-left language.
+bool rtl_locale_override();
+
 // The thread's right-to-left decision: the one recorded with set_right_to_left, else computed once
 // from ZUB_LOCALE (left-to-right when it is unset or not valid text) and then kept.
 bool locale_is_right_to_left();
