@@ -24,13 +24,9 @@ namespace {
 
     uint64_t row_count(const ListSpec& spec) { return spec.row_count ? spec.row_count() : 0; }
 
-    struct NodeKeyHash {
-        size_t operator()(const NodeId& id) const { return std::hash<uint64_t>()(id.key()); }
-    };
-
-    std::unordered_map<NodeId, std::shared_ptr<const ReorderHandler>, NodeKeyHash>& reorder_handlers()
+    std::unordered_map<NodeId, std::shared_ptr<const ReorderHandler>, NodeIdHash>& reorder_handlers()
     {
-        thread_local std::unordered_map<NodeId, std::shared_ptr<const ReorderHandler>, NodeKeyHash> handlers;
+        thread_local std::unordered_map<NodeId, std::shared_ptr<const ReorderHandler>, NodeIdHash> handlers;
         return handlers;
     }
 
