@@ -218,4 +218,19 @@ std::unique_ptr<Tree> make_headless_tree(double width, double height)
 
 HeadlessToolkit& headless_toolkit(Tree& tree) { return static_cast<HeadlessToolkit&>(tree.toolkit()); }
 
+uint8_t HeadlessToolkit::native_support(uint8_t feature)
+{
+    record("native_support", nullptr);
+    for (auto [f, answer] : support)
+        if (f == feature)
+            return answer;
+    return 2;
+}
+
+std::vector<uint8_t> HeadlessToolkit::encodable_formats()
+{
+    record("encodable_formats", nullptr);
+    return formats;
+}
+
 }

@@ -122,6 +122,14 @@ public:
     void present_native_dialog(uint64_t presentation, const PresentSpec& spec) override;
     void close_native_dialog(uint64_t presentation) override;
 
+    // Feature answers (missing unless set) and encodable formats; released images are recorded as
+    // "release_image" calls carrying the image handle.
+    std::vector<std::pair<uint8_t, uint8_t>> support;
+    std::vector<uint8_t> formats;
+    uint8_t native_support(uint8_t feature) override;
+    std::vector<uint8_t> encodable_formats() override;
+    void release_native_image(uint64_t handle) override { calls.push_back({ "release_image", handle }); }
+
     // Runs every registered frame callback once, as one frame of the display would.
     void tick();
 

@@ -118,6 +118,17 @@ public:
     virtual uint32_t default_151(uint32_t) { return 0; }
     virtual bool default_true_152() { return true; }
 
+    // Images and backend features. Support answers 0 native, 1 emulated, 2 missing; format codes
+    // belong to the image encoding (0 is PNG).
+    virtual uint8_t native_support(uint8_t feature)
+    {
+        (void)feature;
+        return 2;
+    }
+    virtual std::vector<uint8_t> encodable_formats() { return {}; }
+    // Releases the native image registered under the handle by a decode or render.
+    virtual void release_image(uint64_t handle) { (void)handle; }
+
     // Roots and windows.
     virtual NodeId root() = 0;
     // The new window's root, or none when the backend cannot open a window.

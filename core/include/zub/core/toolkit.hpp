@@ -105,6 +105,16 @@ public:
     virtual void set_back_capture(bool) { }
     // Hands the URL to the desktop's default handler.
     virtual void open_native_url(std::string_view) { }
+
+
+    // Images and backend features (see NativeTree).
+    virtual uint8_t native_support(uint8_t feature)
+    {
+        (void)feature;
+        return 2;
+    }
+    virtual std::vector<uint8_t> encodable_formats() { return {}; }
+    virtual void release_native_image(uint64_t handle) { (void)handle; }
 };
 
 }

@@ -70,6 +70,10 @@ public:
     std::optional<Rect> frame(NodeId node) override;
     std::optional<PieceState> piece_props(NodeId node) override;
 
+    uint8_t native_support(uint8_t feature) override { return m_toolkit->native_support(feature); }
+    std::vector<uint8_t> encodable_formats() override { return m_toolkit->encodable_formats(); }
+    void release_image(uint64_t handle) override { m_toolkit->release_native_image(handle); }
+
     NodeId root() override;
     std::optional<NodeId> open_window(const WindowDescription& window, bool flag) override;
     bool set_native_view(NodeId node, NativeView widget, double width, double height) override;
