@@ -117,6 +117,8 @@ bool environment_reduce_motion()
 
 bool reduce_motion() { return environment_reduce_motion() || platform_reduce_motion; }
 
+void set_platform_reduce_motion(bool on) { platform_reduce_motion = on; }
+
 bool is_right_to_left_language(std::string_view tag)
 {
     std::string_view primary = tag.substr(0, tag.find_first_of("-_"));

@@ -39,6 +39,8 @@ bool environment_reduce_motion();
 // The effective reduce-motion value of this thread: the environment's answer, else the platform's
 // preference as last obtained from the native tree (false until one was obtained).
 bool reduce_motion();
+// Records the platform's reduce-motion preference for this thread (the backend's answer).
+void set_platform_reduce_motion(bool on);
 
 // Whether a locale tag ("ar_EG.UTF-8", "he", "fr-CA") names a right-to-left language: its primary
 // subtag, compared without ASCII case, is one of the two-letter codes of right-to-left scripts.
