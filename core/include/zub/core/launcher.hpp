@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <zub/core/menu.hpp>
+
+// Launcher shortcuts: quick actions of the desktop's launcher, each a route of the application and
+// a title. They come from the link-time table and from entries added at run time, and become menu
+// items whose actions open the route as an incoming URL would.
+namespace zub::core {
+
+struct LauncherShortcut {
+    std::string_view route;
+    std::string_view title_key; // a message key, resolved when the items are built
+};
+
+// A static object of this type in a package's translation unit contributes one element of the table.
+class LauncherShortcutRegistration {
+public:
+    explicit LauncherShortcutRegistration(std::vector<LauncherShortcut> entries);
+};
+
+// The table's elements, ordered by their first route so that the order does not depend on the
+// order in which translation units were initialised.
+std::vector<std::vector<LauncherShortcut>> launcher_shortcut_table();
+
+// Run-time entries (their title is shown unchanged).
+void add_launcher_shortcut(std::string route, std::string title);
+std::vector<std::pair<std::string, std::string>> launcher_shortcut_list();
+void remember_launcher_action(std::string route, uint64_t action);
+
+// How a launcher action opens its route (the URL handling installs it; without one the activation
+// logs a warning).
+void set_launcher_route_opener(std::function<void(const std::string&)> opener);
+
+// The action of the route's shortcut: the first remembered one with the same bytes, else a newly
+// registered menu action that opens the route.
+uint64_t launcher_action_for_route(const std::string& route);
+
+// The run-time entries, then every table entry in table order, as items "shortcut:<route>".
+std::vector<MenuItem> launcher_menu_items(const std::function<std::string(std::string_view)>& localize);
+
+}
