@@ -125,8 +125,8 @@ public:
     std::optional<bool> animating_untracked() const { return m_animating.try_get_untracked(); }
     std::optional<uint64_t> generation() const
     {
-        auto s = m_state.try_get_untracked();
-        return s ? std::optional<uint64_t>(s->generation) : std::nullopt;
+        // Reads the field in place: the per-frame currency test copies no state.
+        return reactive::untrack([&] { return m_state.try_with([](const AnimatedState<T>& s) { return s.generation; }); });
     }
     std::optional<T> target() const
     {
