@@ -564,3 +564,35 @@ TEST(ImplicitAnimation, BodyEffectsRunWhileTheAnimationIsCurrentAndNestingRestor
 }
 
 }
+
+namespace {
+
+TEST(Choreography, CancelFromAnEffectDuringTheAdvanceFinishesAfterIt)
+{
+    on_fresh_thread([] {
+        Frames frames;
+        frames.install();
+        auto a = Animated<double>::create(0.0);
+        AnimationHandleRef handle;
+        std::vector<AnimationStatus> seen;
+        reactive::Effect::create_in_phase([&] {
+            if (a.get() > 0.5 && handle)
+                handle->cancel();
+        }, 0);
+        reactive::drain_effects();
+        handle = run(MotionNode::step(tween(a, 1.0, 1.0)));
+        handle->on_finish([&](AnimationStatus s) { seen.push_back(s); });
+        frames.frame(0.0);
+        frames.frame(0.3);
+        EXPECT_EQ(handle->status(), AnimationStatus::Running);
+        frames.frame(0.3);
+        EXPECT_EQ(handle->status(), AnimationStatus::Cancelled);
+        EXPECT_EQ(seen, (std::vector<AnimationStatus> { AnimationStatus::Cancelled }));
+        EXPECT_NEAR(*a.value_untracked(), 0.6, 1e-9) << "a cancelled run keeps the position reached";
+        EXPECT_FALSE(*a.animating_untracked());
+        frames.frame(0.1);
+        EXPECT_FALSE(frames.frame(0.1)) << "its frame callback is gone";
+    });
+}
+
+}
