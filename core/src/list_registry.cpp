@@ -10,7 +10,6 @@ namespace {
 
     struct ListRegistry {
         BorrowCell<std::unordered_map<uint64_t, std::weak_ptr<ListState>>> states;
-        BorrowCell<std::unordered_map<uint64_t, ReorderHandler>> reorder_handlers;
     };
 
     ListRegistry& registry()
@@ -39,24 +38,6 @@ std::shared_ptr<ListState> list_state_for(uint64_t list_key)
 }
 
 size_t list_state_entries() { return registry().states.borrow()->size(); }
-
-std::optional<ReorderHandler> register_reorder_handler(uint64_t list_key, ReorderHandler handler)
-{
-    auto handlers = registry().reorder_handlers.borrow_mut();
-    auto [it, inserted] = handlers->try_emplace(list_key, handler);
-    if (inserted)
-        return std::nullopt;
-    return std::exchange(it->second, std::move(handler));
-}
-
-std::optional<ReorderHandler> reorder_handler_for(NodeId list)
-{
-    auto handlers = registry().reorder_handlers.borrow();
-    auto found = handlers->find(list.key());
-    if (found == handlers->end())
-        return std::nullopt;
-    return found->second;
-}
 
 std::optional<uint64_t> row_key_for_index(ListState& state, int64_t index)
 {

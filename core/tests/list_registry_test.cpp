@@ -78,25 +78,4 @@ TEST(ListRegistry, TableIsRefreshedBeforeEachIndex)
     EXPECT_EQ(list.refreshes, 2) << "a negative index is skipped before any refresh";
 }
 
-TEST(ListRegistry, ReorderHandlerIsReplacedAndItsRefusalPassedOn)
-{
-    on_fresh_thread([] {
-        NodeId list { 2, 1 };
-        auto accept = std::make_shared<const std::function<ReorderResult(uint64_t, uint64_t)>>(
-            [](uint64_t, uint64_t to) -> ReorderResult { return to; });
-        auto refuse = std::make_shared<const std::function<ReorderResult(uint64_t, uint64_t)>>(
-            [](uint64_t, uint64_t) -> ReorderResult { return zub::Err { std::string("reorder denied: pinned") }; });
-        EXPECT_FALSE(register_reorder_handler(list.key(), accept));
-        auto replaced = register_reorder_handler(list.key(), refuse);
-        ASSERT_TRUE(replaced);
-        EXPECT_EQ(*replaced, accept);
-        auto handler = reorder_handler_for(list);
-        ASSERT_TRUE(handler);
-        ReorderResult result = (**handler)(0, 2);
-        ASSERT_TRUE(result.is_err());
-        EXPECT_EQ(result.error(), "reorder denied: pinned");
-        EXPECT_FALSE(reorder_handler_for(NodeId { 2, 3 }));
-    });
-}
-
 }

@@ -9,10 +9,9 @@
 
 #include <zub/core/borrow_cell.hpp>
 #include <zub/core/node_id.hpp>
-#include <zub/reactive/result.hpp>
 
-// Finding a list's rows and reorder behaviour from nothing but its node: the event sink turns row
-// indices into row keys, and list operations look up a piece's own reorder rules.
+// Finding a list's rows from nothing but its node: the event sink turns row indices into row keys
+// before it queues a list event. (A piece's own reorder rules are registered with the list guards.)
 namespace zub::core {
 
 struct ListRowEntry {
@@ -29,18 +28,11 @@ public:
     BorrowCell<std::vector<ListRowEntry>> rows;
 };
 
-// The index where the row ends up, or a refusal text ("reorder denied: …").
-using ReorderResult = zub::Result<uint64_t, std::string>;
-using ReorderHandler = std::shared_ptr<const std::function<ReorderResult(uint64_t from, uint64_t to)>>;
-
 // Prunes the entries whose state has no strong holder left, then remembers a weak reference to the
 // state under the list node's key.
 void register_list_state(NodeId list, const std::shared_ptr<ListState>& state);
 std::shared_ptr<ListState> list_state_for(uint64_t list_key);
 size_t list_state_entries();
-
-std::optional<ReorderHandler> register_reorder_handler(uint64_t list_key, ReorderHandler handler);
-std::optional<ReorderHandler> reorder_handler_for(NodeId list);
 
 // The row keys of the indices that are in range and present, in the order of the indices; the table
 // is refreshed before each index is looked at.
