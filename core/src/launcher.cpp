@@ -4,7 +4,7 @@
 
 #include <zub/core/borrow_cell.hpp>
 #include <zub/core/core_state.hpp>
-#include <zub/reactive/log.hpp>
+#include <zub/core/urls.hpp>
 
 namespace zub::core {
 
@@ -20,7 +20,6 @@ namespace {
     struct LauncherState {
         BorrowCell<std::vector<std::pair<std::string, std::string>>> shortcuts;
         BorrowCell<std::vector<std::pair<std::string, uint64_t>>> actions;
-        std::shared_ptr<const std::function<void(const std::string&)>> opener;
     };
 
     LauncherState& launcher()
@@ -30,15 +29,6 @@ namespace {
         return state;
     }
 
-    void open_route(const std::string& route)
-    {
-        auto opener = launcher().opener;
-        if (!opener) {
-            zub::log::warn("zub_core::menu", "launcher shortcut {} activated before URL handling was installed", route);
-            return;
-        }
-        (*opener)(route);
-    }
 
 }
 
@@ -70,11 +60,6 @@ void remember_launcher_action(std::string route, uint64_t action)
     launcher().actions.borrow_mut()->emplace_back(std::move(route), action);
 }
 
-void set_launcher_route_opener(std::function<void(const std::string&)> opener)
-{
-    launcher().opener = opener ? std::make_shared<const std::function<void(const std::string&)>>(std::move(opener)) : nullptr;
-}
-
 uint64_t launcher_action_for_route(const std::string& route)
 {
     {
@@ -83,7 +68,7 @@ uint64_t launcher_action_for_route(const std::string& route)
             if (r == route)
                 return id;
     }
-    uint64_t id = register_menu_action([route] { open_route(route); });
+    uint64_t id = register_menu_action([route] { post_open_url(route); });
     remember_launcher_action(route, id);
     return id;
 }

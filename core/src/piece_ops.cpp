@@ -40,8 +40,11 @@ std::optional<PieceOp> lookup_piece_op(std::string_view kind, std::string_view n
 
 void register_piece_op(std::string kind, std::string name, PieceOp op)
 {
-    std::optional<PieceOp> replaced = insert_piece_op(std::move(kind), std::move(name), std::move(op));
-    replaced.reset();
+    // The replaced operation is released after the registry is.
+    PieceOp replaced;
+    auto ops = piece_ops().borrow_mut();
+    PieceOp& slot = (*ops)[{ std::move(kind), std::move(name) }];
+    replaced = std::exchange(slot, std::move(op));
 }
 
 bool invoke_piece_op(NodeId node, std::string_view name, const std::string& argument, PieceReply reply)

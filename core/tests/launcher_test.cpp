@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zub/core/urls.hpp>
+
 using namespace zub::core;
 
 namespace {
@@ -18,8 +20,6 @@ std::string fake_localize(std::string_view key) { return "[" + std::string(key) 
 TEST(LauncherShortcuts, TableEntriesBecomeItemsWithOneActionPerRoute)
 {
     on_fresh_thread([] {
-        std::vector<std::string> opened;
-        set_launcher_route_opener([&](const std::string& route) { opened.push_back(route); });
         auto items = launcher_menu_items(fake_localize);
         ASSERT_EQ(items.size(), 2u);
         const MenuEntry* menus = items[0].entry();
@@ -36,8 +36,9 @@ TEST(LauncherShortcuts, TableEntriesBecomeItemsWithOneActionPerRoute)
         EXPECT_EQ(again[1].entry()->action, items[1].entry()->action);
         EXPECT_NE(menus->action, items[1].entry()->action);
 
+        size_t before = pending_url_count();
         (**menu_action(menus->action))();
-        EXPECT_EQ(opened, (std::vector<std::string> { "menus" }));
+        EXPECT_EQ(pending_url_count(), before + 1) << "the route is posted as an incoming URL";
     });
 }
 

@@ -33,12 +33,8 @@ void add_launcher_shortcut(std::string route, std::string title);
 std::vector<std::pair<std::string, std::string>> launcher_shortcut_list();
 void remember_launcher_action(std::string route, uint64_t action);
 
-// How a launcher action opens its route (the URL handling installs it; without one the activation
-// logs a warning).
-void set_launcher_route_opener(std::function<void(const std::string&)> opener);
-
 // The action of the route's shortcut: the first remembered one with the same bytes, else a newly
-// registered menu action that opens the route.
+// registered menu action that posts the route as an incoming URL.
 uint64_t launcher_action_for_route(const std::string& route);
 
 // The run-time entries, then every table entry in table order, as items "shortcut:<route>".
