@@ -1,5 +1,7 @@
 #include "text_scan.hpp"
 
+#include <zub/core/geometry/color.hpp>
+
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -133,14 +135,6 @@ std::optional<double> parse_decimal(std::string_view text)
     return negative ? -value : value;
 }
 
-std::string format_shortest_decimal(double value)
-{
-    // Fixed notation of a double needs at most 309 integer digits plus up to ~760 fractional ones.
-    char buffer[1100];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (error != std::errc())
-        return "0";
-    return std::string(buffer, end);
-}
+std::string format_shortest_decimal(double value) { return shortest_decimal(value); }
 
 }

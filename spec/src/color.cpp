@@ -191,14 +191,6 @@ uint32_t pack_argb(const Rgba& c)
         | pack_channel(c.blue);
 }
 
-std::string shortest_decimal(double value)
-{
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (result.ec != std::errc {})
-        return "0";
-    return std::string(buffer, result.ptr);
-}
 
 std::vector<std::string> gradient_stop_strings(const std::vector<GradientStop>& stops)
 {

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <zub/core/geometry/color.hpp>
+
 namespace zub::spec {
+
+using zub::core::shortest_decimal;
 
 // Red, green, blue and alpha, nominally 0..1; stored as given, never clamped.
 struct Rgba {
@@ -109,10 +113,6 @@ std::vector<std::string> gradient_stop_strings(const std::vector<GradientStop>& 
 
 // Each number in its shortest round-trip decimal form, without exponent.
 std::vector<std::string> number_strings(const std::vector<double>& numbers);
-
-// The shortest decimal text that reads back as `value`, never in exponent form, without ".0" for
-// whole numbers ("0", "1", "0.5", "-2.25").
-std::string shortest_decimal(double value);
 
 // 0xAARRGGBB with each channel above 1 as 255, negative or NaN as 0, otherwise truncated × 255.
 uint32_t pack_argb(const Rgba& color);
