@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ui_loop.hpp"
 #include <zub/core/core_state.hpp>
+#include <zub/core/tasks.hpp>
 #include <zub/core/launch_env.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
@@ -592,6 +594,60 @@ TEST(Choreography, CancelFromAnEffectDuringTheAdvanceFinishesAfterIt)
         EXPECT_FALSE(*a.animating_untracked());
         frames.frame(0.1);
         EXPECT_FALSE(frames.frame(0.1)) << "its frame callback is gone";
+    });
+}
+
+}
+
+
+namespace {
+
+TEST(Animated, SecondAnimateToCancelsTheFirstAndTakesOverFromItsPosition)
+{
+    on_fresh_thread([] {
+        Frames frames;
+        frames.install();
+        auto a = Animated<double>::create(0.0);
+        AnimationHandleRef first = a.animate_to(10.0, TestAnimation { 1000, 0, 0 });
+        frames.frame(0.0);
+        frames.frame(0.5);
+        double reached = *a.value_untracked();
+        EXPECT_NEAR(reached, 5.0, 1e-9);
+        AnimationHandleRef second = a.animate_to(0.0, TestAnimation { 100, 0, 0 });
+        EXPECT_EQ(first->status(), AnimationStatus::Cancelled);
+        EXPECT_EQ(*a.value_untracked(), reached) << "cancelling does not jump";
+        frames.frame(0.0);
+        frames.frame(0.05);
+        EXPECT_NEAR(*a.value_untracked(), reached / 2, 1e-9) << "the new tween starts where the old one stopped";
+        frames.frame(0.1);
+        EXPECT_EQ(second->status(), AnimationStatus::Finished);
+        EXPECT_EQ(*a.value_untracked(), 0.0);
+    });
+}
+
+zub::LocalTask await_run(AnimationHandleRef handle, std::optional<AnimationStatus>& out)
+{
+    out = co_await handle->wait();
+}
+
+TEST(Choreography, ATaskWaitsForTheEndOfARun)
+{
+    on_fresh_thread([] {
+        zub::core::testing::UiLoop::install();
+        zub::core::testing::UiLoop::clear();
+        Frames frames;
+        frames.install();
+        auto a = Animated<double>::create(0.0);
+        AnimationHandleRef handle = run(MotionNode::step(tween(a, 1.0, 0.1)));
+        std::optional<AnimationStatus> seen;
+        uint64_t task = spawn_task(await_run(handle, seen));
+        EXPECT_FALSE(seen);
+        frames.frame(0.0);
+        frames.frame(0.2);
+        EXPECT_EQ(handle->status(), AnimationStatus::Finished);
+        zub::core::testing::UiLoop::run_turn(); // the wake posted a poll of the task
+        EXPECT_EQ(seen, AnimationStatus::Finished);
+        EXPECT_TRUE(task_finished(task));
     });
 }
 
