@@ -132,6 +132,8 @@ void recheck_lifecycle_phases()
         check_lifecycle_supported(phase);
 }
 
+void install_lifecycle_event_route() { Record::require(); }
+
 void process_exit_step() { lifecycle_transition(LifecyclePhase::DidExit); }
 
 }

@@ -9,6 +9,7 @@
 #include <zub/core/headless_tree.hpp>
 #include <zub/core/lifecycle.hpp>
 #include <zub/core/status.hpp>
+#include <zub/core/tasks.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/core/window_frames.hpp>
 #include <zub/core/windows.hpp>
@@ -163,6 +164,23 @@ namespace {
             EXPECT_TRUE(WindowRegistry::all_roots().empty());
             lifecycle_transition(LifecyclePhase::WillTerminate); // the toolkit's shutdown follows
             EXPECT_EQ(app.will_terminate, 1) << "WillTerminate runs once, whatever triggers it";
+        });
+    }
+
+    TEST(WindowRegistry, TheToolkitsShutdownEventEntersWillTerminateWithoutAnyHooks)
+    {
+        on_fresh_thread([] {
+            auto tree = make_headless_tree(300, 200);
+            install_tree(std::move(tree));
+            WindowRegistry::register_main_window(
+                *current_root(), Scope::new_child_of(zub::reactive::root_scope()));
+            struct Never {
+                bool poll(const Waker&) { return false; }
+            };
+            uint64_t task = spawn_task(Never {});
+            post_event(WINDOW_ROOT_KEY, NativeEvent::lifecycle(uint8_t(LifecyclePhase::WillTerminate)));
+            EXPECT_TRUE(task_finished(task)) << "the transition shut the tasks down";
+            EXPECT_EQ(spawn_task(Never {}), 0u);
         });
     }
 
