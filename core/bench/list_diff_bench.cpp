@@ -53,9 +53,7 @@ void diff_appended(benchmark::State& state)
 
 }
 
-BENCHMARK(diff_shuffled)
-    ->ArgsProduct({ { 10000, 100000 }, { 1, 10, 100 } })
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(diff_shuffled)->ArgsProduct({ { 10000, 100000 }, { 1, 10, 100 } })->Unit(benchmark::kMicrosecond);
 BENCHMARK(diff_appended)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -119,7 +119,8 @@ void set_open_documents_handler(std::optional<DocumentsHandler> handler)
     std::shared_ptr<const DocumentsHandler> shared;
     if (handler)
         shared = std::make_shared<const DocumentsHandler>(std::move(*handler));
-    std::shared_ptr<const DocumentsHandler> previous = std::exchange(*documents_handler().borrow_mut(), shared);
+    std::shared_ptr<const DocumentsHandler> previous
+        = std::exchange(*documents_handler().borrow_mut(), shared);
     if (shared && reactive::main_poster_installed())
         reactive::post_to_main([] { drain_open_documents(); });
 }

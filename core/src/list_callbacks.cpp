@@ -41,17 +41,20 @@ namespace {
         state = VisibleRowsState { flag, distance, first, end, count };
         bool same = old.flag != 2 && old.first == first && old.end == end && old.count == count
             && ((old.flag == 0 && flag == 0)
-                || (old.flag == 1 && flag == 1 && std::bit_cast<uint64_t>(old.distance) == std::bit_cast<uint64_t>(distance)));
+                || (old.flag == 1 && flag == 1
+                    && std::bit_cast<uint64_t>(old.distance) == std::bit_cast<uint64_t>(distance)));
         if (same)
             return;
         post_event(node.key(),
             NativeEvent { EventKind::VisibleRows,
-                payload::VisibleRows { has_distance ? std::optional<double>(distance) : std::nullopt, first, end } });
+                payload::VisibleRows {
+                    has_distance ? std::optional<double>(distance) : std::nullopt, first, end } });
     }
 
 }
 
-ListCallbacks build_list_callbacks(NodeId node, std::shared_ptr<const ListSpec> spec, std::shared_ptr<ListLayout> layout)
+ListCallbacks build_list_callbacks(
+    NodeId node, std::shared_ptr<const ListSpec> spec, std::shared_ptr<ListLayout> layout)
 {
     ListCallbacks callbacks;
     callbacks.entry_count = [spec, layout] {
@@ -76,20 +79,23 @@ ListCallbacks build_list_callbacks(NodeId node, std::shared_ptr<const ListSpec> 
         callbacks.visible_anchor = [node, spec, layout, state](uint64_t position) {
             report_visible_rows(node, *spec, layout.get(), *state, position, false, 0, false, 0.0);
         };
-        callbacks.visible_range = [node, spec, layout, state](uint64_t first, uint64_t last, double distance) {
-            report_visible_rows(
-                node, *spec, layout.get(), *state, first, true, std::max(first, last), true, std::max(distance, 0.0));
-        };
+        callbacks.visible_range
+            = [node, spec, layout, state](uint64_t first, uint64_t last, double distance) {
+                  report_visible_rows(node, *spec, layout.get(), *state, first, true, std::max(first, last),
+                      true, std::max(distance, 0.0));
+              };
         if (spec->report_resets)
             callbacks.content_reset = [node, state] {
                 state->flag = 2;
                 post_event(node.key(), NativeEvent { EventKind::ListReset, payload::None {} });
             };
     } else if (spec->report_resets) {
-        callbacks.content_reset = [node] { post_event(node.key(), NativeEvent { EventKind::ListReset, payload::None {} }); };
+        callbacks.content_reset = [node] {
+            post_event(node.key(), NativeEvent { EventKind::ListReset, payload::None {} });
+        };
     }
-    bool decorated = spec->top_spacer_height > 0.0 || spec->bottom_spacer_height > 0.0 || spec->build_list_header
-        || spec->build_list_footer || spec->build_empty_view;
+    bool decorated = spec->top_spacer_height > 0.0 || spec->bottom_spacer_height > 0.0
+        || spec->build_list_header || spec->build_list_footer || spec->build_empty_view;
     if (layout && decorated)
         callbacks.is_decoration = [layout](uint64_t position) {
             return layout->entry_at(position).kind == EntryKind::Decoration;
@@ -99,14 +105,17 @@ ListCallbacks build_list_callbacks(NodeId node, std::shared_ptr<const ListSpec> 
             return layout->entry_at(position).kind == EntryKind::SectionHeader;
         };
     if (spec->move_guard) {
-        callbacks.move_target
-            = [spec, layout](uint64_t from, uint64_t to) { return list_move_target(*spec, layout.get(), from, to); };
+        callbacks.move_target = [spec, layout](uint64_t from, uint64_t to) {
+            return list_move_target(*spec, layout.get(), from, to);
+        };
         callbacks.commit_move
             = [spec, layout](uint64_t from, uint64_t to) { list_commit_move(*spec, layout.get(), from, to); };
     }
     if (spec->delete_guard && !spec->has_sections()) {
-        callbacks.can_delete = [spec, layout](uint64_t position) { return list_can_delete(*spec, layout.get(), position); };
-        callbacks.delete_at = [spec, layout](uint64_t position) { list_delete_at(*spec, layout.get(), position); };
+        callbacks.can_delete
+            = [spec, layout](uint64_t position) { return list_can_delete(*spec, layout.get(), position); };
+        callbacks.delete_at
+            = [spec, layout](uint64_t position) { list_delete_at(*spec, layout.get(), position); };
     }
     if (spec->swipe_actions) {
         callbacks.swipe_actions = [spec, layout](uint64_t position, SwipeEdge edge) {
@@ -135,7 +144,8 @@ std::shared_ptr<ListLayout> list_layout_for(NodeId node)
 
 std::optional<NativeEvent> precheck_list_event(NodeId node, NativeEvent event)
 {
-    if (event.kind != EventKind::Selected && event.kind != EventKind::Activated && event.kind != EventKind::SelectedRows)
+    if (event.kind != EventKind::Selected && event.kind != EventKind::Activated
+        && event.kind != EventKind::SelectedRows)
         return event;
     std::shared_ptr<ListLayout> layout = list_layout_for(node);
     if (!layout)

@@ -82,7 +82,8 @@ void list_delete_at(const ListSpec& spec, ListLayout* layout, uint64_t position)
         spec.delete_row(*row);
 }
 
-std::vector<SwipeAction> list_swipe_actions(const ListSpec& spec, ListLayout* layout, uint64_t position, SwipeEdge edge)
+std::vector<SwipeAction> list_swipe_actions(
+    const ListSpec& spec, ListLayout* layout, uint64_t position, SwipeEdge edge)
 {
     if (!spec.swipe_actions)
         return {};
@@ -90,7 +91,8 @@ std::vector<SwipeAction> list_swipe_actions(const ListSpec& spec, ListLayout* la
     return row ? spec.swipe_actions(*row, edge) : std::vector<SwipeAction> {};
 }
 
-void list_invoke_swipe(const ListSpec& spec, ListLayout* layout, uint64_t position, SwipeEdge edge, uint64_t index)
+void list_invoke_swipe(
+    const ListSpec& spec, ListLayout* layout, uint64_t position, SwipeEdge edge, uint64_t index)
 {
     if (!spec.swipe_invoke)
         return;
@@ -98,8 +100,8 @@ void list_invoke_swipe(const ListSpec& spec, ListLayout* layout, uint64_t positi
         spec.swipe_invoke(*row, edge, index);
 }
 
-Result<std::string, std::string> swipe_list_row(
-    const ListSpec* spec, uint64_t row, SwipeEdge edge, uint64_t index, std::optional<std::string_view> expected)
+Result<std::string, std::string> swipe_list_row(const ListSpec* spec, uint64_t row, SwipeEdge edge,
+    uint64_t index, std::optional<std::string_view> expected)
 {
     if (!spec)
         return Err { std::string("no list at this node") };
@@ -111,7 +113,8 @@ Result<std::string, std::string> swipe_list_row(
     if (index >= offer.size())
         return Err { std::string("no such action in this row's offer") };
     if (expected && offer[index].id != *expected)
-        return Err { zub::format("the offer holds {}, expected {} — not pressed", offer[index].id, *expected) };
+        return Err { zub::format(
+            "the offer holds {}, expected {} — not pressed", offer[index].id, *expected) };
     std::string id = offer[index].id;
     if (spec->swipe_invoke)
         spec->swipe_invoke(row, edge, index);
@@ -170,7 +173,8 @@ Result<uint64_t, std::string_view> reorder_list_row(
 void register_reorder_handler(NodeId node, ReorderHandler handler)
 {
     auto shared = std::make_shared<const ReorderHandler>(std::move(handler));
-    std::shared_ptr<const ReorderHandler> previous = std::exchange(reorder_handlers()[node], std::move(shared));
+    std::shared_ptr<const ReorderHandler> previous
+        = std::exchange(reorder_handlers()[node], std::move(shared));
 }
 
 std::shared_ptr<const ReorderHandler> reorder_handler_for(NodeId node)

@@ -75,7 +75,8 @@ ListEntries build_list_entries(
     return out;
 }
 
-std::vector<uint64_t> entry_keys_of(const ListEntries& table, const std::function<uint64_t(uint64_t)>& row_key)
+std::vector<uint64_t> entry_keys_of(
+    const ListEntries& table, const std::function<uint64_t(uint64_t)>& row_key)
 {
     std::vector<uint64_t> keys;
     keys.reserve(table.entries.size());
@@ -199,7 +200,7 @@ std::optional<SectionRange> ListLayout::section_range(uint64_t position)
     SectionRange range { 0, 0, position - entry.index };
     if (!headers->empty()) {
         size_t e = size_t(std::upper_bound(headers->begin(), headers->end(), position,
-                               [](uint64_t p, const std::pair<uint64_t, uint64_t>& h) { return p < h.first; })
+                              [](uint64_t p, const std::pair<uint64_t, uint64_t>& h) { return p < h.first; })
             - headers->begin());
         if (e == 0)
             return std::nullopt;

@@ -355,14 +355,16 @@ void notify_nav_change(std::string_view route, std::optional<std::string> detail
 void set_nav_observer(std::optional<RouteObserver> observer)
 {
     NavRegistry& registry = nav_registry();
-    std::optional<RouteObserver> previous = std::exchange(*registry.route_observer.borrow_mut(), std::move(observer));
+    std::optional<RouteObserver> previous
+        = std::exchange(*registry.route_observer.borrow_mut(), std::move(observer));
     std::string current = current_route().value_or(std::string {});
     *registry.last_published_route.borrow_mut() = std::move(current);
 }
 
 void install_nav_store(std::shared_ptr<NavStateStore> store)
 {
-    std::shared_ptr<NavStateStore> previous = std::exchange(*nav_registry().store.borrow_mut(), std::move(store));
+    std::shared_ptr<NavStateStore> previous
+        = std::exchange(*nav_registry().store.borrow_mut(), std::move(store));
 }
 
 bool nav_store_installed() { return *nav_registry().store.borrow() != nullptr; }

@@ -87,15 +87,17 @@ ParsedRoute parse_route(std::string_view text)
     ParsedRoute route;
     size_t question = text.find('?');
     std::string_view path = text.substr(0, question);
-    std::string_view query = question == std::string_view::npos ? std::string_view {} : text.substr(question + 1);
-    for_each_piece(path, '/', [&](std::string_view piece) { route.segments.push_back(decode_route_component(piece)); });
+    std::string_view query
+        = question == std::string_view::npos ? std::string_view {} : text.substr(question + 1);
+    for_each_piece(
+        path, '/', [&](std::string_view piece) { route.segments.push_back(decode_route_component(piece)); });
     for_each_piece(query, '&', [&](std::string_view piece) {
         size_t equals = piece.find('=');
         if (equals == std::string_view::npos)
             route.query.emplace_back(decode_route_component(piece), std::string {});
         else
-            route.query.emplace_back(
-                decode_route_component(piece.substr(0, equals)), decode_route_component(piece.substr(equals + 1)));
+            route.query.emplace_back(decode_route_component(piece.substr(0, equals)),
+                decode_route_component(piece.substr(equals + 1)));
     });
     return route;
 }

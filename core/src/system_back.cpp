@@ -77,7 +77,8 @@ bool dispatch_back_handlers()
         std::vector<Keyed> keyed;
         keyed.reserve(handlers.size());
         for (size_t i = 0; i < handlers.size(); ++i)
-            keyed.push_back({ handlers[i]->activation ? handlers[i]->activation() : 0, depths[i], handlers[i] });
+            keyed.push_back(
+                { handlers[i]->activation ? handlers[i]->activation() : 0, depths[i], handlers[i] });
         std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
             if (a.activation != b.activation)
                 return a.activation > b.activation;

@@ -82,8 +82,9 @@ namespace {
             reactive::post_to_main(std::move(drain));
     }
 
-    template <class T> void remove_on_cleanup(BorrowCell<std::vector<std::shared_ptr<const T>>>& cell,
-        std::shared_ptr<const T> handler)
+    template <class T>
+    void remove_on_cleanup(
+        BorrowCell<std::vector<std::shared_ptr<const T>>>& cell, std::shared_ptr<const T> handler)
     {
         std::weak_ptr<const T> weak = handler;
         reactive::Scope::on_cleanup(reactive::current_scope(), [&cell, weak] {
@@ -107,8 +108,8 @@ namespace {
 
     bool scheme_char(char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
-            || c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+'
+            || c == '-' || c == '.';
     }
 
 }
@@ -215,8 +216,9 @@ bool open_url(std::string_view url)
         return true;
     if (!desktop_may_open(url)) {
         size_t colon = url.find(':');
-        log::warn("zub_core", "refused to open a link with the scheme \"{}\": only http, https, mailto and the "
-                              "application's own links are opened",
+        log::warn("zub_core",
+            "refused to open a link with the scheme \"{}\": only http, https, mailto and the "
+            "application's own links are opened",
             colon == std::string_view::npos ? std::string_view {} : url.substr(0, colon));
         return false;
     }

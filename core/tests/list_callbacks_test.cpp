@@ -20,9 +20,8 @@ namespace {
             TreeTest::SetUp();
             list = make("zub.list", false);
             tree->append_child(tree->root(), list);
-            tree->add_event_handler(list, testing::recorder(log, "list", [this](const NativeEvent& e) {
-                events.push_back(e);
-            }));
+            tree->add_event_handler(
+                list, testing::recorder(log, "list", [this](const NativeEvent& e) { events.push_back(e); }));
             spec->row_count = [this] { return count; };
             spec->row_key = [](uint64_t row) { return 500 + row; };
         }
@@ -82,7 +81,7 @@ namespace {
         spec->build_list_header = [](NodeId) { return RowContent {}; };
         spec->report_visible = true;
         spec->delete_guard = [](uint64_t) { return true; };
-        spec->delete_row = [](uint64_t) { };
+        spec->delete_row = [](uint64_t) {};
         auto layout = std::make_shared<ListLayout>(spec);
         ListCallbacks callbacks = build_list_callbacks(list, spec, layout);
         // Header deco(0) H(1) R0(2) R1(3) H(4) R2(5).
@@ -120,8 +119,10 @@ namespace {
             { "selected past the end dropped", NativeEvent::selected(6), std::nullopt },
             { "activated row", NativeEvent { EventKind::Activated, payload::Unsigned { 5 } },
                 NativeEvent { EventKind::Activated, payload::Unsigned { 2 } } },
-            { "activated header dropped", NativeEvent { EventKind::Activated, payload::Unsigned { 4 } }, std::nullopt },
-            { "multi-selection keeps rows", NativeEvent { EventKind::SelectedRows, payload::Positions { { 5, -1, 1, 2, 9 } } },
+            { "activated header dropped", NativeEvent { EventKind::Activated, payload::Unsigned { 4 } },
+                std::nullopt },
+            { "multi-selection keeps rows",
+                NativeEvent { EventKind::SelectedRows, payload::Positions { { 5, -1, 1, 2, 9 } } },
                 NativeEvent { EventKind::SelectedRows, payload::Positions { { 2, 0 } } } },
             { "headers only give an empty selection",
                 NativeEvent { EventKind::SelectedRows, payload::Positions { { 0, 1, 4 } } },

@@ -73,7 +73,8 @@ namespace {
         };
         ListLayout layout(spec);
         EXPECT_EQ(kinds_of(layout),
-            (Kinds { { Header, 0 }, { Row, 0 }, { Row, 1 }, { Header, 2 }, { Row, 2 }, { Header, 3 }, { Row, 3 } }));
+            (Kinds { { Header, 0 }, { Row, 0 }, { Row, 1 }, { Header, 2 }, { Row, 2 }, { Header, 3 },
+                { Row, 3 } }));
         EXPECT_EQ(calls, 4);
         std::optional<uint64_t> first_a = layout.header_key_at(0);
         std::optional<uint64_t> second_a = layout.header_key_at(5);
@@ -166,7 +167,8 @@ namespace {
         EXPECT_EQ(delete_list_row(spec.get(), 0), "delete denied by the guard");
         EXPECT_EQ(swipe_list_row(nullptr, 0, SwipeEdge::Trailing, 0, {}).error(), "no list at this node");
         EXPECT_EQ(swipe_list_row(&bare, 0, SwipeEdge::Trailing, 0, {}).error(), "list has no swipe actions");
-        EXPECT_EQ(swipe_list_row(spec.get(), 3, SwipeEdge::Trailing, 0, {}).error(), "row index out of bounds");
+        EXPECT_EQ(
+            swipe_list_row(spec.get(), 3, SwipeEdge::Trailing, 0, {}).error(), "row index out of bounds");
         EXPECT_EQ(swipe_list_row(spec.get(), 0, SwipeEdge::Trailing, 2, {}).error(),
             "no such action in this row's offer");
         EXPECT_EQ(swipe_list_row(spec.get(), 0, SwipeEdge::Leading, 0, {}).error(),
@@ -219,7 +221,8 @@ namespace {
         EXPECT_EQ(asked, (std::vector<uint64_t> { 2 }));
         EXPECT_EQ(edits.log, (std::vector<std::string> { "move 0->2" }));
         extra = 1;
-        EXPECT_EQ(reorder_list_row(spec.get(), &layout, 0, 4).error(), "reorder would leave the row's section");
+        EXPECT_EQ(
+            reorder_list_row(spec.get(), &layout, 0, 4).error(), "reorder would leave the row's section");
         // An answer past the last row is capped before the section test.
         extra = 10;
         EXPECT_EQ(reorder_list_row(spec.get(), &layout, 3, 4).value(), 4u);

@@ -86,8 +86,8 @@ namespace {
         }
         void observe()
         {
-            set_nav_observer(RouteObserver(
-                [this](const std::string& route, const std::optional<std::string>& detail) {
+            set_nav_observer(
+                RouteObserver([this](const std::string& route, const std::optional<std::string>& detail) {
                     observed.emplace_back(route, detail);
                 }));
         }
@@ -133,10 +133,14 @@ namespace {
         };
         for (const Case& c : cases) {
             reset_navigation();
-            FakeStack first { .name = "first", .routes = { "x" }, .activation = c.first_activation,
-                .depth = c.first_depth };
-            FakeStack second { .name = "second", .routes = { "x" }, .activation = c.second_activation,
-                .depth = c.second_depth, .active = c.second_active };
+            FakeStack first {
+                .name = "first", .routes = { "x" }, .activation = c.first_activation, .depth = c.first_depth
+            };
+            FakeStack second { .name = "second",
+                .routes = { "x" },
+                .activation = c.second_activation,
+                .depth = c.second_depth,
+                .active = c.second_active };
             register_nav_stack(first.entry());
             register_nav_stack(second.entry());
             EXPECT_TRUE(navigate("x")) << c.name;
@@ -157,8 +161,8 @@ namespace {
         log.clear();
         EXPECT_TRUE(navigate("a/b/c"));
         EXPECT_EQ(log,
-            (std::vector<std::string> { "other:show()", "inner:show()", "inner:push(b)", "inner:push(c)",
-                "other:push(c)" }));
+            (std::vector<std::string> {
+                "other:show()", "inner:show()", "inner:push(b)", "inner:push(c)", "other:push(c)" }));
         EXPECT_EQ(inner.path, (std::vector<std::string> { "b" }));
         EXPECT_EQ(other.path, (std::vector<std::string> { "c" }));
         EXPECT_TRUE(pending_nav_segments().empty());
@@ -173,7 +177,9 @@ namespace {
         EXPECT_EQ(top.path, (std::vector<std::string> { "a" }));
         EXPECT_EQ(pending_nav_segments(), (std::vector<std::string> { "later" }));
 
-        FakeStack page { .name = "page", .routes = { "later" }, .depth = 1, .path = { "stale" }, .log = &log };
+        FakeStack page {
+            .name = "page", .routes = { "later" }, .depth = 1, .path = { "stale" }, .log = &log
+        };
         register_nav_stack(page.entry());
         EXPECT_EQ(log, (std::vector<std::string> { "page:show()", "page:push(later)" }));
         EXPECT_EQ(page.path, (std::vector<std::string> { "later" }));
@@ -316,7 +322,8 @@ namespace {
         int acted = 0;
         register_nav_stack(stack.entry());
         register_route_handler(handler.entry());
-        register_back_handler({ .node = tree->root(), .enabled = [] { return true; }, .action = [&] { ++acted; } });
+        register_back_handler(
+            { .node = tree->root(), .enabled = [] { return true; }, .action = [&] { ++acted; } });
         EXPECT_TRUE(navigate_back());
         EXPECT_TRUE(stack.path.empty());
         EXPECT_TRUE(navigate_back());
@@ -364,26 +371,36 @@ namespace {
             std::string expected {};
         };
         const Case cases[] = {
-            { "equal activation: deeper node", [&](BackHandlers& t) {
-                 t.add("deep", deep, 1, true, true);
-                 t.add("shallow", shallow, 1, true, true);
-             }, "deep" },
-            { "equal activation and depth: registered last", [&](BackHandlers& t) {
-                 t.add("older", deep, 1, true, true);
-                 t.add("newer", deep, 1, true, true);
-             }, "newer" },
-            { "more recent activation beats depth", [&](BackHandlers& t) {
-                 t.add("deep", deep, 1, true, true);
-                 t.add("recent", shallow, 2, true, true);
-             }, "recent" },
-            { "inactive skipped even if enabled", [&](BackHandlers& t) {
-                 t.add("active", shallow, 1, true, true);
-                 t.add("inactive", deep, 1, false, true);
-             }, "active" },
-            { "disabled skipped", [&](BackHandlers& t) {
-                 t.add("enabled", shallow, 1, true, true);
-                 t.add("disabled", deep, 1, true, false);
-             }, "enabled" },
+            { "equal activation: deeper node",
+                [&](BackHandlers& t) {
+                    t.add("deep", deep, 1, true, true);
+                    t.add("shallow", shallow, 1, true, true);
+                },
+                "deep" },
+            { "equal activation and depth: registered last",
+                [&](BackHandlers& t) {
+                    t.add("older", deep, 1, true, true);
+                    t.add("newer", deep, 1, true, true);
+                },
+                "newer" },
+            { "more recent activation beats depth",
+                [&](BackHandlers& t) {
+                    t.add("deep", deep, 1, true, true);
+                    t.add("recent", shallow, 2, true, true);
+                },
+                "recent" },
+            { "inactive skipped even if enabled",
+                [&](BackHandlers& t) {
+                    t.add("active", shallow, 1, true, true);
+                    t.add("inactive", deep, 1, false, true);
+                },
+                "active" },
+            { "disabled skipped",
+                [&](BackHandlers& t) {
+                    t.add("enabled", shallow, 1, true, true);
+                    t.add("disabled", deep, 1, true, false);
+                },
+                "enabled" },
         };
         for (const Case& c : cases) {
             reset_navigation();
@@ -453,7 +470,8 @@ namespace {
         page.path = { "b" };
         post_event(WINDOW_ROOT_KEY, NativeEvent::tap());
         pump_events();
-        EXPECT_EQ(observed, (std::vector<std::pair<std::string, std::optional<std::string>>> { { "b", std::nullopt } }));
+        EXPECT_EQ(observed,
+            (std::vector<std::pair<std::string, std::optional<std::string>>> { { "b", std::nullopt } }));
     }
 
     TEST_F(BackHandlers, WithoutATreeTheCaptureKeepsItsValue)

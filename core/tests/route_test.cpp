@@ -77,7 +77,8 @@ namespace {
 
     TEST(RouteText, FormattedRoutesParseBack)
     {
-        const std::vector<std::string> pieces = { "a", "%", "&", "/", "=", "?", "%41", "\xC3\xA9", "+ #", "a=b&c" };
+        const std::vector<std::string> pieces
+            = { "a", "%", "&", "/", "=", "?", "%41", "\xC3\xA9", "+ #", "a=b&c" };
         for (size_t i = 0; i < pieces.size(); ++i) {
             for (size_t j = 0; j < pieces.size(); ++j) {
                 std::vector<std::string> segments = { pieces[i], pieces[j] };
@@ -88,7 +89,8 @@ namespace {
             }
         }
         // Empty segments are lost on the way.
-        EXPECT_EQ(parse_route(format_route({ "a", "", "b" })).segments, (std::vector<std::string> { "a", "b" }));
+        EXPECT_EQ(
+            parse_route(format_route({ "a", "", "b" })).segments, (std::vector<std::string> { "a", "b" }));
     }
 
 }

@@ -37,12 +37,12 @@ namespace {
             { "existing file and URL", { file, "https://example.org/a" }, { file, "https://example.org/a" } },
             { "missing path, folder and empty argument are skipped", { missing, folder, "" }, {} },
             { "options are skipped", { "-v", "--gapplication-service", file }, { file } },
-            { "open-url takes the next argument unchecked", { "--zub-open-url", "--zub-open-files", missing, file },
-                { "--zub-open-files", file } },
+            { "open-url takes the next argument unchecked",
+                { "--zub-open-url", "--zub-open-files", missing, file }, { "--zub-open-files", file } },
             { "open-file takes the next argument unchecked", { "--zub-open-file", missing }, { missing } },
             { "open-url as the last argument takes nothing", { file, "--zub-open-url" }, { file } },
-            { "open-files takes everything after it", { "-x", missing, "--zub-open-files", "-y", missing, "" },
-                { "-y", missing, "" } },
+            { "open-files takes everything after it",
+                { "-x", missing, "--zub-open-files", "-y", missing, "" }, { "-y", missing, "" } },
             { "open-files last yields nothing after it", { file, "--zub-open-files" }, { file } },
             { "a bare word is no URL", { "mailto:x" }, {} },
         };
@@ -96,7 +96,8 @@ namespace {
             while (UiLoop::run_turn() > 0) { }
             EXPECT_EQ(urls, (Strings { "mailto:x", "myapp://path" }));
             EXPECT_EQ(pending_document_batches(), 1u);
-            set_open_documents_handler(DocumentsHandler([&](const Strings& batch) { batches.push_back(batch); }));
+            set_open_documents_handler(
+                DocumentsHandler([&](const Strings& batch) { batches.push_back(batch); }));
             while (UiLoop::run_turn() > 0) { }
             EXPECT_EQ(batches, (std::vector<Strings> { { "C:\\file.txt", "/tmp/a.txt" } }));
             EXPECT_EQ(pending_document_batches(), 0u);
@@ -174,9 +175,8 @@ namespace {
             while (UiLoop::run_turn() > 0) { }
             reactive::ScopeKey first = reactive::Scope::new_root();
             reactive::ScopeKey second = reactive::Scope::new_root();
-            reactive::with_scope(first, [&] {
-                on_share_received([&](const std::string& text) { log.push_back("first " + text); });
-            });
+            reactive::with_scope(first,
+                [&] { on_share_received([&](const std::string& text) { log.push_back("first " + text); }); });
             while (UiLoop::run_turn() > 0) { }
             reactive::with_scope(second, [&] {
                 on_share_received([&](const std::string& text) { log.push_back("second " + text); });

@@ -9,7 +9,10 @@ namespace zub::preferences {
 
 std::string nav_state_key(std::string_view key) { return zub::format("zub.nav.{}", key); }
 
-std::optional<std::string> PrefsNavStore::load(std::string_view key) { return read_stored(nav_state_key(key)); }
+std::optional<std::string> PrefsNavStore::load(std::string_view key)
+{
+    return read_stored(nav_state_key(key));
+}
 
 void PrefsNavStore::save(std::string_view key, std::string_view route)
 {

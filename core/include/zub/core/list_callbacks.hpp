@@ -47,7 +47,8 @@ struct ListCallbacks {
     std::function<void(uint64_t, SwipeEdge, uint64_t)> invoke_swipe;
 };
 
-ListCallbacks build_list_callbacks(NodeId node, std::shared_ptr<const ListSpec> spec, std::shared_ptr<ListLayout> layout);
+ListCallbacks build_list_callbacks(
+    NodeId node, std::shared_ptr<const ListSpec> spec, std::shared_ptr<ListLayout> layout);
 
 // The per-thread registry of flattened tables by list node, held weakly: registering prunes the
 // tables that are gone and replaces the node's entry.

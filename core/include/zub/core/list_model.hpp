@@ -61,7 +61,13 @@ struct ListSpec {
 };
 
 enum class EntryKind : uint8_t { SectionHeader = 0, Row = 1, Decoration = 2, None = 255 };
-enum class DecorationSlot : uint8_t { TopSpacer = 0, ListHeader = 1, EmptyView = 2, ListFooter = 3, BottomSpacer = 4 };
+enum class DecorationSlot : uint8_t {
+    TopSpacer = 0,
+    ListHeader = 1,
+    EmptyView = 2,
+    ListFooter = 3,
+    BottomSpacer = 4
+};
 
 struct ListEntry {
     EntryKind kind { EntryKind::None };
@@ -104,7 +110,8 @@ ListEntries build_list_entries(
 
 // The entry keys of a flattened table: rows their key, headers their header key, decorations
 // entry_key_base + slot.
-std::vector<uint64_t> entry_keys_of(const ListEntries& entries, const std::function<uint64_t(uint64_t)>& row_key);
+std::vector<uint64_t> entry_keys_of(
+    const ListEntries& entries, const std::function<uint64_t(uint64_t)>& row_key);
 
 struct SectionRange {
     uint64_t first;
