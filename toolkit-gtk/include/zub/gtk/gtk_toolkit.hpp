@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include <gtk/gtk.h>
+
+#include <zub/core/toolkit.hpp>
+#include <zub/core/tree.hpp>
+
+// The GTK implementation of the tree's native side: nodes become widgets, property changes are
+// applied to them at once, and their signals come back as native events for their node.
+namespace zub::gtk {
+
+class GtkToolkit final : public zub::core::ToolkitHooks {
+public:
+    zub::core::NativeView create_widget(
+        std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key) override;
+    zub::core::NativeView open_native_window(
+        uint64_t node_key, const zub::core::WindowDescription& window, bool flag) override;
+    void insert_native_child(
+        const zub::core::NativeView& parent, const zub::core::NativeView& child, uint64_t position) override;
+    void remove_native_child(
+        const zub::core::NativeView& parent, const zub::core::NativeView& child) override;
+    void set_size_request(const zub::core::NativeView& widget, double width, double height) override;
+    void release_by_kind(std::string_view kind, const zub::core::NativeView& widget) override;
+    void remove_widget(zub::core::NativeView widget) override;
+    zub::core::Size native_measure(const zub::core::NativeView& widget, std::string_view kind,
+        const zub::core::SizeProposal& proposal) override;
+    std::optional<double> native_baseline(
+        const zub::core::NativeView& widget, std::string_view kind, double width, double height) override;
+    void set_scrolled_content_size(const zub::core::NativeView& widget, double width, double height) override;
+    void reveal_rect(
+        const zub::core::NativeView& widget, const zub::core::Rect& rect, bool animated) override;
+    void set_native_frame(const zub::core::NativeView& widget, const zub::core::Rect& rect,
+        const std::optional<zub::core::Animation>& transition) override;
+    void dismiss_popover(const zub::core::NativeView& content) override;
+    void native_update(const zub::core::NativeView& widget, std::string_view kind,
+        const zub::core::PropsValue& props, const std::optional<zub::core::Animation>& animation) override;
+    void set_widget_tooltip(const zub::core::NativeView& widget, std::string_view text) override;
+    void set_widget_opacity(const zub::core::NativeView& widget,
+        const std::optional<zub::core::Animation>& animation, double opacity) override;
+    void set_widget_transform(const zub::core::NativeView& widget, const zub::core::TransformValue& transform,
+        const std::optional<zub::core::Animation>& animation, double width, double height) override;
+    void redraw_canvas_widget(const zub::core::NativeView& widget, const zub::core::DrawList& draw,
+        double width, double height) override;
+    std::unique_ptr<zub::core::FrameCallbackHandle> add_tick_callback(
+        const zub::core::NativeView& widget, zub::core::FrameCallback callback) override;
+    double display_scale() override;
+};
+
+// A tree over the GTK toolkit whose main content widget is `content` (an absolute-layout container
+// from new_fixed_container), laid out in a viewport of width × height.
+std::unique_ptr<zub::core::Tree> make_gtk_tree(GtkWidget* content, double width, double height);
+
+}

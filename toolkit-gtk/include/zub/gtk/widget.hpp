@@ -1,0 +1,24 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <zub/core/toolkit.hpp>
+#include <zub/spec/widget_registry.hpp>
+
+// Native views of the GTK backend: a NativeView holds one strong reference to a GtkWidget.
+namespace zub::gtk {
+
+// Takes ownership of a new widget (sinking its floating reference) as a native view. A widget that
+// is finalised, however that happens, is forgotten by every per-widget registry of the thread, so
+// an entry can never outlive its widget and be applied to a new widget at the same address.
+zub::core::NativeView adopt_widget(GtkWidget* widget);
+// The widget of a native view (no reference taken); null for an empty view.
+GtkWidget* widget_of(const zub::core::NativeView& view);
+// The key per-widget registries use for a widget: its address.
+inline zub::spec::WidgetKey widget_key(const void* widget) { return zub::spec::WidgetKey(uintptr_t(widget)); }
+
+// A new absolute-layout container (a GtkFixed subclass); its children sit at their frames.
+GtkWidget* new_fixed_container();
+bool is_fixed_container(GtkWidget* widget);
+
+}

@@ -1,0 +1,337 @@
+#include <zub/gtk/gtk_toolkit.hpp>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/toolkit_state.hpp>
+#include <zub/gtk/widget.hpp>
+#include <zub/process/ffi_guard.hpp>
+#include <zub/spec/node_props.hpp>
+#include <zub/spec/placeholder.hpp>
+
+#include "widget_updates.hpp"
+
+namespace zub::gtk {
+
+using zub::core::NativeEvent;
+using zub::core::NativeView;
+
+namespace {
+    // A copy of the node key owned by one signal connection; freed with the connection.
+    void connect_for_node(gpointer instance, const char* signal, GCallback handler, uint64_t node_key)
+    {
+        g_signal_connect_data(
+            instance, signal, handler, new uint64_t(node_key),
+            [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); }, GConnectFlags(0));
+    }
+    uint64_t key_of(gpointer data) { return *static_cast<const uint64_t*>(data); }
+
+    void button_clicked(GtkButton* button, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            uint64_t node_key = key_of(data);
+            if (std::optional<ButtonAction> action = toolkit_state().button_actions.get(widget_key(button))) {
+                if (*action && **action)
+                    (**action)();
+                return;
+            }
+            emit_native_event(node_key, NativeEvent::tap());
+        });
+    }
+
+    void focus_entered(GtkEventControllerFocus*, gpointer data)
+    {
+        zub::process::ffi_guard([&] { emit_native_event(key_of(data), NativeEvent::focus(true)); });
+    }
+    void focus_left(GtkEventControllerFocus*, gpointer data)
+    {
+        zub::process::ffi_guard([&] { emit_native_event(key_of(data), NativeEvent::focus(false)); });
+    }
+
+    gboolean link_activated(GtkLabel*, const char* uri, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            emit_native_event(key_of(data),
+                NativeEvent { zub::core::EventKind::LinkActivated,
+                    zub::core::payload::Text { uri ? std::string(uri) : std::string() } });
+        });
+        return TRUE; // the link is the application's to open, not GTK's
+    }
+
+    void add_focus_reporting(GtkWidget* widget, uint64_t node_key)
+    {
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        connect_for_node(focus, "enter", G_CALLBACK(focus_entered), node_key);
+        connect_for_node(focus, "leave", G_CALLBACK(focus_left), node_key);
+        gtk_widget_add_controller(widget, focus);
+    }
+
+    GtkWidget* placeholder(std::string_view kind)
+    {
+        zub::spec::placeholder_renderer(kind, "gtk");
+        std::string text = "\u27e8" + std::string(kind) + "\u27e9";
+        GtkWidget* label = gtk_label_new(text.c_str());
+        gtk_widget_set_can_target(label, FALSE);
+        return label;
+    }
+
+    GtkWidget* create_label(const zub::spec::LabelProps& props, uint64_t node_key)
+    {
+        GtkWidget* label = gtk_label_new(props.text.c_str());
+        gtk_widget_set_can_target(label, FALSE);
+        static constexpr float XALIGN[] = { 0.0f, 0.5f, 1.0f, 0.0f };
+        static constexpr GtkJustification JUSTIFY[]
+            = { GTK_JUSTIFY_LEFT, GTK_JUSTIFY_CENTER, GTK_JUSTIFY_RIGHT, GTK_JUSTIFY_FILL };
+        uint8_t alignment = props.alignment <= 3 ? props.alignment : 0;
+        gtk_label_set_xalign(GTK_LABEL(label), XALIGN[alignment]);
+        gtk_label_set_justify(GTK_LABEL(label), JUSTIFY[alignment]);
+        gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+        gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+        gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+        if (props.dimmed)
+            gtk_widget_add_css_class(label, "dim-label");
+        connect_for_node(label, "activate-link", G_CALLBACK(link_activated), node_key);
+        if (props.selectable)
+            gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+        return label;
+    }
+
+    GtkWidget* create_button(const zub::spec::ButtonProps& props, uint64_t node_key)
+    {
+        GtkWidget* button = gtk_button_new_with_label(props.title.c_str());
+        gtk_widget_set_sensitive(button, props.enabled);
+        if (props.selected)
+            set_button_selected(button, true);
+        connect_for_node(button, "clicked", G_CALLBACK(button_clicked), node_key);
+        add_focus_reporting(button, node_key);
+        return button;
+    }
+
+    GtkWidget* build_widget(std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key)
+    {
+        if (kind == "zub.container") {
+            GtkWidget* fixed = new_fixed_container();
+            const auto* container = props.get<zub::spec::ContainerProps>();
+            gtk_widget_set_can_target(fixed, container && container->targetable);
+            return fixed;
+        }
+        if (kind == "zub.label") {
+            if (const auto* label = props.get<zub::spec::LabelProps>())
+                return create_label(*label, node_key);
+            return placeholder(kind);
+        }
+        if (kind == "zub.button") {
+            if (const auto* button = props.get<zub::spec::ButtonProps>())
+                return create_button(*button, node_key);
+            return placeholder(kind);
+        }
+        return placeholder(kind);
+    }
+
+    int pixels(double value)
+    {
+        if (!(value > 0.0))
+            return 0;
+        if (value >= double(std::numeric_limits<int>::max()))
+            return std::numeric_limits<int>::max();
+        return int(std::lround(value));
+    }
+
+    class TickHandle final : public zub::core::FrameCallbackHandle {
+    public:
+        TickHandle(GtkWidget* widget, guint id)
+            : m_id(id)
+        {
+            g_weak_ref_init(&m_widget, widget);
+        }
+        ~TickHandle() override
+        {
+            if (GtkWidget* widget = static_cast<GtkWidget*>(g_weak_ref_get(&m_widget))) {
+                gtk_widget_remove_tick_callback(widget, m_id);
+                g_object_unref(widget);
+            }
+            g_weak_ref_clear(&m_widget);
+        }
+
+    private:
+        GWeakRef m_widget;
+        guint m_id;
+    };
+}
+
+NativeView GtkToolkit::create_widget(
+    std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key)
+{
+    return adopt_widget(build_widget(kind, props, node_key));
+}
+
+NativeView GtkToolkit::open_native_window(uint64_t, const zub::core::WindowDescription&, bool) { return {}; }
+
+void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView& child, uint64_t)
+{
+    GtkWidget* container = widget_of(parent);
+    GtkWidget* widget = widget_of(child);
+    if (!container || !widget || gtk_widget_get_parent(widget) == container)
+        return;
+    if (GTK_IS_FIXED(container))
+        gtk_fixed_put(GTK_FIXED(container), widget, 0, 0);
+}
+
+void GtkToolkit::remove_native_child(const NativeView& parent, const NativeView& child)
+{
+    GtkWidget* container = widget_of(parent);
+    GtkWidget* widget = widget_of(child);
+    if (container && widget && GTK_IS_FIXED(container) && gtk_widget_get_parent(widget) == container)
+        gtk_fixed_remove(GTK_FIXED(container), widget);
+}
+
+void GtkToolkit::set_size_request(const NativeView& view, double width, double height)
+{
+    if (GtkWidget* widget = widget_of(view))
+        gtk_widget_set_size_request(widget, pixels(width), pixels(height));
+}
+
+void GtkToolkit::release_by_kind(std::string_view, const NativeView&) { }
+
+void GtkToolkit::remove_widget(NativeView view)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    zub::spec::forget_widget(widget_key(widget));
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (parent && GTK_IS_FIXED(parent))
+        gtk_fixed_remove(GTK_FIXED(parent), widget);
+    else if (parent)
+        gtk_widget_unparent(widget);
+    view.reset();
+}
+
+zub::core::Size GtkToolkit::native_measure(
+    const NativeView& view, std::string_view, const zub::core::SizeProposal& proposal)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return {};
+    // The frame the widget was last given is its size request; measuring asks for its own size.
+    int request_width = -1, request_height = -1;
+    gtk_widget_get_size_request(widget, &request_width, &request_height);
+    if (request_width != -1 || request_height != -1)
+        gtk_widget_set_size_request(widget, -1, -1);
+    int min_width = 0, natural_width = 0;
+    gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, &min_width, &natural_width, nullptr, nullptr);
+    int width = natural_width;
+    if (proposal.width && double(width) > *proposal.width)
+        width = std::max(min_width, pixels(*proposal.width));
+    int min_height = 0, natural_height = 0;
+    gtk_widget_measure(
+        widget, GTK_ORIENTATION_VERTICAL, width, &min_height, &natural_height, nullptr, nullptr);
+    if (request_width != -1 || request_height != -1)
+        gtk_widget_set_size_request(widget, request_width, request_height);
+    return { double(width), double(natural_height) };
+}
+
+std::optional<double> GtkToolkit::native_baseline(
+    const NativeView& view, std::string_view, double width, double)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return std::nullopt;
+    int min = 0, natural = 0, min_baseline = -1, natural_baseline = -1;
+    gtk_widget_measure(
+        widget, GTK_ORIENTATION_VERTICAL, pixels(width), &min, &natural, &min_baseline, &natural_baseline);
+    if (natural_baseline < 0)
+        return std::nullopt;
+    return double(natural_baseline);
+}
+
+void GtkToolkit::set_scrolled_content_size(const NativeView&, double, double) { }
+
+void GtkToolkit::reveal_rect(const NativeView&, const zub::core::Rect&, bool) { }
+
+void GtkToolkit::set_native_frame(
+    const NativeView& view, const zub::core::Rect& rect, const std::optional<zub::core::Animation>&)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (!parent || !GTK_IS_FIXED(parent))
+        return;
+    gtk_fixed_move(GTK_FIXED(parent), widget, std::isfinite(rect.x) ? rect.x : 0.0,
+        std::isfinite(rect.y) ? rect.y : 0.0);
+    gtk_widget_set_size_request(widget, pixels(rect.width), pixels(rect.height));
+}
+
+void GtkToolkit::dismiss_popover(const NativeView&) { }
+
+void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
+    const zub::core::PropsValue& props, const std::optional<zub::core::Animation>&)
+{
+    if (GtkWidget* widget = widget_of(view))
+        apply_widget_update(widget, kind, props);
+}
+
+void GtkToolkit::set_widget_tooltip(const NativeView& view, std::string_view text)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    std::string owned(text);
+    gtk_widget_set_tooltip_text(widget, owned.empty() ? nullptr : owned.c_str());
+}
+
+void GtkToolkit::set_widget_opacity(
+    const NativeView& view, const std::optional<zub::core::Animation>&, double opacity)
+{
+    if (GtkWidget* widget = widget_of(view))
+        gtk_widget_set_opacity(widget, std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0));
+}
+
+void GtkToolkit::set_widget_transform(const NativeView&, const zub::core::TransformValue&,
+    const std::optional<zub::core::Animation>&, double, double)
+{
+}
+
+void GtkToolkit::redraw_canvas_widget(const NativeView&, const zub::core::DrawList&, double, double) { }
+
+std::unique_ptr<zub::core::FrameCallbackHandle> GtkToolkit::add_tick_callback(
+    const NativeView& view, zub::core::FrameCallback callback)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return nullptr;
+    guint id = gtk_widget_add_tick_callback(
+        widget,
+        [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+            zub::process::ffi_guard([&] { (*static_cast<zub::core::FrameCallback*>(data))(); });
+            return G_SOURCE_CONTINUE;
+        },
+        new zub::core::FrameCallback(std::move(callback)),
+        [](gpointer data) { delete static_cast<zub::core::FrameCallback*>(data); });
+    return std::make_unique<TickHandle>(widget, id);
+}
+
+double GtkToolkit::display_scale()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return 1.0;
+    GListModel* monitors = gdk_display_get_monitors(display);
+    if (g_list_model_get_n_items(monitors) == 0)
+        return 1.0;
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    g_object_unref(monitor);
+    return scale > 0 ? double(scale) : 1.0;
+}
+
+std::unique_ptr<zub::core::Tree> make_gtk_tree(GtkWidget* content, double width, double height)
+{
+    return std::make_unique<zub::core::Tree>(
+        std::make_unique<GtkToolkit>(), adopt_widget(content), width, height);
+}
+
+}

@@ -1,0 +1,60 @@
+#include <zub/gtk/toolkit_state.hpp>
+
+#include <zub/core/event_pump.hpp>
+#include <zub/reactive/panic.hpp>
+
+#include <optional>
+
+namespace zub::gtk {
+
+namespace {
+    thread_local bool t_state_destroyed = false;
+    struct StateHolder {
+        std::optional<ToolkitState> state;
+        ~StateHolder() { t_state_destroyed = true; }
+    };
+
+    class CoreSink final : public CoreEventSink {
+    public:
+        void deliver(uint64_t node_key, zub::core::NativeEvent event) override
+        {
+            zub::core::post_event(node_key, std::move(event));
+        }
+    };
+}
+
+ToolkitState& toolkit_state()
+{
+    if (t_state_destroyed)
+        zub::panic("the toolkit state of this thread is gone");
+    thread_local StateHolder holder;
+    if (!holder.state)
+        holder.state.emplace();
+    return *holder.state;
+}
+
+std::shared_ptr<CoreEventSink> core_event_sink() { return std::make_shared<CoreSink>(); }
+
+void install_event_sink(std::shared_ptr<CoreEventSink> sink)
+{
+    ToolkitState& state = toolkit_state();
+    if (state.sink_borrow != 0)
+        zub::panic("already borrowed");
+    std::shared_ptr<CoreEventSink> previous = std::exchange(state.sink, std::move(sink));
+    // `previous` goes after the slot holds the new sink.
+}
+
+void emit_native_event(uint64_t node_key, zub::core::NativeEvent event)
+{
+    ToolkitState& state = toolkit_state();
+    if (state.sink_borrow != 0)
+        zub::panic("already borrowed");
+    std::shared_ptr<CoreEventSink> sink;
+    state.sink_borrow = 1;
+    sink = state.sink;
+    state.sink_borrow = 0;
+    if (sink)
+        sink->deliver(node_key, std::move(event));
+}
+
+}
