@@ -127,7 +127,7 @@ namespace {
                 return create_button(*button, node_key);
             return placeholder(kind);
         }
-        return placeholder(kind);
+        return nullptr;
     }
 
     int pixels(double value)
@@ -161,10 +161,23 @@ namespace {
     };
 }
 
+const RendererEntry* GtkToolkit::renderer(std::string_view kind) const
+{
+    auto it = m_renderers.find(kind);
+    return it == m_renderers.end() ? nullptr : &it->second;
+}
+
 NativeView GtkToolkit::create_widget(
     std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key)
 {
-    return adopt_widget(build_widget(kind, props, node_key));
+    GtkWidget* widget = build_widget(kind, props, node_key);
+    if (!widget) {
+        const RendererEntry* entry = renderer(kind);
+        widget = entry && entry->create ? entry->create(props, node_key) : nullptr;
+    }
+    if (!widget)
+        widget = placeholder(kind);
+    return adopt_widget(widget);
 }
 
 NativeView GtkToolkit::open_native_window(uint64_t, const zub::core::WindowDescription&, bool) { return {}; }
@@ -193,7 +206,12 @@ void GtkToolkit::set_size_request(const NativeView& view, double width, double h
         gtk_widget_set_size_request(widget, pixels(width), pixels(height));
 }
 
-void GtkToolkit::release_by_kind(std::string_view, const NativeView&) { }
+void GtkToolkit::release_by_kind(std::string_view kind, const NativeView& view)
+{
+    const RendererEntry* entry = renderer(kind);
+    if (entry && entry->release && widget_of(view))
+        entry->release(widget_of(view));
+}
 
 void GtkToolkit::remove_widget(NativeView view)
 {
@@ -210,11 +228,13 @@ void GtkToolkit::remove_widget(NativeView view)
 }
 
 zub::core::Size GtkToolkit::native_measure(
-    const NativeView& view, std::string_view, const zub::core::SizeProposal& proposal)
+    const NativeView& view, std::string_view kind, const zub::core::SizeProposal& proposal)
 {
     GtkWidget* widget = widget_of(view);
     if (!widget)
         return {};
+    if (const RendererEntry* entry = renderer(kind); entry && entry->measure)
+        return entry->measure(widget, proposal);
     // The frame the widget was last given is its size request; measuring asks for its own size.
     int request_width = -1, request_height = -1;
     gtk_widget_get_size_request(widget, &request_width, &request_height);
@@ -270,8 +290,15 @@ void GtkToolkit::dismiss_popover(const NativeView&) { }
 void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
     const zub::core::PropsValue& props, const std::optional<zub::core::Animation>&)
 {
-    if (GtkWidget* widget = widget_of(view))
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    if (kind == "zub.label" || kind == "zub.button" || kind == "zub.container") {
         apply_widget_update(widget, kind, props);
+        return;
+    }
+    if (const RendererEntry* entry = renderer(kind); entry && entry->update)
+        entry->update(widget, props);
 }
 
 void GtkToolkit::set_widget_tooltip(const NativeView& view, std::string_view text)
@@ -328,10 +355,12 @@ double GtkToolkit::display_scale()
     return scale > 0 ? double(scale) : 1.0;
 }
 
-std::unique_ptr<zub::core::Tree> make_gtk_tree(GtkWidget* content, double width, double height)
+std::unique_ptr<zub::core::Tree> make_gtk_tree(
+    GtkWidget* content, double width, double height, std::unique_ptr<GtkToolkit> toolkit)
 {
-    return std::make_unique<zub::core::Tree>(
-        std::make_unique<GtkToolkit>(), adopt_widget(content), width, height);
+    if (!toolkit)
+        toolkit = std::make_unique<GtkToolkit>();
+    return std::make_unique<zub::core::Tree>(std::move(toolkit), adopt_widget(content), width, height);
 }
 
 }

@@ -6,6 +6,7 @@
 
 #include <zub/core/toolkit.hpp>
 #include <zub/core/tree.hpp>
+#include <zub/gtk/renderers.hpp>
 
 // The GTK implementation of the tree's native side: nodes become widgets, property changes are
 // applied to them at once, and their signals come back as native events for their node.
@@ -13,6 +14,11 @@ namespace zub::gtk {
 
 class GtkToolkit final : public zub::core::ToolkitHooks {
 public:
+    // Serves the kinds it does not build itself from `renderers`.
+    explicit GtkToolkit(RendererMap renderers = build_renderer_registry(renderer_table()))
+        : m_renderers(std::move(renderers))
+    {
+    }
     zub::core::NativeView create_widget(
         std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key) override;
     zub::core::NativeView open_native_window(
@@ -46,10 +52,15 @@ public:
     std::unique_ptr<zub::core::FrameCallbackHandle> add_tick_callback(
         const zub::core::NativeView& widget, zub::core::FrameCallback callback) override;
     double display_scale() override;
+
+private:
+    const RendererEntry* renderer(std::string_view kind) const;
+    RendererMap m_renderers;
 };
 
 // A tree over the GTK toolkit whose main content widget is `content` (an absolute-layout container
 // from new_fixed_container), laid out in a viewport of width × height.
-std::unique_ptr<zub::core::Tree> make_gtk_tree(GtkWidget* content, double width, double height);
+std::unique_ptr<zub::core::Tree> make_gtk_tree(
+    GtkWidget* content, double width, double height, std::unique_ptr<GtkToolkit> toolkit = nullptr);
 
 }

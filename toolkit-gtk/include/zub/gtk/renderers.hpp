@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include <zub/core/layout_protocol.hpp>
+#include <zub/core/props.hpp>
+
+// Native-control renderers: node kinds the backend does not build itself ("zub.piece.<name>") are
+// served by entries of the link-time table RENDERERS, collected into a map at start-up.
+namespace zub::gtk {
+
+struct RendererEntry {
+    std::string_view kind; // static text
+    GtkWidget* (*create)(const zub::core::PropsValue& props, uint64_t node_key) { nullptr };
+    void (*update)(GtkWidget* widget, const zub::core::PropsValue& props) { nullptr };
+    zub::core::Size (*measure)(GtkWidget* widget, const zub::core::SizeProposal& proposal) { nullptr };
+    void (*release)(GtkWidget* widget) { nullptr };
+};
+
+using RendererMaker = RendererEntry (*)();
+using RendererMap = std::unordered_map<std::string_view, RendererEntry>;
+
+// One static object per contributed entry, in the defining translation unit:
+//     static const zub::gtk::RendererRegistration media { &media_renderer };
+struct RendererRegistration {
+    explicit RendererRegistration(RendererMaker make);
+};
+
+// The RENDERERS table in registration order.
+const std::vector<RendererMaker>& renderer_table();
+
+// The map of a table: a later entry for the same kind replaces the earlier one, with the warning
+// "duplicate renderer for piece kind {kind} — later registration wins" (target zub_spec).
+RendererMap build_renderer_registry(const std::vector<RendererMaker>& table);
+
+}

@@ -1,0 +1,99 @@
+#include <string>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <zub/gtk/gtk_toolkit.hpp>
+#include <zub/gtk/renderers.hpp>
+#include <zub/gtk/widget.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/testing/support.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    struct MediaProps {
+        std::string title;
+    };
+
+    int g_updates = 0;
+    int g_releases = 0;
+
+    RendererEntry first_media()
+    {
+        return { "zub.piece.media",
+            [](const zub::core::PropsValue&, uint64_t) { return gtk_label_new("first"); },
+            [](GtkWidget*, const zub::core::PropsValue&) {}, nullptr, nullptr };
+    }
+    RendererEntry second_media()
+    {
+        return { "zub.piece.media",
+            [](const zub::core::PropsValue& props, uint64_t) {
+                const auto* media = props.get<MediaProps>();
+                return gtk_label_new(media ? media->title.c_str() : "?");
+            },
+            [](GtkWidget* widget, const zub::core::PropsValue& props) {
+                ++g_updates;
+                if (const auto* media = props.get<MediaProps>())
+                    gtk_label_set_text(GTK_LABEL(widget), media->title.c_str());
+            },
+            nullptr, [](GtkWidget*) { ++g_releases; } };
+    }
+    RendererEntry sized()
+    {
+        return { "zub.piece.sized", [](const zub::core::PropsValue&, uint64_t) { return gtk_label_new("s"); },
+            [](GtkWidget*, const zub::core::PropsValue&) {},
+            [](GtkWidget*, const zub::core::SizeProposal& proposal) {
+                return zub::core::Size { proposal.width.value_or(0.0), 33.0 };
+            },
+            nullptr };
+    }
+
+    TEST(Renderers, ALaterEntryForTheSameKindWinsWithOneWarning)
+    {
+        zub::log::init_logging();
+        zub::log::set_max_level(zub::log::Level::Warn);
+        zub::testing::StderrCapture capture;
+        RendererMap map = build_renderer_registry({ &first_media, &sized, &second_media });
+        std::string logged = capture.text();
+        capture.restore();
+        EXPECT_EQ(map.size(), 2u);
+        EXPECT_EQ(
+            capture.count("duplicate renderer for piece kind zub.piece.media — later registration wins"), 1u)
+            << logged;
+        EXPECT_EQ(map.at("zub.piece.media").release, second_media().release);
+    }
+
+    TEST(Renderers, TheToolkitDispatchesUnknownKindsThroughTheMap)
+    {
+        ASSERT_TRUE(gtk_init_check());
+        GtkToolkit toolkit(build_renderer_registry({ &second_media, &sized }));
+        auto props = zub::core::PropsValue::make(MediaProps { "song" });
+        zub::core::NativeView view = toolkit.create_widget("zub.piece.media", props, 5);
+        ASSERT_TRUE(GTK_IS_LABEL(widget_of(view)));
+        EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_of(view))), "song");
+
+        g_updates = 0;
+        toolkit.native_update(
+            view, "zub.piece.media", zub::core::PropsValue::make(MediaProps { "next" }), {});
+        EXPECT_EQ(g_updates, 1);
+        EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_of(view))), "next");
+
+        g_releases = 0;
+        toolkit.release_by_kind("zub.piece.media", view);
+        EXPECT_EQ(g_releases, 1);
+
+        zub::core::NativeView other = toolkit.create_widget("zub.piece.sized", props, 6);
+        EXPECT_EQ(toolkit.native_measure(other, "zub.piece.sized", { 70.0, std::nullopt }),
+            (zub::core::Size { 70.0, 33.0 }));
+        // Without a measure operation the widget's own size applies.
+        zub::core::Size own = toolkit.native_measure(view, "zub.piece.media", {});
+        EXPECT_GT(own.width, 0.0);
+        EXPECT_GT(own.height, 0.0);
+
+        zub::core::NativeView missing = toolkit.create_widget("zub.piece.absent", props, 7);
+        EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_of(missing))), "\u27e8zub.piece.absent\u27e9");
+    }
+
+}
+}
