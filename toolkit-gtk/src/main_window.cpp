@@ -1,0 +1,59 @@
+#include <zub/gtk/main_window.hpp>
+
+#include <cmath>
+#include <limits>
+
+#include <zub/gtk/widget.hpp>
+
+namespace zub::gtk {
+
+int32_t saturate_to_i32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+WindowSize main_window_default_size(double width, double height, int header_height)
+{
+    int header = header_height < 1 ? FALLBACK_HEADER_HEIGHT : header_height;
+    return { saturate_to_i32(width), saturate_to_i32(height + double(header)) };
+}
+
+AppWindowParts create_app_window(
+    GtkApplication* application, const std::string& title, double width, double height)
+{
+    AppWindowParts parts;
+    parts.window = adw_application_window_new(application);
+    gtk_window_set_title(GTK_WINDOW(parts.window), title.c_str());
+    parts.content = new_fixed_container();
+    gtk_widget_set_overflow(parts.content, GTK_OVERFLOW_HIDDEN);
+    gtk_widget_set_hexpand(parts.content, TRUE);
+    gtk_widget_set_vexpand(parts.content, TRUE);
+    parts.header_bar = adw_header_bar_new();
+    parts.toast_overlay = adw_toast_overlay_new();
+    adw_toast_overlay_set_child(ADW_TOAST_OVERLAY(parts.toast_overlay), parts.content);
+#if ADW_CHECK_VERSION(1, 4, 0)
+    GtkWidget* frame = adw_toolbar_view_new();
+    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(frame), parts.header_bar);
+    adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(frame), parts.toast_overlay);
+#else
+    GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(frame), parts.header_bar);
+    gtk_box_append(GTK_BOX(frame), parts.toast_overlay);
+#endif
+    adw_application_window_set_content(ADW_APPLICATION_WINDOW(parts.window), frame);
+
+    int header_height = 0;
+    gtk_widget_measure(
+        parts.header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header_height, nullptr, nullptr);
+    WindowSize size = main_window_default_size(width, height, header_height);
+    gtk_window_set_default_size(GTK_WINDOW(parts.window), size.width, size.height);
+    return parts;
+}
+
+}
