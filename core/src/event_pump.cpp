@@ -26,6 +26,34 @@ namespace {
         return entry;
     }
 
+    std::optional<GestureKind> routed_gesture_kind(EventKind kind)
+    {
+        switch (kind) {
+        case EventKind::TapAt:
+            return GestureKind::Tap;
+        case EventKind::LongPress:
+            return GestureKind::LongPress;
+        case EventKind::DoubleTap:
+            return GestureKind::DoubleTap;
+        case EventKind::Press:
+            return GestureKind::Press;
+        case EventKind::Touches:
+            return GestureKind::Touches;
+        case EventKind::Drag:
+            return GestureKind::Drag;
+        case EventKind::Magnify:
+            return GestureKind::Pinch;
+        case EventKind::Rotate:
+            return GestureKind::Rotate;
+        case EventKind::Scroll:
+            return GestureKind::Pan;
+        case EventKind::Hover:
+            return GestureKind::Hover;
+        default:
+            return std::nullopt;
+        }
+    }
+
     bool dropped_when_disabled(const NativeEvent& event)
     {
         switch (event.kind) {
@@ -273,6 +301,10 @@ void dispatch_node_event(uint64_t node_key, const NativeEvent& event)
 {
     std::vector<NodeHandlerRef> handlers = with_tree([&](NativeTree& tree) {
         NodeId target = node_key == WINDOW_ROOT_KEY ? tree.root() : NodeId::from_key(node_key);
+        // Gesture input goes to the node that owns gestures of its kind, when there is one.
+        if (auto kind = routed_gesture_kind(event.kind))
+            if (auto owner = tree.gesture_target(target, *kind))
+                target = *owner;
         std::vector<NodeHandlerRef> list = tree.event_handlers(target);
         // Focus and key input arrive at the focused widget's node; the pieces listening for them
         // are often the view-less containers around it.

@@ -384,6 +384,10 @@ void Tree::teardown(NodeId start)
         Node node = take_node(id);
         m_handler_lists.erase(id);
         m_disabled.erase(id);
+        m_gestures.erase(id);
+        m_forwards.erase(id);
+        m_links.erase(id);
+        m_hit_slops.erase(id);
         if (node.animation.present() && m_animated_count > 0)
             --m_animated_count;
         if (node.native_view) {
@@ -396,7 +400,11 @@ void Tree::teardown(NodeId start)
     }
 }
 
-size_t Tree::side_entries(NodeId id) const { return m_handler_lists.count(id) + m_disabled.count(id); }
+size_t Tree::side_entries(NodeId id) const
+{
+    return m_handler_lists.count(id) + m_disabled.count(id) + m_gestures.count(id) + m_forwards.count(id)
+        + m_links.count(id) + m_hit_slops.count(id);
+}
 
 void Tree::release_native_views(const std::vector<NodeId>& nodes)
 {
@@ -434,16 +442,7 @@ std::vector<NodeId> Tree::wrapper_chain(NodeId id)
     return chain;
 }
 
-void Tree::record_focus(NodeId id, bool focused)
-{
-    if (Node* n = node_mut(id))
-        n->focused = focused ? 1 : 0;
-    CoreState& state = core_state();
-    if (focused)
-        state.focused_node = id;
-    else if (state.focused_node == id)
-        state.focused_node.reset();
-}
+void Tree::record_focus(NodeId id, bool focused) { set_focused(id, focused); }
 
 bool Tree::is_disabled(NodeId id)
 {

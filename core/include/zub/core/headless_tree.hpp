@@ -33,6 +33,13 @@ struct HeadlessWidget {
     uint64_t redraw_count { 0 };
     bool released { false };
     bool removed { false };
+    // Input settings as the toolkit keeps them.
+    bool sensitive { true };
+    std::vector<GestureKind> gestures; // installed recognisers, once per kind
+    bool focusable { false };
+    bool wants_focus { false };
+    Insets hit_slop;
+    uint8_t drag_axis { 2 };
 
     HeadlessWidget() = default;
     HeadlessWidget(const HeadlessWidget&) = delete;
@@ -101,6 +108,12 @@ public:
     std::unique_ptr<FrameCallbackHandle> add_tick_callback(
         const NativeView& widget, FrameCallback callback) override;
     double display_scale() override { return scale; }
+    void install_gesture(const NativeView& widget, uint64_t node_key, GestureKind kind) override;
+    void focus_widget(const NativeView& widget, bool focused) override;
+    void set_widget_focusable(const NativeView& widget, uint64_t node_key, bool focusable) override;
+    void set_widget_sensitive(const NativeView& widget, bool sensitive) override;
+    void set_widget_hit_slop(const NativeView& widget, const Insets& insets) override;
+    void set_widget_drag_axis(const NativeView& widget, uint8_t axis) override;
     // Recorded as the call "set_back_capture" with node key 1 (capture) or 0 (release).
     void set_back_capture(bool capture) override;
     // Recorded as the call "open_native_url"; the URLs are kept in opened_urls.

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <zub/core/animation.hpp>
+#include <zub/core/gesture_kind.hpp>
 #include <zub/core/layout_protocol.hpp>
+#include <zub/core/modifier_layouts.hpp>
 #include <zub/core/native_event.hpp>
 #include <zub/core/node.hpp>
 #include <zub/core/node_id.hpp>
@@ -71,6 +73,39 @@ public:
     virtual bool is_disabled(NodeId node) = 0;
     // Whether the primary input is a pointer (a mouse) rather than touch.
     virtual bool pointer_is_primary() { return true; }
+
+    // Input routing. The node whose native view stands for the node (itself or a single-child
+    // descendant, at most 16 nodes examined), or none.
+    virtual std::optional<NodeId> native_view_node(NodeId node) = 0;
+    // The node that owns gestures of the kind for input at the node: itself when registered, else
+    // the ancestors up to its forward target (chains of forwards extend the range), else its
+    // wrapper chain.
+    virtual std::optional<NodeId> gesture_target(NodeId node, GestureKind kind) = 0;
+    virtual void forward_events(NodeId from, NodeId to) = 0;
+    // Ties an outer node to the inner node that carries the widget: events at the inner node
+    // reach the outer one, and resolve_link(outer) answers the inner node while it lives.
+    virtual void link_nodes(NodeId outer, NodeId inner) = 0;
+    virtual NodeId resolve_link(NodeId node) = 0;
+    // The focused flag of the node, its wrappers and its single-child descent to the first widget;
+    // keeps the core state's focused node (a loss clears it only when it still names this node).
+    virtual void set_focused(NodeId node, bool focused) = 0;
+    // The nearest proper ancestor registered for the class: 0 any of Tap, LongPress, DoubleTap,
+    // Press; 5 any of LongPress, Press, Touches, Drag; another value exactly that kind.
+    virtual std::optional<NodeId> nearest_gesture_owner(NodeId node, uint8_t gesture_class) = 0;
+    // The node's origin in the ancestor's coordinate space; none when the ancestor is not one.
+    virtual std::optional<std::pair<double, double>> offset_in_ancestor(NodeId node, NodeId ancestor) = 0;
+
+    // Input configuration of the node's widget (found by the native view lookup).
+    virtual void enable_gesture(NodeId node, GestureKind kind) = 0;
+    virtual void focus(NodeId node, bool focused) = 0;
+    virtual void set_focusable(NodeId node, bool focusable) = 0;
+    // Disables (adds to the disabled set) or re-enables the node's subtree; a node disabled
+    // through an ancestor stays disabled.
+    virtual void set_enabled(NodeId node, bool enabled) = 0;
+    virtual void hit_slop(NodeId node, Insets insets) = 0;
+    virtual Insets hit_slop_insets(NodeId node) = 0;
+    // 0 horizontal, 1 vertical.
+    virtual void set_drag_axis(NodeId node, uint8_t axis) = 0;
     // Whether the window captures the platform's back requests (delivering them as SystemBack)
     // or lets them through to the platform.
     virtual void set_back_capture(bool) { }

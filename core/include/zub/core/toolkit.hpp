@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <zub/core/animation.hpp>
+#include <zub/core/gesture_kind.hpp>
 #include <zub/core/layout_protocol.hpp>
+#include <zub/core/modifier_layouts.hpp>
 #include <zub/core/present_spec.hpp>
 #include <zub/core/props.hpp>
 #include <zub/core/window_types.hpp>
@@ -88,6 +90,19 @@ public:
         const NativeView& widget, FrameCallback callback)
         = 0;
     virtual double display_scale() = 0;
+
+    // Input. Installs the native recognisers of the kind on the widget (once per widget and kind)
+    // and makes it a pointer target; events go to the node key.
+    virtual void install_gesture(const NativeView&, uint64_t, GestureKind) { }
+    // Grabs the keyboard focus (at once when mapped, else at first mapping), or clears the
+    // window's focus when the widget has or contains it.
+    virtual void focus_widget(const NativeView&, bool) { }
+    // Joins or leaves the focus order; joining wires keyboard input for the node key once.
+    virtual void set_widget_focusable(const NativeView&, uint64_t, bool) { }
+    // Native sensitivity, passed down to child widgets by the toolkit.
+    virtual void set_widget_sensitive(const NativeView&, bool) { }
+    virtual void set_widget_hit_slop(const NativeView&, const Insets&) { }
+    virtual void set_widget_drag_axis(const NativeView&, uint8_t) { }
 
     // Windows and dialogs. The defaults are a toolkit without native windows and dialogs: nothing
     // happens, no frame or monitor is known, and a dialog is answered as dismissed at once (so an

@@ -45,6 +45,25 @@ public:
     void record_focus(NodeId node, bool focused) override;
     bool is_disabled(NodeId node) override;
 
+    std::optional<NodeId> native_view_node(NodeId node) override;
+    std::optional<NodeId> gesture_target(NodeId node, GestureKind kind) override;
+    void forward_events(NodeId from, NodeId to) override;
+    void link_nodes(NodeId outer, NodeId inner) override;
+    NodeId resolve_link(NodeId node) override;
+    void set_focused(NodeId node, bool focused) override;
+    std::optional<NodeId> nearest_gesture_owner(NodeId node, uint8_t gesture_class) override;
+    std::optional<std::pair<double, double>> offset_in_ancestor(NodeId node, NodeId ancestor) override;
+
+    void enable_gesture(NodeId node, GestureKind kind) override;
+    void focus(NodeId node, bool focused) override;
+    void set_focusable(NodeId node, bool focusable) override;
+    void set_enabled(NodeId node, bool enabled) override;
+    void hit_slop(NodeId node, Insets insets) override;
+    Insets hit_slop_insets(NodeId node) override;
+    void set_drag_axis(NodeId node, uint8_t axis) override;
+    // The kinds registered for the node, in registration order.
+    std::vector<GestureKind> gesture_registrations(NodeId node) const;
+
     void set_piece_props(NodeId node, std::string text, double number) override;
     void update_node(NodeId node, PropsValue props, bool relayout) override;
     void redraw_canvas(NodeId node, DrawList draw) override;
@@ -137,6 +156,8 @@ private:
     void attach(NodeId parent, NodeId child, uint64_t position);
     void detach_widgets(NodeId old_parent, NodeId node);
     void reapply_enabled_if_disabled(NodeId child);
+    bool registered_for(NodeId node, GestureKind kind) const;
+    NodeId view_lookup(NodeId node); // the native view lookup; null when none
     void teardown(NodeId node);
     std::optional<Animation> animation_in_effect(NodeId node);
     Node make_root_node();
@@ -149,6 +170,10 @@ private:
     std::vector<std::pair<std::string_view, NativeView>> m_pending_releases;
     std::unordered_map<NodeId, std::vector<NodeHandlerRef>, NodeIdHash> m_handler_lists;
     std::unordered_set<NodeId, NodeIdHash> m_disabled;
+    std::unordered_map<NodeId, std::vector<GestureKind>, NodeIdHash> m_gestures;
+    std::unordered_map<NodeId, NodeId, NodeIdHash> m_forwards;
+    std::unordered_map<NodeId, NodeId, NodeIdHash> m_links;
+    std::unordered_map<NodeId, Insets, NodeIdHash> m_hit_slops;
     uint64_t m_animated_count { 0 };
     bool m_needs_layout { false };
 };

@@ -1,0 +1,48 @@
+#include <algorithm>
+
+#include <zub/core/headless_tree.hpp>
+
+// The input hooks of the headless toolkit: recorded, and kept on the widget record the way a
+// native widget keeps them.
+namespace zub::core {
+
+void HeadlessToolkit::install_gesture(const NativeView& view, uint64_t, GestureKind kind)
+{
+    HeadlessWidget& w = widget(view);
+    if (std::find(w.gestures.begin(), w.gestures.end(), kind) != w.gestures.end())
+        return;
+    w.gestures.push_back(kind);
+    record("install_gesture", view);
+}
+
+void HeadlessToolkit::focus_widget(const NativeView& view, bool focused)
+{
+    widget(view).wants_focus = focused;
+    record("focus_widget", view);
+}
+
+void HeadlessToolkit::set_widget_focusable(const NativeView& view, uint64_t, bool focusable)
+{
+    widget(view).focusable = focusable;
+    record("set_widget_focusable", view);
+}
+
+void HeadlessToolkit::set_widget_sensitive(const NativeView& view, bool sensitive)
+{
+    widget(view).sensitive = sensitive;
+    record("set_widget_sensitive", view);
+}
+
+void HeadlessToolkit::set_widget_hit_slop(const NativeView& view, const Insets& insets)
+{
+    widget(view).hit_slop = insets;
+    record("set_widget_hit_slop", view);
+}
+
+void HeadlessToolkit::set_widget_drag_axis(const NativeView& view, uint8_t axis)
+{
+    widget(view).drag_axis = axis;
+    record("set_widget_drag_axis", view);
+}
+
+}
