@@ -45,4 +45,21 @@ void HeadlessToolkit::set_widget_drag_axis(const NativeView& view, uint8_t axis)
     record("set_widget_drag_axis", view);
 }
 
+void HeadlessToolkit::apply_accessibility(const NativeView& view, const AccessibilityProps& props)
+{
+    widget(view).accessibility = props;
+    record("apply_accessibility", view);
+}
+
+bool HeadlessToolkit::present_native_popover(
+    const NativeView& anchor, const NativeView& content, uint64_t, double width, double height)
+{
+    record("present_popover", content);
+    if (popovers_unavailable)
+        return false;
+    widget(content).size_request = Size { width, height };
+    widget(content).popover_anchor = &widget(anchor);
+    return true;
+}
+
 }

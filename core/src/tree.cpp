@@ -388,6 +388,7 @@ void Tree::teardown(NodeId start)
         m_forwards.erase(id);
         m_links.erase(id);
         m_hit_slops.erase(id);
+        m_popovers.erase(id);
         if (node.animation.present() && m_animated_count > 0)
             --m_animated_count;
         if (node.native_view) {
@@ -403,7 +404,7 @@ void Tree::teardown(NodeId start)
 size_t Tree::side_entries(NodeId id) const
 {
     return m_handler_lists.count(id) + m_disabled.count(id) + m_gestures.count(id) + m_forwards.count(id)
-        + m_links.count(id) + m_hit_slops.count(id);
+        + m_links.count(id) + m_hit_slops.count(id) + m_popovers.count(id);
 }
 
 void Tree::release_native_views(const std::vector<NodeId>& nodes)

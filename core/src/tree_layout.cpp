@@ -269,6 +269,18 @@ void Tree::flush_layout()
         if (i >= m_roots.size())
             zub::panic("index out of bounds: the root list shrank during a layout pass");
         RootEntry entry = m_roots[i];
+        if (entry.anchor) {
+            // A popover follows the size of its anchor's window.
+            if (!live(entry.root))
+                continue;
+            Size size = popover_size(*entry.anchor, entry.root);
+            if (!(size.width == entry.width && size.height == entry.height)) {
+                m_roots[i].width = entry.width = size.width;
+                m_roots[i].height = entry.height = size.height;
+                if (const NativeView& view = require(entry.root).native_view)
+                    m_toolkit->set_size_request(view, size.width, size.height);
+            }
+        }
         measure_node(entry.root, SizeProposal { entry.width, entry.height });
         place_node(entry.root, Rect { 0.0, 0.0, entry.width, entry.height }, true, 0.0, 0.0);
     }

@@ -40,6 +40,8 @@ struct HeadlessWidget {
     bool wants_focus { false };
     Insets hit_slop;
     uint8_t drag_axis { 2 };
+    AccessibilityProps accessibility;
+    HeadlessWidget* popover_anchor { nullptr };
 
     HeadlessWidget() = default;
     HeadlessWidget(const HeadlessWidget&) = delete;
@@ -114,6 +116,11 @@ public:
     void set_widget_sensitive(const NativeView& widget, bool sensitive) override;
     void set_widget_hit_slop(const NativeView& widget, const Insets& insets) override;
     void set_widget_drag_axis(const NativeView& widget, uint8_t axis) override;
+    void apply_accessibility(const NativeView& widget, const AccessibilityProps& props) override;
+    // Set to refuse popovers, as a toolkit without a window does.
+    bool popovers_unavailable { false };
+    bool present_native_popover(const NativeView& anchor, const NativeView& content, uint64_t node_key, double width,
+        double height) override;
     // Recorded as the call "set_back_capture" with node key 1 (capture) or 0 (release).
     void set_back_capture(bool capture) override;
     // Recorded as the call "open_native_url"; the URLs are kept in opened_urls.

@@ -112,6 +112,20 @@ public:
     // Hands the URL to the desktop's default handler.
     virtual void open_url(std::string_view) { }
 
+    // Element ids, accessibility, text style and tooltips.
+    // Stores the node's element id (and accessibility identifier) and adds its base to the catalogue.
+    virtual void set_element_id(NodeId node, std::string id) = 0;
+    // The catalogue of base element ids in ascending byte order; it never shrinks.
+    virtual std::vector<std::string> element_ids() = 0;
+    virtual void set_accessibility(NodeId node, AccessibilityProps update) = 0;
+    virtual void set_text_style(NodeId node, const TextStyle& update) = 0;
+    virtual void inherit_text_style(NodeId node, NodeId source) = 0;
+    virtual void set_tooltip(NodeId node, std::string_view text) = 0;
+
+    // Popovers: shown anchored below the anchor's widget, sized to the anchor's window.
+    virtual bool present_popover(NodeId anchor, NodeId popover) = 0;
+    virtual void dismiss_popover(NodeId anchor, NodeId popover) = 0;
+
     // Piece state.
     virtual void set_piece_props(NodeId node, std::string text, double number) = 0;
 

@@ -20,6 +20,8 @@
 // must never call back into the tree: native signals they fire are posted as events instead.
 namespace zub::core {
 
+struct AccessibilityProps;
+
 // One strong reference to a native widget. Copying the handle takes another reference; the last
 // copy to go releases the widget. The pointer value is the widget's identity.
 using NativeView = std::shared_ptr<void>;
@@ -103,6 +105,14 @@ public:
     virtual void set_widget_sensitive(const NativeView&, bool) { }
     virtual void set_widget_hit_slop(const NativeView&, const Insets&) { }
     virtual void set_widget_drag_axis(const NativeView&, uint8_t) { }
+
+    // Pushes the node's whole accessibility record (identifier, texts, role, flags) to the widget.
+    virtual void apply_accessibility(const NativeView&, const AccessibilityProps&) { }
+    // Shows the popover's widget below the anchor's at the given size; false when it cannot.
+    virtual bool present_native_popover(const NativeView&, const NativeView&, uint64_t, double, double)
+    {
+        return false;
+    }
 
     // Windows and dialogs. The defaults are a toolkit without native windows and dialogs: nothing
     // happens, no frame or monitor is known, and a dialog is answered as dismissed at once (so an

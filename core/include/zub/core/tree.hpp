@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -63,6 +64,18 @@ public:
     void set_drag_axis(NodeId node, uint8_t axis) override;
     // The kinds registered for the node, in registration order.
     std::vector<GestureKind> gesture_registrations(NodeId node) const;
+
+    void set_element_id(NodeId node, std::string id) override;
+    std::vector<std::string> element_ids() override;
+    void set_accessibility(NodeId node, AccessibilityProps update) override;
+    void set_text_style(NodeId node, const TextStyle& update) override;
+    void inherit_text_style(NodeId node, NodeId source) override;
+    void set_tooltip(NodeId node, std::string_view text) override;
+    bool present_popover(NodeId anchor, NodeId popover) override;
+    void dismiss_popover(NodeId anchor, NodeId popover) override;
+    // The size a popover root is shown at: its measured size within min(320, W − 24) × (H − 24) of
+    // the window that holds the anchor.
+    Size popover_size(NodeId anchor, NodeId popover);
 
     void set_piece_props(NodeId node, std::string text, double number) override;
     void update_node(NodeId node, PropsValue props, bool relayout) override;
@@ -174,6 +187,8 @@ private:
     std::unordered_map<NodeId, NodeId, NodeIdHash> m_forwards;
     std::unordered_map<NodeId, NodeId, NodeIdHash> m_links;
     std::unordered_map<NodeId, Insets, NodeIdHash> m_hit_slops;
+    std::set<std::string> m_element_ids;
+    std::unordered_map<NodeId, NodeId, NodeIdHash> m_popovers; // anchor → popover root
     uint64_t m_animated_count { 0 };
     bool m_needs_layout { false };
 };
