@@ -11,13 +11,6 @@ namespace zub::core {
 namespace {
     constexpr std::string_view LOG_TARGET = "zub_core::tree";
 
-    const char* printed_kind(GestureKind kind)
-    {
-        static const char* const names[] = { "Tap", "LongPress", "DoubleTap", "Press", "Touches", "Drag", "Hover",
-            "Pinch", "Rotate", "Pan" };
-        return uint8_t(kind) < 10 ? names[uint8_t(kind)] : "Unknown";
-    }
-
     // An optional text in its diagnostic form: None, or Some("…") with quotes, backslashes and
     // control characters escaped.
     std::string printed_optional(const std::optional<std::string>& text)
@@ -68,12 +61,13 @@ void Tree::enable_gesture(NodeId id, GestureKind kind)
     std::vector<GestureKind>& kinds = m_gestures[id];
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
         kinds.push_back(kind);
+    register_gesture(id, kind, false);
     NodeId owner = view_lookup(id);
     if (owner.is_null()) {
         zub::log::warn(LOG_TARGET,
             "enable_gesture({}) found no native view under the target node — the gesture will not fire natively "
             "(attach it to a piece with a native handle)",
-            printed_kind(kind));
+            gesture_kind_name(kind));
         return;
     }
     const Node& n = *node(owner);
@@ -163,6 +157,7 @@ Insets Tree::hit_slop_insets(NodeId id)
 
 void Tree::set_drag_axis(NodeId id, uint8_t axis)
 {
+    ::zub::core::set_drag_axis(id, DragAxis(axis));
     NodeId owner = view_lookup(id);
     if (!owner.is_null())
         m_toolkit->set_widget_drag_axis(node(owner)->native_view, axis);

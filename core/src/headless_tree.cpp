@@ -126,7 +126,11 @@ void HeadlessToolkit::set_scrolled_content_size(const NativeView& w, double widt
     widget(w).content_size = Size { width, height };
 }
 
-void HeadlessToolkit::reveal_rect(const NativeView& w, const Rect&, bool) { record("reveal_rect", w); }
+void HeadlessToolkit::reveal_rect(const NativeView& w, const Rect& rect, bool animated)
+{
+    record("reveal_rect", w);
+    reveals.push_back(Reveal { widget(w).node_key, rect, animated });
+}
 
 void HeadlessToolkit::set_native_frame(
     const NativeView& w, const Rect& rect, const std::optional<Animation>& transition)

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <zub/core/core_state.hpp>
+#include <zub/core/gesture.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
@@ -385,6 +386,7 @@ void Tree::teardown(NodeId start)
         m_handler_lists.erase(id);
         m_disabled.erase(id);
         m_gestures.erase(id);
+        remove_gesture_state(id); // the recognisers forget the node with it
         m_forwards.erase(id);
         m_links.erase(id);
         m_hit_slops.erase(id);

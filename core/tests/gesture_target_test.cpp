@@ -247,14 +247,19 @@ namespace {
         tree->hit_slop(wrapper, Insets { 1, 2, 3, 4 });
         EXPECT_EQ(widget_of(widget).hit_slop.trailing, 4.0);
         EXPECT_EQ(tree->hit_slop_insets(wrapper).leading, 2.0);
+        tree->enable_gesture(wrapper, GestureKind::Drag);
         tree->set_drag_axis(wrapper, 1);
         EXPECT_EQ(widget_of(widget).drag_axis, 1);
+        ASSERT_TRUE(gesture_state_snapshot(wrapper));
+        EXPECT_TRUE(gesture_state_snapshot(wrapper)->has_drag) << "registered with the recognisers";
+        EXPECT_EQ(gesture_state_snapshot(wrapper)->drag_axis, DragAxis::Vertical);
         tree->set_focusable(wrapper, true);
         EXPECT_TRUE(widget_of(widget).focusable);
         tree->focus(wrapper, true);
         EXPECT_TRUE(widget_of(widget).wants_focus);
         tree->remove_node(wrapper);
         EXPECT_EQ(tree->side_entries(wrapper), 0u);
+        EXPECT_FALSE(has_gesture_state(wrapper));
     }
 
 }

@@ -94,6 +94,12 @@ public:
     std::optional<double> native_baseline(
         const NativeView& widget, std::string_view kind, double width, double height) override;
     void set_scrolled_content_size(const NativeView& widget, double width, double height) override;
+    struct Reveal {
+        uint64_t key { 0 };
+        Rect rect;
+        bool animated { false };
+    };
+    std::vector<Reveal> reveals; // every reveal_rect, in order
     void reveal_rect(const NativeView& widget, const Rect& rect, bool animated) override;
     void set_native_frame(
         const NativeView& widget, const Rect& rect, const std::optional<Animation>& transition) override;

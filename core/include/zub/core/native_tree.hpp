@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <zub/core/animation.hpp>
-#include <zub/core/gesture_kind.hpp>
+#include <zub/core/gesture.hpp>
 #include <zub/core/layout_protocol.hpp>
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/native_event.hpp>
@@ -16,6 +16,7 @@
 #include <zub/core/node_id.hpp>
 #include <zub/core/present_spec.hpp>
 #include <zub/core/props.hpp>
+#include <zub/core/scroll_target.hpp>
 #include <zub/core/toolkit.hpp>
 #include <zub/core/window_types.hpp>
 
@@ -125,6 +126,11 @@ public:
     // Popovers: shown anchored below the anchor's widget, sized to the anchor's window.
     virtual bool present_popover(NodeId anchor, NodeId popover) = 0;
     virtual void dismiss_popover(NodeId anchor, NodeId popover) = 0;
+
+    // Scrolling; both answer whether a scroll was started. scroll_to moves a scroll container to
+    // an edge or offset; scroll_reveal brings the node into view in its enclosing scroll container.
+    virtual bool scroll_to(NodeId node, const ScrollTarget& target, bool animated) = 0;
+    virtual bool scroll_reveal(NodeId node, bool animated) = 0;
 
     // Piece state.
     virtual void set_piece_props(NodeId node, std::string text, double number) = 0;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <zub/core/animation.hpp>
-#include <zub/core/gesture_kind.hpp>
+#include <zub/core/gesture.hpp>
 #include <zub/core/layout_protocol.hpp>
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/present_spec.hpp>

@@ -77,6 +77,8 @@ public:
     // the window that holds the anchor.
     Size popover_size(NodeId anchor, NodeId popover);
 
+    bool scroll_to(NodeId node, const ScrollTarget& target, bool animated) override;
+    bool scroll_reveal(NodeId node, bool animated) override;
     void set_piece_props(NodeId node, std::string text, double number) override;
     void update_node(NodeId node, PropsValue props, bool relayout) override;
     void redraw_canvas(NodeId node, DrawList draw) override;
