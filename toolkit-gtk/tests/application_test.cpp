@@ -42,3 +42,76 @@ namespace {
 
 }
 }
+
+#include <zub/core/native_event.hpp>
+#include <zub/core/node_id.hpp>
+#include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/widget.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    TEST(ApplicationArguments, DocumentsFollowADoubleDash)
+    {
+        EXPECT_EQ(application_arguments({}), std::vector<std::string> { "zub" });
+        EXPECT_EQ(application_arguments({ "/tmp/a.txt", "-b" }),
+            (std::vector<std::string> { "zub", "--", "/tmp/a.txt", "-b" }));
+    }
+
+    struct Recorder final : CoreEventSink {
+        std::vector<std::pair<uint64_t, zub::core::NativeEvent>> events;
+        void deliver(uint64_t key, zub::core::NativeEvent event) override
+        {
+            events.emplace_back(key, std::move(event));
+        }
+    };
+
+    void quit_soon(GtkApplication* application)
+    {
+        g_idle_add(
+            [](gpointer app) -> gboolean {
+                g_application_quit(G_APPLICATION(app));
+                return G_SOURCE_REMOVE;
+            },
+            application);
+    }
+
+    TEST(RunApplication, TheFirstActivationMountsOnceAndShutdownSendsWillTerminate)
+    {
+        struct Case {
+            const char* name;
+            std::vector<std::string> documents;
+        } cases[] = {
+            { "activate", {} },
+            { "open", { "/nonexistent/zub-doc.txt" } },
+        };
+        int round = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            zub::testing::ScopedEnv id("ZUB_APP_ID", "org.zub.RunTest" + std::to_string(++round));
+            auto sink = std::make_shared<Recorder>();
+            install_event_sink(sink);
+            int mounts = 0;
+            MountRequest seen;
+            run_gtk_application(
+                ApplicationConfig { "Run", 500, 400 },
+                [&](const MountRequest& request) {
+                    ++mounts;
+                    seen = request;
+                    g_application_activate(G_APPLICATION(request.application)); // does nothing more
+                    quit_soon(request.application);
+                },
+                c.documents);
+            install_event_sink(nullptr);
+            EXPECT_EQ(mounts, 1);
+            EXPECT_TRUE(is_fixed_container(seen.root));
+            EXPECT_EQ(seen.width, 500.0);
+            EXPECT_EQ(seen.height, 400.0);
+            ASSERT_FALSE(sink->events.empty());
+            EXPECT_EQ(sink->events.back().first, zub::core::WINDOW_ROOT_KEY);
+            EXPECT_EQ(sink->events.back().second, zub::core::NativeEvent::lifecycle(7));
+        }
+    }
+
+}
+}

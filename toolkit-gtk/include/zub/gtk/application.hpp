@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <gtk/gtk.h>
+
 // The libadwaita application's identity.
 namespace zub::gtk {
 
@@ -13,5 +15,38 @@ inline constexpr const char* GENERIC_APPLICATION_ID = "org.zub.GtkToolkit";
 // set but empty or invalid is logged as a warning (target zub_toolkit_gtk) before falling back, so
 // a misconfigured environment cannot stop the application from starting.
 std::string application_id();
+
+}
+
+#include <functional>
+#include <vector>
+
+namespace zub::gtk {
+
+// The argument list GLib sees: "zub", then, when documents were named, "--" and each of them, so
+// that GLib emits "open" instead of "activate" and never sees the process's own options.
+std::vector<std::string> application_arguments(const std::vector<std::string>& documents);
+
+// What the first activation hands to the core: the main window's content container and its
+// content size in logical pixels.
+struct MountRequest {
+    GtkApplication* application { nullptr };
+    GtkWidget* root { nullptr };
+    double width { 0.0 };
+    double height { 0.0 };
+};
+
+struct ApplicationConfig {
+    std::string title;
+    double width { 0.0 };
+    double height { 0.0 };
+};
+
+// Runs the libadwaita application on the calling thread until it quits. The first "activate"
+// (directly or after "open") builds the main window, calls `mount` once and presents the window;
+// later activations do nothing. "open" forwards the URIs to the core; "shutdown" sends the
+// WillTerminate phase to the window root; "app.quit" (<Primary>q) quits.
+void run_gtk_application(ApplicationConfig config, std::function<void(const MountRequest&)> mount,
+    std::vector<std::string> documents);
 
 }
