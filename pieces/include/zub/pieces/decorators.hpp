@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <zub/core/native_event.hpp>
+#include <zub/core/node.hpp>
+#include <zub/pieces/handlers.hpp>
+#include <zub/pieces/piece.hpp>
+#include <zub/pieces/updates.hpp>
+#include <zub/pieces/value_source.hpp>
+#include <zub/spec/accessibility.hpp>
+#include <zub/spec/drawing.hpp>
+
+// Decorators: wrappers that change how one piece looks or behaves without the piece knowing.
+// Push them on a Decorated builder; they apply in push order, the last pushed outermost.
+// In-place decorators build the inner piece and then make one tree call on its node (and answer
+// that node); wrapping decorators create their own node under the parent (a decoration container
+// or a layout node), build the inner piece inside it and answer their node. A decorator's
+// bindings are created after the inner piece is built, so they run after the inner piece's own.
+namespace zub::pieces {
+
+struct EdgeInsets {
+    double top { 0.0 };
+    double leading { 0.0 };
+    double bottom { 0.0 };
+    double trailing { 0.0 };
+    friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
+};
+
+// Layout decorators (a layout node that sizes its single child).
+Wrapper padding(ValueSource<EdgeInsets> insets);
+Wrapper min_width(ValueSource<double> width);
+Wrapper expand(double weight, bool horizontal, bool vertical);
+Wrapper frame(std::optional<ValueSource<double>> width, std::optional<ValueSource<double>> height);
+
+// A "zub.container" node with the empty decoration, under the parent.
+NodeId decoration_container(NodeId parent);
+// The container's opacity, sent once at build even when fixed (no clamping here).
+Wrapper opacity(ValueSource<double> value);
+Wrapper fill(ValueSource<zub::spec::Paint> paint);
+
+// A background style; a fractional radius is a fraction of half the container's shorter side.
+struct Background {
+    enum class RadiusKind : uint8_t { Absolute = 0, Fraction = 1 };
+    RadiusKind radius_kind { RadiusKind::Absolute };
+    double radius { 0.0 };
+    std::optional<BackgroundBorder> border;
+    std::optional<BackgroundShadow> shadow;
+    std::optional<zub::spec::Paint> fill;
+    uint8_t corner_mask { 15 };
+    // Field by field; every double by IEEE comparison, so a NaN anywhere makes styles unequal.
+    friend bool operator==(const Background&, const Background&) = default;
+};
+DecorationProps resolve_background(const Background& style, bool clip, double width, double height);
+// The size observer's hysteresis: a change counts only when one side moved by more than 0.25
+// (or a difference is NaN).
+bool size_changed(double old_width, double old_height, double width, double height);
+Wrapper background(ValueSource<Background> style, bool clip);
+Wrapper surface(double corner_radius, uint8_t native_style);
+
+// Accessibility: merged into the inner node; dynamic texts and the selected state stay bound,
+// each attribute re-sent alone when it changes.
+struct AccessibilityAttrs {
+    std::optional<ValueSource<bool>> selected;
+    zub::spec::Accessibility base;
+    std::optional<TextSource> label;
+    std::optional<TextSource> description;
+    std::optional<TextSource> value;
+};
+Wrapper accessibility(AccessibilityAttrs attrs);
+Wrapper accessibility_heading(uint8_t level);
+Wrapper accessibility_button();
+Wrapper accessibility_label(TextSource label);
+// Binds the selected state even for a fixed flag; without a source no state is set at all.
+Wrapper accessibility_selected(std::optional<ValueSource<bool>> selected);
+zub::core::AccessibilityProps to_node_accessibility(const zub::spec::Accessibility& record);
+
+// Input decorators. Gesture kinds: 0 tap, 5 drag; drag axis 2 means free dragging.
+inline constexpr uint8_t GESTURE_TAP = 0;
+inline constexpr uint8_t GESTURE_DRAG = 5;
+inline constexpr uint8_t DRAG_FREE = 2;
+Wrapper on_tap(std::function<void(double x, double y)> handler);
+// A tap that follows a link target (the link rule).
+Wrapper tap_link(LinkTarget link);
+Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, uint8_t axis);
+
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <zub/core/props.hpp>
+#include <zub/spec/color.hpp>
+#include <zub/spec/drawing.hpp>
+#include <zub/spec/styled_text.hpp>
+
+// The update records that property bindings send through update_node. The tree recognises each
+// by its type and keeps on the node what automation reads back.
+namespace zub::pieces {
+
+// Letter spacing, line height, line limit and truncation of a label, sent together.
+struct LineSettings {
+    int32_t line_limit { 0 }; // 0 = unlimited
+    uint8_t truncation { 0 };
+    double tracking { 0.0 }; // ems; 0 or non-finite = none
+    double line_height { 0.0 }; // multiple of the font size; 0 or non-finite = natural
+    friend bool operator==(const LineSettings&, const LineSettings&) = default;
+};
+
+// Updates of "zub.label" nodes. Every variant but Color asks for a new layout.
+struct LabelUpdate {
+    using Value = std::variant<zub::spec::Color, std::string, zub::spec::TextAttributes,
+        zub::spec::StyledText, LineSettings>;
+    Value value;
+
+    static LabelUpdate color(zub::spec::Color c) { return { std::move(c) }; }
+    static LabelUpdate text(std::string t) { return { std::move(t) }; }
+    // The label's base attributes (font, scale, style fields).
+    static LabelUpdate font(zub::spec::TextAttributes a) { return { std::move(a) }; }
+    static LabelUpdate styled_text(zub::spec::StyledText t) { return { std::move(t) }; }
+    static LabelUpdate line_settings(LineSettings s) { return { s }; }
+
+    static void note_piece_state(const LabelUpdate& update, zub::core::PieceState& state)
+    {
+        if (const std::string* text = std::get_if<std::string>(&update.value))
+            state.text = *text;
+        else if (const auto* styled = std::get_if<zub::spec::StyledText>(&update.value))
+            state.text = styled->text;
+    }
+};
+
+// Updates of "zub.button" nodes.
+struct ButtonUpdate {
+    enum class Tag : uint8_t { Tint = 0, Title = 1, TitleWithSymbol = 2, Enabled = 3, Checked = 4 };
+    Tag tag { Tag::Title };
+    zub::spec::Color tint;
+    std::string title;
+    bool flag { false };
+
+    static ButtonUpdate with_tint(zub::spec::Color c) { return { Tag::Tint, std::move(c), {}, false }; }
+    static ButtonUpdate with_title(std::string t) { return { Tag::Title, {}, std::move(t), false }; }
+    static ButtonUpdate enabled(bool on) { return { Tag::Enabled, {}, {}, on }; }
+    static ButtonUpdate checked(bool on) { return { Tag::Checked, {}, {}, on }; }
+
+    static void note_piece_state(const ButtonUpdate& update, zub::core::PieceState& state)
+    {
+        switch (update.tag) {
+        case Tag::Title:
+        case Tag::TitleWithSymbol:
+            state.text = update.title;
+            break;
+        case Tag::Enabled:
+            state.enabled = update.flag;
+            break;
+        case Tag::Checked:
+            state.flag = update.flag;
+            break;
+        case Tag::Tint:
+            break;
+        }
+    }
+    static bool is_enabling_update(const ButtonUpdate& update)
+    {
+        return update.tag == Tag::Enabled && update.flag;
+    }
+};
+
+// Updates of "zub.progress" nodes; none asks for a new layout.
+struct ProgressUpdate {
+    enum class Tag : uint8_t { Indeterminate = 0, Fraction = 1, Spinning = 2 };
+    Tag tag { Tag::Fraction };
+    double fraction { 0.0 }; // Fraction: already clamped to [0, 1] (NaN stays NaN)
+    bool spinning { false };
+
+    static ProgressUpdate with_fraction(double f) { return { Tag::Fraction, f, false }; }
+    static ProgressUpdate with_spinning(bool on) { return { Tag::Spinning, 0.0, on }; }
+
+    static void note_piece_state(const ProgressUpdate& update, zub::core::PieceState& state)
+    {
+        if (update.tag == Tag::Indeterminate) {
+            state.flag = 1;
+            state.number = 0.0;
+        } else if (update.tag == Tag::Fraction) {
+            state.flag = 0;
+            state.number = update.fraction;
+        }
+    }
+};
+
+struct BackgroundShadow {
+    zub::spec::Color color;
+    double blur { 0.0 };
+    double x { 0.0 };
+    double y { 0.0 };
+    friend bool operator==(const BackgroundShadow&, const BackgroundShadow&) = default;
+};
+
+struct BackgroundBorder {
+    zub::spec::Color color;
+    double width { 0.0 };
+    friend bool operator==(const BackgroundBorder&, const BackgroundBorder&) = default;
+};
+
+// The props of a decoration container: what the backend paints behind the decorated piece.
+struct DecorationProps {
+    std::optional<BackgroundShadow> shadow;
+    std::optional<BackgroundBorder> border;
+    double corner_radius { 0.0 };
+    std::optional<zub::spec::Paint> fill;
+    uint8_t corner_mask { 15 }; // bit 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
+    uint8_t native_style { 255 }; // 0 card surface, 1 window background, 255 the record's own fields
+    bool clip { false };
+    friend bool operator==(const DecorationProps&, const DecorationProps&) = default;
+};
+
+// Updates of a decoration container: a new fill only, or a whole new record.
+struct DecorationUpdate {
+    std::variant<zub::spec::Paint, DecorationProps> value;
+};
+
+}

@@ -1,0 +1,384 @@
+#include <cmath>
+
+#include <zub/core/accessors.hpp>
+#include <zub/core/gesture.hpp>
+#include <zub/core/size_resolver.hpp>
+#include <zub/pieces/binding.hpp>
+#include <zub/pieces/callbacks.hpp>
+#include <zub/pieces/decorators.hpp>
+
+#include "decoration_layouts.hpp"
+
+namespace zub::pieces {
+
+using zub::core::NativeTree;
+using zub::core::PropsValue;
+
+namespace {
+    // A wrapper whose decorator piece runs `build(inner, parent)`.
+    template <class Build> Wrapper decorator(Build build)
+    {
+        return [build = std::move(build)](BoxedPiece inner) mutable -> BoxedPiece {
+            return make_piece([inner = std::move(inner), build = std::move(build)](
+                                  NodeId parent) mutable { return build(std::move(inner), parent); });
+        };
+    }
+
+    NodeId layout_node(NodeId parent, zub::core::LayoutRef layout, const zub::core::LayoutTraits& traits = {},
+        bool boundary = false)
+    {
+        NodeId id
+            = zub::core::create_layout_node(std::move(layout), zub::core::TextStyle {}, boundary, traits);
+        zub::core::finish_tree_call();
+        zub::core::with_tree_append_child(parent, id);
+        return id;
+    }
+
+    NodeId container_with(NodeId parent, DecorationProps props)
+    {
+        PropsValue boxed = PropsValue::make(std::move(props));
+        zub::core::NewNode node;
+        node.kind = "zub.container";
+        node.props = &boxed;
+        node.layout = std::make_shared<zub::core::PlainContainerLayout>();
+        node.create_native = true;
+        return zub::core::append_new_node(parent, std::move(node));
+    }
+}
+
+Wrapper padding(ValueSource<EdgeInsets> insets)
+{
+    return decorator([insets = std::move(insets)](BoxedPiece inner, NodeId parent) {
+        auto cell = std::make_shared<EdgeInsets>(insets.evaluate_untracked());
+        NodeId node = layout_node(parent, std::make_shared<detail::PaddingLayout>(cell));
+        build_piece(std::move(inner), node);
+        if (insets.is_dynamic()) {
+            bind_property<EdgeInsets>(
+                *cell, [insets] { return insets.evaluate(); },
+                [cell, node](const EdgeInsets& value) {
+                    *cell = value;
+                    zub::core::with_tree_invalidate_layout(node);
+                });
+        }
+        return node;
+    });
+}
+
+Wrapper min_width(ValueSource<double> width)
+{
+    return decorator([width = std::move(width)](BoxedPiece inner, NodeId parent) {
+        auto cell = std::make_shared<double>(width.evaluate_untracked());
+        NodeId node = layout_node(parent, std::make_shared<detail::MinWidthLayout>(cell));
+        build_piece(std::move(inner), node);
+        if (width.is_dynamic()) {
+            bind_property<double>(
+                *cell, [width] { return width.evaluate(); },
+                [cell, node](double value) {
+                    *cell = value;
+                    zub::core::with_tree_invalidate_layout(node);
+                });
+        }
+        return node;
+    });
+}
+
+Wrapper expand(double weight, bool horizontal, bool vertical)
+{
+    return decorator([=](BoxedPiece inner, NodeId parent) {
+        zub::core::LayoutTraits traits;
+        traits.weight = weight;
+        traits.expand_width = horizontal;
+        traits.expand_height = vertical;
+        NodeId node
+            = layout_node(parent, std::make_shared<detail::ExpandLayout>(horizontal, vertical), traits);
+        build_piece(std::move(inner), node);
+        return node;
+    });
+}
+
+Wrapper frame(std::optional<ValueSource<double>> width, std::optional<ValueSource<double>> height)
+{
+    return decorator([width = std::move(width), height = std::move(height)](BoxedPiece inner, NodeId parent) {
+        auto values = [width, height] {
+            detail::FrameValues v;
+            if (width)
+                v.width = width->evaluate();
+            if (height)
+                v.height = height->evaluate();
+            return v;
+        };
+        auto cell = std::make_shared<detail::FrameValues>(zub::reactive::untrack(values));
+        bool dynamic = (width && width->is_dynamic()) || (height && height->is_dynamic());
+        // A frame fixed on both axes never changes size: its node bounds re-measurement.
+        bool fixed_size = width && height && !dynamic;
+        NodeId node = layout_node(parent, std::make_shared<detail::FrameLayout>(cell), {}, fixed_size);
+        build_piece(std::move(inner), node);
+        if (dynamic) {
+            bind_property<detail::FrameValues>(*cell, values, [cell, node](const detail::FrameValues& v) {
+                *cell = v;
+                zub::core::with_tree_invalidate_layout(node);
+            });
+        }
+        return node;
+    });
+}
+
+NodeId decoration_container(NodeId parent) { return container_with(parent, DecorationProps {}); }
+
+Wrapper opacity(ValueSource<double> value)
+{
+    return decorator([value = std::move(value)](BoxedPiece inner, NodeId parent) {
+        NodeId node = decoration_container(parent);
+        build_piece(std::move(inner), node);
+        bind_property<double>(
+            std::nullopt, [value] { return value.evaluate(); },
+            [node](double v) { zub::core::with_tree_set_opacity(node, v); });
+        return node;
+    });
+}
+
+Wrapper fill(ValueSource<zub::spec::Paint> paint)
+{
+    return decorator([paint = std::move(paint)](BoxedPiece inner, NodeId parent) {
+        zub::spec::Paint initial = paint.evaluate_untracked();
+        DecorationProps props;
+        props.fill = initial;
+        NodeId node = container_with(parent, std::move(props));
+        build_piece(std::move(inner), node);
+        if (paint.is_dynamic()) {
+            bind_property<zub::spec::Paint>(
+                std::move(initial), [paint] { return paint.evaluate(); },
+                [node](const zub::spec::Paint& p) {
+                    zub::core::with_tree_update_node(node, DecorationUpdate { p });
+                });
+        }
+        return node;
+    });
+}
+
+DecorationProps resolve_background(const Background& style, bool clip, double width, double height)
+{
+    DecorationProps out;
+    if (style.radius_kind == Background::RadiusKind::Fraction) {
+        double shorter = std::isnan(width) ? height : std::isnan(height) ? width : std::min(width, height);
+        double half = shorter / 2.0;
+        if (!(half > 0.0))
+            half = 0.0;
+        double fraction = style.radius;
+        if (!(fraction > 0.0))
+            fraction = 0.0; // also NaN
+        else if (fraction > 1.0)
+            fraction = 1.0;
+        out.corner_radius = fraction * half;
+    } else {
+        out.corner_radius = style.radius > 0.0 ? style.radius : 0.0;
+    }
+    out.shadow = style.shadow;
+    out.border = style.border;
+    out.corner_mask = style.corner_mask;
+    out.fill = style.fill;
+    out.native_style = 255;
+    out.clip = clip
+        || (!style.shadow
+            && (out.corner_radius > 0.0 || style.radius_kind == Background::RadiusKind::Fraction));
+    return out;
+}
+
+bool size_changed(double old_width, double old_height, double width, double height)
+{
+    return !(std::abs(width - old_width) <= 0.25) || !(std::abs(height - old_height) <= 0.25);
+}
+
+Wrapper background(ValueSource<Background> style, bool clip)
+{
+    return decorator([style = std::move(style), clip](BoxedPiece inner, NodeId parent) {
+        Background initial = style.evaluate_untracked();
+        auto size = std::make_shared<std::pair<double, double>>(0.0, 0.0);
+        NodeId node = container_with(parent, resolve_background(initial, clip, 0.0, 0.0));
+        build_piece(std::move(inner), node);
+        auto current = std::make_shared<Background>(initial);
+        if (style.is_dynamic() || initial.radius_kind != Background::RadiusKind::Absolute) {
+            auto observer = [size, current, clip](double width, double height) -> PropsValue {
+                if (!size_changed(size->first, size->second, width, height))
+                    return {};
+                *size = { width, height };
+                if (current->radius_kind == Background::RadiusKind::Absolute)
+                    return {};
+                return PropsValue::make(
+                    DecorationUpdate { resolve_background(*current, clip, width, height) });
+            };
+            zub::core::register_size_resolver_for_scope(
+                node, std::make_shared<const std::function<PropsValue(double, double)>>(std::move(observer)));
+        }
+        if (style.is_dynamic()) {
+            bind_property<Background>(
+                std::move(initial), [style] { return style.evaluate(); },
+                [node, size, current, clip](const Background& value) {
+                    *current = value;
+                    zub::core::with_tree_update_node(node,
+                        DecorationUpdate { resolve_background(value, clip, size->first, size->second) });
+                });
+        }
+        return node;
+    });
+}
+
+Wrapper surface(double corner_radius, uint8_t native_style)
+{
+    return decorator([=](BoxedPiece inner, NodeId parent) {
+        DecorationProps props;
+        props.corner_radius = corner_radius;
+        props.native_style = native_style;
+        props.clip = true;
+        NodeId node = container_with(parent, std::move(props));
+        build_piece(std::move(inner), node);
+        return node;
+    });
+}
+
+zub::core::AccessibilityProps to_node_accessibility(const zub::spec::Accessibility& record)
+{
+    zub::core::AccessibilityProps out;
+    out.identifier = record.identifier;
+    out.label = record.label;
+    out.description = record.description;
+    out.value = record.value;
+    out.role = uint8_t(record.role);
+    out.role_level = record.level;
+    out.hidden = record.hidden;
+    out.second_flag = record.second_flag;
+    out.selected = record.selected ? uint8_t(*record.selected) : uint8_t(2);
+    return out;
+}
+
+namespace {
+    void merge_accessibility(NodeId node, const zub::spec::Accessibility& record)
+    {
+        zub::core::AccessibilityProps props = to_node_accessibility(record);
+        zub::core::with_tree([&](NativeTree& tree) { tree.set_accessibility(node, props); });
+    }
+
+    using TextSetter = void (*)(zub::spec::Accessibility&, std::string);
+}
+
+Wrapper accessibility(AccessibilityAttrs attrs)
+{
+    return decorator([attrs = std::move(attrs)](BoxedPiece inner, NodeId parent) {
+        NodeId node = build_piece(std::move(inner), parent);
+        zub::spec::Accessibility record = attrs.base;
+        std::optional<ValueSource<bool>> bound_selected;
+        if (attrs.selected) {
+            record.selected = attrs.selected->evaluate_untracked();
+            if (attrs.selected->is_dynamic())
+                bound_selected = attrs.selected;
+        }
+        struct TextBinding {
+            TextSource source;
+            TextSetter setter;
+        };
+        std::vector<TextBinding> bindings;
+        auto take = [&](const std::optional<TextSource>& source, TextSetter setter) {
+            if (!source)
+                return;
+            setter(record, source->evaluate_untracked());
+            if (source->is_dynamic())
+                bindings.push_back({ *source, setter });
+        };
+        take(attrs.label, [](zub::spec::Accessibility& a, std::string t) { a.label = std::move(t); });
+        take(attrs.description,
+            [](zub::spec::Accessibility& a, std::string t) { a.description = std::move(t); });
+        take(attrs.value, [](zub::spec::Accessibility& a, std::string t) { a.value = std::move(t); });
+        merge_accessibility(node, record);
+        if (bound_selected) {
+            bind_property<bool>(
+                record.selected, [source = *bound_selected] { return source.evaluate(); },
+                [node](bool on) {
+                    zub::spec::Accessibility update;
+                    update.selected = on;
+                    merge_accessibility(node, update);
+                });
+        }
+        for (TextBinding& binding : bindings) {
+            bind_property<std::string>(
+                binding.source.evaluate_untracked(), [source = binding.source] { return source.evaluate(); },
+                [node, setter = binding.setter](const std::string& text) {
+                    zub::spec::Accessibility update;
+                    setter(update, text);
+                    merge_accessibility(node, update);
+                });
+        }
+        return node;
+    });
+}
+
+Wrapper accessibility_heading(uint8_t level)
+{
+    AccessibilityAttrs attrs;
+    attrs.base.role = zub::spec::AccessibilityRole::Heading;
+    attrs.base.level = level;
+    return accessibility(std::move(attrs));
+}
+
+Wrapper accessibility_button()
+{
+    AccessibilityAttrs attrs;
+    attrs.base.role = zub::spec::AccessibilityRole::Button;
+    return accessibility(std::move(attrs));
+}
+
+Wrapper accessibility_label(TextSource label)
+{
+    AccessibilityAttrs attrs;
+    attrs.label = std::move(label);
+    return accessibility(std::move(attrs));
+}
+
+Wrapper accessibility_selected(std::optional<ValueSource<bool>> selected)
+{
+    AccessibilityAttrs attrs;
+    if (selected) // bound even when fixed, through a closure over the source
+        attrs.selected = ValueSource<bool>::dynamic([source = *selected] { return source.evaluate(); });
+    return accessibility(std::move(attrs));
+}
+
+Wrapper on_tap(std::function<void(double, double)> handler)
+{
+    return decorator([handler = std::move(handler)](BoxedPiece inner, NodeId parent) {
+        NodeId node = build_piece(std::move(inner), parent);
+        zub::core::with_tree(
+            [&](NativeTree& tree) { tree.enable_gesture(node, zub::core::GestureKind::Tap); });
+        on_native_event(node, [handler](const zub::core::NativeEvent& event) {
+            if (event.kind != zub::core::EventKind::TapAt)
+                return;
+            if (const auto* at = event.as<zub::core::payload::Point>())
+                handler(at->x, at->y);
+        });
+        return node;
+    });
+}
+
+Wrapper tap_link(LinkTarget link)
+{
+    return on_tap([link = std::move(link)](double, double) { follow_link(link); });
+}
+
+Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, uint8_t axis)
+{
+    return decorator([handler = std::move(handler), axis](BoxedPiece inner, NodeId parent) {
+        NodeId node = build_piece(std::move(inner), parent);
+        zub::core::with_tree([&](NativeTree& tree) {
+            tree.enable_gesture(node, zub::core::GestureKind::Drag);
+            if (axis != DRAG_FREE)
+                tree.set_drag_axis(node, axis);
+        });
+        on_native_event(node, [handler](const zub::core::NativeEvent& event) {
+            if (event.kind != zub::core::EventKind::Drag)
+                return;
+            if (const auto* drag = event.as<zub::core::payload::Drag>())
+                handler(*drag);
+        });
+        return node;
+    });
+}
+
+}

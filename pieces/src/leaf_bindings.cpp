@@ -1,0 +1,142 @@
+#include <cmath>
+
+#include <zub/core/accessors.hpp>
+#include <zub/pieces/binding.hpp>
+#include <zub/pieces/leaf_bindings.hpp>
+
+namespace zub::pieces {
+
+double clamp_fraction(double value)
+{
+    if (value < 0.0)
+        return 0.0;
+    if (value > 1.0)
+        return 1.0;
+    return value; // NaN compares false both ways and stays NaN
+}
+
+void bind_progress_fraction(NodeId node, const ValueSource<double>& fraction)
+{
+    if (!fraction.is_dynamic())
+        return;
+    double initial = clamp_fraction(fraction.evaluate_untracked());
+    bind_property<double>(
+        initial, [fraction] { return clamp_fraction(fraction.evaluate()); },
+        [node](
+            double value) { zub::core::with_tree_update_node(node, ProgressUpdate::with_fraction(value)); });
+}
+
+void bind_progress_spinning(NodeId node, const ValueSource<bool>& spinning)
+{
+    if (!spinning.is_dynamic())
+        return;
+    bind_property<bool>(
+        spinning.evaluate_untracked(), [spinning] { return spinning.evaluate(); },
+        [node](bool on) { zub::core::with_tree_update_node(node, ProgressUpdate::with_spinning(on)); });
+}
+
+void bind_label_color(NodeId node, const ValueSource<zub::spec::Color>& color)
+{
+    if (!color.is_dynamic())
+        return;
+    bind_property<zub::spec::Color>(
+        std::nullopt, [color] { return color.evaluate(); },
+        [node](const zub::spec::Color& c) { zub::core::with_tree_update_node(node, LabelUpdate::color(c)); });
+}
+
+void bind_label_text(NodeId node, const TextSource& text, std::string initial)
+{
+    if (!text.is_dynamic())
+        return;
+    bind_property<std::string>(
+        std::move(initial), [text] { return text.evaluate(); },
+        [node](const std::string& t) {
+            zub::core::with_tree_update_node_relayout(node, LabelUpdate::text(t), true);
+        });
+}
+
+void bind_label_line_settings(NodeId node, const ValueSource<int32_t>& line_limit,
+    const ValueSource<uint8_t>& truncation, const ValueSource<double>& tracking,
+    const ValueSource<double>& line_height)
+{
+    if (!line_limit.is_dynamic() && !truncation.is_dynamic() && !tracking.is_dynamic()
+        && !line_height.is_dynamic())
+        return;
+    auto compute = [=] {
+        LineSettings s;
+        s.line_limit = line_limit.evaluate();
+        s.truncation = truncation.evaluate();
+        s.tracking = tracking.evaluate();
+        s.line_height = line_height.evaluate();
+        return s;
+    };
+    LineSettings initial = zub::reactive::untrack(compute);
+    bind_property<LineSettings>(initial, compute, [node](const LineSettings& s) {
+        zub::core::with_tree_update_node_relayout(node, LabelUpdate::line_settings(s), true);
+    });
+}
+
+double label_scale(double requested, std::optional<double> max, double system_scale)
+{
+    double scale = std::isfinite(requested) && requested > 0.0 ? requested : 1.0;
+    if (max && system_scale > *max)
+        scale = scale * *max / system_scale;
+    return scale;
+}
+
+void bind_label_scale(NodeId node, const ValueSource<double>& scale, std::optional<double> max,
+    std::function<double()> system_scale, std::shared_ptr<zub::spec::TextAttributes> base)
+{
+    if (!scale.is_dynamic() && !max)
+        return;
+    auto compute = [scale, max, system_scale] {
+        return label_scale(scale.evaluate(), max, max ? system_scale() : 1.0);
+    };
+    double initial = zub::reactive::untrack(compute);
+    bind_property<double>(initial, compute, [node, base](double value) {
+        base->scale = value;
+        zub::core::with_tree_update_node_relayout(node, LabelUpdate::font(*base), true);
+    });
+}
+
+void bind_button_title(NodeId node, const TextSource& title, std::string initial)
+{
+    if (!title.is_dynamic())
+        return;
+    bind_property<std::string>(
+        std::move(initial), [title] { return title.evaluate(); },
+        [node](const std::string& t) {
+            zub::core::with_tree_update_node_relayout(node, ButtonUpdate::with_title(t), true);
+        });
+}
+
+void bind_button_tint(NodeId node, const ValueSource<zub::spec::Color>& tint)
+{
+    if (!tint.is_dynamic())
+        return;
+    bind_property<zub::spec::Color>(
+        std::nullopt, [tint] { return tint.evaluate(); },
+        [node](const zub::spec::Color& c) {
+            zub::core::with_tree_update_node(node, ButtonUpdate::with_tint(c));
+        });
+}
+
+void bind_button_enabled(NodeId node, const ValueSource<bool>& enabled)
+{
+    if (!enabled.is_dynamic())
+        return;
+    bind_property<bool>(
+        std::nullopt, [enabled] { return enabled.evaluate(); },
+        [node](bool on) { zub::core::with_tree_update_node(node, ButtonUpdate::enabled(on)); });
+}
+
+void bind_button_checked(NodeId node, const ValueSource<bool>& checked)
+{
+    if (!checked.is_dynamic())
+        return;
+    bind_property<bool>(
+        std::nullopt, [checked] { return checked.evaluate(); },
+        [node](bool on) { zub::core::with_tree_update_node(node, ButtonUpdate::checked(on)); });
+}
+
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <zub/core/accessors.hpp>
+#include <zub/core/core_state.hpp>
+#include <zub/core/event_pump.hpp>
+#include <zub/core/headless_tree.hpp>
+#include <zub/core/node_layouts.hpp>
+#include <zub/core/tree.hpp>
+#include <zub/pieces/piece.hpp>
+#include <zub/pieces/updates.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/reactive/panic.hpp>
+#include <zub/reactive/runtime.hpp>
+#include <zub/reactive/scope.hpp>
+
+namespace zub::pieces::testing {
+
+using zub::core::HeadlessWidget;
+using zub::core::PropsValue;
+
+inline std::string number_text(double v)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
+}
+
+// A readable line for each update that reached a widget.
+inline std::string describe(const PropsValue& props)
+{
+    if (const auto* p = props.get<ProgressUpdate>()) {
+        if (p->tag == ProgressUpdate::Tag::Fraction)
+            return "fraction " + number_text(p->fraction);
+        if (p->tag == ProgressUpdate::Tag::Spinning)
+            return std::string("spinning ") + (p->spinning ? "on" : "off");
+        return "indeterminate";
+    }
+    if (const auto* l = props.get<LabelUpdate>()) {
+        if (std::holds_alternative<zub::spec::Color>(l->value))
+            return "label colour";
+        if (const auto* t = std::get_if<std::string>(&l->value))
+            return "label text " + *t;
+        if (const auto* f = std::get_if<zub::spec::TextAttributes>(&l->value))
+            return "label font " + number_text(f->scale);
+        if (std::holds_alternative<LineSettings>(l->value))
+            return "label lines";
+        return "label styled";
+    }
+    if (const auto* b = props.get<ButtonUpdate>()) {
+        switch (b->tag) {
+        case ButtonUpdate::Tag::Enabled:
+            return std::string("enabled ") + (b->flag ? "on" : "off");
+        case ButtonUpdate::Tag::Checked:
+            return std::string("checked ") + (b->flag ? "on" : "off");
+        case ButtonUpdate::Tag::Title:
+            return "title " + b->title;
+        default:
+            return "button other";
+        }
+    }
+    if (const auto* d = props.get<DecorationUpdate>()) {
+        if (const auto* whole = std::get_if<DecorationProps>(&d->value))
+            return "decoration radius " + number_text(whole->corner_radius);
+        return "decoration fill";
+    }
+    return "other";
+}
+
+// Each test runs in a child scope of the thread's runtime over a fresh headless tree; updates
+// that reach widgets are recorded as text.
+class PieceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zub::reactive::reset_after_panic();
+        {
+            zub::reactive::Borrow rt;
+            rt->flush_scheduler = nullptr;
+        }
+        auto made = zub::core::make_headless_tree(400, 300);
+        tree = made.get();
+        toolkit = &zub::core::headless_toolkit(*made);
+        toolkit->on_update = [this](HeadlessWidget& widget, const PropsValue& props) {
+            updates.push_back(describe(props));
+            update_keys.push_back(widget.node_key);
+        };
+        toolkit->on_create = [this](HeadlessWidget& widget) {
+            auto found = naturals.find(widget.kind);
+            if (found != naturals.end())
+                widget.natural = found->second;
+        };
+        zub::core::install_tree(std::move(made));
+        zub::core::CoreState& s = zub::core::core_state();
+        s.event_queue.borrow_mut()->clear();
+        s.dirty = false;
+        zub::log::set_max_level(zub::log::Level::Error);
+        scope = zub::reactive::Scope::new_child();
+        zub::reactive::restore_owner(scope);
+    }
+    void TearDown() override
+    {
+        zub::reactive::reset_after_panic();
+        zub::reactive::Scope::dispose(scope);
+        zub::reactive::restore_owner(zub::reactive::root_scope());
+        zub::core::install_tree(nullptr);
+    }
+
+    // A leaf node with its own widget, appended under the parent.
+    NodeId leaf(NodeId parent, std::string_view kind, const PropsValue* props = nullptr)
+    {
+        zub::core::NewNode node;
+        node.kind = kind;
+        node.props = props;
+        node.layout = std::make_shared<zub::core::NativeSizeLayout>();
+        node.create_native = true;
+        return zub::core::append_new_node(parent, std::move(node));
+    }
+    BoxedPiece leaf_piece(std::string_view kind, NodeId* built = nullptr)
+    {
+        return make_piece([this, kind, built](NodeId parent) {
+            NodeId id = leaf(parent, kind);
+            if (built)
+                *built = id;
+            return id;
+        });
+    }
+    NodeId root() { return tree->root(); }
+    zub::core::AccessibilityProps accessibility_of(NodeId id) { return tree->node(id)->accessibility; }
+    std::vector<std::string> take_updates()
+    {
+        update_keys.clear();
+        return std::exchange(updates, {});
+    }
+    void post(NodeId node, zub::core::NativeEvent event)
+    {
+        zub::core::post_event(node.key(), std::move(event));
+    }
+
+    zub::core::Tree* tree { nullptr };
+    zub::core::HeadlessToolkit* toolkit { nullptr };
+    std::map<std::string, zub::core::Size> naturals;
+    std::vector<std::string> updates;
+    std::vector<uint64_t> update_keys;
+    zub::reactive::ScopeKey scope;
+};
+
+}
