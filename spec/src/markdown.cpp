@@ -1,4 +1,5 @@
 #include <zub/spec/markdown.hpp>
+#include <zub/spec/text_util.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -10,50 +11,21 @@ namespace zub::spec {
 
 namespace {
 
-    // Unicode white space at the front / back of `s` (byte length), or 0.
-    size_t space_front(std::string_view s)
-    {
-        auto b = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-        unsigned c = b(0);
-        if (c == ' ' || (c >= 0x09 && c <= 0x0D))
-            return 1;
-        if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0))
-            return 2;
-        if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80)
-            return 3;
-        if (c == 0xE2 && b(1) == 0x80
-            && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-            return 3;
-        if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F)
-            return 3;
-        if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80)
-            return 3;
-        return 0;
-    }
-
-    size_t space_back(std::string_view s)
-    {
-        for (size_t len = 1; len <= 3 && len <= s.size(); ++len)
-            if (space_front(s.substr(s.size() - len)) == len)
-                return len;
-        return 0;
-    }
-
     std::string_view trim_start(std::string_view s)
     {
-        while (size_t n = space_front(s))
+        while (size_t n = space_at_front(s))
             s.remove_prefix(n);
         return s;
     }
 
     std::string_view trim_end(std::string_view s)
     {
-        while (size_t n = space_back(s))
+        while (size_t n = space_at_back(s))
             s.remove_suffix(n);
         return s;
     }
 
-    std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+    std::string_view trim(std::string_view s) { return trim_space(s); }
 
     void trim_end_in_place(std::string& s) { s.resize(trim_end(s).size()); }
 
@@ -119,7 +91,7 @@ namespace {
         if (c == '`' && info.find('`') != std::string_view::npos)
             return std::nullopt;
         size_t word = 0;
-        while (word < info.size() && space_front(info.substr(word)) == 0)
+        while (word < info.size() && space_at_front(info.substr(word)) == 0)
             ++word;
         return Fence { c, n, std::string(info.substr(0, word)) };
     }

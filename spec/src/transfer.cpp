@@ -2,6 +2,7 @@
 
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/app_defaults.hpp>
+#include <zub/spec/text_util.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -67,44 +68,7 @@ namespace {
         return -1;
     }
 
-    // Unicode white space at the front of `s` (ASCII and the multi-byte spaces), or 0.
-    size_t space_len(std::string_view s)
-    {
-        auto b = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-        unsigned c = b(0);
-        if (c == ' ' || (c >= 0x09 && c <= 0x0D))
-            return 1;
-        if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0))
-            return 2;
-        if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80)
-            return 3;
-        if (c == 0xE2 && b(1) == 0x80
-            && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-            return 3;
-        if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F)
-            return 3;
-        if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80)
-            return 3;
-        return 0;
-    }
-
-    std::string_view trim(std::string_view s)
-    {
-        while (size_t n = space_len(s))
-            s.remove_prefix(n);
-        while (!s.empty()) {
-            size_t n = 0;
-            for (size_t len = 1; len <= 3 && len <= s.size(); ++len)
-                if (space_len(s.substr(s.size() - len)) == len) {
-                    n = len;
-                    break;
-                }
-            if (n == 0)
-                break;
-            s.remove_suffix(n);
-        }
-        return s;
-    }
+    std::string_view trim(std::string_view s) { return trim_space(s); }
 
     std::optional<std::string> uri_path(std::string_view line)
     {

@@ -14,6 +14,13 @@ std::string owned_text(std::string_view text);
 // The same text in a buffer of exactly its length.
 std::string exact_text(std::string text);
 std::shared_ptr<const std::string> shared_text(std::string text);
+// Byte length of the Unicode white-space character at the front (or back) of `s`, or 0.
+size_t space_at_front(std::string_view s);
+size_t space_at_back(std::string_view s);
+
+// `text` without leading and trailing Unicode white space.
+std::string_view trim_space(std::string_view text);
+
 // A copy without leading and trailing Unicode white space.
 std::string trimmed_text(std::string_view text);
 
