@@ -13,7 +13,7 @@
 
 // What the native list view asks of a mounted list, on flat positions: how many entries there
 // are, their keys and kinds, the edit adapters, and the visible-row and reset reports it posts to
-// the list's node. Everything holds shared references to the spec and, when the list has one,
+// the list's node. Everything holds shared references to the list description and, when the list has one,
 // its flattened table.
 namespace zub::core {
 
@@ -30,10 +30,10 @@ struct VisibleRowsState {
 struct ListCallbacks {
     std::function<uint64_t()> entry_count;
     std::function<uint64_t(uint64_t)> entry_key;
-    // Present with the spec's report_visible flag.
+    // Present with the list description's report_visible flag.
     std::function<void(uint64_t)> visible_anchor;
     std::function<void(uint64_t, uint64_t, double)> visible_range;
-    // Present with the spec's report_resets flag.
+    // Present with the list description's report_resets flag.
     std::function<void()> content_reset;
     // Present with a layout that has decorations / sections.
     std::function<bool(uint64_t)> is_decoration;

@@ -89,7 +89,7 @@ struct DecorationFlags {
     bool bottom_spacer { false };
 };
 DecorationFlags decoration_flags(const ListSpec& spec);
-// Whether the spec needs a flattened table at all (sections or any decoration).
+// Whether the list description needs a flattened table at all (sections or any decoration).
 bool needs_list_layout(const ListSpec& spec);
 
 // The key of a section header whose section key is `key`, the `repeat`-th section with that key.

@@ -208,7 +208,7 @@ public:
     virtual void remove_root(NodeId) { }
     virtual void set_content_size(NodeId, double, double) { }
 
-    // Dialogs: shows the spec natively and later queues one presentation answer for the id;
+    // Dialogs: shows the dialog description natively and later queues one presentation answer for the id;
     // close_dialog takes down the native dialog of an id (nothing for an unknown id).
     virtual void present_alert(uint64_t, const PresentSpec&) { }
     virtual void close_dialog(uint64_t) { }
