@@ -1,0 +1,97 @@
+#pragma once
+
+// The fixture the GTK backend's tests share: a real window under the test display whose content is
+// the root of a node tree realised by the GTK toolkit, with the GLib host installed.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <zub/core/accessors.hpp>
+#include <zub/core/core_state.hpp>
+#include <zub/core/event_pump.hpp>
+#include <zub/core/stack_layout.hpp>
+#include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/gtk_toolkit.hpp>
+#include <zub/gtk/toolkit_state.hpp>
+#include <zub/gtk/widget.hpp>
+#include <zub/reactive/glib_host.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/reactive/panic.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/reactive/signal.hpp>
+#include <zub/spec/node_props.hpp>
+#include <zub/testing/support.hpp>
+
+namespace zub::gtk::test {
+
+using zub::core::NodeId;
+using zub::core::PropsValue;
+
+inline void run_pending()
+{
+    while (g_main_context_iteration(nullptr, FALSE)) { }
+}
+
+class GtkTreeFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zub::log::init_logging();
+        ASSERT_TRUE(gtk_init_check()) << "no display";
+        zub::reactive::glib::install_host();
+        zub::reactive::glib::install_defer_hook(zub::core::defer_main_job);
+    }
+
+    void SetUp() override
+    {
+        zub::log::set_max_level(zub::log::Level::Warn);
+        window = gtk_window_new();
+        content = new_fixed_container();
+        gtk_window_set_child(GTK_WINDOW(window), content);
+        auto tree = make_gtk_tree(content, 400, 300);
+        zub::core::install_tree(std::move(tree));
+        install_event_sink(core_event_sink());
+        gtk_window_present(GTK_WINDOW(window));
+        run_pending();
+    }
+    void TearDown() override
+    {
+        install_event_sink(nullptr);
+        zub::core::install_tree(nullptr);
+        gtk_window_destroy(GTK_WINDOW(window));
+        run_pending();
+    }
+
+    template <class P>
+    NodeId append(NodeId parent, std::string_view kind, P props, zub::core::LayoutRef layout = {})
+    {
+        PropsValue boxed = PropsValue::make(std::move(props));
+        zub::core::NewNode node;
+        node.kind = kind;
+        node.props = &boxed;
+        node.layout = std::move(layout);
+        node.create_native = true;
+        return zub::core::append_new_node(parent, std::move(node));
+    }
+
+    GtkWidget* widget_for(NodeId node)
+    {
+        return zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            return widget_of(static_cast<zub::core::Tree&>(tree).node(node)->native_view);
+        });
+    }
+
+    static void count_notify(GObject*, GParamSpec*, gpointer data) { ++*static_cast<int*>(data); }
+
+    GtkWidget* window { nullptr };
+    GtkWidget* content { nullptr };
+    zub::reactive::Signal<int> count
+        = zub::reactive::Signal<int>::create_in(0, zub::reactive::Scope::new_root());
+    NodeId column {}, label {}, button {};
+};
+
+}
