@@ -52,11 +52,17 @@ public:
     std::unique_ptr<zub::core::FrameCallbackHandle> add_tick_callback(
         const zub::core::NativeView& widget, zub::core::FrameCallback callback) override;
     double display_scale() override;
+    void apply_accessibility(
+        const zub::core::NativeView& widget, const zub::core::AccessibilityProps& info) override;
 
 private:
     const RendererEntry* renderer(std::string_view kind) const;
     RendererMap m_renderers;
 };
+
+// The GTK accessible role of the core's role code (1 Button … 12 TabList); none for 0 (the
+// widget keeps its own role) and for codes outside the table.
+std::optional<GtkAccessibleRole> accessible_role(uint8_t role);
 
 // A tree over the GTK toolkit whose main content widget is `content` (an absolute-layout container
 // from new_fixed_container), laid out in a viewport of width × height.

@@ -1,0 +1,184 @@
+#include "gtk_tree_fixture.hpp"
+
+#include <unistd.h>
+
+#include <zub/pieces/decorators.hpp>
+#include <zub/pieces/piece.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+
+    // Lists "role<TAB>name" of every node of the accessible tree of the application whose process id
+    // is argv[1], as an assistive technology reads it over AT-SPI. Exits 3 when the application
+    // never shows up.
+    constexpr const char* READER = R"(
+import sys, time
+import pyatspi
+pid = int(sys.argv[1])
+def walk(node, out, depth):
+    if node is None or depth > 64:
+        return
+    try:
+        out.append(node.getRoleName() + "\t" + (node.name or ""))
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        walk(node.getChildAtIndex(i), out, depth + 1)
+deadline = time.time() + 20
+while time.time() < deadline:
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        out = []
+        walk(app, out, 0)
+        if any(line.startswith("push button") for line in out):
+            print("\n".join(out))
+            sys.exit(0)
+    time.sleep(0.1)
+sys.exit(3)
+)";
+
+    struct Reader {
+        bool done { false };
+        int status { 0 };
+    };
+
+    // Runs the reader while this process keeps answering AT-SPI requests on its main loop.
+    std::vector<std::string> read_accessible_tree()
+    {
+        std::string pid = std::to_string(getpid());
+        // Debian's interpreter: the bindings come from the python3-pyatspi package.
+        const char* argv[] = { "/usr/bin/python3", "-c", READER, pid.c_str(), nullptr };
+        GPid child = 0;
+        int out_fd = -1;
+        GError* error = nullptr;
+        gboolean started = g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
+            G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child, nullptr,
+            &out_fd, nullptr, &error);
+        EXPECT_TRUE(started) << (error ? error->message : "");
+        if (!started) {
+            g_clear_error(&error);
+            return {};
+        }
+        std::string output;
+        GIOChannel* channel = g_io_channel_unix_new(out_fd);
+        g_io_channel_set_close_on_unref(channel, TRUE);
+        g_io_channel_set_flags(channel, G_IO_FLAG_NONBLOCK, nullptr);
+        Reader reader;
+        g_child_watch_add(
+            child,
+            [](GPid pid, gint status, gpointer data) {
+                auto* r = static_cast<Reader*>(data);
+                r->done = true;
+                r->status = status;
+                g_spawn_close_pid(pid);
+            },
+            &reader);
+        auto drain = [&] {
+            char buffer[4096];
+            gsize got = 0;
+            while (g_io_channel_read_chars(channel, buffer, sizeof buffer, &got, nullptr) == G_IO_STATUS_NORMAL
+                && got > 0)
+                output.append(buffer, got);
+        };
+        while (!reader.done) {
+            g_main_context_iteration(nullptr, TRUE);
+            drain();
+        }
+        drain();
+        g_io_channel_unref(channel);
+        EXPECT_TRUE(g_spawn_check_wait_status(reader.status, nullptr)) << "the AT-SPI reader failed:\n" << output;
+        std::vector<std::string> lines;
+        for (size_t start = 0; start < output.size();) {
+            size_t end = output.find('\n', start);
+            if (end == std::string::npos)
+                end = output.size();
+            lines.push_back(output.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    class AccessibilityTest : public GtkTreeFixture { };
+
+    TEST_F(AccessibilityTest, AnAssistiveTechnologyReadsTheNameTheDecoratorGaveTheButton)
+    {
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "no session bus to reach the accessibility bus through";
+        NodeId root = *zub::core::current_root();
+        column = append(root, "zub.container", zub::spec::ContainerProps {},
+            std::make_shared<zub::core::StackLayout>(zub::core::StackLayout::Config { 8.0 }));
+        append(column, "zub.button", zub::spec::ButtonProps { "Plain" });
+        NodeId decorated = zub::pieces::Decorated(zub::pieces::make_piece([this](NodeId parent) {
+            return append(parent, "zub.button", zub::spec::ButtonProps { "+" });
+        }))
+                               .wrap(zub::pieces::accessibility_label(zub::pieces::TextSource("Add one")))
+                               .build(column);
+        zub::core::with_tree_flush_layout();
+        run_pending();
+        ASSERT_TRUE(GTK_IS_BUTTON(widget_for(decorated)));
+
+        std::vector<std::string> nodes = read_accessible_tree();
+        std::vector<std::string> buttons;
+        for (const std::string& line : nodes)
+            if (line.rfind("push button\t", 0) == 0)
+                buttons.push_back(line.substr(line.find('\t') + 1));
+        EXPECT_EQ(buttons, (std::vector<std::string> { "Plain", "Add one" }));
+    }
+
+    TEST_F(AccessibilityTest, TheRoleIsSetOnlyBeforeTheWidgetJoinsAWindowAndTheElementIdNamesIt)
+    {
+        GtkToolkit toolkit;
+        zub::core::AccessibilityProps heading;
+        heading.identifier = "title:1";
+        heading.role = 5;
+        heading.role_level = 0;
+
+        zub::core::NativeView loose = adopt_widget(gtk_label_new("Title"));
+        toolkit.apply_accessibility(loose, heading);
+        EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget_of(loose))), GTK_ACCESSIBLE_ROLE_HEADING);
+        EXPECT_STREQ(gtk_widget_get_name(widget_of(loose)), "title:1");
+
+        NodeId root = *zub::core::current_root();
+        NodeId shown = append(root, "zub.label", zub::spec::LabelProps { "Shown" });
+        run_pending();
+        GtkWidget* label = widget_for(shown);
+        ASSERT_NE(gtk_widget_get_root(label), nullptr);
+        GtkAccessibleRole before = gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(label));
+        EXPECT_EQ(before, GTK_ACCESSIBLE_ROLE_LABEL);
+        zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            zub::core::AccessibilityProps update;
+            update.role = 5;
+            tree.set_accessibility(shown, update);
+        });
+        EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(label)), before);
+    }
+
+    TEST(AccessibleRoles, TheCoreRoleCodesMapOntoGtkRoles)
+    {
+        struct Case {
+            uint8_t code;
+            std::optional<GtkAccessibleRole> role;
+        };
+        const Case cases[] = {
+            { 0, std::nullopt },
+            { 1, GTK_ACCESSIBLE_ROLE_BUTTON },
+            { 2, GTK_ACCESSIBLE_ROLE_SWITCH },
+            { 5, GTK_ACCESSIBLE_ROLE_HEADING },
+            { 6, GTK_ACCESSIBLE_ROLE_IMG },
+            { 12, GTK_ACCESSIBLE_ROLE_TAB_LIST },
+            { 13, std::nullopt },
+            { 255, std::nullopt },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(accessible_role(c.code), c.role) << "code " << int(c.code);
+    }
+
+}
+}
