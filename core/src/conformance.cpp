@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include <zub/core/tree_access.hpp>
 #include <zub/reactive/panic.hpp>
 
 namespace zub::core {
@@ -179,6 +180,12 @@ void record_announcement(std::string_view text)
     HostState& state = host();
     if (state.announcements)
         state.announcements->emplace_back(text);
+}
+
+void announce(std::string_view text, uint8_t politeness)
+{
+    record_announcement(text);
+    with_tree([&](NativeTree& tree) { tree.announce(text, politeness); });
 }
 
 std::string panic_message_text(const std::exception_ptr& error)

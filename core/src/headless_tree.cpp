@@ -237,4 +237,49 @@ std::vector<uint8_t> HeadlessToolkit::encodable_formats()
     return formats;
 }
 
+void HeadlessToolkit::announce_message(std::string_view message, uint8_t politeness)
+{
+    calls.push_back({ "announce_message", 0 });
+    announcements.emplace_back(std::string(message), politeness);
+}
+
+void HeadlessToolkit::set_window_shielded(bool active)
+{
+    calls.push_back({ "set_window_shielded", active ? 1u : 0u });
+    shielded.push_back(active);
+}
+
+void HeadlessToolkit::hold_native_application(bool hold)
+{
+    calls.push_back({ "hold_native_application", hold ? 1u : 0u });
+    holds.push_back(hold);
+}
+
+bool HeadlessToolkit::platform_reduce_motion()
+{
+    calls.push_back({ "platform_reduce_motion", 0 });
+    return reduce_motion_answer;
+}
+
+uint8_t HeadlessToolkit::current_modifier_keys()
+{
+    calls.push_back({ "current_modifier_keys", 0 });
+    return modifier_keys;
+}
+
+void HeadlessToolkit::set_launcher_badge(const LauncherBadge& badge)
+{
+    calls.push_back({ "set_launcher_badge", 0 });
+    badges.push_back(badge);
+}
+
+Color HeadlessToolkit::resolve_role_color(uint8_t role)
+{
+    calls.push_back({ "resolve_role_color", role });
+    for (const auto& [r, colour] : role_colors)
+        if (r == role)
+            return colour;
+    return Color { 0, 0, 0, 0 };
+}
+
 }

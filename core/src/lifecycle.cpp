@@ -7,6 +7,7 @@
 #include "thread_record.hpp"
 #include <zub/core/borrow_cell.hpp>
 #include <zub/core/event_pump.hpp>
+#include <zub/core/frame_clock.hpp>
 #include <zub/core/identity.hpp>
 #include <zub/core/launch_env.hpp>
 #include <zub/core/tasks.hpp>
@@ -122,6 +123,11 @@ void lifecycle_transition(LifecyclePhase phase)
         save_window_frames_at_exit();
         shutdown_tasks();
     }
+    // No frames are drawn in the background: callbacks wait, with their dt restarting afterwards.
+    if (phase == LifecyclePhase::DidEnterBackground)
+        set_frames_frozen(true);
+    else if (phase == LifecyclePhase::DidBecomeActive || phase == LifecyclePhase::WillEnterForeground)
+        set_frames_frozen(false);
     run_phase_hooks(phase);
     zub::log::debug(LIFECYCLE, "entered {}", phase);
 }

@@ -12,6 +12,8 @@
 #include <zub/core/core_state.hpp>
 #include <zub/core/event_pump.hpp>
 #include <zub/core/layout.hpp>
+#include <zub/core/menu.hpp>
+#include <zub/core/native_support.hpp>
 #include <zub/core/tree_access.hpp>
 #include <zub/core/window_frames.hpp>
 #include <zub/reactive/host.hpp>
@@ -111,8 +113,14 @@ namespace {
         CoverProps props;
         if (style != 0) {
             std::optional<SizeClasses> classes = peek_size_classes(main);
-            if (classes && classes->width > WindowSizeClass::Compact)
+            if (classes && classes->width > WindowSizeClass::Compact) {
                 props.presentation = 1;
+                // Without a native sheet the cover draws its own background behind the content.
+                uint8_t sheet = with_tree([](NativeTree& tree) {
+                    return tree.native_support(static_cast<uint8_t>(Cap::CoverSheet));
+                });
+                props.background = sheet == static_cast<uint8_t>(Support::Unsupported) ? 1 : 0;
+            }
         }
         NodeId cover;
         {
@@ -140,7 +148,11 @@ namespace {
         {
             zub::reactive::OwnerGuard owner(scope);
             with_current_window(cover, [&] {
-                if (content)
+                if (!content)
+                    return;
+                if (props.background != 0)
+                    content(append_new_layout_node(cover, nullptr));
+                else
                     content(cover);
             });
         }
@@ -177,6 +189,7 @@ void detail::set_cover_hidden(NodeId cover, bool hidden)
 
 void WindowRegistry::mount(NodeId root, const WindowContent& content)
 {
+    detail::measure_window(root);
     with_current_window(root, [&] {
         if (content)
             content(root);
@@ -263,6 +276,8 @@ void WindowRegistry::restore_frame(NodeId root, std::string frame_key)
 void register_new_window(std::function<WindowContent()> builder)
 {
     auto previous = std::exchange(*windows_state().new_window_builder.borrow_mut(), std::move(builder));
+    if (windows_state().new_window_action == 0)
+        windows_state().new_window_action = register_menu_action([] { open_new_window(); });
 }
 
 NodeId open_new_window()
@@ -290,6 +305,8 @@ void register_about(std::function<void()> callback)
 {
     auto shared = std::make_shared<const std::function<void()>>(std::move(callback));
     auto previous = std::exchange(*windows_state().about.borrow_mut(), std::move(shared));
+    if (windows_state().about_action == 0)
+        windows_state().about_action = register_menu_action([] { open_about(); });
 }
 
 bool open_about()
@@ -308,6 +325,8 @@ void register_preferences(std::function<WindowContent()> builder, WindowConfig c
     auto entry = std::make_pair(
         std::make_shared<const std::function<WindowContent()>>(std::move(builder)), std::move(config));
     auto previous = std::exchange(*windows_state().preferences.borrow_mut(), std::move(entry));
+    if (windows_state().preferences_action == 0)
+        windows_state().preferences_action = register_menu_action([] { open_preferences(); });
 }
 
 bool open_preferences()
@@ -327,5 +346,10 @@ bool open_preferences()
     });
     return true;
 }
+
+uint64_t about_action_id() { return windows_state().about_action; }
+uint64_t preferences_action_id() { return windows_state().preferences_action; }
+uint64_t new_window_action_id() { return windows_state().new_window_action; }
+uint64_t check_for_updates_action_id() { return windows_state().check_for_updates_action; }
 
 }

@@ -346,6 +346,27 @@ void remove_applied_bar(NodeId window)
     applied->erase(found);
 }
 
+void prune_bar_actions(const std::vector<BarItem>& old_items)
+{
+    std::set<uint64_t> live = contribution_actions();
+    std::set<uint64_t> stale;
+    for (const BarItem& item : old_items)
+        if (item.action != 0 && !live.contains(item.action))
+            stale.insert(item.action);
+    for (uint64_t action : stale) {
+        remove_bar_action(action);
+        remove_menu_action(action);
+    }
+}
+
+void forget_window_bars(NodeId window)
+{
+    std::vector<BarItem> released = take_contributions_of(window);
+    remove_applied_bar(window);
+    forget_window_aliases(window);
+    prune_bar_actions(released);
+}
+
 bool claim_bar_rebuild() { return !std::exchange(registry().rebuild_pending, true); }
 
 void clear_bar_rebuild() { registry().rebuild_pending = false; }

@@ -2,6 +2,7 @@
 // and hands the request to the toolkit.
 
 #include <algorithm>
+#include <cmath>
 
 #include <zub/core/event_pump.hpp>
 #include <zub/core/tree.hpp>
@@ -81,6 +82,22 @@ void Tree::set_content_size(NodeId node, double width, double height)
         m_needs_layout = true;
         return;
     }
+}
+
+std::optional<Size> Tree::content_size(NodeId node)
+{
+    for (const RootEntry& entry : m_roots)
+        if (entry.root == node)
+            return Size { entry.width, entry.height };
+    return std::nullopt;
+}
+
+Color Tree::role_color(uint8_t role)
+{
+    // A backend's colour outside 0..1 (or NaN) would leak into every mix made with it.
+    auto clamp = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
+    Color c = m_toolkit->resolve_role_color(role);
+    return Color { clamp(c.red), clamp(c.green), clamp(c.blue), clamp(c.alpha) };
 }
 
 void Tree::present_alert(uint64_t presentation, const PresentSpec& spec)

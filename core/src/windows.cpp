@@ -10,9 +10,11 @@
 #include <zub/core/ambient.hpp>
 #include <zub/core/borrow_cell.hpp>
 #include <zub/core/event_pump.hpp>
+#include <zub/core/frame_clock.hpp>
 #include <zub/core/lifecycle.hpp>
 #include <zub/core/size_class.hpp>
 #include <zub/core/status.hpp>
+#include <zub/core/toolbar.hpp>
 #include <zub/core/tree_access.hpp>
 #include <zub/core/window_frames.hpp>
 #include <zub/reactive/effect.hpp>
@@ -175,6 +177,15 @@ NodeHandlerRef detail::make_window_event_handler(NodeId root)
     return std::make_shared<WindowEventHandler>(root);
 }
 
+void detail::measure_window(NodeId root)
+{
+    std::optional<Size> size = with_tree([&](NativeTree& tree) { return tree.content_size(root); });
+    if (!size)
+        return;
+    SizeClasses classes = size_classes_for_size(size->width, size->height);
+    ambient_size_class(root, classes.width, classes.height);
+}
+
 const std::optional<std::filesystem::path>& detail::window_frames_folder() { return g_frames_folder; }
 
 void set_window_frames_folder(std::optional<std::filesystem::path> folder)
@@ -221,6 +232,7 @@ void WindowRegistry::register_main_window(NodeId root, ScopeKey scope)
     register_window(root, std::nullopt, 0, scope, WindowRole::Native);
     with_tree_add_handler(root, detail::make_window_event_handler(root));
     windows_state().main_window_root = root;
+    detail::measure_window(root);
     std::optional<WindowConfig> config = launch_config();
     if (config && config->frame_key)
         restore_frame(root, *config->frame_key);
@@ -378,6 +390,15 @@ std::optional<WindowRole> WindowRegistry::role_of(NodeId root)
     return std::nullopt;
 }
 
+std::optional<CoverProps> WindowRegistry::cover_props(NodeId root)
+{
+    auto records = windows_state().records.borrow();
+    for (const WindowRecord& record : *records)
+        if (record.root == root && record.role == WindowRole::Cover)
+            return record.cover_props;
+    return std::nullopt;
+}
+
 bool WindowRegistry::is_active(NodeId root)
 {
     auto records = windows_state().records.borrow();
@@ -465,6 +486,9 @@ void WindowRegistry::remove(NodeId root)
         WindowState state = record.state.try_get_untracked().value_or(WindowState::Normal);
         save_frame_of(root, *record.frame_key, state);
     }
+    // Frame callbacks and bar items of a closed window would otherwise keep running and answering.
+    remove_window_frames(root);
+    forget_window_bars(root);
     zub::reactive::Scope::dispose(record.scope);
     forget_window_ambient(root);
     if (record.role == WindowRole::Cover) {

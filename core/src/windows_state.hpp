@@ -47,6 +47,12 @@ struct WindowsState {
     BorrowCell<std::shared_ptr<const std::function<void()>>> about;
     BorrowCell<std::optional<std::pair<std::shared_ptr<const std::function<WindowContent()>>, WindowConfig>>>
         preferences;
+    // Menu action ids of the standard About, Preferences and New Window items; 0 until registered.
+    // Nothing in the core registers a check-for-updates action, so its id stays 0.
+    uint64_t about_action { 0 };
+    uint64_t preferences_action { 0 };
+    uint64_t new_window_action { 0 };
+    uint64_t check_for_updates_action { 0 };
 };
 
 WindowsState& windows_state();
@@ -57,5 +63,8 @@ NodeHandlerRef make_window_event_handler(NodeId root);
 const std::optional<std::filesystem::path>& window_frames_folder();
 // Updates a cover node's hidden flag, which starts (true) or cancels (false) its dismissal.
 void set_cover_hidden(NodeId cover, bool hidden);
+// Stores the size classes of the window's current content size, so its content sees them from its
+// first build on; nothing while the size is unknown.
+void measure_window(NodeId root);
 
 }

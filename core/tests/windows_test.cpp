@@ -1,11 +1,18 @@
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
 #include <zub/core/accessors.hpp>
+#include <zub/core/ambient.hpp>
+#include <zub/core/conformance.hpp>
+#include <zub/core/frame_clock.hpp>
+#include <zub/core/menu.hpp>
+#include <zub/core/native_support.hpp>
+#include <zub/core/toolbar.hpp>
 #include <zub/core/headless_tree.hpp>
 #include <zub/core/lifecycle.hpp>
 #include <zub/core/status.hpp>
@@ -32,9 +39,9 @@ namespace {
         NodeId main;
         int will_terminate { 0 };
 
-        App()
+        App(double width = 1000, double height = 700)
         {
-            auto tree = make_headless_tree(1000, 700);
+            auto tree = make_headless_tree(width, height);
             toolkit = &headless_toolkit(*tree);
             install_tree(std::move(tree));
             main = *current_root();
@@ -397,6 +404,207 @@ namespace {
             NodeId b = open_new_window();
             EXPECT_FALSE(a.is_null());
             EXPECT_NE(a, b) << "no window key: every call opens another window";
+        });
+    }
+
+    BarItem bar_item(std::string id, uint64_t action)
+    {
+        BarItem item;
+        item.id = std::move(id);
+        item.action = action;
+        return item;
+    }
+
+    // A frame host that only counts the native requests still outstanding.
+    struct CountingFrameHost {
+        std::shared_ptr<int> live = std::make_shared<int>(0);
+        struct Handle : FrameCallbackHandle {
+            std::shared_ptr<int> live;
+            ~Handle() override { --*live; }
+        };
+        void install()
+        {
+            install_frame_host(std::make_shared<const std::function<FrameRequestHandle(NodeId, TickClosure)>>(
+                [live = live](NodeId, TickClosure) -> FrameRequestHandle {
+                    ++*live;
+                    auto handle = std::make_unique<Handle>();
+                    handle->live = live;
+                    return handle;
+                }));
+        }
+    };
+
+    TEST(WindowRegistry, RemovingAWindowDropsItsFrameCallbacksAndBarItemsOnly)
+    {
+        on_fresh_thread([] {
+            App app;
+            CountingFrameHost host;
+            host.install();
+            NodeId second = WindowRegistry::open(keyed("second"), {});
+            FrameCallbackId gone = add_frame_callback(second, [](const FrameInfo&) { return false; });
+            FrameCallbackId kept = add_frame_callback(app.main, [](const FrameInfo&) { return false; });
+            EXPECT_EQ(*host.live, 2);
+
+            // Two contributions of the closing window share action 10 with one of the main window;
+            // action 11 is the closing window's alone.
+            insert_bar_contribution(1, { bar_item("a", 10), bar_item("b", 11) }, second, { 0, second }, nullptr,
+                std::nullopt);
+            insert_bar_contribution(2, { bar_item("c", 10) }, app.main, { 0, app.main }, nullptr, std::nullopt);
+            auto bar_handler = [] { return std::make_shared<const std::function<void(const BarItem&)>>([](const BarItem&) {}); };
+            insert_bar_action(10, bar_handler());
+            insert_bar_action(11, bar_handler());
+            insert_menu_action(11, make_menu_handler([] {}));
+            set_applied_bar(second, { bar_item("a", 10) });
+            uint64_t alias = bar_item_alias(second.key(), "a");
+            set_action_redirect(alias, 10);
+
+            WindowRegistry::remove(second);
+
+            EXPECT_FALSE(frame_callback_active(gone));
+            EXPECT_FALSE(frame_request_outstanding(second));
+            EXPECT_TRUE(frame_callback_active(kept));
+            EXPECT_EQ(*host.live, 1) << "the closed window's native request was cancelled";
+            EXPECT_EQ(contribution_owners(), std::vector<NodeId> { app.main });
+            EXPECT_FALSE(bar_action(11)) << "a handler only the closed window used is dropped";
+            EXPECT_FALSE(menu_action(11));
+            ASSERT_TRUE(bar_action(10)) << "a handler still used by the main window stays";
+            EXPECT_FALSE(applied_bar(second));
+            EXPECT_EQ(resolve_action_id(alias), alias) << "the window's aliases are forgotten";
+            remove_frame_callback(kept);
+        });
+    }
+
+    TEST(WindowRegistry, StandardMenuActionsAreRegisteredOnceAndOpenTheirScreens)
+    {
+        on_fresh_thread([] {
+            App app;
+            EXPECT_EQ(about_action_id(), 0u);
+            EXPECT_EQ(preferences_action_id(), 0u);
+            EXPECT_EQ(new_window_action_id(), 0u);
+            EXPECT_EQ(check_for_updates_action_id(), 0u);
+
+            int about_runs = 0;
+            register_about([&] { ++about_runs; });
+            uint64_t about = about_action_id();
+            register_about([&] { about_runs += 10; });
+            EXPECT_NE(about, 0u);
+            EXPECT_EQ(about_action_id(), about) << "a second registration keeps the first action";
+
+            register_preferences([] { return WindowContent([](NodeId) {}); }, keyed(std::nullopt));
+            register_new_window([] { return WindowContent([](NodeId) {}); });
+            std::set<uint64_t> ids { about, preferences_action_id(), new_window_action_id() };
+            EXPECT_EQ(ids.size(), 3u) << "three distinct actions";
+            EXPECT_FALSE(ids.contains(0));
+            EXPECT_EQ(check_for_updates_action_id(), 0u) << "nothing registers a check for updates";
+
+            (**menu_action(about))();
+            EXPECT_EQ(about_runs, 10) << "the menu action runs the current About callback";
+            size_t before = WindowRegistry::all_roots().size();
+            (**menu_action(preferences_action_id()))();
+            EXPECT_TRUE(WindowRegistry::find_by_key("zub.preferences"));
+            (**menu_action(new_window_action_id()))();
+            EXPECT_EQ(WindowRegistry::all_roots().size(), before + 2);
+        });
+    }
+
+    TEST(WindowRegistry, CoverPresentationAndBackgroundFollowStyleSizeAndSheetSupport)
+    {
+        struct Case {
+            const char* name;
+            double main_width;
+            uint8_t style;
+            std::optional<uint8_t> sheet_support; // none: the toolkit's default answer (missing)
+            uint8_t presentation;
+            uint8_t background;
+        };
+        const Case cases[] = {
+            { "regular style is a plain cover", 1000, 0, std::nullopt, 0, 0 },
+            { "auxiliary on a compact window", 500, 1, std::nullopt, 0, 0 },
+            { "auxiliary on a wide window without sheets", 1000, 1, std::nullopt, 1, 1 },
+            { "auxiliary on a wide window with emulated sheets", 1000, 1, uint8_t(1), 1, 0 },
+            { "auxiliary on a wide window with native sheets", 1000, 1, uint8_t(0), 1, 0 },
+        };
+        for (const Case& c : cases) {
+            on_fresh_thread([&] {
+                App app(c.main_width, 700);
+                app.toolkit->windows_unavailable = true;
+                if (c.sheet_support)
+                    app.toolkit->support.emplace_back(uint8_t(Cap::CoverSheet), *c.sheet_support);
+                std::optional<NodeId> built_into;
+                NodeId cover = WindowRegistry::open(keyed("sheet", c.style), [&](NodeId root) {
+                    built_into = root;
+                });
+                std::optional<CoverProps> props = WindowRegistry::cover_props(cover);
+                ASSERT_TRUE(props) << c.name;
+                EXPECT_EQ(props->presentation, c.presentation) << c.name;
+                EXPECT_EQ(props->background, c.background) << c.name;
+                ASSERT_TRUE(built_into) << c.name;
+                if (c.background) {
+                    EXPECT_NE(*built_into, cover) << c.name << ": built inside a container";
+                    EXPECT_EQ(with_tree([&](NativeTree& tree) { return tree.parent(*built_into); }), cover)
+                        << c.name;
+                } else {
+                    EXPECT_EQ(*built_into, cover) << c.name << ": built into the cover itself";
+                }
+            });
+        }
+    }
+
+    TEST(WindowRegistry, ContentSeesTheWindowsSizeClassesFromItsFirstBuild)
+    {
+        on_fresh_thread([] {
+            App app(1300, 1000);
+            EXPECT_EQ(peek_size_classes(app.main), (SizeClasses { WindowSizeClass(3), WindowSizeClass(2) }))
+                << "registering the main window measures it";
+            std::optional<SizeClasses> seen;
+            WindowConfig config = keyed("narrow");
+            config.width = 500;
+            config.height = 950;
+            NodeId narrow = WindowRegistry::open(config, [&](NodeId root) { seen = peek_size_classes(root); });
+            EXPECT_EQ(seen, (SizeClasses { WindowSizeClass(0), WindowSizeClass(2) }));
+            post_event(narrow.key(), NativeEvent { EventKind::WindowResized, payload::Point { 900, 400 } });
+            EXPECT_EQ(peek_size_classes(narrow), (SizeClasses { WindowSizeClass(2), WindowSizeClass(0) }));
+            WindowRegistry::remove(narrow);
+            EXPECT_EQ(peek_size_classes(narrow), std::nullopt) << "a closed window's record is forgotten";
+        });
+    }
+
+    TEST(WindowRegistry, BackgroundPhasesFreezeAndThawFrameRequests)
+    {
+        const LifecyclePhase thawing[] = { LifecyclePhase::DidBecomeActive, LifecyclePhase::WillEnterForeground };
+        for (LifecyclePhase thaw : thawing) {
+            on_fresh_thread([&] {
+                App app;
+                CountingFrameHost host;
+                host.install();
+                FrameCallbackId id = add_frame_callback(app.main, [](const FrameInfo&) { return false; });
+                EXPECT_TRUE(frame_request_outstanding(app.main));
+                lifecycle_transition(LifecyclePhase::DidEnterBackground);
+                EXPECT_FALSE(frame_request_outstanding(app.main));
+                EXPECT_EQ(*host.live, 0) << "the outstanding request was cancelled";
+                lifecycle_transition(LifecyclePhase::WillResignActive);
+                EXPECT_FALSE(frame_request_outstanding(app.main)) << "other phases leave it frozen";
+                lifecycle_transition(thaw);
+                EXPECT_TRUE(frame_request_outstanding(app.main)) << lifecycle_phase_name(thaw);
+                EXPECT_EQ(*host.live, 1);
+                remove_frame_callback(id);
+            });
+        }
+    }
+
+    TEST(WindowRegistry, AnnouncementsReachTheToolkitAndAreRecordedOnlyWhileRecording)
+    {
+        on_fresh_thread([] {
+            App app;
+            announce("Saved");
+            set_test_recording(true);
+            announce("Deleted", 1);
+            EXPECT_EQ(recorded_announcements(), std::vector<std::string> { "Deleted" });
+            set_test_recording(false);
+            EXPECT_TRUE(recorded_announcements().empty());
+            using Spoken = std::pair<std::string, uint8_t>;
+            EXPECT_EQ(app.toolkit->announcements, (std::vector<Spoken> { { "Saved", 0 }, { "Deleted", 1 } }))
+                << "a recorded announcement is made as well";
         });
     }
 

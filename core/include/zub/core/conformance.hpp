@@ -92,6 +92,9 @@ std::vector<std::string> recorded_announcements();
 bool record_open_url(std::string_view url);
 // Called by the announcement operation, which still makes the announcement.
 void record_announcement(std::string_view text);
+// Speaks the text to assistive technology (politeness 0 polite, 1 assertive); while recording it
+// is recorded as well.
+void announce(std::string_view text, uint8_t politeness = 0);
 
 // The text a panic carried (a zub::Panic, a standard exception, or a thrown string), else
 // "a panic with no message".

@@ -148,6 +148,22 @@ public:
     void present_native_dialog(uint64_t presentation, const PresentSpec& spec) override;
     void close_native_dialog(uint64_t presentation) override;
 
+    // Desktop shell and platform settings: recorded; the answers are what the test sets.
+    std::vector<std::pair<std::string, uint8_t>> announcements; // message, politeness
+    std::vector<bool> shielded; // every set_window_shielded, in order
+    std::vector<bool> holds; // every hold_native_application, in order
+    std::vector<LauncherBadge> badges;
+    bool reduce_motion_answer { false };
+    uint8_t modifier_keys { 0 };
+    std::vector<std::pair<uint8_t, Color>> role_colors; // unset roles answer transparent black
+    void announce_message(std::string_view message, uint8_t politeness) override;
+    void set_window_shielded(bool active) override;
+    void hold_native_application(bool hold) override;
+    bool platform_reduce_motion() override;
+    uint8_t current_modifier_keys() override;
+    void set_launcher_badge(const LauncherBadge& badge) override;
+    Color resolve_role_color(uint8_t role) override;
+
     // Feature answers (missing unless set) and encodable formats; released images are recorded as
     // "release_image" calls carrying the image handle.
     std::vector<std::pair<uint8_t, uint8_t>> support;

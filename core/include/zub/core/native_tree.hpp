@@ -208,6 +208,28 @@ public:
     virtual void remove_root(NodeId) { }
     virtual void set_content_size(NodeId, double, double) { }
 
+    // The content size a root is laid out at (a window's or a cover's); none for another node.
+    virtual std::optional<Size> content_size(NodeId) { return std::nullopt; }
+
+    // Desktop shell, assistive technology and platform settings.
+    // Speaks the message to assistive technology (politeness 0 polite, 1 assertive).
+    virtual void announce(std::string_view message, uint8_t politeness)
+    {
+        (void)message;
+        (void)politeness;
+    }
+    // Whether any input shield is active.
+    virtual void set_shielded(bool) { }
+    // Keeps the application running without windows (true) or lets it go (false); idempotent.
+    virtual void hold_application(bool) { }
+    // Whether the platform asks for reduced motion (its animations are switched off).
+    virtual bool platform_reduce_motion() { return false; }
+    // The modifier keys held now (bit 0 Shift).
+    virtual uint8_t current_modifier_keys() { return 0; }
+    virtual void set_launcher_badge(const LauncherBadge&) { }
+    // The colour of a theme role in the current appearance, each channel in 0..1.
+    virtual Color role_color(uint8_t) { return Color { 0, 0, 0, 0 }; }
+
     // Dialogs: shows the dialog description natively and later queues one presentation answer for the id;
     // close_dialog takes down the native dialog of an id (nothing for an unknown id).
     virtual void present_alert(uint64_t, const PresentSpec&) { }

@@ -162,6 +162,13 @@ std::optional<std::vector<BarItem>> applied_bar(NodeId window);
 bool update_applied_bar(NodeId window, const BarItemUpdate& update);
 void remove_applied_bar(NodeId window);
 
+// Removes the bar and menu handlers of the old items whose action no longer occurs in any
+// contribution (after a contribution's items were replaced or removed, or its window closed).
+void prune_bar_actions(const std::vector<BarItem>& old_items);
+// Everything the bars keep for a closed window: its contributions (and the handlers only they
+// used), its applied bar and its aliases.
+void forget_window_bars(NodeId window);
+
 // Sets the rebuild-pending flag; answers whether it was clear (the caller then schedules a rebuild).
 bool claim_bar_rebuild();
 void clear_bar_rebuild();

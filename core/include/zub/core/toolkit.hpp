@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <zub/core/animation.hpp>
+#include <zub/core/geometry/color.hpp>
 #include <zub/core/gesture.hpp>
 #include <zub/core/layout_protocol.hpp>
 #include <zub/core/modifier_layouts.hpp>
@@ -131,6 +132,20 @@ public:
     // Hands the URL to the desktop's default handler.
     virtual void open_native_url(std::string_view) { }
 
+
+    // Desktop shell, assistive technology and platform settings (see NativeTree). The defaults are
+    // a platform without any of them.
+    virtual void announce_message(std::string_view message, uint8_t politeness)
+    {
+        (void)message;
+        (void)politeness;
+    }
+    virtual void set_window_shielded(bool) { }
+    virtual void hold_native_application(bool) { }
+    virtual bool platform_reduce_motion() { return false; }
+    virtual uint8_t current_modifier_keys() { return 0; }
+    virtual void set_launcher_badge(const LauncherBadge&) { }
+    virtual Color resolve_role_color(uint8_t) { return Color { 0, 0, 0, 0 }; }
 
     // Images and backend features (see NativeTree).
     virtual uint8_t native_support(uint8_t feature)

@@ -122,6 +122,17 @@ public:
     void add_root(NodeId node, double width, double height) override;
     void remove_root(NodeId node) override;
     void set_content_size(NodeId node, double width, double height) override;
+    std::optional<Size> content_size(NodeId node) override;
+    void announce(std::string_view message, uint8_t politeness) override
+    {
+        m_toolkit->announce_message(message, politeness);
+    }
+    void set_shielded(bool active) override { m_toolkit->set_window_shielded(active); }
+    void hold_application(bool hold) override { m_toolkit->hold_native_application(hold); }
+    bool platform_reduce_motion() override { return m_toolkit->platform_reduce_motion(); }
+    uint8_t current_modifier_keys() override { return m_toolkit->current_modifier_keys(); }
+    void set_launcher_badge(const LauncherBadge& badge) override { m_toolkit->set_launcher_badge(badge); }
+    Color role_color(uint8_t role) override;
     void present_alert(uint64_t presentation, const PresentSpec& spec) override;
     void close_dialog(uint64_t presentation) override;
 

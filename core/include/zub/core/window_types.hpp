@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include <zub/core/layout_protocol.hpp>
 
@@ -40,6 +41,16 @@ struct WindowCommand {
     {
         return { SetFrame, WindowState::Normal, origin, size };
     }
+};
+
+// The number or text on the application's launcher entry, or nothing (hidden). A count of 0 hides
+// it as well; a backend that shows only counts ignores text.
+struct LauncherBadge {
+    std::variant<std::monostate, uint32_t, std::string> value;
+    static LauncherBadge hidden() { return {}; }
+    static LauncherBadge count(uint32_t n) { return { n }; }
+    static LauncherBadge text(std::string t) { return { std::move(t) }; }
+    bool operator==(const LauncherBadge&) const = default;
 };
 
 // One display monitor as the backend reports it.

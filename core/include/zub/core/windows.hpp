@@ -93,6 +93,8 @@ public:
     static std::vector<NodeId> all_roots();
     static std::optional<WindowRole> role_of(NodeId root);
     static bool is_active(NodeId root);
+    // The props the registry last gave a cover node; none for another root.
+    static std::optional<CoverProps> cover_props(NodeId root);
 
     // Asks a window to close: a native window closes natively once (its close request then
     // removes it), a hosted one is removed at once, a cover starts its dismissal once.
@@ -139,10 +141,18 @@ void register_new_window(std::function<WindowContent()> builder);
 // Opens one more window with the registered builder; the null id when none is registered.
 NodeId open_new_window();
 
-// About and Preferences registrations.
+// About and Preferences registrations. The first registration of each (and of the new-window
+// builder) also registers the menu action that opens it; later ones keep that action.
 void register_about(std::function<void()> callback);
 bool open_about();
 void register_preferences(std::function<WindowContent()> builder, WindowConfig config);
 bool open_preferences();
+
+// The menu action ids of the standard items; 0 while not registered (the standard menus then show
+// New Window disabled and leave out Check for Updates).
+uint64_t about_action_id();
+uint64_t preferences_action_id();
+uint64_t new_window_action_id();
+uint64_t check_for_updates_action_id();
 
 }
