@@ -182,6 +182,17 @@ void record_announcement(std::string_view text)
         state.announcements->emplace_back(text);
 }
 
+std::unique_ptr<BoxedFuture> test_body(const TestDescriptor& test)
+{
+    if (test.body)
+        if (std::unique_ptr<BoxedFuture> body = test.body())
+            return body;
+    struct Ready {
+        bool poll(const Waker&) { return true; }
+    };
+    return box_future(Ready {});
+}
+
 void announce(std::string_view text, uint8_t politeness)
 {
     record_announcement(text);

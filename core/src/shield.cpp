@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <zub/core/tree_access.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/trigger.hpp>
 
@@ -51,6 +52,7 @@ uint64_t shield_register(bool active)
     ShieldState& s = state();
     uint64_t id = s.next_id++;
     s.shields.push_back({ id, active });
+    shield_sync();
     return id;
 }
 
@@ -59,13 +61,28 @@ void shield_update(uint64_t id, bool active)
     auto& shields = state().shields;
     auto found
         = std::find_if(shields.begin(), shields.end(), [&](const ShieldEntry& e) { return e.id == id; });
-    if (found != shields.end())
-        found->active = active;
+    if (found == shields.end() || found->active == active)
+        return;
+    found->active = active;
+    shield_sync();
 }
 
 void shield_unregister(uint64_t id)
 {
     std::erase_if(state().shields, [&](const ShieldEntry& e) { return e.id == id; });
+    shield_sync();
+}
+
+void shield_sync()
+{
+    bool active = shields_active();
+    if (!core_state_alive())
+        return;
+    TreeSlot& slot = core_state().tree_slot;
+    if (!slot.tree && slot.borrow == 0)
+        return;
+    // A tree in use (or a borrowed slot without a tree) is the accessor's borrow failure.
+    with_tree([&](NativeTree& tree) { tree.set_shielded(active); });
 }
 
 bool shields_active()

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <zub/core/tree_access.hpp>
+
 namespace zub::core {
 
 namespace {
@@ -11,6 +13,8 @@ namespace {
         StatusKeepAlive policy { StatusKeepAlive::Automatic };
         std::vector<uint64_t> entries;
         uint64_t next_id { 1 };
+        // 0 released, 1 held, 2 nothing sent yet.
+        uint8_t last_sent_hold { 2 };
     };
 
     StatusState& status_state()
@@ -35,6 +39,19 @@ uint64_t add_status_entry()
 void remove_status_entry(uint64_t id) { std::erase(status_state().entries, id); }
 
 uint64_t status_entry_count() { return status_state().entries.size(); }
+
+void sync_status_hold()
+{
+    StatusState& state = status_state();
+    state.last_sent_hold = 2;
+    if (!keeps_running())
+        return;
+    state.last_sent_hold = 1;
+    try_with_tree([](NativeTree& tree) {
+        tree.hold_application(true);
+        return true;
+    });
+}
 
 bool keeps_running()
 {

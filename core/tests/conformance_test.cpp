@@ -200,4 +200,30 @@ TEST(Conformance, PanicMessageText)
         EXPECT_EQ(panic_message_text(c.error), c.text) << c.name;
 }
 
+TEST(Conformance, TestBodyIsTheDescriptorsOwnOrCompletesAtOnce)
+{
+    // A body that needs two polls and counts them.
+    struct TwoPolls {
+        std::shared_ptr<int> polls;
+        bool poll(const zub::Waker&) { return ++*polls >= 2; }
+    };
+    auto polls = std::make_shared<int>(0);
+    TestDescriptor with_body { "with-body", [polls] { return box_future(TwoPolls { polls }); } };
+    TestDescriptor without_body { "without-body" };
+    TestDescriptor empty_factory { "empty-factory", [] { return std::unique_ptr<BoxedFuture>(); } };
+    zub::Waker waker;
+
+    std::unique_ptr<BoxedFuture> own = test_body(with_body);
+    ASSERT_TRUE(own);
+    EXPECT_FALSE(own->poll(waker));
+    EXPECT_TRUE(own->poll(waker));
+    EXPECT_EQ(*polls, 2) << "the descriptor's body was the one polled";
+
+    for (const TestDescriptor* d : { &without_body, &empty_factory }) {
+        std::unique_ptr<BoxedFuture> ready = test_body(*d);
+        ASSERT_TRUE(ready) << d->name;
+        EXPECT_TRUE(ready->poll(waker)) << d->name << ": completes at its first poll";
+    }
+}
+
 }

@@ -12,20 +12,28 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <zub/core/tasks.hpp>
 #include <zub/reactive/result.hpp>
 
 namespace zub::core {
 
-// The runner's description of one test. The core sets and reads only the name.
+// The runner's description of one test. The core sets and reads only the name and hands out the
+// body.
 struct TestDescriptor {
     std::string name;
+    // Makes the test's asynchronous body, polled as a UI task; none for a test without one.
+    std::function<std::unique_ptr<BoxedFuture>()> body {};
 };
+
+// The descriptor's asynchronous body, or a body that completes at its first poll.
+std::unique_ptr<BoxedFuture> test_body(const TestDescriptor& test);
 
 struct ConformanceTest {
     // The full path of the test, segments separated by "::".

@@ -4,8 +4,11 @@
 // read later: which platform and toolkit run the program, reduced motion from the environment, the
 // right-to-left decision and the initial window size that ZUB_WINDOW asks for.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include <zub/core/window_types.hpp>
 
 namespace zub::core {
 
@@ -41,6 +44,22 @@ bool environment_reduce_motion();
 bool reduce_motion();
 // Records the platform's reduce-motion preference for this thread (the backend's answer).
 void set_platform_reduce_motion(bool on);
+// The effective value read through the thread's reduce-motion signal (created on first use with
+// the current value), so the calling effect or memo re-runs when it changes.
+bool reduce_motion_tracked();
+// Asks the installed tree for the platform's preference, records it and publishes the effective
+// value to the signal when it exists. Nothing while no tree is installed or the tree is in use.
+// Called after the main window's tree is installed and when the platform's animation setting
+// changes.
+void apply_reduce_motion();
+
+// The modifier keys held now (bit 0 Shift): while the override is on, the set given with it (a
+// synthesized click's); otherwise the tree's answer, 0 while no tree can be asked.
+void set_synthetic_modifiers(bool override_on, uint8_t modifiers);
+uint8_t current_modifiers();
+
+// Shows the badge on the application's launcher entry (panics without an installed tree).
+void set_launcher_badge(const LauncherBadge& badge);
 
 // Whether a locale tag ("ar_EG.UTF-8", "he", "fr-CA") names a right-to-left language: its primary
 // subtag, compared without ASCII case, is one of the two-letter codes of right-to-left scripts.

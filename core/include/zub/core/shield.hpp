@@ -21,6 +21,9 @@ void shield_update(uint64_t id, bool active);
 void shield_unregister(uint64_t id);
 // Whether any registered shield is active.
 bool shields_active();
+// Tells the installed tree whether any shield is active; nothing without a tree. Registering,
+// removing and changing a flag call it, also when the aggregate stays the same.
+void shield_sync();
 
 // Adds a back block; returns its id. Readers of back_blocked re-run.
 uint64_t back_block_register();

@@ -26,6 +26,11 @@ uint64_t add_status_entry();
 void remove_status_entry(uint64_t id);
 uint64_t status_entry_count();
 
+// At mount: holds the native application alive when the policy keeps it running (Always, or
+// Automatic with a status entry), so that closing the last window does not end the toolkit's run.
+// Sends nothing otherwise, and nothing without an installed tree.
+void sync_status_hold();
+
 // Whether the application keeps running once its last visible window has closed: the policy is
 // Always, or it is Automatic and a status entry exists.
 bool keeps_running();

@@ -1,0 +1,161 @@
+// The tree-facing halves of the environment: shields told to the tree, the status hold at mount,
+// reduced motion as a tracked value, held modifiers and the launcher badge.
+
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui_loop.hpp"
+#include <zub/core/core_state.hpp>
+#include <zub/core/headless_tree.hpp>
+#include <zub/core/launch_env.hpp>
+#include <zub/core/shield.hpp>
+#include <zub/core/status.hpp>
+#include <zub/core/tree.hpp>
+#include <zub/core/tree_access.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/panic.hpp>
+#include <zub/reactive/scope.hpp>
+
+namespace zub::core {
+namespace {
+
+    using testing::on_fresh_thread;
+
+    HeadlessToolkit& install_headless(double width = 400, double height = 300)
+    {
+        auto tree = make_headless_tree(width, height);
+        HeadlessToolkit& toolkit = headless_toolkit(*tree);
+        install_tree(std::move(tree));
+        return toolkit;
+    }
+
+    TEST(ShieldSync, TheTreeIsToldTheAggregateOnEveryChange)
+    {
+        on_fresh_thread([] {
+            uint64_t early = shield_register(true);
+            shield_unregister(early); // before a tree: nothing to tell, no failure
+            HeadlessToolkit& toolkit = install_headless();
+            uint64_t active = shield_register(true);
+            uint64_t inactive = shield_register(false);
+            EXPECT_EQ(toolkit.shielded, (std::vector<bool> { true, true })) << "also when unchanged";
+            shield_update(active, true);
+            EXPECT_EQ(toolkit.shielded.size(), 2u) << "an unchanged flag tells nothing";
+            shield_update(999, true);
+            EXPECT_EQ(toolkit.shielded.size(), 2u) << "an unknown id tells nothing";
+            shield_update(active, false);
+            shield_unregister(inactive);
+            shield_unregister(inactive);
+            EXPECT_EQ(toolkit.shielded, (std::vector<bool> { true, true, false, false, false }))
+                << "every removal tells the tree, also one that removed nothing";
+        });
+    }
+
+    TEST(ShieldSync, RegisteringInsideATreeOperationIsABorrowFailure)
+    {
+        on_fresh_thread([] {
+            install_headless();
+            EXPECT_THROW(with_tree([](NativeTree&) { shield_register(true); }), zub::Panic);
+        });
+    }
+
+    TEST(StatusHold, MountHoldsTheApplicationOnlyWhenThePolicyKeepsItRunning)
+    {
+        struct Case {
+            const char* name;
+            StatusKeepAlive policy;
+            int entries;
+            bool held;
+        };
+        const Case cases[] = {
+            { "automatic without entries", StatusKeepAlive::Automatic, 0, false },
+            { "automatic with one entry", StatusKeepAlive::Automatic, 1, true },
+            { "always", StatusKeepAlive::Always, 0, true },
+            { "never, even with entries", StatusKeepAlive::Never, 2, false },
+        };
+        for (const Case& c : cases) {
+            on_fresh_thread([&] {
+                HeadlessToolkit& toolkit = install_headless();
+                set_status_keep_alive(c.policy);
+                for (int i = 0; i < c.entries; ++i)
+                    add_status_entry();
+                sync_status_hold();
+                EXPECT_EQ(toolkit.holds, c.held ? std::vector<bool> { true } : std::vector<bool> {}) << c.name;
+            });
+        }
+        on_fresh_thread([] {
+            set_status_keep_alive(StatusKeepAlive::Always);
+            sync_status_hold(); // no tree yet: nothing is sent and nothing fails
+            EXPECT_FALSE(tree_installed());
+        });
+    }
+
+    TEST(ReduceMotion, TrackedReadersFollowThePlatformAnswer)
+    {
+        on_fresh_thread([] {
+            const bool env = environment_reduce_motion();
+            apply_reduce_motion(); // no tree: nothing changes
+            EXPECT_EQ(reduce_motion(), env);
+
+            HeadlessToolkit& toolkit = install_headless();
+            std::vector<bool> seen;
+            zub::reactive::Effect::create_in_phase([&] { seen.push_back(reduce_motion_tracked()); }, 1);
+            ASSERT_EQ(seen, std::vector<bool> { env });
+
+            toolkit.reduce_motion_answer = true;
+            apply_reduce_motion();
+            zub::reactive::drain_effects();
+            EXPECT_TRUE(reduce_motion());
+            EXPECT_EQ(seen.back(), true);
+            size_t runs = seen.size();
+            apply_reduce_motion();
+            zub::reactive::drain_effects();
+            EXPECT_EQ(seen.size(), runs) << "an unchanged answer re-runs nothing";
+
+            toolkit.reduce_motion_answer = false;
+            apply_reduce_motion();
+            zub::reactive::drain_effects();
+            EXPECT_EQ(reduce_motion(), env);
+            EXPECT_EQ(seen.back(), env) << "the environment's answer holds over the platform's";
+
+            // While a tree operation runs, the tree cannot be asked: the value stays.
+            toolkit.reduce_motion_answer = true;
+            with_tree([](NativeTree&) { apply_reduce_motion(); });
+            EXPECT_EQ(reduce_motion(), env);
+        });
+    }
+
+    TEST(Modifiers, TheOverrideHoldsOverTheTreesAnswer)
+    {
+        on_fresh_thread([] {
+            EXPECT_EQ(current_modifiers(), 0) << "no tree to ask";
+            HeadlessToolkit& toolkit = install_headless();
+            toolkit.modifier_keys = 4;
+            EXPECT_EQ(current_modifiers(), 4);
+            set_synthetic_modifiers(true, 1);
+            EXPECT_EQ(current_modifiers(), 1);
+            set_synthetic_modifiers(true, 0);
+            EXPECT_EQ(current_modifiers(), 0) << "an empty override is still an override";
+            set_synthetic_modifiers(false, 1);
+            EXPECT_EQ(current_modifiers(), 4);
+        });
+    }
+
+    TEST(LauncherBadge, ReachesTheToolkitAndNeedsATree)
+    {
+        on_fresh_thread([] {
+            EXPECT_THROW(set_launcher_badge(LauncherBadge::count(3)), zub::Panic);
+            HeadlessToolkit& toolkit = install_headless();
+            set_launcher_badge(LauncherBadge::count(3));
+            set_launcher_badge(LauncherBadge::text("new"));
+            set_launcher_badge(LauncherBadge::hidden());
+            EXPECT_EQ(toolkit.badges,
+                (std::vector<LauncherBadge> {
+                    LauncherBadge::count(3), LauncherBadge::text("new"), LauncherBadge::hidden() }));
+        });
+    }
+
+}
+}
