@@ -42,11 +42,13 @@ size_t HeadlessToolkit::count(std::string_view hook) const
         std::count_if(calls.begin(), calls.end(), [&](const ToolkitCall& c) { return c.hook == hook; }));
 }
 
-NativeView HeadlessToolkit::create_widget(std::string_view kind, const PropsValue&, uint64_t node_key)
+NativeView HeadlessToolkit::create_widget(std::string_view kind, const PropsValue& props, uint64_t node_key)
 {
     auto w = new_widget(std::string(kind), node_key);
     if (on_create)
         on_create(*w);
+    if (on_create_props)
+        on_create_props(*w, props);
     calls.push_back(ToolkitCall { "create_widget", node_key });
     return w;
 }

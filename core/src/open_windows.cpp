@@ -14,6 +14,7 @@
 #include <zub/core/layout.hpp>
 #include <zub/core/menu.hpp>
 #include <zub/core/native_support.hpp>
+#include <zub/core/sheet_chrome.hpp>
 #include <zub/core/tree_access.hpp>
 #include <zub/core/window_frames.hpp>
 #include <zub/reactive/host.hpp>
@@ -151,7 +152,7 @@ namespace {
                 if (!content)
                     return;
                 if (props.background != 0)
-                    content(append_new_layout_node(cover, nullptr));
+                    build_sheet_chrome(cover, content, false);
                 else
                     content(cover);
             });

@@ -1,6 +1,10 @@
 #include <zub/core/sheet_chrome.hpp>
 
 #include <cmath>
+#include <memory>
+
+#include <zub/core/accessors.hpp>
+#include <zub/core/container_props.hpp>
 
 namespace zub::core {
 
@@ -56,6 +60,37 @@ void SheetLayout::place(LayoutHost& host, const std::vector<NodeId>& children, c
     host.place_child(children[0], { 0, 0, bounds.width, bounds.height });
     if (children.size() > 1)
         host.place_child(children[1], panel_rect(bounds.width, bounds.height));
+}
+
+namespace {
+
+    NodeId append_container(NodeId parent, const ContainerProps& style, LayoutRef layout)
+    {
+        PropsValue props = PropsValue::make(style);
+        NewNode node;
+        node.kind = "zub.container";
+        node.props = &props;
+        node.layout = std::move(layout);
+        node.create_native = true;
+        return append_new_node(parent, std::move(node));
+    }
+
+}
+
+NodeId build_sheet_chrome(NodeId parent, const std::function<void(NodeId panel)>& content, bool large)
+{
+    NodeId frame = append_container(parent, ContainerProps {}, std::make_shared<SheetLayout>(large));
+    ContainerProps scrim;
+    scrim.fill = Color { 0.0, 0.0, 0.0, 0.32 };
+    append_container(frame, scrim, std::make_shared<FullBoundsLayout>());
+    ContainerProps panel_style;
+    panel_style.surface = ContainerProps::SURFACE_BACKGROUND;
+    panel_style.corner_radius = 12.0;
+    panel_style.clip = true;
+    NodeId panel = append_container(frame, panel_style, std::make_shared<FullBoundsLayout>());
+    if (content)
+        content(panel);
+    return frame;
 }
 
 }

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
+#include <cmath>
+
 #include <zub/core/core_state.hpp>
+#include <zub/core/geometry/theme_color.hpp>
 #include <zub/core/headless_tree.hpp>
 #include <zub/core/launch_env.hpp>
 #include <zub/core/shield.hpp>
@@ -154,6 +157,31 @@ namespace {
             EXPECT_EQ(toolkit.badges,
                 (std::vector<LauncherBadge> {
                     LauncherBadge::count(3), LauncherBadge::text("new"), LauncherBadge::hidden() }));
+        });
+    }
+
+    TEST(RolePalette, TheTreesRoleColoursInRoleOrderWithinRange)
+    {
+        on_fresh_thread([] {
+            HeadlessToolkit& toolkit = install_headless();
+            toolkit.role_colors = {
+                { 0, Color { 0.1, 0.2, 0.3, 1.0 } },
+                { 15, Color { 0.9, 0.8, 0.7, 0.5 } },
+                { 3, Color { 1.5, -0.25, std::nan(""), 2.0 } }, // a backend answering out of range
+            };
+            std::array<Color, 16> palette = with_tree([](NativeTree& tree) { return tree_role_palette(tree); });
+            EXPECT_EQ(palette[0], (Color { 0.1, 0.2, 0.3, 1.0 }));
+            EXPECT_EQ(palette[15], (Color { 0.9, 0.8, 0.7, 0.5 }));
+            EXPECT_EQ(palette[3], (Color { 1.0, 0.0, 0.0, 1.0 })) << "each channel clamped to 0..1, NaN to 0";
+            EXPECT_EQ(palette[7], (Color { 0, 0, 0, 0 })) << "a role the toolkit does not know";
+            std::vector<uint64_t> asked;
+            for (const ToolkitCall& call : toolkit.calls)
+                if (call.hook == "resolve_role_color")
+                    asked.push_back(call.node_key);
+            std::vector<uint64_t> in_order(16);
+            for (uint64_t i = 0; i < 16; ++i)
+                in_order[i] = i;
+            EXPECT_EQ(asked, in_order);
         });
     }
 

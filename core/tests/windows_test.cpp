@@ -540,9 +540,12 @@ namespace {
                 EXPECT_EQ(props->background, c.background) << c.name;
                 ASSERT_TRUE(built_into) << c.name;
                 if (c.background) {
-                    EXPECT_NE(*built_into, cover) << c.name << ": built inside a container";
-                    EXPECT_EQ(with_tree([&](NativeTree& tree) { return tree.parent(*built_into); }), cover)
-                        << c.name;
+                    // Built into the panel of drawn sheet chrome: panel, frame, cover.
+                    auto parent = [](NodeId n) { return with_tree([&](NativeTree& tree) { return tree.parent(n); }); };
+                    std::optional<NodeId> frame = parent(*built_into);
+                    ASSERT_TRUE(frame) << c.name;
+                    EXPECT_EQ(parent(*frame), cover) << c.name;
+                    EXPECT_EQ(with_tree_child_count(*frame), 2u) << c.name << ": the scrim and the panel";
                 } else {
                     EXPECT_EQ(*built_into, cover) << c.name << ": built into the cover itself";
                 }

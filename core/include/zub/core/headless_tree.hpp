@@ -71,6 +71,8 @@ public:
     double scale { 1.0 };
     // Called by create_widget, so tests can give new widgets their natural size.
     std::function<void(HeadlessWidget&)> on_create;
+    // Called by create_widget after on_create, with the props the widget is created from.
+    std::function<void(HeadlessWidget&, const PropsValue&)> on_create_props;
     // Called by native_update with the props as the widget receives them.
     std::function<void(HeadlessWidget&, const PropsValue&)> on_update;
 

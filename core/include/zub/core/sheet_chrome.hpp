@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include <zub/core/layout.hpp>
+#include <zub/core/node_id.hpp>
 
 // Layouts of the drawn sheet chrome: a full-size frame holding a dimming scrim and a centred panel.
 namespace zub::core {
@@ -29,5 +32,10 @@ public:
 private:
     bool m_large;
 };
+
+// Builds drawn sheet chrome under the parent: a full-size frame holding a scrim that dims
+// everything behind it and a centred panel (the window-background surface, corner radius 12,
+// clipped). The content is built once into the panel. Answers the frame.
+NodeId build_sheet_chrome(NodeId parent, const std::function<void(NodeId panel)>& content, bool large);
 
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include <zub/core/container_props.hpp>
 #include <zub/core/props.hpp>
 
 // The creation records of the built-in leaf and container kinds: what a piece hands to the tree
@@ -35,9 +36,7 @@ struct ButtonProps {
     }
 };
 
-struct ContainerProps {
-    // Whether the container is a pointer target of its own (a surface with a background).
-    bool targetable { false };
-};
+// The container record is the core's, which builds styled containers itself.
+using ContainerProps = zub::core::ContainerProps;
 
 }
