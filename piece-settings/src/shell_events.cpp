@@ -1,0 +1,94 @@
+#include <zub/piece_settings/shell_events.hpp>
+
+#include <adwaita.h>
+
+#include <zub/gtk/event_sink.hpp>
+#include <zub/preferences/settings_shell.hpp>
+
+namespace zub::piece_settings {
+
+namespace {
+
+    struct PageChangeData {
+        std::shared_ptr<SettingsPanelState> state;
+        uint64_t panel_key;
+    };
+
+    struct RowData {
+        uint64_t panel_key;
+        uint64_t row_id;
+    };
+
+    void visible_page_changed(GObject*, GParamSpec*, gpointer data)
+    {
+        auto* page = static_cast<PageChangeData*>(data);
+        if (page->state->applying)
+            return;
+        std::optional<zub::core::NativeEvent> event
+            = zub::preferences::settings_select_event(false, page->state->visible_page_name());
+        if (event)
+            zub::gtk::emit_native_event(page->panel_key, std::move(*event));
+    }
+
+    void release_page_data(gpointer data, GClosure*) { delete static_cast<PageChangeData*>(data); }
+
+    void row_activated(GtkWidget*, gpointer data)
+    {
+        auto* row = static_cast<RowData*>(data);
+        zub::gtk::emit_native_event(row->panel_key, zub::preferences::settings_row_event(row->row_id));
+    }
+
+    void release_row_data(gpointer data, GClosure*) { delete static_cast<RowData*>(data); }
+
+    void connect_page_signal(
+        GtkWidget* widget, const char* signal, std::shared_ptr<SettingsPanelState> state, uint64_t panel_key)
+    {
+        auto* data = new PageChangeData { std::move(state), panel_key };
+        g_signal_connect_data(widget, signal, G_CALLBACK(visible_page_changed), data, release_page_data,
+            GConnectFlags(0));
+    }
+
+}
+
+SettingsPanelState::SettingsPanelState(GtkWidget* shell, bool embedded)
+    : m_embedded(embedded)
+{
+    g_weak_ref_init(&m_shell, shell);
+}
+
+SettingsPanelState::~SettingsPanelState() { g_weak_ref_clear(&m_shell); }
+
+std::optional<std::string> SettingsPanelState::visible_page_name() const
+{
+    auto* shell = static_cast<GtkWidget*>(g_weak_ref_get(const_cast<GWeakRef*>(&m_shell)));
+    if (!shell)
+        return std::nullopt;
+    const char* name = nullptr;
+    if (m_embedded && ADW_IS_VIEW_STACK(shell))
+        name = adw_view_stack_get_visible_child_name(ADW_VIEW_STACK(shell));
+    else if (!m_embedded && ADW_IS_PREFERENCES_WINDOW(shell))
+        name = adw_preferences_window_get_visible_page_name(ADW_PREFERENCES_WINDOW(shell));
+    std::optional<std::string> result;
+    if (name)
+        result = std::string(name);
+    g_object_unref(shell);
+    return result;
+}
+
+void connect_visible_page(GtkWidget* dialog, std::shared_ptr<SettingsPanelState> state, uint64_t panel_key)
+{
+    connect_page_signal(dialog, "notify::visible-page", std::move(state), panel_key);
+}
+
+void connect_visible_child_name(GtkWidget* stack, std::shared_ptr<SettingsPanelState> state, uint64_t panel_key)
+{
+    connect_page_signal(stack, "notify::visible-child-name", std::move(state), panel_key);
+}
+
+void connect_row_activated(GtkWidget* row, uint64_t panel_key, uint64_t row_id)
+{
+    auto* data = new RowData { panel_key, row_id };
+    g_signal_connect_data(row, "activated", G_CALLBACK(row_activated), data, release_row_data, GConnectFlags(0));
+}
+
+}
