@@ -5,6 +5,7 @@
 
 #include <zub/core/borrow_cell.hpp>
 #include <zub/core/core_state.hpp>
+#include <zub/core/windows.hpp>
 #include <zub/reactive/untrack.hpp>
 
 namespace zub::core {
@@ -349,6 +350,10 @@ void remove_applied_bar(NodeId window)
 void prune_bar_actions(const std::vector<BarItem>& old_items)
 {
     std::set<uint64_t> live = contribution_actions();
+    // A bar item may reuse a standard menu action (About, Preferences, …): the menus still need it.
+    for (uint64_t standard :
+        { about_action_id(), preferences_action_id(), new_window_action_id(), check_for_updates_action_id() })
+        live.insert(standard);
     std::set<uint64_t> stale;
     for (const BarItem& item : old_items)
         if (item.action != 0 && !live.contains(item.action))

@@ -458,8 +458,14 @@ namespace {
             uint64_t alias = bar_item_alias(second.key(), "a");
             set_action_redirect(alias, 10);
 
+            // A bar button that opens About through the standard menu action.
+            register_about([] {});
+            insert_bar_contribution(3, { bar_item("about", about_action_id()) }, second, { 0, second }, nullptr,
+                std::nullopt);
+
             WindowRegistry::remove(second);
 
+            EXPECT_TRUE(menu_action(about_action_id())) << "the standard About action outlives the bar item";
             EXPECT_FALSE(frame_callback_active(gone));
             EXPECT_FALSE(frame_request_outstanding(second));
             EXPECT_TRUE(frame_callback_active(kept));

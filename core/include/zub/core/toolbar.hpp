@@ -163,7 +163,8 @@ bool update_applied_bar(NodeId window, const BarItemUpdate& update);
 void remove_applied_bar(NodeId window);
 
 // Removes the bar and menu handlers of the old items whose action no longer occurs in any
-// contribution (after a contribution's items were replaced or removed, or its window closed).
+// contribution (after a contribution's items were replaced or removed, or its window closed). The
+// standard About, Preferences, New Window and Check for Updates actions always stay.
 void prune_bar_actions(const std::vector<BarItem>& old_items);
 // Everything the bars keep for a closed window: its contributions (and the handlers only they
 // used), its applied bar and its aliases.
