@@ -5,6 +5,7 @@
 #include <string>
 
 #include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/label_style.hpp>
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -77,6 +78,29 @@ namespace {
         return label;
     }
 
+    // The record a label is created with: its text style, colour, runs and line settings.
+    LabelStyle initial_label_style(const zub::spec::LabelProps& props)
+    {
+        LabelStyle style;
+        style.font = props.font.font;
+        style.scale = props.font.scale;
+        style.italic = props.font.italic;
+        style.monospace = props.font.monospace;
+        style.weight = props.font.weight ? uint8_t(*props.font.weight) : uint8_t(255);
+        style.tabular_numerals = props.font.tabular_numerals;
+        style.small_caps = props.font.small_caps;
+        style.old_style_numerals = props.font.old_style_numerals;
+        style.colour = props.color;
+        if (!props.runs.empty())
+            style.runs = LabelStyle::Runs { props.text, props.runs };
+        style.letter_spacing = props.letter_spacing;
+        style.line_height = props.line_height;
+        style.max_lines = props.max_lines;
+        style.truncation = props.truncation;
+        style.wrap = true;
+        return style;
+    }
+
     GtkWidget* create_label(const zub::spec::LabelProps& props, uint64_t node_key)
     {
         GtkWidget* label = gtk_label_new(props.text.c_str());
@@ -88,19 +112,26 @@ namespace {
         gtk_label_set_xalign(GTK_LABEL(label), XALIGN[alignment]);
         gtk_label_set_justify(GTK_LABEL(label), JUSTIFY[alignment]);
         gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
-        gtk_label_set_wrap(GTK_LABEL(label), TRUE);
         gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+        LabelStyle style = initial_label_style(props);
+        store_label_style(label, style);
+        apply_label_style(GTK_LABEL(label), style);
         if (props.dimmed)
             gtk_widget_add_css_class(label, "dim-label");
+        if (runs_have_links(props.runs))
+            gtk_widget_set_can_target(label, TRUE);
         connect_for_node(label, "activate-link", G_CALLBACK(link_activated), node_key);
         if (props.selectable)
-            gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+            make_label_selectable(label, node_key);
         return label;
     }
 
     GtkWidget* create_button(const zub::spec::ButtonProps& props, uint64_t node_key)
     {
         GtkWidget* button = gtk_button_new_with_label(props.title.c_str());
+        apply_button_style(button, props.style);
+        if (props.icon)
+            set_button_content(button, props.title, props.icon, props.icon_only);
         gtk_widget_set_sensitive(button, props.enabled);
         if (props.selected)
             set_button_selected(button, true);

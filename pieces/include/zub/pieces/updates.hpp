@@ -8,6 +8,7 @@
 #include <zub/core/props.hpp>
 #include <zub/spec/color.hpp>
 #include <zub/spec/drawing.hpp>
+#include <zub/spec/node_props.hpp>
 #include <zub/spec/styled_text.hpp>
 
 // The update records that property bindings send through update_node. The tree recognises each
@@ -52,11 +53,17 @@ struct ButtonUpdate {
     zub::spec::Color tint;
     std::string title;
     bool flag { false };
+    // TitleWithSymbol: the symbol shown with (or, with `flag` set, instead of) the title.
+    std::optional<zub::spec::ButtonIcon> icon {};
 
-    static ButtonUpdate with_tint(zub::spec::Color c) { return { Tag::Tint, std::move(c), {}, false }; }
-    static ButtonUpdate with_title(std::string t) { return { Tag::Title, {}, std::move(t), false }; }
-    static ButtonUpdate enabled(bool on) { return { Tag::Enabled, {}, {}, on }; }
-    static ButtonUpdate checked(bool on) { return { Tag::Checked, {}, {}, on }; }
+    static ButtonUpdate with_tint(zub::spec::Color c) { return { Tag::Tint, std::move(c), {}, false, std::nullopt }; }
+    static ButtonUpdate with_title(std::string t) { return { Tag::Title, {}, std::move(t), false, std::nullopt }; }
+    static ButtonUpdate with_title_and_icon(std::string t, std::optional<zub::spec::ButtonIcon> icon, bool icon_only)
+    {
+        return { Tag::TitleWithSymbol, {}, std::move(t), icon_only, std::move(icon) };
+    }
+    static ButtonUpdate enabled(bool on) { return { Tag::Enabled, {}, {}, on, std::nullopt }; }
+    static ButtonUpdate checked(bool on) { return { Tag::Checked, {}, {}, on, std::nullopt }; }
 
     static void note_piece_state(const ButtonUpdate& update, zub::core::PieceState& state)
     {

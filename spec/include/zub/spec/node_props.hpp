@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include <zub/core/container_props.hpp>
 #include <zub/core/props.hpp>
+#include <zub/spec/color.hpp>
+#include <zub/spec/styled_text.hpp>
 
 // The creation records of the built-in leaf and container kinds: what a piece hands to the tree
 // when it creates a "zub.label", "zub.button" or "zub.container" node. The backend recognises each
@@ -16,6 +21,15 @@ struct LabelProps {
     uint8_t alignment { 0 }; // 0 start, 1 center, 2 end, 3 justify
     bool dimmed { false };
     bool selectable { false };
+    // Styled spans over `text`; none shows the text with the label's own style.
+    std::vector<TextRun> runs {};
+    // The text style: font, scale, weight, italic, monospace and the numeral and caps features.
+    TextAttributes font {};
+    std::optional<Color> color {};
+    uint32_t max_lines { 0 }; // 0 = no limit
+    uint8_t truncation { 0 }; // 0 end, 1 start, 2 middle, 3 never
+    double letter_spacing { 0.0 }; // multiples of the font size
+    double line_height { 0.0 }; // multiples of the font size; 0 = natural
 
     static void seed_piece_state(const LabelProps& props, zub::core::PieceState& state)
     {
@@ -23,10 +37,24 @@ struct LabelProps {
     }
 };
 
+// How a button is drawn: 0 and 1 plain, 2 suggested (prominent), 3 tinted with `tint`, 4 plain,
+// 5 flat (borderless).
+struct ButtonStyle {
+    uint8_t role { 0 };
+    Color tint {};
+    friend bool operator==(const ButtonStyle&, const ButtonStyle&) = default;
+};
+
+// A button's icon: a built-in symbol (its id) or a named vector image.
+using ButtonIcon = std::variant<uint8_t, std::string>;
+
 struct ButtonProps {
     std::string title;
     bool enabled { true };
     bool selected { false };
+    ButtonStyle style {};
+    std::optional<ButtonIcon> icon {};
+    bool icon_only { false };
 
     static void seed_piece_state(const ButtonProps& props, zub::core::PieceState& state)
     {

@@ -2,8 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
 
 #include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/label_style.hpp>
+#include <zub/spec/node_props.hpp>
 #include <zub/spec/widget_registry.hpp>
 
 // The backend's per-thread state: the event sink and the per-widget registries. GTK thread only.
@@ -12,10 +18,30 @@ namespace zub::gtk {
 // A widget-level callback that replaces a button's tap (a header-bar or menu action).
 using ButtonAction = std::shared_ptr<const std::function<void()>>;
 
+// What a button shows, kept so a style change can draw its icon again in the new colour.
+struct ButtonContent {
+    std::string title;
+    std::optional<zub::spec::ButtonIcon> icon;
+    bool icon_only { false };
+};
+
+// A label that reports the user's text selection: its node and the last reported byte range.
+struct SelectableLabel {
+    uint64_t node_key { 0 };
+    std::optional<std::pair<uint64_t, uint64_t>> reported;
+};
+
 struct ToolkitState {
     int sink_borrow { 0 };
     std::shared_ptr<CoreEventSink> sink;
     zub::spec::WidgetRegistry<ButtonAction> button_actions;
+    zub::spec::WidgetRegistry<LabelStyle> label_styles;
+    zub::spec::WidgetRegistry<ButtonContent> button_icons;
+    // The content colour of each styled button: icons are drawn in it.
+    zub::spec::WidgetRegistry<zub::spec::Rgba> tint_colors;
+    // Tint classes whose style sheet this thread has installed.
+    std::unordered_set<std::string> tint_css_classes;
+    zub::spec::WidgetRegistry<SelectableLabel> selectable_labels;
 };
 
 // The calling thread's toolkit state, made on first use. Panics once the thread has destroyed it.

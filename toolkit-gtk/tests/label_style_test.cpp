@@ -1,0 +1,310 @@
+#include "gtk_tree_fixture.hpp"
+
+#include <cmath>
+#include <optional>
+
+#include <zub/gtk/label_style.hpp>
+#include <zub/pieces/updates.hpp>
+
+#include "widget_updates.hpp"
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+    using zub::spec::Font;
+
+    // The integer value of the first attribute of `type`, or none.
+    std::optional<int> int_attribute(PangoAttrList* list, PangoAttrType type)
+    {
+        std::optional<int> found;
+        GSList* attributes = pango_attr_list_get_attributes(list);
+        for (GSList* item = attributes; item; item = item->next) {
+            auto* attribute = static_cast<PangoAttribute*>(item->data);
+            if (!found && attribute->klass->type == type)
+                found = reinterpret_cast<PangoAttrInt*>(attribute)->value;
+        }
+        g_slist_free_full(attributes, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+        return found;
+    }
+    std::optional<std::string> text_attribute(PangoAttrList* list, PangoAttrType type)
+    {
+        std::optional<std::string> found;
+        GSList* attributes = pango_attr_list_get_attributes(list);
+        for (GSList* item = attributes; item; item = item->next) {
+            auto* attribute = static_cast<PangoAttribute*>(item->data);
+            if (!found && attribute->klass->type == type)
+                found = type == PANGO_ATTR_FONT_FEATURES ? reinterpret_cast<PangoAttrFontFeatures*>(attribute)->features
+                                                         : reinterpret_cast<PangoAttrString*>(attribute)->value;
+        }
+        g_slist_free_full(attributes, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+        return found;
+    }
+
+    TEST(LabelAttributes, FontSizeWeightSpacingAndColourBecomeOneAttributeList)
+    {
+        constexpr double DPI = 96.0;
+        struct Case {
+            const char* name;
+            LabelStyle style;
+            int size; // Pango units
+            int weight;
+            std::optional<int> letter_spacing;
+            std::optional<int> line_height;
+            std::optional<std::string> family;
+        };
+        auto with = [](auto change) {
+            LabelStyle style;
+            change(style);
+            return style;
+        };
+        // 0.05 × 10 pt at 96 dpi = 0.6667 px → 683 Pango units.
+        const Case cases[] = {
+            { "body defaults", LabelStyle {}, 13 * 1024, 400, std::nullopt, std::nullopt, std::nullopt },
+            { "caption with tracking",
+                with([](LabelStyle& s) {
+                    s.font = Font::style(Font::Caption);
+                    s.letter_spacing = 0.05;
+                }),
+                10 * 1024, 400, int(std::lround(0.05 * 10 * DPI / 72 * 1024)), std::nullopt, std::nullopt },
+            { "headline is semibold", with([](LabelStyle& s) { s.font = Font::style(Font::Headline); }), 13 * 1024,
+                600, std::nullopt, std::nullopt, std::nullopt },
+            { "an explicit weight wins", with([](LabelStyle& s) {
+                 s.font = Font::style(Font::Headline);
+                 s.weight = 6;
+             }),
+                13 * 1024, 700, std::nullopt, std::nullopt, std::nullopt },
+            { "weight indexes follow Pango's scale", with([](LabelStyle& s) { s.weight = 0; }), 13 * 1024, 200,
+                std::nullopt, std::nullopt, std::nullopt },
+            { "the heaviest weight", with([](LabelStyle& s) { s.weight = 8; }), 13 * 1024, 1000, std::nullopt,
+                std::nullopt, std::nullopt },
+            { "small line height is raised to one point", with([](LabelStyle& s) {
+                 s.font = Font::style(Font::Caption);
+                 s.line_height = 0.05;
+             }),
+                10 * 1024, 400, std::nullopt, 1024, std::nullopt },
+            { "line height 1.5 of 10 pt", with([](LabelStyle& s) {
+                 s.font = Font::style(Font::Caption);
+                 s.line_height = 1.5;
+             }),
+                10 * 1024, 400, std::nullopt, int(std::lround(1.5 * 10 * DPI / 72 * 1024)), std::nullopt },
+            { "NaN spacing adds nothing", with([](LabelStyle& s) {
+                 s.letter_spacing = std::nan("");
+                 s.line_height = std::nan("");
+             }),
+                13 * 1024, 400, std::nullopt, std::nullopt, std::nullopt },
+            { "custom size scaled", with([](LabelStyle& s) {
+                 s.font = Font::system(20);
+                 s.scale = 1.5;
+             }),
+                30 * 1024, 400, std::nullopt, std::nullopt, std::nullopt },
+            { "size never below one point", with([](LabelStyle& s) { s.scale = 0.0; }), 1024, 400, std::nullopt,
+                std::nullopt, std::nullopt },
+            { "named family", with([](LabelStyle& s) { s.font = Font::named("Serif", 12); }), 12 * 1024, 400,
+                std::nullopt, std::nullopt, "Serif" },
+            { "monospace", with([](LabelStyle& s) { s.monospace = true; }), 13 * 1024, 400, std::nullopt,
+                std::nullopt, "monospace" },
+        };
+        for (const Case& c : cases) {
+            PangoAttrList* list = label_attributes(c.style, DPI);
+            EXPECT_EQ(int_attribute(list, PANGO_ATTR_SIZE), c.size) << c.name;
+            EXPECT_EQ(int_attribute(list, PANGO_ATTR_WEIGHT), c.weight) << c.name;
+            EXPECT_EQ(int_attribute(list, PANGO_ATTR_LETTER_SPACING), c.letter_spacing) << c.name;
+            EXPECT_EQ(int_attribute(list, PANGO_ATTR_ABSOLUTE_LINE_HEIGHT), c.line_height) << c.name;
+            EXPECT_EQ(text_attribute(list, PANGO_ATTR_FAMILY), c.family) << c.name;
+            EXPECT_EQ(int_attribute(list, PANGO_ATTR_STYLE), std::nullopt) << c.name;
+            pango_attr_list_unref(list);
+        }
+    }
+
+    TEST(LabelAttributes, ColourAlphaItalicAndFeatures)
+    {
+        LabelStyle opaque;
+        opaque.colour = zub::spec::Color::rgba(1.0, 0.5, 0.0, 1.0);
+        opaque.italic = true;
+        opaque.tabular_numerals = true;
+        opaque.small_caps = true;
+        PangoAttrList* list = label_attributes(opaque, 96.0);
+        EXPECT_EQ(int_attribute(list, PANGO_ATTR_FOREGROUND_ALPHA), std::nullopt);
+        EXPECT_EQ(int_attribute(list, PANGO_ATTR_STYLE), int(PANGO_STYLE_ITALIC));
+        EXPECT_EQ(text_attribute(list, PANGO_ATTR_FONT_FEATURES), "tnum 1, smcp 1");
+        GSList* attributes = pango_attr_list_get_attributes(list);
+        bool saw_colour = false;
+        for (GSList* item = attributes; item; item = item->next) {
+            auto* attribute = static_cast<PangoAttribute*>(item->data);
+            if (attribute->klass->type == PANGO_ATTR_FOREGROUND) {
+                PangoColor colour = reinterpret_cast<PangoAttrColor*>(attribute)->color;
+                EXPECT_EQ(colour.red, 65535);
+                EXPECT_EQ(colour.green, 32768);
+                EXPECT_EQ(colour.blue, 0);
+                saw_colour = true;
+            }
+        }
+        g_slist_free_full(attributes, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+        EXPECT_TRUE(saw_colour);
+        pango_attr_list_unref(list);
+
+        LabelStyle clear;
+        clear.colour = zub::spec::Color::rgba(0, 0, 0, 0.0);
+        list = label_attributes(clear, 96.0);
+        EXPECT_EQ(int_attribute(list, PANGO_ATTR_FOREGROUND_ALPHA), 1) << "alpha 0 is sent as 1";
+        EXPECT_EQ(text_attribute(list, PANGO_ATTR_FONT_FEATURES), std::nullopt);
+        pango_attr_list_unref(list);
+
+        LabelStyle half;
+        half.colour = zub::spec::Color::rgba(0, 0, 0, 0.5);
+        list = label_attributes(half, 96.0);
+        EXPECT_EQ(int_attribute(list, PANGO_ATTR_FOREGROUND_ALPHA), 32768);
+        pango_attr_list_unref(list);
+    }
+
+    class LabelStyleTest : public GtkTreeFixture {
+    protected:
+        GtkLabel* label_widget(NodeId node) { return GTK_LABEL(widget_for(node)); }
+        void update(NodeId node, zub::pieces::LabelUpdate change)
+        {
+            zub::core::with_tree_update_node(node, std::move(change));
+        }
+    };
+
+    TEST_F(LabelStyleTest, LineSettingsDecideWrappingLinesEllipsizingAndOverflow)
+    {
+        struct Case {
+            const char* name;
+            bool wrap;
+            uint32_t max_lines;
+            uint8_t truncation;
+            int lines;
+            PangoEllipsizeMode ellipsize;
+            GtkOverflow overflow;
+        };
+        const Case cases[] = {
+            { "wrapped, two lines", true, 2, 0, 2, PANGO_ELLIPSIZE_END, GTK_OVERFLOW_HIDDEN },
+            { "wrapped, two lines cut in the middle", true, 2, 2, 2, PANGO_ELLIPSIZE_MIDDLE, GTK_OVERFLOW_HIDDEN },
+            { "wrapped, no limit", true, 0, 1, -1, PANGO_ELLIPSIZE_NONE, GTK_OVERFLOW_VISIBLE },
+            { "one line cut at the start", false, 0, 1, -1, PANGO_ELLIPSIZE_START, GTK_OVERFLOW_VISIBLE },
+            { "never cut", false, 0, 3, -1, PANGO_ELLIPSIZE_NONE, GTK_OVERFLOW_VISIBLE },
+            { "a truncation past the table never cuts", false, 0, 9, -1, PANGO_ELLIPSIZE_NONE, GTK_OVERFLOW_VISIBLE },
+            { "a huge limit is capped", true, 0xffffffffu, 0, G_MAXINT, PANGO_ELLIPSIZE_END, GTK_OVERFLOW_HIDDEN },
+        };
+        for (const Case& c : cases) {
+            GtkWidget* label = gtk_label_new("some text");
+            g_object_ref_sink(label);
+            LabelStyle style;
+            style.wrap = c.wrap;
+            style.max_lines = c.max_lines;
+            style.truncation = c.truncation;
+            apply_label_style(GTK_LABEL(label), style);
+            EXPECT_EQ(bool(gtk_label_get_wrap(GTK_LABEL(label))), c.wrap) << c.name;
+            EXPECT_EQ(gtk_label_get_lines(GTK_LABEL(label)), c.lines) << c.name;
+            EXPECT_EQ(gtk_label_get_ellipsize(GTK_LABEL(label)), c.ellipsize) << c.name;
+            EXPECT_EQ(gtk_widget_get_overflow(label), c.overflow) << c.name;
+            g_object_unref(label);
+        }
+    }
+
+    TEST_F(LabelStyleTest, EachChangeReplacesOnlyItsPartOfTheRecord)
+    {
+        NodeId root = *zub::core::current_root();
+        zub::spec::LabelProps props { "Hello" };
+        props.font.font = Font::style(Font::Title);
+        props.max_lines = 2;
+        NodeId node = append(root, "zub.label", props);
+        GtkLabel* label = label_widget(node);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(gtk_label_get_lines(label), 2);
+
+        update(node, zub::pieces::LabelUpdate::color(zub::spec::Color::rgba(0, 0, 1, 1)));
+        std::optional<LabelStyle> record = label_style_of(GTK_WIDGET(label));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->font, Font::style(Font::Title));
+        EXPECT_EQ(record->max_lines, 2u);
+        EXPECT_EQ(gtk_label_get_lines(label), 2) << "a colour change keeps the line settings";
+        EXPECT_EQ(int_attribute(gtk_label_get_attributes(label), PANGO_ATTR_SIZE), 22 * 1024);
+
+        zub::spec::TextAttributes caption;
+        caption.font = Font::style(Font::Caption);
+        caption.weight = zub::spec::FontWeight::Bold;
+        update(node, zub::pieces::LabelUpdate::font(caption));
+        record = label_style_of(GTK_WIDGET(label));
+        EXPECT_TRUE(record->colour.has_value()) << "a font change keeps the colour";
+        EXPECT_EQ(int_attribute(gtk_label_get_attributes(label), PANGO_ATTR_SIZE), 10 * 1024);
+        EXPECT_EQ(int_attribute(gtk_label_get_attributes(label), PANGO_ATTR_WEIGHT), 700);
+
+        update(node, zub::pieces::LabelUpdate::line_settings({ 0, 0, 0.0, 0.0 }));
+        EXPECT_EQ(gtk_label_get_lines(label), -1);
+        EXPECT_TRUE(label_style_of(GTK_WIDGET(label))->colour.has_value());
+
+        // Releasing the node forgets the record.
+        GtkWidget* widget = GTK_WIDGET(label);
+        g_object_ref(widget);
+        zub::core::with_tree_remove_node(node);
+        zub::core::with_tree_flush_layout();
+        EXPECT_FALSE(label_style_of(widget).has_value());
+        g_object_unref(widget);
+    }
+
+    TEST_F(LabelStyleTest, StyledRunsBecomeMarkupAndPlainTextDropsThem)
+    {
+        NodeId root = *zub::core::current_root();
+        NodeId node = append(root, "zub.label", zub::spec::LabelProps { "bold plain" });
+        GtkLabel* label = label_widget(node);
+        int text_sets = 0;
+        g_signal_connect(label, "notify::label", G_CALLBACK(count_notify), &text_sets);
+
+        // An empty run list with the text already shown sets no text.
+        update(node, zub::pieces::LabelUpdate::styled_text(zub::spec::StyledText { "bold plain", {}, {} }));
+        EXPECT_EQ(text_sets, 0);
+        EXPECT_FALSE(gtk_widget_get_can_target(GTK_WIDGET(label)));
+
+        zub::spec::TextRun bold;
+        bold.start = 0;
+        bold.end = 4;
+        bold.attributes.weight = zub::spec::FontWeight::Bold;
+        zub::spec::TextRun link;
+        link.start = 5;
+        link.end = 10;
+        link.attributes.link = "https://example.org/";
+        update(node, zub::pieces::LabelUpdate::styled_text(zub::spec::StyledText { "bold plain", { bold, link }, {} }));
+        EXPECT_TRUE(gtk_label_get_use_markup(label));
+        EXPECT_STREQ(gtk_label_get_text(label), "bold plain");
+        EXPECT_TRUE(gtk_widget_get_can_target(GTK_WIDGET(label))) << "links need the pointer";
+        EXPECT_TRUE(label_style_of(GTK_WIDGET(label))->runs.has_value());
+
+        // Plain text replaces the runs; a later colour change must not bring the old text back.
+        update(node, zub::pieces::LabelUpdate::text("new"));
+        EXPECT_STREQ(gtk_label_get_text(label), "new");
+        EXPECT_FALSE(gtk_label_get_use_markup(label));
+        update(node, zub::pieces::LabelUpdate::color(zub::spec::Color::rgba(1, 0, 0, 1)));
+        EXPECT_STREQ(gtk_label_get_text(label), "new");
+    }
+
+    TEST_F(LabelStyleTest, ALabelCreatedWithRunsShowsThemAndAChangeForALabelWithoutRecordMakesOne)
+    {
+        NodeId root = *zub::core::current_root();
+        zub::spec::LabelProps props { "a<b" };
+        zub::spec::TextRun italic;
+        italic.start = 0;
+        italic.end = 3;
+        italic.attributes.italic = true;
+        props.runs = { italic };
+        NodeId node = append(root, "zub.label", props);
+        GtkLabel* label = label_widget(node);
+        EXPECT_STREQ(gtk_label_get_text(label), "a<b") << "the markup escapes the text";
+        EXPECT_TRUE(gtk_label_get_use_markup(label));
+
+        GtkWidget* loose = gtk_label_new("x");
+        zub::core::NativeView view = adopt_widget(loose);
+        LabelStyle snapshot = set_label_colour(loose, zub::spec::Color::rgba(0, 0, 0, 1));
+        EXPECT_EQ(snapshot.font, Font::style(Font::Body));
+        GtkWidget* held = snapshot.label.get();
+        EXPECT_EQ(held, loose) << "the snapshot refers to the label";
+        g_clear_object(&held);
+        ASSERT_TRUE(label_style_of(loose));
+        EXPECT_TRUE(label_style_of(loose)->label.get() == nullptr) << "the inserted record has no label yet";
+        view.reset();
+        EXPECT_FALSE(label_style_of(loose).has_value()) << "a finalised label is forgotten";
+    }
+
+}
+}
