@@ -107,7 +107,7 @@ sys.exit(3)
 
     class AccessibilityTest : public GtkTreeFixture { };
 
-    TEST_F(AccessibilityTest, AnAssistiveTechnologyReadsTheNameTheDecoratorGaveTheButton)
+    TEST_F(AccessibilityTest, AnAssistiveTechnologyReadsTheButtonNamesTheDecoratorAndTheTitleGave)
     {
         if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
             GTEST_SKIP() << "no session bus to reach the accessibility bus through";
@@ -120,16 +120,22 @@ sys.exit(3)
         }))
                                .wrap(zub::pieces::accessibility_label(zub::pieces::TextSource("Add one")))
                                .build(column);
+        // An icon-only button is still named by its title.
+        zub::spec::ButtonProps icon_only { "Remove" };
+        icon_only.icon = uint8_t(1);
+        icon_only.icon_only = true;
+        NodeId icon_button = append(column, "zub.button", icon_only);
         zub::core::with_tree_flush_layout();
         run_pending();
         ASSERT_TRUE(GTK_IS_BUTTON(widget_for(decorated)));
+        ASSERT_TRUE(GTK_IS_IMAGE(gtk_button_get_child(GTK_BUTTON(widget_for(icon_button)))));
 
         std::vector<std::string> nodes = read_accessible_tree();
         std::vector<std::string> buttons;
         for (const std::string& line : nodes)
             if (line.rfind("push button\t", 0) == 0)
                 buttons.push_back(line.substr(line.find('\t') + 1));
-        EXPECT_EQ(buttons, (std::vector<std::string> { "Plain", "Add one" }));
+        EXPECT_EQ(buttons, (std::vector<std::string> { "Plain", "Add one", "Remove" }));
     }
 
     TEST_F(AccessibilityTest, TheRoleIsSetOnlyBeforeTheWidgetJoinsAWindowAndTheElementIdNamesIt)
