@@ -30,6 +30,7 @@ std::string application_id()
 #include <zub/core/urls.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/main_window.hpp>
+#include <zub/gtk/startup.hpp>
 #include <zub/process/ffi_guard.hpp>
 
 #include <adwaita.h>
@@ -90,6 +91,11 @@ namespace {
         });
     }
 
+    void starting_up(GApplication*, gpointer)
+    {
+        zub::process::ffi_guard([] { prepare_application_startup(); });
+    }
+
     void shutting_down(GApplication*, gpointer)
     {
         zub::process::ffi_guard(
@@ -107,6 +113,7 @@ void run_gtk_application(ApplicationConfig config, std::function<void(const Moun
 {
     std::string id = application_id();
     AdwApplication* app = adw_application_new(id.c_str(), G_APPLICATION_HANDLES_OPEN);
+    g_signal_connect(app, "startup", G_CALLBACK(starting_up), nullptr);
     g_signal_connect(app, "open", G_CALLBACK(open_files), nullptr);
     GSimpleAction* quit = g_simple_action_new("quit", nullptr);
     g_signal_connect(quit, "activate", G_CALLBACK(quit_activated), app);

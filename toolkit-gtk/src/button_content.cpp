@@ -106,7 +106,8 @@ namespace {
 
     bool dark_scheme()
     {
-        return gdk_display_get_default() && adw_style_manager_get_dark(adw_style_manager_get_default());
+        return gdk_display_get_default() && adw_is_initialized()
+            && adw_style_manager_get_dark(adw_style_manager_get_default());
     }
 
     void install_tint_sheet(const std::string& name, const zub::spec::Rgba& tint, const zub::spec::Rgba& content)
@@ -207,6 +208,7 @@ void apply_button_style(GtkWidget* button, const zub::spec::ButtonStyle& style)
         break;
     }
     toolkit_state().tint_colors.insert(widget_key(button), content);
+    toolkit_state().styled_buttons.insert(widget_key(button), StyledButton { WeakWidget(button), style });
     if (std::optional<ButtonContent> shown = toolkit_state().button_icons.get(widget_key(button)); shown && shown->icon)
         set_button_content(button, shown->title, shown->icon, shown->icon_only);
 }

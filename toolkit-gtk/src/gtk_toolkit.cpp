@@ -5,6 +5,8 @@
 #include <string>
 
 #include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/gestures.hpp>
+#include <zub/gtk/startup.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget.hpp>
@@ -371,6 +373,13 @@ std::unique_ptr<zub::core::FrameCallbackHandle> GtkToolkit::add_tick_callback(
         [](gpointer data) { delete static_cast<zub::core::FrameCallback*>(data); });
     return std::make_unique<TickHandle>(widget, id);
 }
+
+void GtkToolkit::install_gesture(const NativeView& view, uint64_t node_key, zub::core::GestureKind kind)
+{
+    install_node_gesture(widget_of(view), node_key, kind);
+}
+
+bool GtkToolkit::platform_reduce_motion() { return platform_prefers_reduced_motion(); }
 
 double GtkToolkit::display_scale()
 {

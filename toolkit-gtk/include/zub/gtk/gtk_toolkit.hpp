@@ -52,6 +52,8 @@ public:
     std::unique_ptr<zub::core::FrameCallbackHandle> add_tick_callback(
         const zub::core::NativeView& widget, zub::core::FrameCallback callback) override;
     double display_scale() override;
+    void install_gesture(const zub::core::NativeView& widget, uint64_t node_key, zub::core::GestureKind kind) override;
+    bool platform_reduce_motion() override;
     void apply_accessibility(
         const zub::core::NativeView& widget, const zub::core::AccessibilityProps& info) override;
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/gestures.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/spec/node_props.hpp>
 #include <zub/spec/widget_registry.hpp>
@@ -31,6 +32,12 @@ struct SelectableLabel {
     std::optional<std::pair<uint64_t, uint64_t>> reported;
 };
 
+// A button's style, kept so a theme change can apply it again.
+struct StyledButton {
+    WeakWidget button;
+    zub::spec::ButtonStyle style;
+};
+
 struct ToolkitState {
     int sink_borrow { 0 };
     std::shared_ptr<CoreEventSink> sink;
@@ -42,6 +49,10 @@ struct ToolkitState {
     // Tint classes whose style sheet this thread has installed.
     std::unordered_set<std::string> tint_css_classes;
     zub::spec::WidgetRegistry<SelectableLabel> selectable_labels;
+    zub::spec::WidgetRegistry<StyledButton> styled_buttons;
+    zub::spec::WidgetRegistry<std::shared_ptr<GestureRecord>> gestures;
+    // Set from the first theme notification of a turn until the refresh runs.
+    bool theme_refresh_pending { false };
 };
 
 // The calling thread's toolkit state, made on first use. Panics once the thread has destroyed it.
