@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include <zub/gtk/cell.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/gestures.hpp>
 #include <zub/gtk/startup.hpp>
@@ -221,16 +222,24 @@ void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView&
     GtkWidget* widget = widget_of(child);
     if (!container || !widget || gtk_widget_get_parent(widget) == container)
         return;
-    if (GTK_IS_FIXED(container))
+    if (GTK_IS_FIXED(container)) {
         gtk_fixed_put(GTK_FIXED(container), widget, 0, 0);
+        open_overflow_ancestors(widget);
+    } else if (is_cell(container)) {
+        gtk_widget_set_parent(widget, container);
+    }
 }
 
 void GtkToolkit::remove_native_child(const NativeView& parent, const NativeView& child)
 {
     GtkWidget* container = widget_of(parent);
     GtkWidget* widget = widget_of(child);
-    if (container && widget && GTK_IS_FIXED(container) && gtk_widget_get_parent(widget) == container)
+    if (!container || !widget)
+        return;
+    if (GTK_IS_FIXED(container) && gtk_widget_get_parent(widget) == container)
         gtk_fixed_remove(GTK_FIXED(container), widget);
+    else if (is_cell(container))
+        remove_cell_child(container, widget);
 }
 
 void GtkToolkit::set_size_request(const NativeView& view, double width, double height)
@@ -255,6 +264,8 @@ void GtkToolkit::remove_widget(NativeView view)
     GtkWidget* parent = gtk_widget_get_parent(widget);
     if (parent && GTK_IS_FIXED(parent))
         gtk_fixed_remove(GTK_FIXED(parent), widget);
+    else if (parent && is_cell(parent))
+        remove_cell_child(parent, widget);
     else if (parent)
         gtk_widget_unparent(widget);
     view.reset();
@@ -311,10 +322,18 @@ void GtkToolkit::set_native_frame(
     if (!widget)
         return;
     GtkWidget* parent = gtk_widget_get_parent(widget);
-    if (!parent || !GTK_IS_FIXED(parent))
+    if (!parent)
         return;
-    gtk_fixed_move(GTK_FIXED(parent), widget, std::isfinite(rect.x) ? rect.x : 0.0,
-        std::isfinite(rect.y) ? rect.y : 0.0);
+    double x = std::isfinite(rect.x) ? rect.x : 0.0;
+    double y = std::isfinite(rect.y) ? rect.y : 0.0;
+    if (is_cell(parent)) {
+        set_cell_child_frame(parent, widget, zub::core::Rect { x, y, rect.width, rect.height });
+        return;
+    }
+    if (!GTK_IS_FIXED(parent))
+        return;
+    gtk_fixed_move(GTK_FIXED(parent), widget, x, y);
+    toolkit_state().fixed_positions.insert(widget_key(widget), std::make_pair(float(x), float(y)));
     gtk_widget_set_size_request(widget, pixels(rect.width), pixels(rect.height));
 }
 

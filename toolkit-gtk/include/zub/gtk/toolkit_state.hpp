@@ -51,6 +51,11 @@ struct ToolkitState {
     zub::spec::WidgetRegistry<SelectableLabel> selectable_labels;
     zub::spec::WidgetRegistry<StyledButton> styled_buttons;
     zub::spec::WidgetRegistry<std::shared_ptr<GestureRecord>> gestures;
+    // The position of each child of a fixed container (transforms start from it).
+    zub::spec::WidgetRegistry<std::pair<float, float>> fixed_positions;
+    // 0: a container that clips its drawing until opened; 1: opened, or a widget drawing outside
+    // its bounds.
+    zub::spec::WidgetRegistry<uint8_t> fixed_overflow;
     // Set from the first theme notification of a turn until the refresh runs.
     bool theme_refresh_pending { false };
 };
