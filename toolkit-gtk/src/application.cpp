@@ -65,6 +65,9 @@ namespace {
             auto mount = std::move(activation->mount);
             AppWindowParts parts
                 = create_app_window(GTK_APPLICATION(application), config.title, config.width, config.height);
+            if (config.min_size)
+                gtk_widget_set_size_request(parts.content, saturate_to_i32(config.min_size->first),
+                    saturate_to_i32(config.min_size->second));
             if (mount)
                 mount(MountRequest {
                     GTK_APPLICATION(application), parts.content, config.width, config.height });

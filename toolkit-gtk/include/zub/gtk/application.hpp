@@ -19,6 +19,8 @@ std::string application_id();
 }
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace zub::gtk {
@@ -40,6 +42,8 @@ struct ApplicationConfig {
     std::string title;
     double width { 0.0 };
     double height { 0.0 };
+    // The smallest content size the window may take.
+    std::optional<std::pair<double, double>> min_size {};
 };
 
 // Runs the libadwaita application on the calling thread until it quits. The first "activate"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zub/pieces/piece.hpp>
+#include <zub/spec/app_defaults.hpp>
+
+// The road from the process entry to the GTK main loop and back. Nothing here exposes a GTK type,
+// so the application's entry builds on it without including the toolkit's headers.
+namespace zub::gtk {
+
+class GtkToolkit;
+
+// The backend's start-up context: the toolkit with its renderer registry, and the resource bundle
+// registered from ZUB_GRESOURCE. Built once by the entry, moved into `launch`, and finally owned by
+// the main window's tree.
+class ToolkitContext {
+public:
+    // Registers the resource bundle named by ZUB_GRESOURCE (one that does not load is ignored) and
+    // builds the renderer registry from the RENDERERS table.
+    static ToolkitContext build();
+
+    ToolkitContext(ToolkitContext&&) noexcept;
+    ToolkitContext& operator=(ToolkitContext&&) noexcept;
+    ~ToolkitContext();
+
+    // The platform's preferred locales: LANGUAGE split at ':', then LC_ALL, LC_MESSAGES, LANG.
+    std::vector<std::string> system_locales() const;
+    // Whether a resource bundle was registered.
+    bool has_resource_bundle() const;
+
+    // Hands the toolkit over (once; afterwards the context holds none).
+    std::unique_ptr<GtkToolkit> take_toolkit();
+
+private:
+    struct State;
+    explicit ToolkitContext(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+};
+
+// The application's root piece; the main window's mount calls it once, inside the window's scope.
+using RootBuilder = std::function<zub::pieces::BoxedPiece()>;
+
+// Installs the logger, the platform and toolkit names, the main-thread hosts and the exit handler,
+// records the identity, enters WillLaunch, runs the libadwaita application until it quits (the
+// first activation mounts the main window with the root piece) and then runs the process-exit
+// step. Returns when all of that is done.
+void launch(ToolkitContext toolkit, zub::spec::AppConfig config, RootBuilder root);
+
+// What `launch` does to the configuration before it is stored and handed to the window: the name
+// defaults to a non-empty title, and ZUB_WINDOW (when well-formed) replaces the size.
+zub::spec::AppConfig prepare_launch_config(zub::spec::AppConfig config);
+
+}
