@@ -1,0 +1,290 @@
+// Starts the real executable under the test display and drives it from outside: the window is
+// found and read with xdotool, <Primary>q is sent to it as a key press, and app.quit is activated
+// over the session bus.
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <adwaita.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <zub/testing/support.hpp>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ToolResult {
+    int status { -1 };
+    std::string out;
+};
+
+std::vector<char*> c_strings(std::vector<std::string>& items)
+{
+    std::vector<char*> out;
+    for (std::string& item : items)
+        out.push_back(item.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Runs a tool found on PATH, without a shell, and answers its exit status and standard output.
+ToolResult run_tool(std::vector<std::string> args)
+{
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    std::vector<char*> argv = c_strings(args);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    ToolResult result;
+    if (spawned != 0) {
+        close(pipe_fds[0]);
+        return result;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        result.out.append(buffer, size_t(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+size_t count_of(const std::string& text, const std::string& needle)
+{
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// The header bar's height on this display, as the window adds it to the content height.
+int header_height()
+{
+    GtkWidget* header = adw_header_bar_new();
+    g_object_ref_sink(header);
+    int natural = 0;
+    gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
+    g_object_unref(header);
+    return natural < 1 ? 47 : natural;
+}
+
+// One run of the executable with its output in a private folder.
+class AppProcess {
+public:
+    AppProcess(std::string app_id, std::vector<std::pair<std::string, std::string>> variables)
+        : m_app_id(std::move(app_id))
+    {
+        std::string home = m_home.path().string();
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry)
+            if (std::strncmp(*entry, "ZUB_", 4) != 0 && std::strncmp(*entry, "ZUBSCRIPT_", 10) != 0)
+                env.emplace_back(*entry);
+        variables.insert(variables.begin(),
+            { { "ZUB_APP_ID", m_app_id }, { "HOME", home }, { "ZUB_DATA_DIR", home + "/data" },
+                { "ZUB_CACHE_DIR", home + "/cache" }, { "ZUB_PREFS_DIR", home + "/prefs" },
+                { "XDG_CONFIG_HOME", home + "/config" }, { "XDG_DATA_HOME", home + "/xdg-data" },
+                { "XDG_CACHE_HOME", home + "/xdg-cache" }, { "NO_COLOR", "1" } });
+        for (const auto& [name, value] : variables) {
+            std::string prefix = name + "=";
+            std::erase_if(env, [&](const std::string& e) { return e.starts_with(prefix); });
+            env.push_back(prefix + value);
+        }
+        m_log = home + "/zubapp.log";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<std::string> args { ZUBAPP_PATH };
+        std::vector<char*> argv = c_strings(args);
+        std::vector<char*> envp = c_strings(env);
+        if (posix_spawn(&m_pid, ZUBAPP_PATH, &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~AppProcess()
+    {
+        if (m_pid > 0 && !m_status) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return m_pid > 0; }
+    std::string log() const
+    {
+        std::ifstream in(m_log, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
+
+    // The process's visible top-level window, once it has one.
+    std::optional<std::string> window() const
+    {
+        std::optional<std::string> found;
+        wait_until(
+            [&] {
+                ToolResult r
+                    = run_tool({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_pid) });
+                std::string id = trimmed(r.out);
+                if (r.status == 0 && !id.empty() && id.find('\n') == std::string::npos)
+                    found = id;
+                return found.has_value();
+            },
+            10s);
+        return found;
+    }
+
+    // The exit status, waiting up to `limit`; none when it did not end (it is killed then).
+    std::optional<int> wait_exit(std::chrono::milliseconds limit)
+    {
+        wait_until(
+            [&] {
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+                    m_status = status;
+                return m_status.has_value();
+            },
+            limit);
+        if (!m_status)
+            return std::nullopt;
+        return WIFEXITED(*m_status) ? WEXITSTATUS(*m_status) : 128 + WTERMSIG(*m_status);
+    }
+
+    const std::string& app_id() const { return m_app_id; }
+
+private:
+    zub::testing::TempDir m_home;
+    std::string m_app_id;
+    std::string m_log;
+    pid_t m_pid { 0 };
+    std::optional<int> m_status;
+};
+
+enum class Quit { PrimaryQ, QuitAction };
+
+struct LaunchCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::string title;
+    Quit quit;
+    std::vector<std::string> startup_lines; // logged before the first window
+    // Whether the window's width is checked. A right-to-left label measured before the window is
+    // shown can come out narrower than GTK later draws it, and the content then widens the window
+    // (a backend fault that is reported, not mended here).
+    bool exact_width { true };
+};
+
+class LaunchTest : public ::testing::TestWithParam<LaunchCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(gtk_init_check()) << "no display";
+        adw_init();
+    }
+};
+
+TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
+{
+    const LaunchCase& c = GetParam();
+    static int round = 0;
+    std::string app_id = "org.zub.LaunchTest.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
+    std::vector<std::pair<std::string, std::string>> variables { { "ZUB_LOG", "debug" },
+        { "ZUB_WINDOW", "800x600" } };
+    variables.insert(variables.end(), c.variables.begin(), c.variables.end());
+    AppProcess app(app_id, variables);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(wait_until([&] { return app.logged("lifecycle: DidLaunch"); }, 20s)) << app.log();
+
+    std::optional<std::string> window = app.window();
+    ASSERT_TRUE(window) << app.log();
+    EXPECT_EQ(trimmed(run_tool({ "xdotool", "getwindowname", *window }).out), c.title);
+    std::string geometry = run_tool({ "xdotool", "getwindowgeometry", *window }).out;
+    std::string height = "x" + std::to_string(600 + header_height()) + "\n";
+    EXPECT_NE(geometry.find(c.exact_width ? "Geometry: 800" + height : height), std::string::npos)
+        << geometry;
+
+    if (c.quit == Quit::PrimaryQ) {
+        // Sent to the window itself, so no other window on the display can take the keys.
+        EXPECT_EQ(run_tool({ "xdotool", "key", "--window", *window, "ctrl+q" }).status, 0);
+    } else {
+        std::string path = "/" + app_id;
+        std::replace(path.begin(), path.end(), '.', '/');
+        ToolResult call = run_tool({ "gdbus", "call", "--session", "--dest", app_id, "--object-path", path,
+            "--method", "org.gtk.Actions.Activate", "quit", "[]", "{}" });
+        EXPECT_EQ(call.status, 0) << call.out;
+    }
+    EXPECT_EQ(app.wait_exit(15s), std::optional<int>(0)) << app.log();
+
+    std::string log = app.log();
+    const std::string sequence[]
+        = { "INFO  zubapp: lifecycle: WillLaunch\n", "INFO  zubapp: lifecycle: DidLaunch\n",
+              "INFO  zubapp: lifecycle: WillTerminate\n", "Clean exit for Vitrello v0.6.1" };
+    size_t previous = 0;
+    for (const std::string& line : sequence) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(count_of(log, line), 1u) << log;
+        size_t at = log.find(line);
+        EXPECT_GE(at, previous) << log;
+        previous = at == std::string::npos ? previous : at;
+    }
+    size_t mounted = log.find("main window mounted at 800 x 600");
+    EXPECT_NE(mounted, std::string::npos) << log;
+    for (const std::string& line : c.startup_lines) {
+        SCOPED_TRACE(line);
+        EXPECT_LT(log.find(line), mounted) << log;
+    }
+    EXPECT_EQ(log.find("panic"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LaunchTest,
+    ::testing::Values(
+        LaunchCase { "english_primary_q", { { "ZUB_LOCALE", "en" } }, "Vitrello", Quit::PrimaryQ, {} },
+        LaunchCase { "arabic_dark_quit_action", { { "ZUB_LOCALE", "ar" }, { "ZUB_THEME", "dark" } },
+            "\xD9\x81\xD9\x8A\xD8\xAA\xD8\xB1\xD9\x8A\xD9\x84\xD9\x88", Quit::QuitAction,
+            { "gtk: colour scheme forced dark", "gtk: default text direction right-to-left" }, false }),
+    [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
+
+}

@@ -1,0 +1,53 @@
+#include <vitrello/app.hpp>
+
+#include <vitrello/app_config.hpp>
+#include <vitrello/lifecycle_logging.hpp>
+#include <vitrello/window_root.hpp>
+#include <zub/core/launch_env.hpp>
+#include <zub/core/navigation.hpp>
+#include <zub/gtk/launch.hpp>
+#include <zub/localization/localized_string.hpp>
+#include <zub/preferences/nav_store.hpp>
+
+namespace vitrello {
+
+zub::pieces::BoxedPiece app_root()
+{
+    register_lifecycle_logging();
+    return std::make_unique<WindowRoot>(uint8_t(1));
+}
+
+namespace {
+
+    // The catalogs of the configuration as the localizer reads them; the rows point into
+    // `localization`, which outlives the installation.
+    bool install_configured_localization(const zub::spec::AppConfig::Localization& localization)
+    {
+        std::vector<zub::localization::CatalogSource> table;
+        table.reserve(localization.catalogs.size());
+        for (const auto& [locale, source] : localization.catalogs)
+            table.push_back({ locale, source });
+        return zub::localization::install_localization(localization.base_locale, table);
+    }
+
+}
+
+void start()
+{
+    register_lifecycle_logging();
+    zub::spec::AppConfig config = app_config();
+    zub::gtk::ToolkitContext toolkit = zub::gtk::ToolkitContext::build();
+    {
+        std::vector<std::string> locales = toolkit.system_locales();
+        zub::localization::set_system_locales(locales);
+    }
+    if (!zub::core::nav_store_installed())
+        zub::preferences::install_default_nav_store();
+    if (config.localization)
+        zub::core::set_right_to_left(install_configured_localization(*config.localization));
+    if (config.title_fn)
+        config.title = config.title_fn();
+    zub::gtk::launch(std::move(toolkit), std::move(config), &app_root);
+}
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vitrello/app_config.hpp>
+#include <zub/core/accessors.hpp>
+#include <zub/core/core_state.hpp>
+#include <zub/core/headless_tree.hpp>
+#include <zub/localization/localized_string.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/reactive/runtime.hpp>
+#include <zub/reactive/scope.hpp>
+
+namespace vitrello::test {
+
+// Each test runs in a child scope over a fresh headless tree, with the application's catalogs
+// installed and English current.
+class AppTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        zub::log::init_logging();
+        zub::localization::install_localization("en", app_catalog());
+    }
+    void SetUp() override
+    {
+        zub::reactive::reset_after_panic();
+        {
+            // Effects run when the test drains them, not on a main loop.
+            zub::reactive::Borrow rt;
+            rt->flush_scheduler = nullptr;
+        }
+        zub::log::set_max_level(zub::log::Level::Warn);
+        zub::localization::set_locale("en");
+        zub::reactive::drain_effects();
+        auto made = zub::core::make_headless_tree(400, 300);
+        tree = made.get();
+        zub::core::install_tree(std::move(made));
+        scope = zub::reactive::Scope::new_child();
+        zub::reactive::restore_owner(scope);
+    }
+    void TearDown() override
+    {
+        zub::reactive::Scope::dispose(scope);
+        zub::reactive::restore_owner(zub::reactive::root_scope());
+        zub::core::install_tree(nullptr);
+        zub::localization::set_locale("en");
+        zub::reactive::drain_effects();
+    }
+
+    zub::core::Tree* tree { nullptr };
+    zub::reactive::ScopeKey scope;
+};
+
+}
