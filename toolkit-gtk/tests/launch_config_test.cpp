@@ -1,8 +1,12 @@
 #include <optional>
 #include <string>
 
+#include <fstream>
+
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/launch.hpp>
 #include <zub/testing/support.hpp>
 
@@ -63,6 +67,70 @@ namespace {
             zub::spec::AppConfig prepared = prepare_launch_config(config);
             EXPECT_EQ(prepared.name, c.expected);
             EXPECT_EQ(prepared.title, c.title);
+        }
+    }
+
+    // A bundle made here with glib-compile-resources from one small file.
+    std::string compile_bundle(const zub::testing::TempDir& dir)
+    {
+        std::string root = dir.path().string();
+        std::ofstream(root + "/hello.txt") << "hello from the bundle";
+        std::ofstream(root + "/bundle.xml") << "<gresources><gresource prefix=\"/org/zub/launchtest\">"
+                                               "<file>hello.txt</file></gresource></gresources>";
+        std::string target = root + "/test.gresource";
+        std::string source_dir = "--sourcedir=" + root;
+        std::string target_arg = "--target=" + target;
+        std::string xml = root + "/bundle.xml";
+        char* argv[] = { const_cast<char*>("glib-compile-resources"), source_dir.data(), target_arg.data(),
+            xml.data(), nullptr };
+        gint status = -1;
+        EXPECT_TRUE(g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+            nullptr, &status, nullptr));
+        EXPECT_EQ(status, 0);
+        return target;
+    }
+
+    std::optional<std::string> bundled_text()
+    {
+        GBytes* bytes
+            = g_resources_lookup_data("/org/zub/launchtest/hello.txt", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+        if (!bytes)
+            return std::nullopt;
+        gsize size = 0;
+        const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        std::string text(data, size);
+        g_bytes_unref(bytes);
+        return text;
+    }
+
+    TEST(ToolkitContext, RegistersTheResourceBundleNamedByTheEnvironmentAndIgnoresOneThatDoesNotLoad)
+    {
+        zub::testing::TempDir dir;
+        std::string bundle = compile_bundle(dir);
+        std::string not_a_bundle = dir.path().string() + "/hello.txt";
+        struct Case {
+            const char* name;
+            std::optional<std::string> path;
+            bool loaded;
+        } cases[] = {
+            { "unset", std::nullopt, false },
+            { "missing file", dir.path().string() + "/missing.gresource", false },
+            { "not a bundle", not_a_bundle, false },
+            { "empty", "", false },
+            { "a bundle", bundle, true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            zub::testing::ScopedEnv variable("ZUB_GRESOURCE", c.path);
+            ToolkitContext context = ToolkitContext::build();
+            EXPECT_EQ(context.has_resource_bundle(), c.loaded);
+            EXPECT_TRUE(context.take_toolkit());
+            EXPECT_FALSE(context.take_toolkit());
+            if (c.loaded) {
+                EXPECT_EQ(bundled_text(), std::optional<std::string>("hello from the bundle"));
+            } else {
+                EXPECT_FALSE(bundled_text());
+            }
         }
     }
 

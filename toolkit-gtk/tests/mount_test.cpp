@@ -1,0 +1,194 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <zub/core/accessors.hpp>
+#include <zub/core/ambient.hpp>
+#include <zub/core/event_pump.hpp>
+#include <zub/core/lifecycle.hpp>
+#include <zub/core/navigation.hpp>
+#include <zub/core/tasks.hpp>
+#include <zub/core/urls.hpp>
+#include <zub/core/windows.hpp>
+#include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/widget.hpp>
+#include <zub/reactive/glib_host.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/testing/support.hpp>
+
+#include "mount.hpp"
+
+namespace zub::gtk {
+namespace {
+
+    using zub::core::NodeId;
+    using zub::core::WindowSizeClass;
+
+    void run_pending()
+    {
+        while (g_main_context_iteration(nullptr, FALSE)) { }
+    }
+
+    // What happened, in order, across the mount and the main-loop turns after it.
+    std::vector<std::string>& events()
+    {
+        static std::vector<std::string> list;
+        return list;
+    }
+
+    class MountTest : public ::testing::Test {
+    protected:
+        static void SetUpTestSuite()
+        {
+            zub::log::init_logging();
+            ASSERT_TRUE(gtk_init_check()) << "no display";
+            zub::reactive::glib::install_host();
+            zub::core::install_task_spawner();
+            zub::reactive::glib::install_defer_hook(zub::core::defer_main_job);
+            zub::core::on_lifecycle(
+                zub::core::LifecyclePhase::DidLaunch, [] { events().push_back("DidLaunch"); });
+        }
+        void SetUp() override
+        {
+            zub::log::set_max_level(zub::log::Level::Warn);
+            events().clear();
+            window = gtk_window_new();
+            content = new_fixed_container();
+            gtk_window_set_child(GTK_WINDOW(window), content);
+        }
+        void TearDown() override
+        {
+            run_pending();
+            install_event_sink(nullptr);
+            zub::core::install_tree(nullptr);
+            gtk_window_destroy(GTK_WINDOW(window));
+            run_pending();
+        }
+
+        NodeId mount(double width, double height, RootBuilder root = {})
+        {
+            mount_main_window(MountRequest { nullptr, content, width, height }, nullptr, root);
+            return *zub::core::current_root();
+        }
+
+        GtkWidget* window { nullptr };
+        GtkWidget* content { nullptr };
+    };
+
+    TEST_F(MountTest, TheWindowsSizeClassesComeFromItsContentSize)
+    {
+        struct Case {
+            const char* name;
+            double width;
+            double height;
+            WindowSizeClass width_class;
+            WindowSizeClass height_class;
+        } cases[] = {
+            { "nothing", 0, 0, WindowSizeClass::Compact, WindowSizeClass::Compact },
+            { "just below the first bounds", 599.9, 479.9, WindowSizeClass::Compact,
+                WindowSizeClass::Compact },
+            { "on the first bounds", 600, 480, WindowSizeClass::Medium, WindowSizeClass::Medium },
+            { "configured size", 1000, 720, WindowSizeClass::Expanded, WindowSizeClass::Medium },
+            { "on the last bounds", 1600, 900, WindowSizeClass::ExtraLarge, WindowSizeClass::Expanded },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TearDown();
+            SetUp();
+            NodeId root = mount(c.width, c.height);
+            std::optional<zub::core::SizeClasses> classes = zub::core::peek_size_classes(root);
+            ASSERT_TRUE(classes);
+            EXPECT_EQ(classes->width, c.width_class);
+            EXPECT_EQ(classes->height, c.height_class);
+            EXPECT_EQ(zub::core::WindowRegistry::main_root(), std::optional<NodeId>(root));
+            std::optional<zub::core::Rect> frame = zub::core::with_tree_frame(root);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->width, c.width);
+            EXPECT_EQ(frame->height, c.height);
+        }
+    }
+
+    TEST_F(MountTest, TheRootPieceIsBuiltInTheWindowScopeUnderTheWindowRoot)
+    {
+        struct Marker {
+            int value;
+        };
+        zub::reactive::ScopeKey built_in {};
+        NodeId root = mount(400, 300, [&] {
+            return zub::pieces::make_piece([&](NodeId parent) {
+                built_in = zub::reactive::current_scope();
+                zub::reactive::Scope::provide(built_in, Marker { 7 });
+                events().push_back("built");
+                return parent;
+            });
+        });
+        ASSERT_EQ(events(), (std::vector<std::string> { "built", "DidLaunch" }));
+        std::vector<zub::reactive::ScopeKey> scopes = zub::core::WindowRegistry::window_scopes();
+        ASSERT_FALSE(scopes.empty());
+        EXPECT_EQ(scopes.front(), built_in);
+        EXPECT_NE(built_in, zub::reactive::root_scope());
+        // The window scope hangs below the root scope, so root-scope state is visible from it.
+        zub::reactive::Scope::provide(zub::reactive::root_scope(), 5);
+        EXPECT_EQ(zub::reactive::Scope::lookup<int>(built_in), std::optional<int>(5));
+        EXPECT_FALSE(zub::reactive::Scope::lookup<Marker>(zub::reactive::root_scope()));
+        EXPECT_EQ(zub::core::WindowRegistry::main_root(), std::optional<NodeId>(root));
+    }
+
+    TEST_F(MountTest, DidLaunchRunsAtOnceThenTheUrlDrainThenTheDeepLink)
+    {
+        zub::testing::ScopedEnv url("ZUB_OPEN_URL", "zubtest://opened");
+        zub::testing::ScopedEnv link("ZUB_DEEPLINK", "deep");
+        mount(400, 300, [] {
+            return zub::pieces::make_piece([](NodeId parent) {
+                zub::core::on_open_url([](const std::string& u) {
+                    events().push_back("url " + u);
+                    return true;
+                });
+                zub::core::NavStackEntry entry;
+                entry.is_active = [] { return true; };
+                entry.show = [](std::string_view segment) {
+                    events().push_back("show " + std::string(segment));
+                    return segment == "deep";
+                };
+                zub::core::register_route_handler(std::move(entry));
+                return parent;
+            });
+        });
+        // Nothing posted has run yet.
+        EXPECT_EQ(events(), (std::vector<std::string> { "DidLaunch" }));
+        run_pending();
+        EXPECT_EQ(events(), (std::vector<std::string> { "DidLaunch", "url zubtest://opened", "show deep" }));
+    }
+
+    TEST_F(MountTest, ADeepLinkThatMatchesNoRouteLogsOneWarning)
+    {
+        struct Case {
+            const char* name;
+            std::optional<std::string> link;
+            size_t warnings;
+        } cases[] = {
+            { "no route takes it", "nowhere", 1 },
+            { "empty counts as unset", "", 0 },
+            { "unset", std::nullopt, 0 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TearDown();
+            SetUp();
+            zub::testing::ScopedEnv link("ZUB_DEEPLINK", c.link);
+            zub::testing::StderrCapture capture;
+            mount(400, 300);
+            run_pending();
+            EXPECT_EQ(capture.count("did not match a route"), c.warnings) << capture.text();
+            if (c.warnings) {
+                EXPECT_EQ(capture.count("launch deep link nowhere did not match a route"), 1u);
+            }
+        }
+    }
+
+}
+}
