@@ -210,7 +210,8 @@ struct LaunchCase {
     std::vector<std::pair<std::string, std::string>> variables;
     std::string title;
     Quit quit;
-    std::vector<std::string> startup_lines; // logged before the first window
+    // How the mount of the first window finds the text direction and the colour scheme.
+    std::string mounted;
     // Whether the window's width is checked. A right-to-left label measured before the window is
     // shown can come out narrower than GTK later draws it, and the content then widens the window
     // (a backend fault that is reported, not mended here).
@@ -270,21 +271,16 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
         EXPECT_GE(at, previous) << log;
         previous = at == std::string::npos ? previous : at;
     }
-    size_t mounted = log.find("main window mounted at 800 x 600");
-    EXPECT_NE(mounted, std::string::npos) << log;
-    for (const std::string& line : c.startup_lines) {
-        SCOPED_TRACE(line);
-        EXPECT_LT(log.find(line), mounted) << log;
-    }
+    EXPECT_EQ(count_of(log, "main window mounted at 800 x 600, " + c.mounted + "\n"), 1u) << log;
     EXPECT_EQ(log.find("panic"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, LaunchTest,
-    ::testing::Values(
-        LaunchCase { "english_primary_q", { { "ZUB_LOCALE", "en" } }, "Vitrello", Quit::PrimaryQ, {} },
+    ::testing::Values(LaunchCase { "english_primary_q", { { "ZUB_LOCALE", "en" } }, "Vitrello",
+                          Quit::PrimaryQ, "left-to-right, light scheme" },
         LaunchCase { "arabic_dark_quit_action", { { "ZUB_LOCALE", "ar" }, { "ZUB_THEME", "dark" } },
             "\xD9\x81\xD9\x8A\xD8\xAA\xD8\xB1\xD9\x8A\xD9\x84\xD9\x88", Quit::QuitAction,
-            { "gtk: colour scheme forced dark", "gtk: default text direction right-to-left" }, false }),
+            "right-to-left, dark scheme", false }),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 }
