@@ -6,6 +6,7 @@
 
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/focus.hpp>
 #include <zub/gtk/gestures.hpp>
 #include <zub/gtk/startup.hpp>
 #include <zub/gtk/label_style.hpp>
@@ -396,6 +397,29 @@ std::unique_ptr<zub::core::FrameCallbackHandle> GtkToolkit::add_tick_callback(
 void GtkToolkit::install_gesture(const NativeView& view, uint64_t node_key, zub::core::GestureKind kind)
 {
     install_node_gesture(widget_of(view), node_key, kind);
+}
+
+void GtkToolkit::focus_widget(const NativeView& view, bool focused)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    if (focused)
+        focus_widget_now_or_when_mapped(widget);
+    else
+        clear_focus_within(widget);
+}
+
+void GtkToolkit::set_widget_focusable(const NativeView& view, uint64_t node_key, bool focusable)
+{
+    if (GtkWidget* widget = widget_of(view))
+        set_focusable_for_node(widget, node_key, focusable);
+}
+
+void GtkToolkit::set_widget_sensitive(const NativeView& view, bool sensitive)
+{
+    if (GtkWidget* widget = widget_of(view))
+        gtk_widget_set_sensitive(widget, sensitive);
 }
 
 bool GtkToolkit::platform_reduce_motion() { return platform_prefers_reduced_motion(); }

@@ -54,6 +54,9 @@ public:
     double display_scale() override;
     void install_gesture(const zub::core::NativeView& widget, uint64_t node_key, zub::core::GestureKind kind) override;
     bool platform_reduce_motion() override;
+    void focus_widget(const zub::core::NativeView& widget, bool focused) override;
+    void set_widget_focusable(const zub::core::NativeView& widget, uint64_t node_key, bool focusable) override;
+    void set_widget_sensitive(const zub::core::NativeView& widget, bool sensitive) override;
     void apply_accessibility(
         const zub::core::NativeView& widget, const zub::core::AccessibilityProps& info) override;
 

@@ -56,6 +56,9 @@ struct ToolkitState {
     // 0: a container that clips its drawing until opened; 1: opened, or a widget drawing outside
     // its bounds.
     zub::spec::WidgetRegistry<uint8_t> fixed_overflow;
+    // Widgets whose focus reporting is wired (at most once per widget).
+    zub::spec::WidgetRegistry<bool> focus_wired;
+    bool focus_outline_installed { false };
     // Set from the first theme notification of a turn until the refresh runs.
     bool theme_refresh_pending { false };
 };
