@@ -32,7 +32,7 @@ namespace {
 
 }
 
-void start()
+Launch prepare_launch()
 {
     register_lifecycle_logging();
     zub::spec::AppConfig config = app_config();
@@ -45,9 +45,16 @@ void start()
         zub::preferences::install_default_nav_store();
     if (config.localization)
         zub::core::set_right_to_left(install_configured_localization(*config.localization));
+    // Resolved once, in the locale negotiated just now.
     if (config.title_fn)
         config.title = config.title_fn();
-    zub::gtk::launch(std::move(toolkit), std::move(config), &app_root);
+    return Launch { std::move(toolkit), std::move(config) };
+}
+
+void start()
+{
+    Launch prepared = prepare_launch();
+    zub::gtk::launch(std::move(prepared.toolkit), std::move(prepared.config), &app_root);
 }
 
 }

@@ -59,6 +59,8 @@ std::vector<std::string> ToolkitContext::system_locales() const { return zub::sp
 
 bool ToolkitContext::has_resource_bundle() const { return m_state && m_state->bundle; }
 
+bool ToolkitContext::has_toolkit() const { return m_state && m_state->toolkit; }
+
 std::unique_ptr<GtkToolkit> ToolkitContext::take_toolkit()
 {
     return m_state ? std::move(m_state->toolkit) : nullptr;

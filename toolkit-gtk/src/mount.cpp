@@ -6,8 +6,10 @@
 #include <zub/core/ambient.hpp>
 #include <zub/core/core_state.hpp>
 #include <zub/core/deep_link.hpp>
+#include <zub/core/launch_env.hpp>
 #include <zub/core/lifecycle.hpp>
 #include <zub/core/size_class.hpp>
+#include <zub/core/status.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/core/urls.hpp>
 #include <zub/core/windows.hpp>
@@ -50,6 +52,7 @@ void mount_main_window(
     install_event_sink(core_event_sink());
     zub::core::install_tree(make_gtk_tree(request.root, request.width, request.height, std::move(toolkit)));
     zub::core::NodeId window_root = *zub::core::current_root();
+    zub::core::apply_reduce_motion();
 
     zub::core::SizeClasses classes = zub::core::size_classes_for_size(request.width, request.height);
     zub::core::ambient_size_class(window_root, classes.width, classes.height);
@@ -69,6 +72,7 @@ void mount_main_window(
         tree.flush_layout();
     });
     zub::reactive::add_turn_end_hook(&flush_layout_at_turn_end);
+    zub::core::sync_status_hold();
 
     queue_launch_requests();
     zub::core::lifecycle_transition(zub::core::LifecyclePhase::DidLaunch);

@@ -124,7 +124,9 @@ namespace {
             zub::testing::ScopedEnv variable("ZUB_GRESOURCE", c.path);
             ToolkitContext context = ToolkitContext::build();
             EXPECT_EQ(context.has_resource_bundle(), c.loaded);
+            EXPECT_TRUE(context.has_toolkit());
             EXPECT_TRUE(context.take_toolkit());
+            EXPECT_FALSE(context.has_toolkit());
             EXPECT_FALSE(context.take_toolkit());
             if (c.loaded) {
                 EXPECT_EQ(bundled_text(), std::optional<std::string>("hello from the bundle"));

@@ -8,6 +8,7 @@
 #include <zub/core/accessors.hpp>
 #include <zub/core/ambient.hpp>
 #include <zub/core/event_pump.hpp>
+#include <zub/core/launch_env.hpp>
 #include <zub/core/lifecycle.hpp>
 #include <zub/core/navigation.hpp>
 #include <zub/core/tasks.hpp>
@@ -109,6 +110,21 @@ namespace {
             ASSERT_TRUE(frame);
             EXPECT_EQ(frame->width, c.width);
             EXPECT_EQ(frame->height, c.height);
+        }
+    }
+
+    TEST_F(MountTest, TheMountTakesThePlatformsReducedMotion)
+    {
+        if (zub::core::environment_reduce_motion())
+            GTEST_SKIP() << "the environment asks for reduced motion";
+        GtkSettings* settings = gtk_settings_get_default();
+        for (bool animations : { false, true }) {
+            SCOPED_TRACE(animations ? "animations on" : "animations off");
+            TearDown();
+            SetUp();
+            g_object_set(settings, "gtk-enable-animations", gboolean(animations), nullptr);
+            mount(400, 300);
+            EXPECT_EQ(zub::core::reduce_motion(), !animations);
         }
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <zub/gtk/launch.hpp>
 #include <zub/pieces/piece.hpp>
+#include <zub/spec/app_defaults.hpp>
 
 namespace vitrello {
 
@@ -8,9 +10,18 @@ namespace vitrello {
 // makes sure the lifecycle logging is registered and answers the window's root piece.
 zub::pieces::BoxedPiece app_root();
 
-// The application's start: lifecycle logging, the configuration, the toolkit's start-up context,
-// the platform's locales, the navigation-state store, the catalogs and the layout direction, the
-// window title, then the framework's launch. Returns when the application has quit.
+// What the application hands to the framework's launch.
+struct Launch {
+    zub::gtk::ToolkitContext toolkit;
+    zub::spec::AppConfig config;
+};
+
+// Everything before the launch: lifecycle logging, the configuration, the toolkit's start-up
+// context, the platform's locales, the navigation-state store (when none is installed), the
+// catalogs with the layout direction, and the window title from the title function.
+Launch prepare_launch();
+
+// prepare_launch, then the framework's launch. Returns when the application has quit.
 void start();
 
 }

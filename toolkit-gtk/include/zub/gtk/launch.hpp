@@ -31,6 +31,8 @@ public:
     std::vector<std::string> system_locales() const;
     // Whether a resource bundle was registered.
     bool has_resource_bundle() const;
+    // Whether the toolkit is still here (it has not been taken).
+    bool has_toolkit() const;
 
     // Hands the toolkit over (once; afterwards the context holds none).
     std::unique_ptr<GtkToolkit> take_toolkit();
