@@ -69,7 +69,8 @@ namespace {
             node->count_pass = pass;
             node->take_ups = 0;
         }
-        node->take_ups += 1;
+        if (node->take_ups != UINT16_MAX)
+            node->take_ups += 1;
         if (node->take_ups > RERUN_CAP) {
             if (node->take_ups == RERUN_CAP + 1)
                 zub::log::warn("zub_reactive",

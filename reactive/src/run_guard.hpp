@@ -51,8 +51,7 @@ bool sources_changed(Borrow& rt, NodeKey key, bool stop_early);
 // Runs the node's cleanups (taken out of the node) with the runtime given back.
 inline void run_node_cleanups(Borrow& rt, ReactiveNode& node)
 {
-    std::vector<OnceFn> cleanups = std::move(node.cleanups);
-    node.cleanups.clear();
+    std::vector<OnceFn> cleanups = node.cleanups.take();
     rt.unlock();
     run_cleanups(cleanups);
     rt.relock();

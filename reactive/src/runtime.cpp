@@ -199,9 +199,7 @@ std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
         remove_subscriber_at(*this, live_node(link.node), link.back);
     node.sources.clear();
     node.cursor = 0;
-    std::vector<OnceFn> cleanups = std::move(node.cleanups);
-    node.cleanups.clear();
-    return cleanups;
+    return node.cleanups.take();
 }
 
 std::vector<OnceFn> Runtime::remove_node(NodeKey key)
@@ -315,12 +313,13 @@ void Runtime::store_memo_value(NodeKey key, CellRef value)
         return;
     }
     uint64_t now = change_counter;
-    if (memo->value && memo->equals) {
+    EqualsFn equals = memo->compute ? memo->compute->equals : nullptr;
+    if (memo->value && equals) {
         ValueCell& old_cell = *memo->value;
         old_cell.borrow_shared();
         bool equal;
         try {
-            equal = memo->equals(old_cell, *value);
+            equal = equals(old_cell, *value);
         } catch (...) {
             old_cell.release_shared();
             retire(std::move(value));

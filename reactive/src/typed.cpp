@@ -33,8 +33,9 @@ void install_memo(NodeKey key, Rc<Computation> compute, EqualsFn equals, std::so
     ReactiveNode* node = rt->node(key);
     if (!node)
         zub::panic("zub-reactive: install_memo on a stale memo key");
+    if (compute)
+        compute->equals = equals;
     rt->retire(std::exchange(node->compute, std::move(compute)));
-    node->equals = equals;
     node->state = NodeState::Dirty;
     node->created_at = created_at;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <zub/reactive/keys.hpp>
+#include <zub/reactive/link_list.hpp>
 #include <zub/reactive/rc.hpp>
 #include <zub/reactive/slot_map.hpp>
 #include <zub/reactive/value_cell.hpp>
@@ -25,6 +26,9 @@ inline constexpr uint32_t RERUN_CAP = 100;
 // A drain makes at most this many passes; work left after the last waits for the next drain.
 inline constexpr uint32_t MAX_DRAIN_ROUNDS = 8;
 
+// (old value, new value) to true when equal; runs while the runtime is held.
+using EqualsFn = bool (*)(ValueCell& old_value, ValueCell& new_value);
+
 // A memo's computation: yields the new value in a cell, or no cell to keep the old value.
 class Computation : public RcObject {
 public:
@@ -32,25 +36,42 @@ public:
     // Offers a cell that nobody reads any more for the next computation to reuse; returns it
     // when the computation does not take it (the runtime then releases it later).
     virtual CellRef recycle(CellRef cell) { return cell; }
-};
 
-// (old value, new value) to true when equal; runs while the runtime is held.
-using EqualsFn = bool (*)(ValueCell& old_value, ValueCell& new_value);
+    // The memo's equality test (null: every result is a change). Kept here rather than in the
+    // node, since it is only read right after a computation.
+    EqualsFn equals { nullptr };
+};
 
 using OnceFn = std::function<void()>;
 using FlushScheduler = std::shared_ptr<const std::function<void()>>;
 
-// One half of a dependency edge. `back` is the position of the matching half in the other node's
-// list, so that either half is removed in constant time.
-struct Link {
-    NodeKey node;
-    uint32_t back;
+// A node's cleanups. Most nodes have none, so the list costs one pointer until its first entry.
+class CleanupList {
+public:
+    bool empty() const { return !m_list || m_list->empty(); }
+    void push_back(OnceFn cleanup)
+    {
+        if (!m_list)
+            m_list = std::make_unique<std::vector<OnceFn>>();
+        m_list->push_back(std::move(cleanup));
+    }
+    // Hands the cleanups over in registration order and leaves the list empty.
+    std::vector<OnceFn> take()
+    {
+        if (!m_list)
+            return {};
+        return std::exchange(*m_list, {});
+    }
+
+private:
+    std::unique_ptr<std::vector<OnceFn>> m_list;
 };
 
-// Field order matters: with the slot's version in front, everything that marking and the
-// change checks touch sits in the record's first 64 bytes.
-struct ReactiveNode {
-    std::vector<Link> subscribers; // who read this node
+// Two cache lines. The first holds everything that marking, the change checks, tracking and the
+// drain's sort touch; the second what a run, a take-up or a disposal reads.
+struct alignas(64) ReactiveNode {
+    LinkList subscribers; // who read this node
+    LinkList sources; // what this node read in its last run, in order of first read
     // While the node's computation runs, its sources [0, cursor) are the ones read again in this
     // run; the rest are last run's, kept linked so that an unchanged dependency costs no relink.
     uint32_t cursor { 0 };
@@ -62,19 +83,19 @@ struct ReactiveNode {
     uint64_t computed_at { 0 };
     uint32_t depth { 0 };
     uint8_t phase { 1 };
+    // Take-ups in the drain pass `count_pass`; stops counting at its largest value.
+    uint16_t take_ups { 0 };
 
-    std::vector<Link> sources; // what this node read in its last run, in order of first read
     CellRef value;
     Rc<Computation> compute;
-    EqualsFn equals { nullptr };
     Rc<Callable> body;
     ScopeKey owner;
-    uint32_t take_ups { 0 };
-    uint64_t count_pass { 0 }; // the drain pass `take_ups` counts for
+    CleanupList cleanups; // run before the next run and at disposal
     uint64_t creation_seq { 0 };
-    std::vector<OnceFn> cleanups; // run before the next run and at disposal
+    uint64_t count_pass { 0 };
     std::source_location created_at;
 };
+static_assert(sizeof(ReactiveNode) == 128);
 
 struct ScopeRecord {
     std::vector<ScopeKey> children;
