@@ -1,4 +1,4 @@
-// AsyncData over the local task table: one table of scenarios through its state transitions.
+// AsyncData over the test task table: one table of scenarios through its state transitions.
 #include <zub/reactive/async_data.hpp>
 
 #include "reactive_fixture.hpp"
@@ -240,7 +240,7 @@ TEST_F(AsyncDataTest, StateTable)
             c.expected.error)
             << c.name;
         Scope::dispose(h.owner);
-        EXPECT_EQ(task_count(), 0u) << c.name << ": every request task is gone";
+        EXPECT_EQ(zub::testing::task_count(), 0u) << c.name << ": every request task is gone";
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(AsyncDataTest, OwnerDisposedMidFlightWritesNothing)
     Harness h(1, false);
     auto status = h.data.status_signal();
     Scope::dispose(h.owner);
-    EXPECT_EQ(task_count(), 0u) << "disposal cancelled the request";
+    EXPECT_EQ(zub::testing::task_count(), 0u) << "disposal cancelled the request";
     h.requests[0]->outcome.emplace(5); // nobody is waiting any more
     h.settle();
     EXPECT_EQ(status.try_get_untracked(), std::nullopt);

@@ -2,7 +2,7 @@
 // this binary; the GLib host tests cover installed hooks on a real main loop).
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/host.hpp>
-#include <zub/reactive/local_executor.hpp>
+#include <zub/testing/task_executor.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -125,18 +125,18 @@ TEST(TaskTable, ClosedTableDestroysNewTasksUnpolledAndFinishedTasksLeaveAtOnce)
 {
     std::thread fresh([] {
         bool ran = false;
-        uint64_t id = zub::reactive::spawn_task([](bool& ran) -> LocalTask {
+        uint64_t id = zub::testing::spawn_task([](bool& ran) -> LocalTask {
             ran = true;
             co_return;
         }(ran));
         EXPECT_EQ(id, 1u) << "ids start at 1";
         EXPECT_TRUE(ran) << "polled once at once";
-        EXPECT_EQ(zub::reactive::task_count(), 0u) << "finished in its first poll";
-        zub::reactive::cancel_task(id); // finished: nothing happens
-        zub::reactive::close_task_table();
+        EXPECT_EQ(zub::testing::task_count(), 0u) << "finished in its first poll";
+        zub::testing::cancel_task(id); // finished: nothing happens
+        zub::testing::close_task_table();
         auto witness = std::make_shared<int>(0);
         bool ran_after_close = false;
-        uint64_t refused = zub::reactive::spawn_task([](std::shared_ptr<int> held, bool& ran) -> LocalTask {
+        uint64_t refused = zub::testing::spawn_task([](std::shared_ptr<int> held, bool& ran) -> LocalTask {
             (void)held;
             ran = true;
             co_return;

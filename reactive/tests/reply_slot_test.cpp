@@ -10,7 +10,7 @@
 #include <thread>
 
 #include <zub/reactive/host.hpp>
-#include <zub/reactive/local_executor.hpp>
+#include <zub/testing/task_executor.hpp>
 #include <zub/reactive/task.hpp>
 
 #include "test_host.hpp"
@@ -229,14 +229,14 @@ TEST_P(ReplySlotSpawned, SpawnedTaskIsResumedByTheReplyFromAWorker)
     auto slot = ReplySlot<std::string>::create();
     std::string out;
     bool finished = false;
-    size_t before = zub::reactive::task_count();
+    size_t before = zub::testing::task_count();
     zub::reactive::TaskHandle handle = zub::reactive::spawn_local(
         [](zub::ReplyReceiver<std::string> receiver, std::string& out, bool& finished) -> zub::LocalTask {
             out = co_await reply_text(std::move(receiver));
             finished = true;
         }(std::move(slot.receiver), out, finished));
     EXPECT_FALSE(finished) << "the task parks at its first poll";
-    EXPECT_EQ(zub::reactive::task_count(), before + 1);
+    EXPECT_EQ(zub::testing::task_count(), before + 1);
     std::thread worker([sender = std::move(slot.sender), completes = c.completes]() mutable {
         if (completes)
             std::move(sender).complete("from the worker");
@@ -244,7 +244,7 @@ TEST_P(ReplySlotSpawned, SpawnedTaskIsResumedByTheReplyFromAWorker)
     worker.join();
     ASSERT_TRUE(run_posted_until([&] { return finished; }));
     EXPECT_EQ(out, c.expected);
-    EXPECT_EQ(zub::reactive::task_count(), before);
+    EXPECT_EQ(zub::testing::task_count(), before);
     handle.cancel(); // finished: nothing happens
 }
 

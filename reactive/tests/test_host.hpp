@@ -4,7 +4,7 @@
 // binary that needs one (posters are set once per process).
 
 #include <zub/reactive/host.hpp>
-#include <zub/reactive/local_executor.hpp>
+#include <zub/testing/task_executor.hpp>
 
 #include <chrono>
 #include <condition_variable>
@@ -28,7 +28,7 @@ inline PostedJobs& posted_jobs()
 }
 
 // Installs the queueing main poster (once per process: posters are set once) and, for its
-// lifetime, the local task table as this thread's spawner; other tests expect no spawner.
+// lifetime, the test task table as this thread's spawner; other tests expect no spawner.
 class TestHost {
 public:
     TestHost()
@@ -43,7 +43,7 @@ public:
             return true;
         }();
         (void)installed;
-        zub::reactive::install_spawner(&zub::reactive::spawn_task_handle);
+        zub::reactive::install_spawner(&zub::testing::spawn_task_handle);
     }
     ~TestHost() { zub::reactive::install_spawner({}); }
     TestHost(const TestHost&) = delete;

@@ -2,7 +2,6 @@
 
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/host.hpp>
-#include <zub/reactive/local_executor.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -81,7 +80,6 @@ void install_host()
     install_main_poster([](MainJob job) { post_idle(std::move(job)); });
     install_delayed_poster([](uint32_t delay_ms, MainJob job) { post_timeout(delay_ms, std::move(job)); });
     install_flush_scheduler([] { post_idle(MainJob([] { drain_effects(); })); });
-    install_spawner([](LocalTask task) { return spawn_task_handle(std::move(task)); });
     install_recovery_function(&reset_after_panic);
 }
 

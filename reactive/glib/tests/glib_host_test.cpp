@@ -4,9 +4,10 @@
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/glib_host.hpp>
 #include <zub/reactive/host.hpp>
-#include <zub/reactive/local_executor.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/signal.hpp>
+
+#include <zub/testing/task_executor.hpp>
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,35 @@ TEST(HostBeforeLaunch, PostingAndSpawningPanicAndDestroyTheJob)
     EXPECT_EQ(witness.use_count(), 1) << "every job and task handed in was destroyed";
 }
 
+// The UI task table belongs to core, which launch installs after the host: the host brings no
+// spawner of its own, so a task spawned before that fails loudly instead of landing in a second
+// table.
+TEST(HostInstall, LeavesTheSpawnerToTheUiTaskTable)
+{
+    std::string text;
+    auto witness = std::make_shared<int>(0);
+    std::thread fresh([&] {
+        install_host();
+        text = panic_text([&] {
+            spawn_local([](std::shared_ptr<int> held) -> LocalTask {
+                (void)held;
+                co_return;
+            }(witness));
+        });
+    });
+    fresh.join();
+    EXPECT_EQ(text, "zub-reactive: no spawner installed (backend not started)");
+    EXPECT_EQ(witness.use_count(), 1) << "the refused task was destroyed";
+}
+
 class Host : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { install_host(); }
+    // The tests' own task table stands in for core's.
+    static void SetUpTestSuite()
+    {
+        install_host();
+        install_spawner(&zub::testing::spawn_task_handle);
+    }
     void SetUp() override
     {
         reset_after_panic();
@@ -221,7 +248,7 @@ TEST_F(Host, SpawnedTaskRunsToCompletionThroughItsWaker)
     worker.join();
     ASSERT_TRUE(run_until([&] { return finished; }));
     EXPECT_EQ(result, 84);
-    EXPECT_EQ(task_count(), 0u);
+    EXPECT_EQ(zub::testing::task_count(), 0u);
     handle.cancel(); // finished: nothing happens
 }
 
@@ -234,18 +261,18 @@ TEST_F(Host, CancelDestroysASuspendedTask)
 {
     Mailbox never;
     bool destroyed = false, resumed = false;
-    size_t before = task_count();
+    size_t before = zub::testing::task_count();
     TaskHandle handle = spawn_local([](Mailbox& box, bool& destroyed, bool& resumed) -> LocalTask {
         DestroyFlag guard { &destroyed };
         co_await box.receive();
         resumed = true;
     }(never, destroyed, resumed));
-    EXPECT_EQ(task_count(), before + 1);
+    EXPECT_EQ(zub::testing::task_count(), before + 1);
     EXPECT_FALSE(destroyed);
     handle.cancel();
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(resumed);
-    EXPECT_EQ(task_count(), before);
+    EXPECT_EQ(zub::testing::task_count(), before);
 }
 
 TEST_F(Host, CancelFromInsideItsOwnPollWaitsUntilThePollReturns)
@@ -257,7 +284,7 @@ TEST_F(Host, CancelFromInsideItsOwnPollWaitsUntilThePollReturns)
                                         bool& alive_after_cancel) -> LocalTask {
         DestroyFlag guard { &destroyed };
         co_await first.receive();
-        cancel_task(id); // our own frame is running: it must survive until we suspend
+        zub::testing::cancel_task(id); // our own frame is running: it must survive until we suspend
         alive_after_cancel = !destroyed;
         co_await second.receive();
     }(id, first, second, destroyed, alive_after_cancel));
@@ -265,7 +292,7 @@ TEST_F(Host, CancelFromInsideItsOwnPollWaitsUntilThePollReturns)
     first.deliver(1);
     ASSERT_TRUE(run_until([&] { return destroyed; }));
     EXPECT_TRUE(alive_after_cancel);
-    EXPECT_EQ(task_count(), 0u);
+    EXPECT_EQ(zub::testing::task_count(), 0u);
 }
 
 TEST_F(Host, FailingTaskLeavesTheTableAndIsContainedByThePostedPoll)
@@ -276,11 +303,11 @@ TEST_F(Host, FailingTaskLeavesTheTableAndIsContainedByThePostedPoll)
         co_await box.receive();
         throw zub::Panic("task failed");
     }(box));
-    EXPECT_EQ(task_count(), 1u);
+    EXPECT_EQ(zub::testing::task_count(), 1u);
     box.deliver(1);
     post_to_main([&] { after = true; });
     ASSERT_TRUE(run_until([&] { return after; }));
-    EXPECT_EQ(task_count(), 0u);
+    EXPECT_EQ(zub::testing::task_count(), 0u);
 }
 
 }

@@ -31,8 +31,9 @@ bool install_defer_hook(DeferHook hook);
 // contained — …" and calls the recovery function.
 void run_guarded(MainJob& job);
 
-// Installs, on the calling (UI) thread: the main and delayed posters, the flush scheduler, the
-// spawner (the local task table) and reset_after_panic as the recovery function.
+// Installs, on the calling (UI) thread: the main and delayed posters, the flush scheduler and
+// reset_after_panic as the recovery function. The spawner is the UI task table's, which lives in
+// core: launch installs it right after this (zub::core::install_task_spawner).
 void install_host();
 
 }
