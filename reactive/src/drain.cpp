@@ -150,24 +150,29 @@ namespace {
 void sort_pending_effects(Runtime& rt, std::vector<NodeKey>& list)
 {
     auto& keys = sort_scratch();
-    keys.clear();
+    keys.resize(list.size());
+    // Whether the list is already in order, or in exactly the reverse order (marking queues depth
+    // first from the last subscriber, so that order is common), is found on the way.
+    bool ascending = true, descending = true;
     for (uint32_t i = 0; i < list.size(); ++i) {
         NodeKey key = list[i];
+        SortKey& entry = keys[i];
         if (ReactiveNode* node = rt.node(key))
-            keys.push_back(SortKey { node->phase, node->depth, node->creation_seq, i, key });
+            entry = SortKey { node->phase, node->depth, node->creation_seq, i, key };
         else
-            keys.push_back(SortKey { 255, 0xFFFFFFFFu, ~uint64_t(0), i, key });
+            entry = SortKey { 255, 0xFFFFFFFFu, ~uint64_t(0), i, key };
+        if (i > 0) {
+            const SortKey& before = keys[i - 1];
+            bool same = before.phase == entry.phase && before.depth == entry.depth && before.seq == entry.seq;
+            if (entry < before) // never for the same triple: the later position is larger
+                ascending = false;
+            if (same || before < entry)
+                descending = false;
+        }
     }
-    auto descending = [](const SortKey& a, const SortKey& b) { return b < a; };
-    if (std::is_sorted(keys.begin(), keys.end()))
+    if (ascending)
         return;
-    if (std::is_sorted(keys.begin(), keys.end(), descending)
-        && std::adjacent_find(keys.begin(), keys.end(),
-               [](const SortKey& a, const SortKey& b) {
-                   return a.phase == b.phase && a.depth == b.depth && a.seq == b.seq;
-               })
-            == keys.end()) {
-        // Marking queues depth first from the last subscriber, so this order is common.
+    if (descending) {
         std::reverse(list.begin(), list.end());
         return;
     }

@@ -4,27 +4,61 @@
 
 namespace zub::reactive {
 
+namespace {
+
+    // Recomputes a memo known to be live and out of date, and stores the result.
+    void recompute_memo(Borrow& rt, NodeKey key, ReactiveNode* memo)
+    {
+        if (!memo->compute)
+            return;
+        Rc<Computation> compute = memo->compute;
+        if (!memo->cleanups.empty()) {
+            run_node_cleanups(rt, *memo);
+            memo = rt->node(key);
+        }
+        if (!memo || !rt->scope(memo->owner)) {
+            release_shared(*rt, compute);
+            return;
+        }
+        ScopeKey saved = std::exchange(rt->current_scope_key, memo->owner);
+        rt->begin_run(key, *memo);
+        rt.unlock();
+        CellRef value;
+        {
+            RunGuard guard(key, saved);
+            value = compute->compute();
+            rt.relock();
+            guard.finish(*rt);
+        }
+        if (value)
+            rt->store_memo_value(key, std::move(value));
+        release_shared(*rt, compute);
+    }
+
+}
+
 bool sources_changed(Borrow& rt, NodeKey key, bool stop_early)
 {
     ReactiveNode* node = rt->node(key);
     uint64_t since = node->computed_at;
     bool changed = false;
-    for (size_t i = 0; i < node->sources.size(); ++i) {
+    uint32_t count = node->sources.size();
+    for (uint32_t i = 0; i < count; ++i) {
         NodeKey source_key = node->sources[i].node;
         ReactiveNode* source = rt->node(source_key);
         if (source && source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
-            size_t count = node->sources.size();
             refresh_memo_held(rt, source_key);
             node = rt->node(key);
             if (!node)
                 return changed;
-            source = rt->node(source_key);
             if (node->sources.size() != count || node->sources[i].node != source_key) {
                 // A refresh disposed something this node read: walk the list again (the sources
                 // refreshed so far are clean now, so this ends).
-                i = size_t(-1);
+                count = node->sources.size();
+                i = uint32_t(-1);
                 continue;
             }
+            source = rt->node(source_key);
         }
         if (source && source->changed_at > since) {
             changed = true;
@@ -56,30 +90,7 @@ void refresh_memo_held(Borrow& rt, NodeKey key)
             return;
         }
     }
-    if (!memo->compute)
-        return;
-    Rc<Computation> compute = memo->compute;
-    if (!memo->cleanups.empty()) {
-        run_node_cleanups(rt, *memo);
-        memo = rt->node(key);
-    }
-    if (!memo || !rt->scope(memo->owner)) {
-        release_shared(*rt, compute);
-        return;
-    }
-    ScopeKey saved = std::exchange(rt->current_scope_key, memo->owner);
-    rt->begin_run(key, *memo);
-    rt.unlock();
-    CellRef value;
-    {
-        RunGuard guard(key, saved);
-        value = compute->compute();
-        rt.relock();
-        guard.finish(*rt);
-    }
-    if (value)
-        rt->store_memo_value(key, std::move(value));
-    release_shared(*rt, compute);
+    recompute_memo(rt, key, memo);
 }
 
 }

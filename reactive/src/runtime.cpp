@@ -169,23 +169,10 @@ void Runtime::track_new_read(NodeKey observer, ReactiveNode& reader_node, NodeKe
     reader->cursor = cursor + 1;
 }
 
-void Runtime::begin_run(NodeKey key, ReactiveNode& node)
+void Runtime::drop_unread_sources(ReactiveNode& node)
 {
-    node.running = true;
-    node.cursor = 0;
-    observers.push_back(key);
-}
-
-void Runtime::end_run(NodeKey key)
-{
-    if (!observers.empty())
-        observers.pop_back();
-    ReactiveNode* node = m_nodes.get(key);
-    if (!node || !node->running)
-        return;
-    node->running = false;
-    auto& sources = node->sources;
-    while (sources.size() > node->cursor) {
+    auto& sources = node.sources;
+    while (sources.size() > node.cursor) {
         Link link = sources.back();
         sources.pop_back();
         remove_subscriber_at(*this, live_node(link.node), link.back);
@@ -261,30 +248,43 @@ void Runtime::mark_subscribers(NodeKey key, NodeState level)
     for (const Link& link : start.subscribers)
         work.push_back(Mark { link.node, level, link.back });
     while (!work.empty()) {
-        auto [next, next_level, back] = work.back();
+        Mark mark = work.back();
         work.pop_back();
-        ReactiveNode* node = m_nodes.get(next);
-        if (!node)
-            continue;
-        // A running node has not read this source again yet in this run: the write does not
-        // reach it through last run's link.
-        if (node->running && back >= node->cursor)
-            continue;
-        if (node->state >= next_level) {
-            // An effect left marked but unqueued was dropped by a contained failure: queue it again.
+        // Follows the last subscriber of each memo at once and leaves the others on the worklist:
+        // the same order as pushing them all, without the worklist traffic of a chain.
+        for (;;) {
+            ReactiveNode* node = m_nodes.get(mark.node);
+            if (!node)
+                break;
+            // A running node has not read this source again yet in this run: the write does not
+            // reach it through last run's link.
+            if (node->running && mark.back >= node->cursor)
+                break;
+            if (node->state >= mark.level) {
+                // An effect left marked but unqueued was dropped by a contained failure: queue it
+                // again.
+                if (node->kind == NodeKind::Effect && !node->queued) {
+                    node->queued = true;
+                    pending.push_back(mark.node);
+                }
+                break;
+            }
+            node->state = mark.level;
+            if (node->kind == NodeKind::Memo) {
+                uint32_t count = node->subscribers.size();
+                if (count == 0)
+                    break;
+                const Link* links = node->subscribers.data();
+                for (uint32_t i = 0; i + 1 < count; ++i)
+                    work.push_back(Mark { links[i].node, NodeState::Check, links[i].back });
+                mark = Mark { links[count - 1].node, NodeState::Check, links[count - 1].back };
+                continue;
+            }
             if (node->kind == NodeKind::Effect && !node->queued) {
                 node->queued = true;
-                pending.push_back(next);
+                pending.push_back(mark.node);
             }
-            continue;
-        }
-        node->state = next_level;
-        if (node->kind == NodeKind::Memo) {
-            for (const Link& link : node->subscribers)
-                work.push_back(Mark { link.node, NodeState::Check, link.back });
-        } else if (node->kind == NodeKind::Effect && !node->queued) {
-            node->queued = true;
-            pending.push_back(next);
+            break;
         }
     }
 }

@@ -40,32 +40,23 @@ public:
     explicit MemoComputation(F f)
         : m_f(std::move(f))
     {
+        reuses_cells = REUSES;
     }
     CellRef compute() override
     {
-        if constexpr (std::is_trivially_destructible_v<T> && std::is_trivially_copy_assignable_v<T>) {
-            if (m_spare) {
+        if constexpr (REUSES) {
+            if (spare) {
                 T value = m_f();
-                static_cast<TypedCell<T>*>(m_spare.get())->value = value;
-                return std::move(m_spare);
+                static_cast<TypedCell<T>*>(spare.get())->value = value;
+                return std::move(spare);
             }
         }
         return make_cell<T>(m_f());
     }
-    CellRef recycle(CellRef cell) override
-    {
-        if constexpr (std::is_trivially_destructible_v<T> && std::is_trivially_copy_assignable_v<T>) {
-            if (!m_spare && cell->strong_count() == 1 && !cell->is_borrowed()) {
-                m_spare = std::move(cell);
-                return {};
-            }
-        }
-        return cell;
-    }
 
 private:
+    static constexpr bool REUSES = std::is_trivially_destructible_v<T> && std::is_trivially_copy_assignable_v<T>;
     F m_f;
-    CellRef m_spare;
 };
 
 // Installs a memo's computation and equality on a freshly inserted memo node and leaves it dirty,

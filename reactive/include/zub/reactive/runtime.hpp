@@ -33,13 +33,26 @@ using EqualsFn = bool (*)(ValueCell& old_value, ValueCell& new_value);
 class Computation : public RcObject {
 public:
     virtual CellRef compute() = 0;
+
     // Offers a cell that nobody reads any more for the next computation to reuse; returns it
     // when the computation does not take it (the runtime then releases it later).
-    virtual CellRef recycle(CellRef cell) { return cell; }
+    CellRef recycle(CellRef cell)
+    {
+        if (reuses_cells && !spare && cell->strong_count() == 1 && !cell->is_borrowed()) {
+            spare = std::move(cell);
+            return {};
+        }
+        return cell;
+    }
 
     // The memo's equality test (null: every result is a change). Kept here rather than in the
     // node, since it is only read right after a computation.
     EqualsFn equals { nullptr };
+
+protected:
+    // Set by computations whose value type needs no clean-up: they fill `spare` in place.
+    bool reuses_cells { false };
+    CellRef spare;
 };
 
 using OnceFn = std::function<void()>;
@@ -174,8 +187,25 @@ public:
     void track_new_read(NodeKey observer, ReactiveNode& reader, NodeKey key);
     // Pushes a memo or effect as the observer of its run; end_run() unlinks the sources it did
     // not read again and pops it.
-    void begin_run(NodeKey key, ReactiveNode& node);
-    void end_run(NodeKey key);
+    void begin_run(NodeKey key, ReactiveNode& node)
+    {
+        node.running = true;
+        node.cursor = 0;
+        observers.push_back(key);
+    }
+    void end_run(NodeKey key)
+    {
+        if (!observers.empty())
+            observers.pop_back();
+        ReactiveNode* node = m_nodes.get(key);
+        if (!node || !node->running)
+            return;
+        node->running = false;
+        if (node->sources.size() > node->cursor)
+            drop_unread_sources(*node);
+    }
+    // Unlinks the sources the node's last run did not read again.
+    void drop_unread_sources(ReactiveNode& node);
     // Unlinks `key` from everything it read and hands back its cleanups.
     std::vector<OnceFn> detach_sources(NodeKey key);
     // Unlinks `key` from its sources and its subscribers, removes its record (released when the
