@@ -59,12 +59,12 @@ inline void run_node_cleanups(Borrow& rt, ReactiveNode& node)
 
 // Releases a shared callable; the last reference is retired so that its destructor runs with
 // the runtime given back.
-template <class T> void release_shared(Runtime& rt, Rc<T>& shared)
+template <class T> [[gnu::always_inline]] inline void release_shared(Runtime& rt, Rc<T>& shared)
 {
-    if (shared.unique())
+    if (shared.unique()) [[unlikely]]
         rt.retire(std::move(shared));
     else
-        shared.reset();
+        shared.reset(); // not the last reference: never destroys here
 }
 
 }

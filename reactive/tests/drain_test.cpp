@@ -316,6 +316,46 @@ TEST(SortPendingEffects, OrdersLongAndShortListsStablyWithStaleKeysLast)
     }
 }
 
+// The lists marking usually hands over are already in order or exactly reversed; the shortcut
+// for those must not change the result of the stable sort, also when two entries tie.
+TEST(SortPendingEffects, InOrderAndReversedListsGiveTheSortedOrder)
+{
+    Scope::dispose(Scope::new_child()); // make sure the runtime exists
+    ScopeKey scope = Scope::new_child();
+    restore_owner(scope);
+    NodeKey a = Effect::create_in_phase([] {}, 1);
+    NodeKey b = Effect::create_in_phase([] {}, 1);
+    NodeKey c = Effect::create_in_phase([] {}, 1);
+    NodeKey early = Effect::create_in_phase([] {}, 0);
+    ScopeKey doomed = Scope::new_child();
+    restore_owner(doomed);
+    NodeKey stale_a = Effect::create_in_phase([] {}, 1);
+    NodeKey stale_b = Effect::create_in_phase([] {}, 1);
+    restore_owner(root_scope());
+    Scope::dispose(doomed);
+    struct Case {
+        const char* name;
+        std::vector<NodeKey> list;
+        std::vector<NodeKey> expected;
+    } cases[] = {
+        { "one entry", { a }, { a } },
+        { "in order", { early, a, b, c }, { early, a, b, c } },
+        { "reversed", { c, b, a, early }, { early, a, b, c } },
+        { "in order, stale keys tie at the end", { a, b, stale_a, stale_b }, { a, b, stale_a, stale_b } },
+        { "reversed but for two tied stale keys", { stale_b, stale_a, c, a }, { a, c, stale_b, stale_a } },
+        { "reversed with a stale key in front", { stale_a, c, b }, { b, c, stale_a } },
+        { "the same key twice", { b, b, a }, { a, b, b } },
+    };
+    for (Case& row : cases) {
+        {
+            Borrow rt;
+            sort_pending_effects(*rt, row.list);
+        }
+        EXPECT_EQ(row.list, row.expected) << row.name;
+    }
+    Scope::dispose(scope);
+}
+
 TEST_F(Drain, DisposedWhilePendingNeverRunsAndOwnCleanupDisposalSkipsTheBody)
 {
     auto signal = Signal<int>::create(0);

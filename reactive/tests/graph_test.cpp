@@ -80,6 +80,54 @@ TEST(Keys, SlotMapReusesSlotsWithNewVersions)
     EXPECT_EQ(map.live(), 2u);
 }
 
+// A dependency list keeps its first link inline and moves to a heap block when it grows; the
+// links must survive every move between the two, in order.
+TEST(Keys, LinkListKeepsItsLinksAcrossInlineAndHeapStorage)
+{
+    auto link = [](uint32_t i) { return Link { NodeKey { i, 2 * i + 1 }, 100 + i }; };
+    auto contents = [](const LinkList& list) {
+        std::vector<uint32_t> seen;
+        for (const Link& entry : list) {
+            EXPECT_EQ(entry.node.version, 2 * entry.node.index + 1);
+            EXPECT_EQ(entry.back, 100 + entry.node.index);
+            seen.push_back(entry.node.index);
+        }
+        EXPECT_EQ(seen.size(), list.size());
+        return seen;
+    };
+    LinkList list;
+    EXPECT_TRUE(list.empty());
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < 20; ++i) { // inline, then a block of 4, 8, 16 and 32
+        list.push_back(link(i));
+        expected.push_back(i);
+        ASSERT_EQ(contents(list), expected) << "after " << i + 1 << " pushes";
+    }
+    for (int i = 0; i < 18; ++i) {
+        list.pop_back();
+        expected.pop_back();
+    }
+    EXPECT_EQ(contents(list), expected);
+    list.back() = link(7);
+    expected.back() = 7;
+    EXPECT_EQ(contents(list), expected) << "back() writes in place";
+
+    LinkList moved(std::move(list));
+    EXPECT_EQ(contents(moved), expected);
+    EXPECT_TRUE(list.empty()) << "a moved-from list is empty and usable";
+    list.push_back(link(3));
+    EXPECT_EQ(contents(list), (std::vector<uint32_t> { 3 }));
+
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+    moved.push_back(link(5)); // into the kept block
+    moved.push_back(link(6));
+    EXPECT_EQ(contents(moved), (std::vector<uint32_t> { 5, 6 }));
+    list = std::move(moved); // the inline list takes over the block
+    EXPECT_EQ(contents(list), (std::vector<uint32_t> { 5, 6 }));
+    EXPECT_TRUE(moved.empty());
+}
+
 TEST_F(Graph, DisposedSignalKeyStaysStaleAfterSlotReuse)
 {
     ScopeKey inner = Scope::new_child();
