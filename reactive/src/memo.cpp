@@ -37,36 +37,68 @@ namespace {
 
 }
 
+namespace {
+
+    void refresh_stale_memo(Borrow& rt, NodeKey key, ReactiveNode* memo);
+
+    // The source walk of sources_changed, written out in the memo refresh as well, so that each
+    // level of a chain of memos costs one call.
+    [[gnu::always_inline]] inline bool walk_sources(Borrow& rt, NodeKey key, ReactiveNode* node, bool stop_early)
+    {
+        uint64_t since = node->computed_at;
+        bool changed = false;
+        uint32_t count = node->sources.size();
+        for (uint32_t i = 0; i < count; ++i) {
+            NodeKey source_key = node->sources[i].node;
+            ReactiveNode* source = rt->node(source_key);
+            if (!source)
+                continue;
+            if (source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
+                refresh_stale_memo(rt, source_key, source);
+                node = rt->node(key);
+                if (!node)
+                    return changed;
+                if (node->sources.size() != count || node->sources[i].node != source_key) {
+                    // A refresh disposed something this node read: walk the list again (the
+                    // sources refreshed so far are clean now, so this ends).
+                    count = node->sources.size();
+                    i = uint32_t(-1);
+                    continue;
+                }
+                source = rt->node(source_key);
+                if (!source)
+                    continue;
+            }
+            if (source->changed_at > since) {
+                changed = true;
+                if (stop_early)
+                    break;
+            }
+        }
+        return changed;
+    }
+
+    // Brings a live memo that is not clean up to date.
+    void refresh_stale_memo(Borrow& rt, NodeKey key, ReactiveNode* memo)
+    {
+        if (memo->state == NodeState::Check) {
+            bool changed = walk_sources(rt, key, memo, false);
+            memo = rt->node(key);
+            if (!memo)
+                return;
+            if (!changed) {
+                memo->state = NodeState::Clean;
+                return;
+            }
+        }
+        recompute_memo(rt, key, memo);
+    }
+
+}
+
 bool sources_changed(Borrow& rt, NodeKey key, bool stop_early)
 {
-    ReactiveNode* node = rt->node(key);
-    uint64_t since = node->computed_at;
-    bool changed = false;
-    uint32_t count = node->sources.size();
-    for (uint32_t i = 0; i < count; ++i) {
-        NodeKey source_key = node->sources[i].node;
-        ReactiveNode* source = rt->node(source_key);
-        if (source && source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
-            refresh_memo_held(rt, source_key);
-            node = rt->node(key);
-            if (!node)
-                return changed;
-            if (node->sources.size() != count || node->sources[i].node != source_key) {
-                // A refresh disposed something this node read: walk the list again (the sources
-                // refreshed so far are clean now, so this ends).
-                count = node->sources.size();
-                i = uint32_t(-1);
-                continue;
-            }
-            source = rt->node(source_key);
-        }
-        if (source && source->changed_at > since) {
-            changed = true;
-            if (stop_early)
-                break;
-        }
-    }
-    return changed;
+    return walk_sources(rt, key, rt->node(key), stop_early);
 }
 
 void refresh_memo(NodeKey key)
@@ -80,17 +112,7 @@ void refresh_memo_held(Borrow& rt, NodeKey key)
     ReactiveNode* memo = rt->node(key);
     if (!memo || memo->kind != NodeKind::Memo || memo->state == NodeState::Clean)
         return;
-    if (memo->state == NodeState::Check) {
-        bool changed = sources_changed(rt, key, false);
-        memo = rt->node(key);
-        if (!memo)
-            return;
-        if (!changed) {
-            memo->state = NodeState::Clean;
-            return;
-        }
-    }
-    recompute_memo(rt, key, memo);
+    refresh_stale_memo(rt, key, memo);
 }
 
 }
