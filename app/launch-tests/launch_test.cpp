@@ -177,7 +177,7 @@ public:
         return found;
     }
 
-    // The exit status, waiting up to `limit`; none when it did not end (it is killed then).
+    // The exit status, waiting up to `limit`; none when it has not ended by then.
     std::optional<int> wait_exit(std::chrono::milliseconds limit)
     {
         wait_until(

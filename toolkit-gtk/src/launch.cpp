@@ -89,17 +89,14 @@ namespace {
         return window;
     }
 
-    // The main-thread hosts: posters and the flush scheduler on the GLib default context, the
-    // core's task table as the spawner, jobs deferred while a tree operation runs, and frames
-    // requested from the installed tree.
-    void install_main_thread_hosts()
-    {
-        zub::reactive::glib::install_host();
-        zub::core::install_task_spawner();
-        zub::reactive::glib::install_defer_hook(zub::core::defer_main_job);
-        zub::core::install_frame_host(zub::core::tree_frame_host());
-    }
+}
 
+void install_main_thread_hosts()
+{
+    zub::reactive::glib::install_host();
+    zub::core::install_task_spawner();
+    zub::reactive::glib::install_defer_hook(zub::core::defer_main_job);
+    zub::core::install_frame_host(zub::core::tree_frame_host());
 }
 
 void launch(ToolkitContext toolkit, zub::spec::AppConfig config, RootBuilder root)

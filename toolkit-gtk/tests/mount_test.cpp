@@ -47,9 +47,7 @@ namespace {
         {
             zub::log::init_logging();
             ASSERT_TRUE(gtk_init_check()) << "no display";
-            zub::reactive::glib::install_host();
-            zub::core::install_task_spawner();
-            zub::reactive::glib::install_defer_hook(zub::core::defer_main_job);
+            install_main_thread_hosts();
             zub::core::on_lifecycle(
                 zub::core::LifecyclePhase::DidLaunch, [] { events().push_back("DidLaunch"); });
         }

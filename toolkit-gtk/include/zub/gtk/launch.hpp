@@ -52,6 +52,12 @@ using RootBuilder = std::function<zub::pieces::BoxedPiece()>;
 // step. Returns when all of that is done.
 void launch(ToolkitContext toolkit, zub::spec::AppConfig config, RootBuilder root);
 
+// The main-thread hosts launch installs: the main and delayed posters and the flush scheduler on the
+// GLib default context, the core's task table as the spawner, every posted job deferred while a
+// tree operation runs, and frames requested from the installed tree. Safe to call again: the
+// posters stay the first ones, the per-thread hooks are replaced.
+void install_main_thread_hosts();
+
 // What `launch` does to the configuration before it is stored and handed to the window: the name
 // defaults to a non-empty title, and ZUB_WINDOW (when well-formed) replaces the size.
 zub::spec::AppConfig prepare_launch_config(zub::spec::AppConfig config);
