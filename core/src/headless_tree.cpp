@@ -284,4 +284,34 @@ Color HeadlessToolkit::resolve_role_color(uint8_t role)
     return Color { 0, 0, 0, 0 };
 }
 
+bool HeadlessToolkit::set_native_toolbar_items(const NativeView& window, const std::vector<BarOp>& ops)
+{
+    record("set_native_toolbar_items", window);
+    if (bars_accept)
+        bar_ops.emplace_back(widget(window).node_key, ops);
+    return bars_accept;
+}
+
+bool HeadlessToolkit::update_native_toolbar_item(const NativeView& window, const BarItemUpdate& update)
+{
+    record("update_native_toolbar_item", window);
+    if (bars_accept)
+        bar_updates.emplace_back(widget(window).node_key, update);
+    return bars_accept;
+}
+
+void HeadlessToolkit::set_native_text(const NativeView& view, std::string_view, std::string_view text)
+{
+    record("set_native_text", view);
+    synthesized_texts.emplace_back(widget(view).node_key, std::string(text));
+}
+
+zub::Result<std::vector<uint8_t>, std::string> HeadlessToolkit::native_snapshot_png(const NativeView& window)
+{
+    record("native_snapshot_png", window);
+    if (!snapshot)
+        return zub::Err { std::string("no snapshot in the headless toolkit") };
+    return *snapshot;
+}
+
 }

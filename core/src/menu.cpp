@@ -1,17 +1,28 @@
 #include <zub/core/menu.hpp>
 
-#include <unordered_map>
+#include "handler_table.hpp"
 
 #include <zub/core/borrow_cell.hpp>
 #include <zub/core/core_state.hpp>
+#include <zub/core/event_pump.hpp>
+#include <zub/core/toolbar.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/log.hpp>
 #include <zub/reactive/scope.hpp>
 
 namespace zub::core {
 
 namespace {
 
+    void route_menu_action(uint64_t, NativeEvent event)
+    {
+        if (const auto* id = event.as<payload::Unsigned>())
+            dispatch_menu_action(id->value);
+    }
+
     struct MenuRegistry {
-        BorrowCell<std::unordered_map<uint64_t, MenuHandler>> actions;
+        MenuRegistry() { set_event_route(EventKind::MenuAction, &route_menu_action); }
+        HandlerTable<MenuHandler> actions;
         BorrowCell<uint64_t> next_id { 1 };
         BorrowCell<std::vector<MenuItem>> app_menus;
         BorrowCell<std::vector<uint64_t>> app_menu_action_ids;
@@ -82,32 +93,12 @@ void set_next_action_id(uint64_t next) { *registry().next_id.borrow_mut() = next
 
 std::optional<MenuHandler> insert_menu_action(uint64_t id, MenuHandler handler)
 {
-    auto actions = registry().actions.borrow_mut();
-    auto [it, inserted] = actions->try_emplace(id, handler);
-    if (inserted)
-        return std::nullopt;
-    return std::exchange(it->second, std::move(handler));
+    return registry().actions.insert(id, std::move(handler));
 }
 
-std::optional<MenuHandler> menu_action(uint64_t id)
-{
-    auto actions = registry().actions.borrow();
-    auto found = actions->find(id);
-    if (found == actions->end())
-        return std::nullopt;
-    return found->second;
-}
+std::optional<MenuHandler> menu_action(uint64_t id) { return registry().actions.get(id); }
 
-void remove_menu_action(uint64_t id)
-{
-    MenuHandler removed;
-    auto actions = registry().actions.borrow_mut();
-    auto found = actions->find(id);
-    if (found == actions->end())
-        return;
-    removed = std::move(found->second);
-    actions->erase(found);
-}
+void remove_menu_action(uint64_t id) { registry().actions.remove(id); }
 
 void remove_menu_actions(std::vector<uint64_t> ids)
 {
@@ -117,16 +108,8 @@ void remove_menu_actions(std::vector<uint64_t> ids)
 
 void move_menu_action(uint64_t from, uint64_t to)
 {
-    MenuHandler dropped;
-    auto actions = registry().actions.borrow_mut();
-    auto found = actions->find(from);
-    if (found == actions->end())
-        return;
-    MenuHandler handler = std::move(found->second);
-    actions->erase(found);
-    auto [it, inserted] = actions->try_emplace(to, handler);
-    if (!inserted)
-        dropped = std::exchange(it->second, std::move(handler));
+    if (from != to)
+        registry().actions.move(from, to);
 }
 
 uint64_t register_menu_action(std::function<void()> handler)
@@ -144,6 +127,21 @@ uint64_t register_scoped_menu_action(std::function<void()> handler)
     // removes the action at once instead of leaving it registered for the rest of the run.
     zub::reactive::Scope::on_cleanup(zub::reactive::current_scope(), [guard] { (void)guard; });
     return id;
+}
+
+void dispatch_menu_action(uint64_t id)
+{
+    uint64_t action = native_to_handler(id);
+    std::optional<MenuHandler> handler = menu_action(action);
+    if (!handler) {
+        zub::log::warn("zub_core::menu",
+            "menu action {} has no handler — the build that registered it was disposed and whatever is still "
+            "wired to it (an app menu, a context menu, a nav-bar action) was not updated. The native side needs "
+            "the NEW id.",
+            action);
+        return;
+    }
+    zub::reactive::batch([&] { (**handler)(); });
 }
 
 void store_app_menus(std::vector<MenuItem> items)

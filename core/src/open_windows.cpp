@@ -13,6 +13,7 @@
 #include <zub/core/event_pump.hpp>
 #include <zub/core/layout.hpp>
 #include <zub/core/menu.hpp>
+#include <zub/core/menu_bar.hpp>
 #include <zub/core/native_support.hpp>
 #include <zub/core/sheet_chrome.hpp>
 #include <zub/core/tree_access.hpp>
@@ -279,6 +280,7 @@ void register_new_window(std::function<WindowContent()> builder)
     auto previous = std::exchange(*windows_state().new_window_builder.borrow_mut(), std::move(builder));
     if (windows_state().new_window_action == 0)
         windows_state().new_window_action = register_menu_action([] { open_new_window(); });
+    refresh_menu_bar();
 }
 
 NodeId open_new_window()
@@ -308,6 +310,7 @@ void register_about(std::function<void()> callback)
     auto previous = std::exchange(*windows_state().about.borrow_mut(), std::move(shared));
     if (windows_state().about_action == 0)
         windows_state().about_action = register_menu_action([] { open_about(); });
+    refresh_menu_bar();
 }
 
 bool open_about()
@@ -328,6 +331,7 @@ void register_preferences(std::function<WindowContent()> builder, WindowConfig c
     auto previous = std::exchange(*windows_state().preferences.borrow_mut(), std::move(entry));
     if (windows_state().preferences_action == 0)
         windows_state().preferences_action = register_menu_action([] { open_preferences(); });
+    refresh_menu_bar();
 }
 
 bool open_preferences()

@@ -488,7 +488,7 @@ void WindowRegistry::remove(NodeId root)
     }
     // Frame callbacks and bar items of a closed window would otherwise keep running and answering.
     remove_window_frames(root);
-    forget_window_bars(root);
+    forget_window_toolbars(root);
     zub::reactive::Scope::dispose(record.scope);
     forget_window_ambient(root);
     if (record.role == WindowRole::Cover) {

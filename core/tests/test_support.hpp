@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,30 @@ protected:
     Tree* tree { nullptr };
     HeadlessToolkit* toolkit { nullptr };
 };
+
+// Runs the body on a new thread with a fresh headless tree installed, so that every per-thread
+// registry starts empty; a failure inside is rethrown on the calling thread.
+template <class F> void on_fresh_tree_thread(F body)
+{
+    std::exception_ptr error;
+    std::thread([&] {
+        try {
+            auto made = make_headless_tree(400, 300);
+            Tree& tree = *made;
+            HeadlessToolkit& toolkit = headless_toolkit(*made);
+            install_tree(std::move(made));
+            struct Uninstall {
+                ~Uninstall() { install_tree(nullptr); }
+            } uninstall;
+            zub::log::set_max_level(zub::log::Level::Warn);
+            body(tree, toolkit);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }).join();
+    if (error)
+        std::rethrow_exception(error);
+}
 
 template <class F> std::string panic_text(F&& body)
 {

@@ -445,23 +445,26 @@ namespace {
             FrameCallbackId kept = add_frame_callback(app.main, [](const FrameInfo&) { return false; });
             EXPECT_EQ(*host.live, 2);
 
-            // Two contributions of the closing window share action 10 with one of the main window;
-            // action 11 is the closing window's alone.
-            insert_bar_contribution(1, { bar_item("a", 10), bar_item("b", 11) }, second, { 0, second }, nullptr,
-                std::nullopt);
-            insert_bar_contribution(2, { bar_item("c", 10) }, app.main, { 0, app.main }, nullptr, std::nullopt);
-            auto bar_handler = [] { return std::make_shared<const std::function<void(const BarItem&)>>([](const BarItem&) {}); };
-            insert_bar_action(10, bar_handler());
-            insert_bar_action(11, bar_handler());
-            insert_menu_action(11, make_menu_handler([] {}));
-            set_applied_bar(second, { bar_item("a", 10) });
-            uint64_t alias = bar_item_alias(second.key(), "a");
-            set_action_redirect(alias, 10);
+            // The closing window's bar shares handler `shared` with the main window's; `own` and the
+            // button action `button` are the closing window's alone.
+            auto handler = [] { return make_toolbar_handler([](const ToolbarEvent&) {}); };
+            uint64_t shared = register_toolbar_handler(handler());
+            uint64_t own = register_toolbar_handler(handler());
+            uint64_t button = register_menu_action([] {});
+            BarItem a = bar_item("a", shared), b = bar_item("b", own), c = bar_item("c", button), d = bar_item("d", shared);
+            b.state = BarToggle {};
+            with_toolbar_context(second, second, nullptr, 0,
+                [&] { register_toolbar(current_toolbar_owner(), { a, b, c }, nullptr); });
+            register_toolbar(ToolbarOwner { false, app.main }, { d }, nullptr);
+            ASSERT_TRUE(applied_bar(second));
+            uint64_t native = native_id_for(second, "a");
+            EXPECT_EQ(native_to_handler(native), shared);
 
             // A bar button that opens About through the standard menu action.
             register_about([] {});
-            insert_bar_contribution(3, { bar_item("about", about_action_id()) }, second, { 0, second }, nullptr,
-                std::nullopt);
+            with_toolbar_context(second, second, nullptr, 0, [&] {
+                register_toolbar(current_toolbar_owner(), { bar_item("about", about_action_id()) }, nullptr);
+            });
 
             WindowRegistry::remove(second);
 
@@ -470,12 +473,12 @@ namespace {
             EXPECT_FALSE(frame_request_outstanding(second));
             EXPECT_TRUE(frame_callback_active(kept));
             EXPECT_EQ(*host.live, 1) << "the closed window's native request was cancelled";
-            EXPECT_EQ(contribution_owners(), std::vector<NodeId> { app.main });
-            EXPECT_FALSE(bar_action(11)) << "a handler only the closed window used is dropped";
-            EXPECT_FALSE(menu_action(11));
-            ASSERT_TRUE(bar_action(10)) << "a handler still used by the main window stays";
+            EXPECT_FALSE(has_toolbar_handler(own)) << "a handler only the closed window used is dropped";
+            EXPECT_FALSE(menu_action(button));
+            EXPECT_TRUE(has_toolbar_handler(shared)) << "a handler still used by the main window stays";
             EXPECT_FALSE(applied_bar(second));
-            EXPECT_EQ(resolve_action_id(alias), alias) << "the window's aliases are forgotten";
+            EXPECT_EQ(native_to_handler(native), native) << "the window's native ids are forgotten";
+            ASSERT_TRUE(applied_bar(app.main)) << "the main window's bar stays";
             remove_frame_callback(kept);
         });
     }

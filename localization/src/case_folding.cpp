@@ -34,6 +34,29 @@ std::string case_map_for_locale(std::string_view tag, std::string_view text)
     }
 }
 
+std::string to_lower_case(std::string_view text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCaseMap* map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> owner(map, ucasemap_close);
+    std::string out(text.size() + 16, '\0');
+    while (true) {
+        status = U_ZERO_ERROR;
+        int32_t length = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
+            static_cast<int32_t>(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(static_cast<size_t>(length));
+            continue;
+        }
+        if (U_FAILURE(status))
+            return std::string(text);
+        out.resize(static_cast<size_t>(length));
+        return out;
+    }
+}
+
 std::vector<size_t> word_starts(std::string_view text)
 {
     std::vector<size_t> starts { 0 };

@@ -174,6 +174,22 @@ public:
     std::vector<uint8_t> encodable_formats() override;
     void release_native_image(uint64_t handle) override { calls.push_back({ "release_image", handle }); }
 
+    // Menus, the window bar, synthesized text and snapshots: recorded by window or widget node key.
+    std::vector<MenuBarUpdate> menu_bars;
+    std::vector<std::vector<MenuItem>> dock_menus;
+    std::vector<std::pair<uint64_t, std::vector<BarOp>>> bar_ops;
+    std::vector<std::pair<uint64_t, BarItemUpdate>> bar_updates;
+    bool bars_accept { true }; // what set_native_toolbar_items and update_native_toolbar_item answer
+    std::vector<std::pair<uint64_t, std::string>> synthesized_texts;
+    // What a snapshot answers; without one it fails with "no snapshot in the headless toolkit".
+    std::optional<std::vector<uint8_t>> snapshot;
+    void set_native_menu_bar(const MenuBarUpdate& update) override { menu_bars.push_back(update); }
+    void set_native_dock_menu(const std::vector<MenuItem>& items) override { dock_menus.push_back(items); }
+    bool set_native_toolbar_items(const NativeView& window, const std::vector<BarOp>& ops) override;
+    bool update_native_toolbar_item(const NativeView& window, const BarItemUpdate& update) override;
+    void set_native_text(const NativeView& widget, std::string_view kind, std::string_view text) override;
+    zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView& window) override;
+
     // Runs every registered frame callback once, as one frame of the display would.
     void tick();
 

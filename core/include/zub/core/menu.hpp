@@ -99,6 +99,10 @@ uint64_t register_menu_action(std::function<void()> handler);
 // The same, removed again when the current reactive scope is disposed (at once when it is gone).
 uint64_t register_scoped_menu_action(std::function<void()> handler);
 
+// Runs the handler of the action in one reactive batch (a native toolbar id is mapped to the
+// action it is bound to first); an id without a handler logs a warning and runs nothing.
+void dispatch_menu_action(uint64_t id);
+
 void store_app_menus(std::vector<MenuItem> items);
 std::vector<MenuItem> app_menus();
 void store_app_menu_action_ids(std::vector<uint64_t> ids);

@@ -10,6 +10,7 @@
 #include <zub/core/animation.hpp>
 #include <zub/core/gesture.hpp>
 #include <zub/core/layout_protocol.hpp>
+#include <zub/core/menu_bar.hpp>
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/native_event.hpp>
 #include <zub/core/node.hpp>
@@ -17,6 +18,7 @@
 #include <zub/core/present_spec.hpp>
 #include <zub/core/props.hpp>
 #include <zub/core/scroll_target.hpp>
+#include <zub/core/toolbar.hpp>
 #include <zub/core/toolkit.hpp>
 #include <zub/core/window_types.hpp>
 
@@ -234,6 +236,24 @@ public:
     // close_dialog takes down the native dialog of an id (nothing for an unknown id).
     virtual void present_alert(uint64_t, const PresentSpec&) { }
     virtual void close_dialog(uint64_t) { }
+
+    // Menus and the window bar. set_toolbar_items applies the operations in order and answers
+    // false (applying nothing) when the node has no native bar; update_toolbar_item answers
+    // whether the bar took the update.
+    virtual void set_menu_bar(const MenuBarUpdate&) { }
+    virtual void set_dock_menu(const std::vector<MenuItem>&) { }
+    virtual bool set_toolbar_items(NodeId, const std::vector<BarOp>&) { return false; }
+    virtual bool update_toolbar_item(NodeId, const BarItemUpdate&) { return false; }
+
+    // Driving nodes as a user would. find_by_id answers the live node carrying the element id;
+    // set_synthesized_text sets a widget's text without the widget reporting it as a user change;
+    // snapshot_png answers the window's content as PNG bytes, or why it cannot.
+    virtual std::optional<NodeId> find_by_id(std::string_view) { return std::nullopt; }
+    virtual void set_synthesized_text(NodeId, std::string_view) { }
+    virtual zub::Result<std::vector<uint8_t>, std::string> snapshot_png(NodeId)
+    {
+        return zub::Err { std::string("this toolkit takes no snapshots") };
+    }
 };
 
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,10 +12,13 @@
 #include <zub/core/geometry/color.hpp>
 #include <zub/core/gesture.hpp>
 #include <zub/core/layout_protocol.hpp>
+#include <zub/core/menu_bar.hpp>
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/present_spec.hpp>
 #include <zub/core/props.hpp>
+#include <zub/core/toolbar.hpp>
 #include <zub/core/window_types.hpp>
+#include <zub/reactive/result.hpp>
 
 // The native side of the tree: one hook per native effect. The GTK backend implements them with
 // widgets; the headless toolkit records them. Hooks run synchronously inside a tree operation and
@@ -155,6 +159,17 @@ public:
     }
     virtual std::vector<uint8_t> encodable_formats() { return {}; }
     virtual void release_native_image(uint64_t handle) { (void)handle; }
+
+    // Menus, the window bar, synthesized text and snapshots (see NativeTree).
+    virtual void set_native_menu_bar(const MenuBarUpdate&) { }
+    virtual void set_native_dock_menu(const std::vector<MenuItem>&) { }
+    virtual bool set_native_toolbar_items(const NativeView&, const std::vector<BarOp>&) { return false; }
+    virtual bool update_native_toolbar_item(const NativeView&, const BarItemUpdate&) { return false; }
+    virtual void set_native_text(const NativeView&, std::string_view, std::string_view) { }
+    virtual zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView&)
+    {
+        return zub::Err { std::string("this toolkit takes no snapshots") };
+    }
 };
 
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Autodrive: drives the running application from the ZUB_AUTODRIVE variable, a ";"-separated list
+// of commands: "shot:<path>" writes a PNG snapshot of the main window, and "<element id>:<action>
+// [:<argument>]" acts on the element (tap, drag:<dx>:<dy>, text:<text>, press, value:<number>,
+// toggle:<true|…>, select:<index>).
+namespace zub::core {
+
+inline constexpr uint32_t AUTODRIVE_DELAY_MS = 800;
+
+// Runs every command of the list in order on the UI thread.
+void autodrive(std::string_view commands);
+
+// Called by the window mount after DidLaunch: when ZUB_AUTODRIVE holds valid text (the empty text
+// too), posts one job that runs it AUTODRIVE_DELAY_MS later. Answers whether a job was posted.
+bool schedule_autodrive();
+
+}

@@ -1,0 +1,48 @@
+#include <zub/core/tree.hpp>
+
+// The window bar, synthesized text, snapshots and element lookup: the tree finds the widget and
+// hands the call to the toolkit.
+namespace zub::core {
+
+bool Tree::set_toolbar_items(NodeId window, const std::vector<BarOp>& ops)
+{
+    const Node* n = node(window);
+    if (!n || !n->native_view)
+        return false;
+    return m_toolkit->set_native_toolbar_items(n->native_view, ops);
+}
+
+bool Tree::update_toolbar_item(NodeId window, const BarItemUpdate& update)
+{
+    const Node* n = node(window);
+    if (!n || !n->native_view)
+        return false;
+    return m_toolkit->update_native_toolbar_item(n->native_view, update);
+}
+
+std::optional<NodeId> Tree::find_by_id(std::string_view id)
+{
+    for (uint32_t index = 1; index < m_slots.size(); ++index) {
+        const Slot& slot = m_slots[index];
+        if (slot.node && slot.node->element_id && *slot.node->element_id == id)
+            return NodeId { index, slot.version };
+    }
+    return std::nullopt;
+}
+
+void Tree::set_synthesized_text(NodeId id, std::string_view text)
+{
+    NodeId view = view_lookup(id);
+    if (const Node* n = node(view))
+        m_toolkit->set_native_text(n->native_view, n->kind, text);
+}
+
+zub::Result<std::vector<uint8_t>, std::string> Tree::snapshot_png(NodeId window)
+{
+    const Node* n = node(window);
+    if (!n || !n->native_view)
+        return zub::Err { std::string("the window has no native view") };
+    return m_toolkit->native_snapshot_png(n->native_view);
+}
+
+}

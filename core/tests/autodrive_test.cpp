@@ -1,0 +1,174 @@
+#include <zub/core/autodrive.hpp>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+#include "ui_loop.hpp"
+#include <zub/testing/support.hpp>
+
+using namespace zub::core;
+using namespace zub::core::testing;
+
+namespace {
+
+// What reached the node, as readable text.
+std::string describe(const NativeEvent& e)
+{
+    switch (e.kind) {
+    case EventKind::Tap:
+        return "tap";
+    case EventKind::TapAt:
+        return zub::format("tap_at {} {}", e.as<payload::Point>()->x, e.as<payload::Point>()->y);
+    case EventKind::Drag: {
+        const auto* d = e.as<payload::Drag>();
+        return zub::format("drag{} {} {} {} {}", int(d->phase), d->x, d->y, d->dx, d->dy);
+    }
+    case EventKind::TextChanged:
+        return "text '" + e.as<payload::Text>()->text + "'";
+    case EventKind::ValueChanged:
+        return zub::format("value {}", e.as<payload::Real>()->value);
+    case EventKind::Toggled:
+        return zub::format("toggle {}", int(e.byte()));
+    case EventKind::Selected:
+        return zub::format("select {}", e.as<payload::Signed>()->value);
+    default:
+        return zub::format("event {}", e.tag());
+    }
+}
+
+class AutodriveTest : public TreeTest {
+protected:
+    void SetUp() override
+    {
+        TreeTest::SetUp();
+        node = make("zub.button", true);
+        tree->append_child(tree->root(), node);
+        tree->set_element_id(node, "card");
+        tree->node_mut(node)->frame = Rect { 10, 20, 100, 40 };
+        tree->add_event_handler(node, std::make_shared<Collect>(&seen));
+        unframed = make("zub.button", true);
+        tree->append_child(tree->root(), unframed);
+        tree->set_element_id(unframed, "hidden");
+    }
+
+    struct Collect final : NodeHandler {
+        explicit Collect(std::vector<std::string>* out)
+            : out(out)
+        {
+        }
+        void call(const NativeEvent& e) override { out->push_back(describe(e)); }
+        std::vector<std::string>* out;
+    };
+
+    NodeId node, unframed;
+    std::vector<std::string> seen;
+};
+
+TEST_F(AutodriveTest, CommandTable)
+{
+    struct Case {
+        const char* name;
+        const char* commands;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        { "tap at the centre", "card:tap", { "tap_at 50 20" } },
+        { "empty commands skipped", "card:tap;;card:press;", { "tap_at 50 20", "tap" } },
+        { "drag by a translation", "card:drag:10:-20", { "drag0 50 20 0 0", "drag1 60 0 10 -20", "drag2 60 0 10 -20" } },
+        { "drag without dy", "card:drag:10", { "drag0 50 20 0 0", "drag1 50 20 0 0", "drag2 50 20 0 0" } },
+        { "drag with a bad number", "card:drag:x:1", { "drag0 50 20 0 0", "drag1 50 20 0 0", "drag2 50 20 0 0" } },
+        { "value", "card:value:2.5", { "value 2.5" } },
+        { "value that does not parse", "card:value:abc", { "value 0" } },
+        { "value nan is not a number here", "card:value:nan", { "value 0" } },
+        { "toggle true", "card:toggle:true", { "toggle 1" } },
+        { "toggle anything else", "card:toggle:True", { "toggle 0" } },
+        { "select negative", "card:select:-3", { "select -3" } },
+        { "select with plus", "card:select:+7", { "select 7" } },
+        { "select not a number", "card:select:x", { "select -1" } },
+        { "select overflow", "card:select:9223372036854775808", { "select -1" } },
+        { "select minimum", "card:select:-9223372036854775808", { "select -9223372036854775808" } },
+        { "text keeps colons", "card:text:a:b", { "text 'a:b'" } },
+        { "empty text", "card:text:", { "text ''" } },
+        { "missing argument", "card:text;card:value;card:toggle;card:select", {} },
+        { "no action", "card", {} },
+        { "unknown action", "card:wiggle:1", {} },
+        { "unframed element ignores tap and drag", "hidden:tap;hidden:drag:1:1", {} },
+        { "whitespace is not trimmed", " card:tap", {} },
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        autodrive(c.commands);
+        pump_events();
+        EXPECT_EQ(seen, c.events) << c.name;
+    }
+}
+
+TEST_F(AutodriveTest, TextIsSetAsSynthesizedInputBeforeTheEvent)
+{
+    autodrive("card:text:hello");
+    ASSERT_EQ(toolkit->synthesized_texts.size(), 1u);
+    EXPECT_EQ(toolkit->synthesized_texts[0], std::make_pair(node.key(), std::string("hello")));
+    pump_events();
+    EXPECT_EQ(seen, (std::vector<std::string> { "text 'hello'" }));
+}
+
+TEST_F(AutodriveTest, WarningsDoNotStopTheRemainingCommands)
+{
+    zub::testing::StderrCapture err;
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Warn);
+    autodrive("nowhere\"\n:tap;card:select;card:press");
+    pump_events();
+    err.restore();
+    EXPECT_EQ(seen, (std::vector<std::string> { "tap" }));
+    EXPECT_EQ(err.count("zub autodrive: id \"nowhere\\\"\\n\" not found"), 1u) << err.text();
+    EXPECT_EQ(err.count("zub autodrive: \"card\":select needs an argument; the command is skipped"), 1u)
+        << err.text();
+}
+
+TEST_F(AutodriveTest, SnapshotGoesToThePathAfterShot)
+{
+    zub::testing::TempDir dir;
+    std::string path = (dir.path() / "a:b.png").string();
+    toolkit->snapshot = std::vector<uint8_t> { 0x89, 'P', 'N', 'G' };
+    autodrive("shot:" + path);
+    std::ifstream in(path, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, std::string("\x89PNG"));
+
+    toolkit->snapshot.reset();
+    zub::testing::StderrCapture err;
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Warn);
+    autodrive("shot:" + path + ";card:press");
+    pump_events();
+    err.restore();
+    EXPECT_EQ(err.count("zub autodrive: snapshot failed: no snapshot in the headless toolkit"), 1u) << err.text();
+    EXPECT_EQ(seen, (std::vector<std::string> { "tap" }));
+}
+
+TEST_F(AutodriveTest, ScheduledOnceWhenTheVariableIsSet)
+{
+    UiLoop::install();
+    UiLoop::clear();
+    {
+        zub::testing::ScopedEnv unset("ZUB_AUTODRIVE", std::nullopt);
+        EXPECT_FALSE(schedule_autodrive());
+        EXPECT_EQ(UiLoop::pending_delayed(), 0u);
+    }
+    {
+        zub::testing::ScopedEnv empty("ZUB_AUTODRIVE", "");
+        EXPECT_TRUE(schedule_autodrive()) << "the empty text is valid text";
+        UiLoop::clear();
+    }
+    zub::testing::ScopedEnv set("ZUB_AUTODRIVE", "card:press");
+    EXPECT_TRUE(schedule_autodrive());
+    EXPECT_EQ(UiLoop::pending(), 0u) << "nothing runs at once";
+    EXPECT_EQ(UiLoop::run_delayed(), 1u);
+    pump_events();
+    EXPECT_EQ(seen, (std::vector<std::string> { "tap" }));
+}
+
+}
