@@ -16,6 +16,7 @@
 #include <zub/spec/node_props.hpp>
 #include <zub/spec/placeholder.hpp>
 
+#include "leaf_controls.hpp"
 #include "widget_updates.hpp"
 
 namespace zub::gtk {
@@ -160,6 +161,41 @@ namespace {
         if (kind == "zub.button") {
             if (const auto* button = props.get<zub::spec::ButtonProps>())
                 return create_button(*button, node_key);
+            return placeholder(kind);
+        }
+        if (kind == "zub.toggle") {
+            if (const auto* toggle = props.get<zub::spec::ToggleProps>()) {
+                GtkWidget* widget = create_toggle(*toggle, node_key);
+                add_focus_reporting(widget, node_key);
+                return widget;
+            }
+            return placeholder(kind);
+        }
+        if (kind == "zub.slider") {
+            if (const auto* slider = props.get<zub::spec::SliderProps>()) {
+                GtkWidget* widget = create_slider(*slider, node_key);
+                add_focus_reporting(widget, node_key);
+                return widget;
+            }
+            return placeholder(kind);
+        }
+        if (kind == "zub.text_field") {
+            if (const auto* field = props.get<zub::spec::TextFieldProps>()) {
+                GtkWidget* widget = create_text_field(*field, node_key);
+                add_focus_reporting(widget, node_key);
+                return widget;
+            }
+            return placeholder(kind);
+        }
+        if (kind == "zub.divider") {
+            const auto* divider = props.get<zub::spec::DividerProps>();
+            if (!divider)
+                zub::spec::placeholder_renderer(kind, "gtk");
+            return create_divider(divider ? *divider : zub::spec::DividerProps {});
+        }
+        if (kind == "zub.progress") {
+            if (const auto* progress = props.get<zub::spec::ProgressProps>())
+                return create_progress(*progress);
             return placeholder(kind);
         }
         return nullptr;
@@ -350,6 +386,8 @@ void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
         apply_widget_update(widget, kind, props);
         return;
     }
+    if (apply_leaf_update(widget, kind, props))
+        return;
     if (const RendererEntry* entry = renderer(kind); entry && entry->update)
         entry->update(widget, props);
 }

@@ -88,6 +88,86 @@ struct ButtonUpdate {
     }
 };
 
+// Updates of "zub.toggle" nodes.
+struct ToggleUpdate {
+    enum class Tag : uint8_t { Enabled = 0, On = 1 };
+    Tag tag { Tag::On };
+    bool flag { false };
+
+    static void note_piece_state(const ToggleUpdate& update, zub::core::PieceState& state)
+    {
+        (update.tag == Tag::On ? state.flag : state.enabled) = update.flag ? 1 : 0;
+    }
+};
+
+// Updates of "zub.slider" nodes.
+struct SliderUpdate {
+    enum class Tag : uint8_t { Enabled = 0, Value = 1 };
+    Tag tag { Tag::Value };
+    bool flag { false };
+    double value { 0.0 };
+
+    static SliderUpdate enabled(bool on) { return { Tag::Enabled, on, 0.0 }; }
+    static SliderUpdate with_value(double v) { return { Tag::Value, false, v }; }
+    static void note_piece_state(const SliderUpdate& update, zub::core::PieceState& state)
+    {
+        if (update.tag == Tag::Value)
+            state.number = update.value;
+        else
+            state.enabled = update.flag ? 1 : 0;
+    }
+};
+
+// Updates of "zub.text_field" nodes. `echo` marks a text that the field itself reported and that
+// comes back through its binding: the field already shows it.
+struct TextFieldUpdate {
+    enum class Tag : uint8_t { Text = 0, Placeholder = 1, Enabled = 2, Selection = 3 };
+    Tag tag { Tag::Text };
+    std::string text {};
+    bool echo { false };
+    std::optional<std::string> placeholder {};
+    bool flag { false };
+    uint64_t start { 0 };
+    uint64_t end { 0 };
+
+    static TextFieldUpdate with_text(std::string t, bool echo = false)
+    {
+        TextFieldUpdate u;
+        u.text = std::move(t);
+        u.echo = echo;
+        return u;
+    }
+    static TextFieldUpdate with_placeholder(std::optional<std::string> p)
+    {
+        TextFieldUpdate u;
+        u.tag = Tag::Placeholder;
+        u.placeholder = std::move(p);
+        return u;
+    }
+    static TextFieldUpdate enabled(bool on)
+    {
+        TextFieldUpdate u;
+        u.tag = Tag::Enabled;
+        u.flag = on;
+        return u;
+    }
+    static TextFieldUpdate selection(uint64_t start, uint64_t end)
+    {
+        TextFieldUpdate u;
+        u.tag = Tag::Selection;
+        u.start = start;
+        u.end = end;
+        return u;
+    }
+    static void note_piece_state(const TextFieldUpdate& update, zub::core::PieceState& state)
+    {
+        if (update.tag == Tag::Text)
+            state.text = update.text;
+        else if (update.tag == Tag::Enabled)
+            state.enabled = update.flag ? 1 : 0;
+    }
+};
+
 // Updates of "zub.progress" nodes; none asks for a new layout.
 struct ProgressUpdate {
     enum class Tag : uint8_t { Indeterminate = 0, Fraction = 1, Spinning = 2 };

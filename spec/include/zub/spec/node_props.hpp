@@ -64,6 +64,59 @@ struct ButtonProps {
     }
 };
 
+struct ToggleProps {
+    bool on { false };
+    bool enabled { true };
+
+    static void seed_piece_state(const ToggleProps& props, zub::core::PieceState& state)
+    {
+        state.flag = props.on ? 1 : 0;
+        state.enabled = props.enabled ? 1 : 0;
+    }
+};
+
+struct SliderProps {
+    double value { 0.0 };
+    double min { 0.0 };
+    double max { 1.0 };
+    std::optional<double> step {};
+    bool enabled { true };
+
+    static void seed_piece_state(const SliderProps& props, zub::core::PieceState& state)
+    {
+        state.number = props.value;
+        state.enabled = props.enabled ? 1 : 0;
+    }
+};
+
+struct TextFieldProps {
+    std::string text;
+    std::optional<std::string> placeholder {};
+    bool enabled { true };
+
+    static void seed_piece_state(const TextFieldProps& props, zub::core::PieceState& state)
+    {
+        state.text = props.text;
+        state.enabled = props.enabled ? 1 : 0;
+    }
+};
+
+struct DividerProps {
+    uint8_t orientation { 0 }; // 0 horizontal, 1 vertical
+};
+
+struct ProgressProps {
+    std::optional<double> value {}; // 0..1; none is indeterminate
+    bool spinning { true };
+    bool large { false };
+
+    static void seed_piece_state(const ProgressProps& props, zub::core::PieceState& state)
+    {
+        state.flag = props.value ? 0 : 1;
+        state.number = props.value.value_or(0.0);
+    }
+};
+
 // The container record is the core's, which builds styled containers itself.
 using ContainerProps = zub::core::ContainerProps;
 

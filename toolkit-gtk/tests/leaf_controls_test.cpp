@@ -1,0 +1,220 @@
+#include "gtk_tree_fixture.hpp"
+
+#include <cmath>
+
+#include <zub/pieces/updates.hpp>
+
+#include "leaf_controls.hpp"
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+    using zub::core::EventKind;
+
+    TEST(SliderStep, GivenOrAThousandthOfTheRangeNeverBelowAFloor)
+    {
+        struct Case {
+            const char* name;
+            std::optional<double> step;
+            double min, max, expected;
+        };
+        const Case cases[] = {
+            { "no step on 0..1", std::nullopt, 0, 1, 0.001 },
+            { "no step on 0..100", std::nullopt, 0, 100, 0.1 },
+            { "a given step", 0.25, 0, 1, 0.25 },
+            { "a step of 0 is raised", 0.0, 0, 1, 1e-9 },
+            { "a negative step is raised", -1.0, 0, 1, 1e-9 },
+            { "an empty range", std::nullopt, 3, 3, 1e-9 },
+            { "a NaN step counts as none", std::nan(""), 0, 10, 0.01 },
+        };
+        for (const Case& c : cases)
+            EXPECT_DOUBLE_EQ(slider_step(c.step, c.min, c.max), c.expected) << c.name;
+    }
+
+    // Every event the core receives, with its node.
+    struct Log final : CoreEventSink {
+        std::vector<std::pair<uint64_t, zub::core::NativeEvent>> events;
+        void deliver(uint64_t key, zub::core::NativeEvent event) override { events.emplace_back(key, std::move(event)); }
+        std::vector<EventKind> kinds() const
+        {
+            std::vector<EventKind> out;
+            for (const auto& [key, event] : events)
+                out.push_back(event.kind);
+            return out;
+        }
+    };
+
+    class LeafControlTest : public GtkTreeFixture {
+    protected:
+        void SetUp() override
+        {
+            GtkTreeFixture::SetUp();
+            log = std::make_shared<Log>();
+            install_event_sink(log);
+        }
+        template <class P> std::pair<NodeId, GtkWidget*> make(std::string_view kind, P props)
+        {
+            NodeId node = append(*zub::core::current_root(), kind, std::move(props));
+            return { node, widget_for(node) };
+        }
+        template <class U> void update(NodeId node, U change) { zub::core::with_tree_update_node(node, std::move(change)); }
+        template <class T> GtkEventController* controller(GtkWidget* widget, GType type)
+        {
+            GtkEventController* found = nullptr;
+            GListModel* list = gtk_widget_observe_controllers(widget);
+            for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+                auto* c = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
+                if (G_TYPE_CHECK_INSTANCE_TYPE(c, type)
+                    && gtk_event_controller_get_propagation_phase(c) == GTK_PHASE_CAPTURE)
+                    found = c;
+                g_object_unref(c);
+            }
+            g_object_unref(list);
+            return found;
+        }
+        std::shared_ptr<Log> log;
+    };
+
+    TEST_F(LeafControlTest, ASliderReportsTheUsersMovesButNotTheCoresAndCommitsOnRelease)
+    {
+        auto [node, slider] = make("zub.slider", zub::spec::SliderProps { 0.5, 0.0, 1.0 });
+        ASSERT_TRUE(GTK_IS_SCALE(slider));
+        EXPECT_FALSE(gtk_scale_get_draw_value(GTK_SCALE(slider)));
+        GtkAdjustment* range = gtk_range_get_adjustment(GTK_RANGE(slider));
+        EXPECT_DOUBLE_EQ(gtk_adjustment_get_step_increment(range), 0.001);
+        EXPECT_TRUE(log->events.empty()) << "creation reports nothing";
+
+        update(node, zub::pieces::SliderUpdate::with_value(0.5005));
+        EXPECT_DOUBLE_EQ(gtk_range_get_value(GTK_RANGE(slider)), 0.5) << "a change within 0.001 is left alone";
+        update(node, zub::pieces::SliderUpdate::with_value(0.502));
+        EXPECT_DOUBLE_EQ(gtk_range_get_value(GTK_RANGE(slider)), 0.502);
+        EXPECT_TRUE(log->events.empty()) << "the core's own value does not come back";
+
+        gtk_range_set_value(GTK_RANGE(slider), 0.75); // as a drag does
+        GtkEventController* release = controller<void>(slider, GTK_TYPE_GESTURE_CLICK);
+        GtkEventController* keys = controller<void>(slider, GTK_TYPE_EVENT_CONTROLLER_KEY);
+        ASSERT_TRUE(release && keys);
+        g_signal_emit_by_name(release, "released", 1, 0.0, 0.0);
+        g_signal_emit_by_name(keys, "key-released", guint(GDK_KEY_Right), guint(0), GdkModifierType(0));
+        ASSERT_EQ(log->kinds(), (std::vector<EventKind> { EventKind::ValueChanged, EventKind::ValueCommitted,
+                                    EventKind::ValueCommitted }));
+        EXPECT_EQ(log->events[0].first, node.key());
+        EXPECT_EQ(log->events[1].second.as<zub::core::payload::Real>()->value, 0.75);
+
+        update(node, zub::pieces::SliderUpdate::enabled(false));
+        EXPECT_FALSE(gtk_widget_get_sensitive(slider));
+    }
+
+    TEST_F(LeafControlTest, ASliderWithAnUnorderedOrBrokenRangeIsStillMade)
+    {
+        struct Case {
+            const char* name;
+            zub::spec::SliderProps props;
+            double lower, upper, value;
+        };
+        const Case cases[] = {
+            { "max below min", { 3.0, 5.0, 1.0 }, 5, 5, 5 },
+            { "NaN bounds", { 0.2, std::nan(""), std::nan("") }, 0, 0, 0 },
+            { "NaN value", { std::nan(""), 1.0, 2.0 }, 1, 2, 1 },
+        };
+        for (const Case& c : cases) {
+            auto [node, slider] = make("zub.slider", c.props);
+            ASSERT_TRUE(GTK_IS_SCALE(slider)) << c.name;
+            GtkAdjustment* range = gtk_range_get_adjustment(GTK_RANGE(slider));
+            EXPECT_EQ(gtk_adjustment_get_lower(range), c.lower) << c.name;
+            EXPECT_EQ(gtk_adjustment_get_upper(range), c.upper) << c.name;
+            EXPECT_EQ(gtk_range_get_value(GTK_RANGE(slider)), c.value) << c.name;
+        }
+    }
+
+    TEST_F(LeafControlTest, AToggleReportsEveryChangeOfStateOnce)
+    {
+        auto [node, toggle] = make("zub.toggle", zub::spec::ToggleProps { true, true });
+        ASSERT_TRUE(GTK_IS_SWITCH(toggle));
+        EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(toggle)));
+        update(node, zub::pieces::ToggleUpdate { zub::pieces::ToggleUpdate::Tag::On, true });
+        EXPECT_TRUE(log->events.empty()) << "the same state reports nothing";
+        update(node, zub::pieces::ToggleUpdate { zub::pieces::ToggleUpdate::Tag::On, false });
+        ASSERT_EQ(log->events.size(), 1u);
+        EXPECT_EQ(log->events[0].second, zub::core::NativeEvent::toggled(false));
+        update(node, zub::pieces::ToggleUpdate { zub::pieces::ToggleUpdate::Tag::Enabled, false });
+        EXPECT_FALSE(gtk_widget_get_sensitive(toggle));
+        gtk_switch_set_active(GTK_SWITCH(toggle), TRUE); // the user's flip
+        EXPECT_EQ(log->events.back().second, zub::core::NativeEvent::toggled(true));
+    }
+
+    TEST_F(LeafControlTest, ATextFieldTakesTheCoresTextQuietlyAndReportsTheUsers)
+    {
+        zub::spec::TextFieldProps props { "abcd" };
+        props.placeholder = "Name";
+        auto [node, field] = make("zub.text_field", props);
+        ASSERT_TRUE(GTK_IS_ENTRY(field));
+        EXPECT_STREQ(gtk_entry_get_placeholder_text(GTK_ENTRY(field)), "Name");
+        gtk_editable_set_position(GTK_EDITABLE(field), 2);
+
+        update(node, zub::pieces::TextFieldUpdate::with_text("abcd"));
+        EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(field)), 2) << "the same text leaves the cursor";
+        update(node, zub::pieces::TextFieldUpdate::with_text("typed elsewhere", true));
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(field)), "abcd") << "an echo is already shown";
+        update(node, zub::pieces::TextFieldUpdate::with_text("wxyz"));
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(field)), "wxyz");
+        EXPECT_TRUE(log->events.empty());
+
+        update(node, zub::pieces::TextFieldUpdate::selection(10, 2));
+        int start = -1, end = -1;
+        gtk_editable_get_selection_bounds(GTK_EDITABLE(field), &start, &end);
+        EXPECT_EQ(start, 2);
+        EXPECT_EQ(end, 4);
+
+        int at = 4;
+        gtk_editable_insert_text(GTK_EDITABLE(field), "!", 1, &at); // as typing does
+        g_signal_emit_by_name(field, "activate");
+        ASSERT_EQ(log->kinds(), (std::vector<EventKind> { EventKind::TextChanged, EventKind::Submitted }));
+        EXPECT_EQ(log->events[0].second, zub::core::NativeEvent::text_changed("wxyz!"));
+
+        update(node, zub::pieces::TextFieldUpdate::with_placeholder(std::nullopt));
+        const char* cleared = gtk_entry_get_placeholder_text(GTK_ENTRY(field));
+        EXPECT_TRUE(!cleared || !*cleared) << "no placeholder shown";
+        update(node, zub::pieces::TextFieldUpdate::enabled(false));
+        EXPECT_FALSE(gtk_widget_get_sensitive(field));
+    }
+
+    TEST_F(LeafControlTest, DividersAndProgressIndicators)
+    {
+        auto [vertical_node, vertical] = make("zub.divider", zub::spec::DividerProps { 1 });
+        ASSERT_TRUE(GTK_IS_SEPARATOR(vertical));
+        EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(vertical)), GTK_ORIENTATION_VERTICAL);
+        EXPECT_FALSE(gtk_widget_get_can_target(vertical));
+        {
+            zub::testing::StderrCapture capture;
+            auto [foreign_node, foreign] = make("zub.divider", zub::spec::ToggleProps {});
+            ASSERT_TRUE(GTK_IS_SEPARATOR(foreign)) << "a foreign record still makes a separator";
+            EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(foreign)), GTK_ORIENTATION_HORIZONTAL);
+        }
+
+        auto [bar_node, bar] = make("zub.progress", zub::spec::ProgressProps { 0.4 });
+        ASSERT_TRUE(GTK_IS_PROGRESS_BAR(bar));
+        EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 0.4);
+        update(bar_node, zub::pieces::ProgressUpdate::with_fraction(0.40005));
+        EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 0.4) << "within 0.0001";
+        update(bar_node, zub::pieces::ProgressUpdate::with_fraction(0.6));
+        EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 0.6);
+
+        zub::spec::ProgressProps busy;
+        busy.large = true;
+        auto [spinner_node, spinner] = make("zub.progress", busy);
+        ASSERT_TRUE(GTK_IS_SPINNER(spinner));
+        int width = 0, height = 0;
+        gtk_widget_get_size_request(spinner, &width, &height);
+        EXPECT_EQ(width, 48);
+        EXPECT_EQ(height, 48);
+        EXPECT_TRUE(gtk_spinner_get_spinning(GTK_SPINNER(spinner)));
+        update(spinner_node, zub::pieces::ProgressUpdate::with_spinning(false));
+        EXPECT_FALSE(gtk_spinner_get_spinning(GTK_SPINNER(spinner)));
+        update(spinner_node, zub::pieces::ProgressUpdate::with_fraction(0.5)); // not a bar: ignored
+        EXPECT_FALSE(gtk_spinner_get_spinning(GTK_SPINNER(spinner)));
+    }
+
+}
+}
