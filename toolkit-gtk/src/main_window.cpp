@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <zub/gtk/widget.hpp>
+#include <zub/gtk/window_chrome.hpp>
 
 namespace zub::gtk {
 
@@ -37,16 +38,7 @@ AppWindowParts create_app_window(
     parts.header_bar = adw_header_bar_new();
     parts.toast_overlay = adw_toast_overlay_new();
     adw_toast_overlay_set_child(ADW_TOAST_OVERLAY(parts.toast_overlay), parts.content);
-#if ADW_CHECK_VERSION(1, 4, 0)
-    GtkWidget* frame = adw_toolbar_view_new();
-    adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(frame), parts.header_bar);
-    adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(frame), parts.toast_overlay);
-#else
-    GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_append(GTK_BOX(frame), parts.header_bar);
-    gtk_box_append(GTK_BOX(frame), parts.toast_overlay);
-#endif
-    adw_application_window_set_content(ADW_APPLICATION_WINDOW(parts.window), frame);
+    build_window_chrome(parts.window, parts.toast_overlay, parts.header_bar, 0);
 
     int header_height = 0;
     gtk_widget_measure(

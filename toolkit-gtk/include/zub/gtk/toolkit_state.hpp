@@ -10,6 +10,7 @@
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/gestures.hpp>
 #include <zub/gtk/label_style.hpp>
+#include <zub/gtk/window_chrome.hpp>
 #include <zub/spec/node_props.hpp>
 #include <zub/spec/widget_registry.hpp>
 
@@ -59,6 +60,7 @@ struct ToolkitState {
     // Widgets whose focus reporting is wired (at most once per widget).
     zub::spec::WidgetRegistry<bool> focus_wired;
     bool focus_outline_installed { false };
+    zub::spec::WidgetRegistry<WindowChrome> window_chromes;
     // Set from the first theme notification of a turn until the refresh runs.
     bool theme_refresh_pending { false };
 };
