@@ -85,7 +85,8 @@ double label_scale(double requested, std::optional<double> max, double system_sc
 }
 
 void bind_label_scale(NodeId node, const ValueSource<double>& scale, std::optional<double> max,
-    std::function<double()> system_scale, std::shared_ptr<zub::spec::TextAttributes> base)
+    std::function<double()> system_scale, std::shared_ptr<zub::spec::TextAttributes> base,
+    std::function<void()> after_font)
 {
     if (!scale.is_dynamic() && !max)
         return;
@@ -93,9 +94,11 @@ void bind_label_scale(NodeId node, const ValueSource<double>& scale, std::option
         return label_scale(scale.evaluate(), max, max ? system_scale() : 1.0);
     };
     double initial = zub::reactive::untrack(compute);
-    bind_property<double>(initial, compute, [node, base](double value) {
+    bind_property<double>(initial, compute, [node, base, after_font = std::move(after_font)](double value) {
         base->scale = value;
         zub::core::with_tree_update_node_relayout(node, LabelUpdate::font(*base), true);
+        if (after_font)
+            after_font();
     });
 }
 

@@ -1,9 +1,18 @@
 #include <zub/core/accessors.hpp>
 #include <zub/pieces/piece.hpp>
+#include <zub/reactive/panic.hpp>
 
 namespace zub::pieces {
 
 NodeId build_piece(BoxedPiece piece, NodeId parent) { return piece->build(parent); }
+
+NodeId build_in_scope(zub::reactive::ScopeKey scope, BoxedPiece piece, NodeId parent)
+{
+    zub::reactive::OwnerGuard current(scope);
+    return build_piece(std::move(piece), parent);
+}
+
+void panic_built_twice(std::string_view what) { zub::panic("{} built once", what); }
 
 namespace {
     // The innermost box: builds the leaf, runs the hooks in push order (each released after its

@@ -62,6 +62,9 @@ inline std::string describe(const PropsValue& props)
             return std::string("checked ") + (b->flag ? "on" : "off");
         case ButtonUpdate::Tag::Title:
             return "title " + b->title;
+        case ButtonUpdate::Tag::TitleWithSymbol:
+            return "title with symbol " + b->title + " "
+                + (b->icon && std::holds_alternative<std::string>(*b->icon) ? std::get<std::string>(*b->icon) : "");
         default:
             return "button other";
         }

@@ -38,10 +38,12 @@ void bind_label_line_settings(NodeId node, const ValueSource<int32_t>& line_limi
 // 1.0; with a maximum text scale `max`, a system scale above it is compensated so that the text
 // never grows past `max`.
 double label_scale(double requested, std::optional<double> max, double system_scale);
-// Scale binding, seeded with the initial scale: sends the base attributes with the new scale.
-// `system_scale` is the tracked system text scale (1.0 where none is known).
+// Scale binding, seeded with the initial scale: sends the base attributes with the new scale,
+// then calls `after_font` (a label restyles its text there). `system_scale` is the tracked system
+// text scale (1.0 where none is known).
 void bind_label_scale(NodeId node, const ValueSource<double>& scale, std::optional<double> max,
-    std::function<double()> system_scale, std::shared_ptr<zub::spec::TextAttributes> base);
+    std::function<double()> system_scale, std::shared_ptr<zub::spec::TextAttributes> base,
+    std::function<void()> after_font = nullptr);
 
 void bind_button_title(NodeId node, const TextSource& title, std::string initial);
 void bind_button_tint(NodeId node, const ValueSource<zub::spec::Color>& tint);

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <zub/core/node_id.hpp>
+#include <zub/reactive/runtime.hpp>
 #include <zub/reactive/trigger.hpp>
 
 // The piece contract: a one-shot builder whose single operation creates its nodes under a parent
@@ -25,19 +29,58 @@ using BoxedPiece = std::unique_ptr<Piece>;
 // Builds the piece under the parent and releases it.
 NodeId build_piece(BoxedPiece piece, NodeId parent);
 
-// A piece whose build is a closure taking the parent.
+// Builds the piece with `scope` as the current owner scope (so the effects and handlers it
+// creates belong to that scope) and restores the previous current scope, also on a panic.
+NodeId build_in_scope(zub::reactive::ScopeKey scope, BoxedPiece piece, NodeId parent);
+
+// Stops with "{what} built once": a piece's description is taken by its first build.
+[[noreturn]] void panic_built_twice(std::string_view what);
+
+// A piece whose build is a closure taking the parent. The closure (and all it captured) is
+// released as the build starts; a second build panics.
 template <class F> class FnPiece final : public Piece {
 public:
     explicit FnPiece(F build)
         : m_build(std::move(build))
     {
     }
-    NodeId build(NodeId parent) override { return m_build(parent); }
+    NodeId build(NodeId parent) override
+    {
+        if (!m_build)
+            panic_built_twice("Piece");
+        F body = std::move(*m_build);
+        m_build.reset();
+        return body(parent);
+    }
 
 private:
-    F m_build;
+    std::optional<F> m_build;
 };
 template <class F> BoxedPiece make_piece(F build) { return std::make_unique<FnPiece<F>>(std::move(build)); }
+
+// A concrete piece value or an already boxed one, turned into a boxed piece.
+template <class P> BoxedPiece boxed(P&& piece)
+{
+    using T = std::remove_cvref_t<P>;
+    if constexpr (std::is_same_v<T, BoxedPiece>)
+        return std::move(piece);
+    else if constexpr (requires { std::move(piece).into_piece(); })
+        return std::move(piece).into_piece();
+    else {
+        static_assert(std::derived_from<T, Piece>, "not a piece");
+        static_assert(!std::is_lvalue_reference_v<P>, "a piece is consumed: pass it with std::move");
+        return std::make_unique<T>(std::move(piece));
+    }
+}
+
+// A list of children in declaration order.
+template <class... P> std::vector<BoxedPiece> children(P&&... pieces)
+{
+    std::vector<BoxedPiece> out;
+    out.reserve(sizeof...(P));
+    (out.push_back(boxed(std::forward<P>(pieces))), ...);
+    return out;
+}
 
 // A wrapper takes the piece built so far and answers the piece that wraps it. A hook receives a
 // built node id. Both are called once.

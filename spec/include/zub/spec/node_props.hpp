@@ -120,4 +120,14 @@ struct ProgressProps {
 // The container record is the core's, which builds styled containers itself.
 using ContainerProps = zub::core::ContainerProps;
 
+// The creation record of a "zub.scroll" node: where the content starts, the scroll axis and two
+// style bytes whose looks are the backend's.
+struct ScrollProps {
+    std::optional<double> initial_x;
+    std::optional<double> initial_y;
+    uint8_t axis { 0 }; // 0 vertical, 1 horizontal
+    uint8_t indicator_style { 0 };
+    uint8_t edge_style { 0 };
+};
+
 }
