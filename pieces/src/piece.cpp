@@ -1,4 +1,5 @@
 #include <zub/core/accessors.hpp>
+#include <zub/core/tree_access.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -51,11 +52,18 @@ BoxedPiece Decorated::into_piece() &&
 
 NodeId Decorated::build(NodeId parent) &&
 {
+    if (!m_inner)
+        panic_built_twice("Decorated");
     BoxedPiece piece = std::make_unique<Hooked>(std::move(m_inner), std::move(m_hooks), m_cell);
     std::vector<Wrapper> wrappers = std::move(m_wrappers);
     for (Wrapper& wrapper : wrappers)
         piece = std::exchange(wrapper, nullptr)(std::move(piece));
     NodeId outer = build_piece(std::move(piece), parent);
+    // Input at the inner node that it does not take itself goes to the wrapping node.
+    if (!wrappers.empty() && *m_cell && **m_cell != outer) {
+        NodeId inner = **m_cell;
+        zub::core::with_tree([&](zub::core::NativeTree& tree) { tree.forward_events(inner, outer); });
+    }
     std::vector<Hook> callbacks = std::move(m_on_built);
     for (Hook& callback : callbacks)
         std::exchange(callback, nullptr)(outer);

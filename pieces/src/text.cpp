@@ -1,3 +1,4 @@
+#include <zub/core/launch_env.hpp>
 #include <zub/pieces/text.hpp>
 
 namespace zub::pieces {
@@ -5,6 +6,13 @@ namespace zub::pieces {
 TextSource localized(zub::localization::LocalizedString message)
 {
     return TextSource::dynamic([message = std::move(message)] { return message.resolve(); });
+}
+
+bool install_localization(std::string_view default_locale, zub::localization::CatalogTable catalogs)
+{
+    bool right_to_left = zub::localization::install_localization(default_locale, catalogs);
+    zub::core::set_right_to_left(right_to_left);
+    return right_to_left;
 }
 
 }

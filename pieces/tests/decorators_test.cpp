@@ -58,6 +58,16 @@ namespace {
         EXPECT_EQ(tree->first_child(*middle), label);
     }
 
+    TEST_F(Decorators, TapsTheInnerNodeDoesNotTakeGoToTheWrapper)
+    {
+        NodeId label;
+        NodeId outer = build(Decorated(leaf_piece("zub.label", &label)).wrap(background(Background {}, false)));
+        tree->enable_gesture(outer, zub::core::GestureKind::Tap);
+        EXPECT_EQ(tree->gesture_target(label, zub::core::GestureKind::Tap), outer);
+        tree->enable_gesture(label, zub::core::GestureKind::Tap);
+        EXPECT_EQ(tree->gesture_target(label, zub::core::GestureKind::Tap), label) << "its own gestures stay";
+    }
+
     TEST_F(Decorators, InPlaceDecoratorsAfterAWrapperApplyToTheWrapperAndHooksRunBetween)
     {
         NodeId label;

@@ -1,6 +1,7 @@
 #include <zub/core/native_support.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
+#include <zub/pieces/styled_text_builder.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/node_props.hpp>
 #include <zub/testing/support.hpp>
@@ -80,6 +81,34 @@ namespace {
             = styled_label_text(style, "abcdefghijklmno", { run(0, 5, own), run(10, 12) });
         EXPECT_EQ(shown.runs[0].attributes.foreground, own) << "a run keeps its own colour";
         EXPECT_EQ(shown.runs[2].attributes.foreground, base) << "a run without one takes the base colour";
+    }
+
+    TEST(StyledTextBuilding, EachStepAddsOneRunOverItsOwnBytes)
+    {
+        zub::spec::TextAttributes defaults;
+        defaults.foreground = Color::role(ColorRole::Accent);
+        auto [text, runs] = StyledTextBuilder(defaults)
+                                .text("Plain ")
+                                .bold("bold ")
+                                .italic("it ")
+                                .code("x()")
+                                .strike("no")
+                                .link("here", "#help")
+                                .scaled("big", 1.5)
+                                .finish();
+        EXPECT_EQ(text, "Plain bold it x()noherebig");
+        EXPECT_EQ(ranges(runs), "6..11 11..14 14..17 17..19 19..23 23..26");
+        ASSERT_EQ(runs.size(), 6u);
+        EXPECT_EQ(runs[0].attributes.weight, zub::spec::FontWeight::Bold);
+        EXPECT_TRUE(runs[1].attributes.italic);
+        EXPECT_TRUE(runs[2].attributes.monospace);
+        EXPECT_TRUE(runs[3].attributes.strikethrough.has_value());
+        EXPECT_FALSE(runs[3].attributes.strikethrough->color.has_value());
+        EXPECT_EQ(runs[4].attributes.link, "#help");
+        EXPECT_EQ(runs[5].attributes.scale, 1.5);
+        for (const TextRun& r : runs)
+            EXPECT_EQ(r.attributes.foreground, defaults.foreground) << r.start << "..." << r.end;
+        EXPECT_FALSE(runs[0].attributes.italic) << "one change per run";
     }
 
     TEST_F(Leaves, InvalidRunsAreDroppedWithTheirReason)

@@ -17,6 +17,12 @@ namespace zub::pieces {
 // the current values of its signal arguments (all read tracked, so a binding follows them).
 TextSource localized(zub::localization::LocalizedString message);
 
+// The start-up call: installs the application's catalogs, negotiates the starting locale and
+// records whether it is written right to left as the layout direction (fixed from then on; a
+// later locale switch changes texts only). Answers that direction. Call it qualified: argument-
+// dependent lookup also finds the localizer's own step, which records nothing.
+bool install_localization(std::string_view default_locale, zub::localization::CatalogTable catalogs);
+
 // Whatever a builder accepts where it shows text.
 struct TextArg {
     TextSource source;

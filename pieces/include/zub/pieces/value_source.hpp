@@ -49,6 +49,9 @@ public:
     {
         return zub::reactive::untrack([&] { return evaluate(); });
     }
+    // The same two reads under the names text sources are known by.
+    T get() const { return evaluate(); }
+    T get_untracked() const { return evaluate_untracked(); }
 
 private:
     ValueSource() = default;

@@ -1,0 +1,177 @@
+#include <cmath>
+#include <limits>
+
+#include <zub/pieces/callbacks.hpp>
+#include <zub/pieces/control_callbacks.hpp>
+
+namespace zub::pieces {
+
+using zub::core::EventKind;
+using zub::core::NativeEvent;
+using zub::spec::CalendarDate;
+
+namespace {
+    bool before(const CalendarDate& a, const CalendarDate& b)
+    {
+        if (a.year != b.year)
+            return a.year < b.year;
+        if (a.month != b.month)
+            return a.month < b.month;
+        return a.mday < b.mday;
+    }
+
+    std::optional<CalendarDate> reported_date(const NativeEvent& event)
+    {
+        if (event.kind == EventKind::TextChanged) {
+            if (const auto* text = event.as<zub::core::payload::Text>())
+                return CalendarDate::parse(text->text);
+            return std::nullopt;
+        }
+        const auto* named = event.as<zub::core::payload::Named>();
+        if (!named)
+            return std::nullopt;
+        if (!named->name.empty())
+            return CalendarDate::parse(named->name);
+        return civil_from_days(date_number(named->value));
+    }
+}
+
+void install_swatch_tap(NodeId node, std::string colour, zub::reactive::Signal<std::string> value)
+{
+    on_native_event(node, [colour = std::move(colour), value](const NativeEvent& event) {
+        if (event.kind == EventKind::TapAt)
+            value.set(colour);
+    });
+}
+
+double channel_fraction(double x)
+{
+    double fraction = x / CHANNEL_TRACK_WIDTH;
+    if (!(fraction > 0.0))
+        return 0.0;
+    return fraction > 1.0 ? 1.0 : fraction;
+}
+
+void install_channel_slider(NodeId node, zub::reactive::Signal<double> channel)
+{
+    on_native_event(node, [channel](const NativeEvent& event) {
+        if (event.kind == EventKind::Drag) {
+            if (const auto* drag = event.as<zub::core::payload::Drag>())
+                channel.set(channel_fraction(drag->x));
+        } else if (event.kind == EventKind::TapAt) {
+            if (const auto* at = event.as<zub::core::payload::Point>())
+                channel.set(channel_fraction(at->x));
+        }
+    });
+}
+
+void install_search_text(NodeId node, LastTextCell last, zub::reactive::Signal<std::string> text)
+{
+    on_native_event(node, [last = std::move(last), text](const NativeEvent& event) {
+        if (event.kind != EventKind::TextChanged)
+            return;
+        const auto* changed = event.as<zub::core::payload::Text>();
+        if (!changed)
+            return;
+        {
+            auto cell = last->borrow_mut();
+            *cell = changed->text;
+        }
+        text.set(changed->text);
+    });
+}
+
+int64_t date_number(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double LIMIT = 9223372036854775808.0; // 2^63
+    if (value >= LIMIT)
+        return std::numeric_limits<int64_t>::max();
+    if (value < -LIMIT)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value); // truncates toward zero
+}
+
+CalendarDate civil_from_days(int64_t days)
+{
+    // Eras of 400 years (146097 days) counted from 0000-03-01, so that the leap day ends a year.
+    // Far beyond any representable year the day count is held where the year still fits.
+    constexpr int64_t BOUND = int64_t(146097) * (int64_t(std::numeric_limits<int32_t>::max()) / 400 - 10);
+    if (days > BOUND)
+        days = BOUND;
+    if (days < -BOUND)
+        days = -BOUND;
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t year = yoe + era * 400;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int64_t mday = doy - (153 * mp + 2) / 5 + 1;
+    int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    if (month <= 2)
+        ++year;
+    return CalendarDate { static_cast<int32_t>(year), static_cast<uint8_t>(month),
+        static_cast<uint8_t>(mday) };
+}
+
+void install_date_picker(NodeId node, zub::reactive::Signal<CalendarDate> date,
+    std::optional<CalendarDate> min, std::optional<CalendarDate> max)
+{
+    on_native_event(node, [date, min, max](const NativeEvent& event) {
+        if (event.kind != EventKind::TextChanged && event.kind != EventKind::Named)
+            return;
+        std::optional<CalendarDate> picked = reported_date(event);
+        if (!picked)
+            return;
+        if (min && before(*picked, *min))
+            picked = min;
+        if (max && before(*max, *picked))
+            picked = max;
+        date.set(*picked);
+    });
+}
+
+void install_focus_report(NodeId node, std::shared_ptr<bool> focused, std::function<void(bool)> on_change)
+{
+    on_native_event(
+        node, [focused = std::move(focused), on_change = std::move(on_change)](const NativeEvent& event) {
+            if (event.kind != EventKind::Focus)
+                return;
+            const auto* flag = event.as<zub::core::payload::Byte>();
+            if (!flag)
+                return;
+            *focused = flag->value != 0;
+            if (on_change)
+                on_change(*focused);
+        });
+}
+
+void install_interaction_states(NodeId node, zub::reactive::Signal<bool> hovered,
+    zub::reactive::Signal<bool> pressed, zub::reactive::Signal<bool> focused)
+{
+    on_native_event(node, [hovered, pressed, focused](const NativeEvent& event) {
+        if (event.kind == EventKind::Hover) {
+            if (const auto* hover = event.as<zub::core::payload::PointByte>())
+                hovered.set(hover->value != 2);
+        } else if (event.kind == EventKind::Press) {
+            if (const auto* press = event.as<zub::core::payload::PointByte>())
+                pressed.set(press->value != 0);
+        } else if (event.kind == EventKind::Focus) {
+            if (const auto* flag = event.as<zub::core::payload::Byte>())
+                focused.set(flag->value != 0);
+        }
+    });
+}
+
+void install_popover_closed(NodeId node, zub::reactive::Signal<bool> open)
+{
+    on_native_event(node, [open](const NativeEvent& event) {
+        if (event.kind == EventKind::PopoverClosed)
+            open.set(false);
+    });
+}
+
+}

@@ -1,0 +1,55 @@
+#include <zub/pieces/styled_text_builder.hpp>
+
+namespace zub::pieces {
+
+using zub::spec::TextAttributes;
+
+template <class Change> StyledTextBuilder&& StyledTextBuilder::push(std::string_view text, Change change)
+{
+    zub::spec::TextRun run;
+    run.attributes = m_defaults;
+    change(run.attributes);
+    run.start = m_text.size();
+    m_text.append(text);
+    run.end = m_text.size();
+    m_runs.push_back(std::move(run));
+    return std::move(*this);
+}
+
+StyledTextBuilder&& StyledTextBuilder::text(std::string_view text) &&
+{
+    m_text.append(text);
+    return std::move(*this);
+}
+
+StyledTextBuilder&& StyledTextBuilder::bold(std::string_view text) &&
+{
+    return push(text, [](TextAttributes& a) { a.weight = zub::spec::FontWeight::Bold; });
+}
+
+StyledTextBuilder&& StyledTextBuilder::italic(std::string_view text) &&
+{
+    return push(text, [](TextAttributes& a) { a.italic = true; });
+}
+
+StyledTextBuilder&& StyledTextBuilder::code(std::string_view text) &&
+{
+    return push(text, [](TextAttributes& a) { a.monospace = true; });
+}
+
+StyledTextBuilder&& StyledTextBuilder::strike(std::string_view text) &&
+{
+    return push(text, [](TextAttributes& a) { a.strikethrough = zub::spec::LineDecoration {}; });
+}
+
+StyledTextBuilder&& StyledTextBuilder::link(std::string_view text, std::string_view target) &&
+{
+    return push(text, [&](TextAttributes& a) { a.link = std::string(target); });
+}
+
+StyledTextBuilder&& StyledTextBuilder::scaled(std::string_view text, double factor) &&
+{
+    return push(text, [&](TextAttributes& a) { a.scale = factor; });
+}
+
+}

@@ -1,0 +1,211 @@
+#include <zub/pieces/conditional.hpp>
+#include <zub/pieces/containers.hpp>
+#include <zub/pieces/leaves.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/signal.hpp>
+
+#include "piece_fixture.hpp"
+
+namespace zub::pieces::testing {
+namespace {
+
+    using zub::reactive::Scope;
+    using zub::reactive::ScopeKey;
+    using zub::reactive::Signal;
+
+    class Conditional : public PieceTest {
+    protected:
+        std::vector<NodeId> children_of(NodeId id) { return tree->node(id)->children; }
+        void settle() { zub::reactive::drain_effects(); }
+
+        // Content that records its builds, the disposal of its scope (and whether its node was
+        // still there at that moment) and the runs of an effect it owns.
+        std::function<BoxedPiece()> content(std::string name)
+        {
+            return [this, name] {
+                ++builds[name];
+                return make_piece([this, name](NodeId parent) {
+                    NodeId node = leaf(parent, "zub.label");
+                    nodes[name] = node;
+                    ScopeKey owner = zub::reactive::current_scope();
+                    Scope::on_cleanup(owner, [this, name, node] {
+                        log.push_back("cleanup " + name
+                            + (zub::core::with_tree_contains(node) ? " before removal" : " after removal"));
+                    });
+                    zub::reactive::Effect::create_plain([this, name] {
+                        ticker.get();
+                        ++effect_runs[name];
+                    });
+                    return node;
+                });
+            };
+        }
+
+        Signal<int> ticker = Signal<int>::create(0);
+        std::map<std::string, int> builds;
+        std::map<std::string, int> effect_runs;
+        std::map<std::string, NodeId> nodes;
+        std::vector<std::string> log;
+    };
+
+    TEST_F(Conditional, ContentComesAndGoesWithTheCondition)
+    {
+        Signal<bool> shown = Signal<bool>::create(false);
+        NodeId holder = build_piece(boxed(show_if([shown] { return shown.get(); }, content("then"))), root());
+        EXPECT_EQ(tree->node(holder)->kind, "zub.layout");
+        EXPECT_TRUE(tree->node(holder)->traits.is_transparent);
+        EXPECT_TRUE(children_of(holder).empty());
+
+        struct Step {
+            const char* name;
+            bool value;
+            size_t children;
+            int builds;
+            std::vector<std::string> log;
+        };
+        const Step steps[] = {
+            { "turns true", true, 1, 1, {} },
+            { "stays true", true, 1, 1, {} },
+            { "turns false", false, 0, 1, { "cleanup then before removal" } },
+            { "true again", true, 1, 2, {} },
+        };
+        for (const Step& step : steps) {
+            log.clear();
+            shown.set(step.value);
+            settle();
+            EXPECT_EQ(children_of(holder).size(), step.children) << step.name;
+            EXPECT_EQ(builds["then"], step.builds) << step.name;
+            EXPECT_EQ(log, step.log) << step.name;
+        }
+        NodeId first = nodes["then"];
+        EXPECT_EQ(children_of(holder), std::vector<NodeId> { first });
+    }
+
+    TEST_F(Conditional, FlippingRemovesTheOldNodesAndStopsTheirEffects)
+    {
+        Signal<bool> shown = Signal<bool>::create(true);
+        NodeId holder = build_piece(
+            boxed(show_if([shown] { return shown.get(); }, content("then"), content("otherwise"))), root());
+        settle();
+        EXPECT_EQ(builds["then"], 1) << "the effect's first run does not build again";
+        NodeId then_node = nodes["then"];
+        ticker.set(1);
+        settle();
+        EXPECT_EQ(effect_runs["then"], 2);
+
+        shown.set(false);
+        settle();
+        EXPECT_EQ(log, std::vector<std::string> { "cleanup then before removal" });
+        EXPECT_FALSE(zub::core::with_tree_contains(then_node)) << "no node left behind";
+        EXPECT_EQ(children_of(holder), std::vector<NodeId> { nodes["otherwise"] });
+        ticker.set(2);
+        settle();
+        EXPECT_EQ(effect_runs["then"], 2) << "the old content's effect stopped";
+        EXPECT_EQ(effect_runs["otherwise"], 2);
+    }
+
+    TEST_F(Conditional, UnchangedValuesKeepTheContentAndItsScope)
+    {
+        Signal<int> count = Signal<int>::create(1);
+        build_piece(boxed(show_if([count] { return count.get() > 0; }, content("then"))), root());
+        for (int value : { 2, 3, 40 }) {
+            count.set(value);
+            settle();
+        }
+        EXPECT_EQ(builds["then"], 1);
+        EXPECT_TRUE(log.empty()) << "the content's scope stayed alive";
+        ticker.set(1);
+        settle();
+        EXPECT_EQ(effect_runs["then"], 2);
+    }
+
+    TEST_F(Conditional, DisposingTheBuildingScopeEndsTheWatchAndTheContent)
+    {
+        ScopeKey page = Scope::new_child();
+        Signal<bool> shown = Signal<bool>::create(true);
+        NodeId holder
+            = build_in_scope(page, boxed(show_if([shown] { return shown.get(); }, content("then"))), root());
+        Scope::dispose(page);
+        EXPECT_EQ(log, std::vector<std::string> { "cleanup then before removal" });
+        shown.set(false);
+        settle();
+        shown.set(true);
+        settle();
+        EXPECT_EQ(builds["then"], 1);
+        EXPECT_EQ(children_of(holder).size(), 1u) << "removing nodes is the rebuilding code's job";
+    }
+
+    TEST_F(Conditional, AHolderRemovedByOthersMakesRebuildsNoOps)
+    {
+        Signal<bool> shown = Signal<bool>::create(true);
+        NodeId holder = build_piece(boxed(show_if([shown] { return shown.get(); }, content("then"))), root());
+        zub::core::with_tree_remove_node(holder);
+        shown.set(false);
+        settle();
+        shown.set(true);
+        settle();
+        EXPECT_EQ(builds["then"], 1);
+    }
+
+    TEST_F(Conditional, TheHoldersContentStandsInTheColumn)
+    {
+        naturals["zub.label"] = { 50, 10 };
+        Signal<bool> shown = Signal<bool>::create(true);
+        NodeId first, middle, last;
+        NodeId column_node = build_piece(
+            boxed(column(leaf_piece("zub.label", &first),
+                show_if([shown] { return shown.get(); }, [&] { return leaf_piece("zub.label", &middle); }),
+                leaf_piece("zub.label", &last))
+                      .spacing(4.0)),
+            root());
+        auto layout = [&] {
+            zub::core::with_tree([](zub::core::NativeTree& t) {
+                t.invalidate_all_layout();
+                t.request_layout();
+                t.flush_layout();
+            });
+        };
+        layout();
+        EXPECT_EQ(zub::core::with_tree_frame(middle)->y, 14.0);
+        EXPECT_EQ(zub::core::with_tree_frame(last)->y, 28.0);
+        shown.set(false);
+        settle();
+        layout();
+        EXPECT_EQ(zub::core::with_tree_frame(last)->y, 14.0) << "the empty holder takes no slot";
+        EXPECT_EQ(children_of(column_node).size(), 3u);
+    }
+
+    TEST_F(Conditional, ASwitchRebuildsOnlyWhenItsKeyChanges)
+    {
+        Signal<int64_t> tab = Signal<int64_t>::create(0);
+        std::vector<int64_t> built;
+        NodeId holder = build_piece(boxed(Switch([tab] { return tab.get(); },
+                                        [&](int64_t key) -> BoxedPiece {
+                                            built.push_back(key);
+                                            if (key == 2)
+                                                return nullptr;
+                                            return leaf_piece("zub.label");
+                                        })),
+            root());
+        struct Step {
+            const char* name;
+            int64_t key;
+            std::vector<int64_t> built;
+            size_t children;
+        };
+        const Step steps[] = {
+            { "same key", 0, { 0 }, 1 },
+            { "another key", 1, { 0, 1 }, 1 },
+            { "a key without content", 2, { 0, 1, 2 }, 0 },
+            { "back", 0, { 0, 1, 2, 0 }, 1 },
+        };
+        for (const Step& step : steps) {
+            tab.set(step.key);
+            settle();
+            EXPECT_EQ(built, step.built) << step.name;
+            EXPECT_EQ(children_of(holder).size(), step.children) << step.name;
+        }
+    }
+
+}
+}
