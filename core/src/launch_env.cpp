@@ -2,9 +2,9 @@
 
 #include "text_scan.hpp"
 
+#include <zub/localization/localizer.hpp>
 #include <zub/reactive/panic.hpp>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -119,32 +119,13 @@ bool reduce_motion() { return environment_reduce_motion() || platform_reduce_mot
 
 void set_platform_reduce_motion(bool on) { platform_reduce_motion = on; }
 
-bool is_right_to_left_language(std::string_view tag)
-{
-    std::string_view primary = tag.substr(0, tag.find_first_of("-_"));
-    if (primary.size() != 2)
-        return false;
-    char code[2];
-    for (size_t i = 0; i < 2; ++i) {
-        char c = primary[i];
-        code[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    static constexpr std::array<std::string_view, 11> right_to_left
-        = { "ar", "he", "iw", "fa", "ur", "ps", "sd", "ug", "yi", "dv", "ku" };
-    std::string_view lowered(code, 2);
-    for (std::string_view candidate : right_to_left) {
-        if (candidate == lowered)
-            return true;
-    }
-    return false;
-}
-
 bool rtl_locale_override()
 {
     thread_local std::optional<bool> decided;
     if (!decided) {
         std::optional<std::string_view> locale = env("ZUB_LOCALE");
-        decided = locale && text::is_valid_utf8(*locale) && is_right_to_left_language(*locale);
+        decided
+            = locale && text::is_valid_utf8(*locale) && zub::localization::language_is_right_to_left(*locale);
     }
     return *decided;
 }

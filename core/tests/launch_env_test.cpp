@@ -49,39 +49,6 @@ TEST(LaunchEnv, EnvironmentReduceMotionIsFixedAfterFirstUse)
     EXPECT_EQ(reduce_motion(), first);
 }
 
-TEST(LaunchEnv, RightToLeftLanguages)
-{
-    struct Case {
-        const char* tag;
-        bool rtl;
-    } cases[] = {
-        { "ar_EG.UTF-8", true },
-        { "ar", true },
-        { "HE", true },
-        { "he-IL", true },
-        { "iw", true },
-        { "fa_IR", true },
-        { "ur", true },
-        { "ps", true },
-        { "sd", true },
-        { "ug", true },
-        { "yi", true },
-        { "dv", true },
-        { "ku", true },
-        { "ckb", false },
-        { "ara", false },
-        { "en_US.UTF-8", false },
-        { "fr", false },
-        { "zh-CN", false },
-        { "", false },
-        { "-ar", false },
-        { "_he", false },
-        { "a", false },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(is_right_to_left_language(c.tag), c.rtl) << c.tag;
-}
-
 // Each case runs on a fresh thread, whose decision starts undecided.
 bool decision_on_new_thread(std::optional<std::string> locale, std::optional<bool> recorded = std::nullopt)
 {

@@ -234,9 +234,11 @@ TEST(RightToLeft, FollowsThePrimaryLanguage)
     struct Case {
         const char* tag;
         bool rtl;
-    } cases[] = { { "ar", true }, { "ar-EG", true }, { "he", true }, { "AR", true }, { "fa_IR", true },
-        { "ur", true }, { "fr", false }, { "zh-CN", false }, { "en", false }, { "ara", false },
-        { "", false } };
+    } cases[] = { { "ar", true }, { "ar-EG", true }, { "ar_EG.UTF-8", true }, { "he", true }, { "HE", true },
+        { "he-IL", true }, { "iw", true }, { "AR", true }, { "fa_IR", true }, { "ur", true }, { "ps", true },
+        { "sd", true }, { "ug", true }, { "yi", true }, { "dv", true }, { "ku", true }, { "ckb", false },
+        { "fr", false }, { "zh-CN", false }, { "en", false }, { "en_US.UTF-8", false }, { "ara", false },
+        { "", false }, { "-ar", false }, { "_he", false }, { "a", false } };
     for (const auto& c : cases)
         EXPECT_EQ(l10n::language_is_right_to_left(c.tag), c.rtl) << c.tag;
 }

@@ -1,13 +1,7 @@
-#include <zub/core/accessors.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/reactive/untrack.hpp>
 
 namespace zub::pieces {
-
-void register_node_handler(zub::core::NodeId node, zub::core::NodeHandlerRef handler)
-{
-    zub::core::with_tree_add_handler(node, std::move(handler));
-}
 
 GuardedCallback::GuardedCallback(std::function<void()> action, std::optional<ValueSource<bool>> enabled)
     : m_action(std::make_shared<const std::function<void()>>(std::move(action)))

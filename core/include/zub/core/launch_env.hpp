@@ -61,10 +61,6 @@ uint8_t current_modifiers();
 // Shows the badge on the application's launcher entry (panics without an installed tree).
 void set_launcher_badge(const LauncherBadge& badge);
 
-// Whether a locale tag ("ar_EG.UTF-8", "he", "fr-CA") names a right-to-left language: its primary
-// subtag, compared without ASCII case, is one of the two-letter codes of right-to-left scripts.
-bool is_right_to_left_language(std::string_view tag);
-
 // The right-to-left decision of ZUB_LOCALE alone, computed once per thread: false when it is unset
 // or not valid text, else whether its language subtag names a right-to-left language.
 bool rtl_locale_override();

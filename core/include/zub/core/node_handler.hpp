@@ -23,7 +23,8 @@ public:
     {
         if (!zub::reactive::Scope::is_alive(m_owner))
             return;
-        NativeEvent copy = event;
+        // The body gets a private, read-only copy of the event.
+        const NativeEvent copy = event;
         zub::reactive::with_scope(m_owner, [&] { m_body(copy); });
     }
     zub::reactive::ScopeKey owner() const { return m_owner; }
@@ -39,7 +40,8 @@ template <class F> void on_node_event(NodeId node, F&& body)
 {
     zub::reactive::ScopeKey owner = zub::reactive::current_scope();
     using Body = std::decay_t<F>;
-    with_tree_add_handler(node, std::make_shared<ScopedNodeHandler<Body>>(owner, Body(std::forward<F>(body))));
+    with_tree_add_handler(
+        node, std::make_shared<ScopedNodeHandler<Body>>(owner, Body(std::forward<F>(body))));
 }
 
 }
