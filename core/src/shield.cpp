@@ -6,6 +6,7 @@
 
 #include <zub/core/tree_access.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/reactive/signal.hpp>
 #include <zub/reactive/trigger.hpp>
 
 namespace zub::core {
@@ -21,6 +22,7 @@ namespace {
         std::vector<ShieldEntry> shields;
         std::vector<uint64_t> back_blocks;
         std::optional<reactive::Trigger> back_block_trigger;
+        std::optional<reactive::Signal<uint64_t>> shield_revision;
         uint64_t next_id { 1 };
     };
 
@@ -45,6 +47,21 @@ namespace {
         return *s.back_block_trigger;
     }
 
+    // Increased whenever a shield is added or removed; created on first use in the root scope.
+    reactive::Signal<uint64_t> shield_revision()
+    {
+        ShieldState& s = state();
+        if (!s.shield_revision)
+            s.shield_revision = reactive::Signal<uint64_t>::create_in(0, reactive::root_scope());
+        return *s.shield_revision;
+    }
+
+    void bump_shield_revision()
+    {
+        if (state().shield_revision)
+            state().shield_revision->update([](uint64_t& value) { ++value; });
+    }
+
 }
 
 uint64_t shield_register(bool active)
@@ -52,6 +69,7 @@ uint64_t shield_register(bool active)
     ShieldState& s = state();
     uint64_t id = s.next_id++;
     s.shields.push_back({ id, active });
+    bump_shield_revision();
     shield_sync();
     return id;
 }
@@ -70,6 +88,7 @@ void shield_update(uint64_t id, bool active)
 void shield_unregister(uint64_t id)
 {
     std::erase_if(state().shields, [&](const ShieldEntry& e) { return e.id == id; });
+    bump_shield_revision();
     shield_sync();
 }
 
@@ -83,6 +102,12 @@ void shield_sync()
         return;
     // A tree in use (or a borrowed slot without a tree) is the accessor's borrow failure.
     with_tree([&](NativeTree& tree) { tree.set_shielded(active); });
+}
+
+bool shield_active()
+{
+    shield_revision().get();
+    return !state().shields.empty();
 }
 
 bool shields_active()

@@ -93,4 +93,22 @@ TEST(Shield, EffectReadingBackBlockedReRunsOnEachChange)
     });
 }
 
+TEST(Shield, EffectReadingShieldActiveReRunsWhenShieldsComeAndGo)
+{
+    on_fresh_thread([] {
+        std::vector<bool> seen;
+        reactive::Effect::create_in_phase([&] { seen.push_back(shield_active()); }, 1);
+        EXPECT_EQ(seen, (std::vector<bool> { false }));
+        uint64_t inactive = shield_register(false);
+        reactive::drain_effects();
+        EXPECT_EQ(seen, (std::vector<bool> { false, true })) << "an inactive shield is still an entry";
+        shield_update(inactive, true);
+        reactive::drain_effects();
+        EXPECT_EQ(seen.size(), 2u) << "a changed flag is not a change of the registry";
+        shield_unregister(inactive);
+        reactive::drain_effects();
+        EXPECT_EQ(seen, (std::vector<bool> { false, true, false }));
+    });
+}
+
 }

@@ -21,6 +21,9 @@ void shield_update(uint64_t id, bool active);
 void shield_unregister(uint64_t id);
 // Whether any registered shield is active.
 bool shields_active();
+// Whether any shield is registered (whatever its flag). Inside an effect or memo this records a
+// dependency, so the computation re-runs when a shield is added or removed.
+bool shield_active();
 // Tells the installed tree whether any shield is active; nothing without a tree. Registering,
 // removing and changing a flag call it, also when the aggregate stays the same.
 void shield_sync();
