@@ -4,12 +4,21 @@
 #include <vitrello/lifecycle_logging.hpp>
 #include <vitrello/window_root.hpp>
 #include <zub/core/launch_env.hpp>
+#include <zub/core/launcher.hpp>
 #include <zub/core/navigation.hpp>
 #include <zub/gtk/launch.hpp>
 #include <zub/localization/localized_string.hpp>
 #include <zub/preferences/nav_store.hpp>
 
 namespace vitrello {
+
+namespace {
+
+    // The launcher's quick jumps into the application.
+    const zub::core::LauncherShortcutRegistration launcher_shortcuts(
+        { { "menus", "nav_menus" }, { "localization", "nav_localization" } });
+
+}
 
 zub::pieces::BoxedPiece app_root()
 {

@@ -4,7 +4,9 @@
 
 #include <zub/core/borrow_cell.hpp>
 #include <zub/core/core_state.hpp>
+#include <zub/core/tree_access.hpp>
 #include <zub/core/urls.hpp>
+#include <zub/localization/localizer.hpp>
 
 namespace zub::core {
 
@@ -20,6 +22,8 @@ namespace {
     struct LauncherState {
         BorrowCell<std::vector<std::pair<std::string, std::string>>> shortcuts;
         BorrowCell<std::vector<std::pair<std::string, uint64_t>>> actions;
+        BorrowCell<std::vector<MenuItem>> extra_dock_items;
+        bool dock_installed { false };
     };
 
     LauncherState& launcher()
@@ -28,7 +32,6 @@ namespace {
         thread_local LauncherState state;
         return state;
     }
-
 
 }
 
@@ -53,7 +56,10 @@ void add_launcher_shortcut(std::string route, std::string title)
     launcher().shortcuts.borrow_mut()->emplace_back(std::move(route), std::move(title));
 }
 
-std::vector<std::pair<std::string, std::string>> launcher_shortcut_list() { return *launcher().shortcuts.borrow(); }
+std::vector<std::pair<std::string, std::string>> launcher_shortcut_list()
+{
+    return *launcher().shortcuts.borrow();
+}
 
 void remember_launcher_action(std::string route, uint64_t action)
 {
@@ -78,7 +84,8 @@ std::vector<MenuItem> launcher_menu_items(const std::function<std::string(std::s
     std::vector<std::pair<std::string, std::string>> entries = launcher_shortcut_list();
     for (const auto& element : launcher_shortcut_table())
         for (const LauncherShortcut& s : element)
-            entries.emplace_back(std::string(s.route), localize ? localize(s.title_key) : std::string(s.title_key));
+            entries.emplace_back(
+                std::string(s.route), localize ? localize(s.title_key) : std::string(s.title_key));
     std::vector<MenuItem> items;
     items.reserve(entries.size());
     for (auto& [route, title] : entries) {
@@ -92,6 +99,33 @@ std::vector<MenuItem> launcher_menu_items(const std::function<std::string(std::s
         items.push_back(MenuItem::item(std::move(e)));
     }
     return items;
+}
+
+std::vector<MenuItem> dock_menu_items(std::vector<MenuItem> shortcuts, std::vector<MenuItem> extra)
+{
+    if (!shortcuts.empty() && !extra.empty())
+        shortcuts.push_back(MenuItem::separator());
+    for (MenuItem& item : extra)
+        shortcuts.push_back(std::move(item));
+    return shortcuts;
+}
+
+void set_extra_dock_items(std::vector<MenuItem> items)
+{
+    *launcher().extra_dock_items.borrow_mut() = std::move(items);
+}
+
+void install_dock_menu()
+{
+    std::vector<MenuItem> extra = *launcher().extra_dock_items.borrow();
+    std::vector<MenuItem> items = dock_menu_items(
+        launcher_menu_items([](std::string_view key) { return zub::localization::localize(key); }),
+        std::move(extra));
+    LauncherState& state = launcher();
+    if (items.empty() && !state.dock_installed)
+        return;
+    state.dock_installed = !items.empty();
+    with_tree([&](NativeTree& tree) { tree.set_dock_menu(items); });
 }
 
 }

@@ -4,10 +4,14 @@
 
 #include <zub/core/accessors.hpp>
 #include <zub/core/ambient.hpp>
+#include <zub/core/autodrive.hpp>
 #include <zub/core/core_state.hpp>
 #include <zub/core/deep_link.hpp>
 #include <zub/core/launch_env.hpp>
+#include <zub/core/launcher.hpp>
 #include <zub/core/lifecycle.hpp>
+#include <zub/core/menu.hpp>
+#include <zub/core/menu_bar.hpp>
 #include <zub/core/size_class.hpp>
 #include <zub/core/status.hpp>
 #include <zub/core/tree.hpp>
@@ -72,11 +76,14 @@ void mount_main_window(
         tree.flush_layout();
     });
     zub::reactive::add_turn_end_hook(&flush_layout_at_turn_end);
+    zub::core::install_menu_bar(zub::core::app_menus());
+    zub::core::install_dock_menu();
     zub::core::sync_status_hold();
 
     queue_launch_requests();
     zub::core::lifecycle_transition(zub::core::LifecyclePhase::DidLaunch);
     zub::reactive::post_to_main([] { zub::core::open_launch_deep_link(); });
+    zub::core::schedule_autodrive();
     if (zub::log::enabled(zub::log::Level::Debug)) {
         bool rtl = gtk_widget_get_direction(request.root) == GTK_TEXT_DIR_RTL;
         bool dark = adw_style_manager_get_dark(adw_style_manager_get_default());

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <zub/core/event_pump.hpp>
 #include <zub/core/launch_env.hpp>
 #include <zub/core/lifecycle.hpp>
+#include <zub/core/menu_bar.hpp>
 #include <zub/core/navigation.hpp>
 #include <zub/core/tasks.hpp>
 #include <zub/core/urls.hpp>
@@ -176,6 +180,36 @@ namespace {
         EXPECT_EQ(events(), (std::vector<std::string> { "DidLaunch" }));
         run_pending();
         EXPECT_EQ(events(), (std::vector<std::string> { "DidLaunch", "url zubtest://opened", "show deep" }));
+    }
+
+    TEST_F(MountTest, TheMenuBarIsInstalledAndTheAutodriveRunsAboutEightHundredMillisecondsLater)
+    {
+        zub::testing::ScopedEnv drive("ZUB_AUTODRIVE", "no_such_element:tap");
+        zub::testing::StderrCapture capture;
+        auto mounted = std::chrono::steady_clock::now();
+        mount(400, 300, [] {
+            return zub::pieces::make_piece([](NodeId parent) {
+                zub::core::MenuEntry open;
+                open.title = "Open";
+                zub::core::store_app_menus(
+                    { zub::core::MenuItem::submenu("Gallery", { zub::core::MenuItem::item(open) }) });
+                return parent;
+            });
+        });
+        std::vector<zub::core::MenuItem> bar = zub::core::current_menu_bar();
+        EXPECT_TRUE(std::any_of(bar.begin(), bar.end(), [](const zub::core::MenuItem& item) {
+            return item.sub() && item.sub()->title == "Gallery";
+        })) << "the application's menus built by the root piece reach the menu bar";
+        run_pending();
+        EXPECT_EQ(capture.count("no_such_element"), 0u) << "not before the delay";
+        auto deadline = mounted + std::chrono::seconds(3);
+        while (capture.count("no_such_element") == 0 && std::chrono::steady_clock::now() < deadline) {
+            g_main_context_iteration(nullptr, FALSE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        auto waited = std::chrono::steady_clock::now() - mounted;
+        EXPECT_EQ(capture.count("no_such_element"), 1u) << capture.text();
+        EXPECT_GE(waited, std::chrono::milliseconds(790));
     }
 
     TEST_F(MountTest, ADeepLinkThatMatchesNoRouteLogsOneWarning)

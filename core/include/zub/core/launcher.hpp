@@ -40,4 +40,13 @@ uint64_t launcher_action_for_route(const std::string& route);
 // The run-time entries, then every table entry in table order, as items "shortcut:<route>".
 std::vector<MenuItem> launcher_menu_items(const std::function<std::string(std::string_view)>& localize);
 
+// The dock menu from its parts: the shortcut items, then, when both are non-empty, a separator,
+// then the extra items.
+std::vector<MenuItem> dock_menu_items(std::vector<MenuItem> shortcuts, std::vector<MenuItem> extra);
+// Items the application adds after the launcher shortcuts (none at start).
+void set_extra_dock_items(std::vector<MenuItem> items);
+// Builds the dock menu (shortcut titles localized in the current locale) and hands it to the tree;
+// the window mount calls it once. An empty menu is sent only to remove one that was shown.
+void install_dock_menu();
+
 }
