@@ -8,6 +8,7 @@
 #include <zub/core/navigation.hpp>
 #include <zub/gtk/launch.hpp>
 #include <zub/localization/localized_string.hpp>
+#include <zub/pieces/text.hpp>
 #include <zub/preferences/nav_store.hpp>
 
 namespace vitrello {
@@ -28,15 +29,15 @@ zub::pieces::BoxedPiece app_root()
 
 namespace {
 
-    // The catalogs of the configuration as the localizer reads them; the rows point into
-    // `localization`, which outlives the installation.
+    // Installs the configuration's catalogs (the rows point into `localization`, which outlives the
+    // installation) and records the layout direction of the negotiated locale.
     bool install_configured_localization(const zub::spec::AppConfig::Localization& localization)
     {
         std::vector<zub::localization::CatalogSource> table;
         table.reserve(localization.catalogs.size());
         for (const auto& [locale, source] : localization.catalogs)
             table.push_back({ locale, source });
-        return zub::localization::install_localization(localization.base_locale, table);
+        return zub::pieces::install_localization(localization.base_locale, table);
     }
 
 }
@@ -53,7 +54,7 @@ Launch prepare_launch()
     if (!zub::core::nav_store_installed())
         zub::preferences::install_default_nav_store();
     if (config.localization)
-        zub::core::set_right_to_left(install_configured_localization(*config.localization));
+        install_configured_localization(*config.localization);
     // Resolved once, in the locale negotiated just now.
     if (config.title_fn)
         config.title = config.title_fn();
