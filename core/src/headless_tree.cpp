@@ -314,4 +314,36 @@ zub::Result<std::vector<uint8_t>, std::string> HeadlessToolkit::native_snapshot_
     return *snapshot;
 }
 
+namespace {
+    bool record_image_job(HeadlessToolkit& toolkit, HeadlessToolkit::ImageJob job)
+    {
+        toolkit.calls.push_back({ "image_job", job.request });
+        toolkit.image_jobs.push_back(job);
+        if (toolkit.on_image_job)
+            toolkit.on_image_job(job);
+        return true;
+    }
+}
+
+bool HeadlessToolkit::start_decode(uint64_t request, uint64_t image, const SharedBytes&)
+{
+    return record_image_job(*this, { 'd', request, image, 0, 0, 0, 0 });
+}
+
+bool HeadlessToolkit::start_encode(uint64_t request, uint64_t image, const EncodeOptions&)
+{
+    return record_image_job(*this, { 'e', request, image, 0, 0, 0, 0 });
+}
+
+bool HeadlessToolkit::start_render(
+    uint64_t request, uint64_t image, const DrawList&, double width, double height, double scale)
+{
+    return record_image_job(*this, { 'r', request, image, width, height, scale, 0 });
+}
+
+bool HeadlessToolkit::start_pdf(uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata&)
+{
+    return record_image_job(*this, { 'p', request, 0, 0, 0, 0, pages.size() });
+}
+
 }

@@ -1,5 +1,8 @@
 #include <zub/core/tree.hpp>
 
+#include <zub/core/event_pump.hpp>
+#include <zub/core/image_requests.hpp>
+
 // The window bar, synthesized text, snapshots and element lookup: the tree finds the widget and
 // hands the call to the toolkit.
 namespace zub::core {
@@ -43,6 +46,36 @@ zub::Result<std::vector<uint8_t>, std::string> Tree::snapshot_png(NodeId window)
     if (!n || !n->native_view)
         return zub::Err { std::string("the window has no native view") };
     return m_toolkit->native_snapshot_png(n->native_view);
+}
+
+// Image work a toolkit did not start still gets its one completion.
+void Tree::decode_image(uint64_t request, uint64_t image, const SharedBytes& bytes)
+{
+    if (!m_toolkit->start_decode(request, image, bytes))
+        post_event(WINDOW_ROOT_KEY,
+            image_completion_event(EventKind::ImageDecoded, request, DecodeResult(zub::Err { ImageError::Unavailable })));
+}
+
+void Tree::encode_image(uint64_t request, uint64_t image, const EncodeOptions& options)
+{
+    if (!m_toolkit->start_encode(request, image, options))
+        post_event(WINDOW_ROOT_KEY,
+            image_completion_event(EventKind::ImageEncoded, request, EncodeResult(zub::Err { ImageError::Unavailable })));
+}
+
+void Tree::render_drawing(uint64_t request, uint64_t image, const DrawList& drawing, double width, double height,
+    double scale)
+{
+    if (!m_toolkit->start_render(request, image, drawing, width, height, scale))
+        post_event(WINDOW_ROOT_KEY,
+            image_completion_event(EventKind::ImageRendered, request, RenderResult(zub::Err { ExportError::unavailable() })));
+}
+
+void Tree::render_pdf(uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata& metadata)
+{
+    if (!m_toolkit->start_pdf(request, pages, metadata))
+        post_event(WINDOW_ROOT_KEY,
+            image_completion_event(EventKind::PdfExported, request, PdfResult(zub::Err { ExportError::unavailable() })));
 }
 
 }

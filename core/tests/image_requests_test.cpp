@@ -15,6 +15,15 @@ namespace {
 
 template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
 
+ImageMade made(uint64_t id, double width, double height)
+{
+    ImageMade m;
+    m.id = id;
+    m.info.width = width;
+    m.info.height = height;
+    return m;
+}
+
 HeadlessToolkit& install_headless()
 {
     auto tree = make_headless_tree(200, 100);
@@ -45,21 +54,20 @@ TEST(ImageRequests, ResultReachesTheCompletionAndWakesItsWaiter)
 {
     on_fresh_thread([] {
         int woken = 0;
-        auto completion = std::make_shared<ImageCompletion<ImageResult>>();
+        auto completion = std::make_shared<ImageCompletion<DecodeResult>>();
         *completion->waker.borrow_mut() = zub::Waker([&] { ++woken; });
         insert_decode_request(1, 4, completion, nullptr);
-        EXPECT_EQ(decode_completion(1), completion);
-        EXPECT_TRUE(deliver_decode_result(1, NativeImage { 4, 10, 20 }));
+        EXPECT_TRUE(image_load_done(1, made(4, 10, 20)));
         EXPECT_EQ(woken, 1);
         ASSERT_TRUE(completion->result.borrow()->has_value());
-        EXPECT_EQ((*completion->result.borrow())->value().width, 10);
-        EXPECT_FALSE(deliver_decode_result(1, NativeImage { 4, 10, 20 })) << "a second delivery is dropped";
+        EXPECT_EQ((*completion->result.borrow())->value().info.width, 10);
+        EXPECT_FALSE(image_load_done(1, made(4, 10, 20))) << "a second delivery is dropped";
 
-        std::optional<BytesResult> got;
-        insert_encode_request(2, nullptr, [&](BytesResult r) { got = std::move(r); });
-        EXPECT_TRUE(deliver_encode_result(2, zub::Err { std::string("no encoder") }));
+        std::optional<EncodeResult> got;
+        insert_encode_request(2, nullptr, [&](EncodeResult r) { got = std::move(r); });
+        EXPECT_TRUE(encode_done(2, zub::Err { ImageError::CannotEncode }));
         ASSERT_TRUE(got);
-        EXPECT_EQ(got->error(), "no encoder");
+        EXPECT_EQ(got->error(), ImageError::CannotEncode);
     });
 }
 
@@ -67,19 +75,21 @@ TEST(ImageRequests, AbandonedDecodeIsReleasedAtOnceWhenTheTreeIsFree)
 {
     on_fresh_thread([] {
         HeadlessToolkit& toolkit = install_headless();
-        auto completion = std::make_shared<ImageCompletion<ImageResult>>();
+        auto completion = std::make_shared<ImageCompletion<DecodeResult>>();
         completion->abandoned = true;
         insert_decode_request(7, 3, completion, nullptr);
         toolkit.clear_calls();
-        deliver_decode_result(7, NativeImage { 3, 1, 1 });
+        image_load_done(7, made(3, 1, 1));
         ASSERT_EQ(toolkit.count("release_image"), 1u);
         EXPECT_EQ(toolkit.calls.back().node_key, 3u);
         EXPECT_FALSE(completion->result.borrow()->has_value()) << "nobody wants it";
         EXPECT_TRUE(pending_image_releases().empty());
 
         // A failed decode has no image to release.
-        insert_render_request(8, 4, completion, nullptr);
-        deliver_render_result(8, zub::Err { std::string("bad") });
+        auto render = std::make_shared<ImageCompletion<RenderResult>>();
+        render->abandoned = true;
+        insert_render_request(8, 4, render, nullptr);
+        render_done(8, zub::Err { ExportError::failed("bad") });
         EXPECT_EQ(toolkit.count("release_image"), 1u);
     });
 }
@@ -88,12 +98,12 @@ TEST(ImageRequests, ReleaseWhileTheTreeIsInUseWaitsForAFreePump)
 {
     on_fresh_thread([] {
         HeadlessToolkit& toolkit = install_headless();
-        auto completion = std::make_shared<ImageCompletion<ImageResult>>();
+        auto completion = std::make_shared<ImageCompletion<DecodeResult>>();
         completion->abandoned = true;
         insert_decode_request(1, 9, completion, nullptr);
         toolkit.clear_calls();
         with_tree_inner([&](NativeTree&) {
-            deliver_decode_result(1, NativeImage { 9, 1, 1 });
+            image_load_done(1, made(9, 1, 1));
             release_pending_images(); // a pump pass while the tree is still in use re-queues it
             return 0;
         });
@@ -105,28 +115,29 @@ TEST(ImageRequests, ReleaseWhileTheTreeIsInUseWaitsForAFreePump)
     });
 }
 
-TEST(ImageCapabilities, ProbedOnceAfterATreeIsInstalled)
+TEST(ExportSupport, AskedOnceAfterATreeIsInstalled)
 {
     on_fresh_thread([] {
-        EXPECT_FALSE(image_capabilities_cached()) << "no tree: nothing cached";
+        EXPECT_EQ(export_support(), (ExportSupport {})) << "no tree: all false";
         HeadlessToolkit& toolkit = install_headless();
         toolkit.support = { { 68, 0 }, { 69, 0 } };
         toolkit.formats = { 0, 1, 5, 4 };
         toolkit.clear_calls();
-        EXPECT_EQ(image_capabilities_cached(), (ImageCapabilities { true, true, true }));
-        EXPECT_EQ(image_capabilities_cached(), (ImageCapabilities { true, true, true }));
+        EXPECT_EQ(export_support(), (ExportSupport { true, true, true })) << "nothing was cached without a tree";
+        toolkit.support.clear();
+        EXPECT_EQ(export_support(), (ExportSupport { true, true, true }));
         EXPECT_EQ(toolkit.count("native_support"), 2u) << "asked once";
     });
 }
 
-TEST(ImageCapabilities, MissingEncodingIsNotAskedForFormats)
+TEST(ExportSupport, MissingRenderingIsNotAskedForFormats)
 {
     on_fresh_thread([] {
         HeadlessToolkit& toolkit = install_headless();
         toolkit.support = { { 69, 1 } };
         toolkit.formats = { 0 };
         toolkit.clear_calls();
-        EXPECT_EQ(probe_image_capabilities(), (ImageCapabilities { false, true, false }));
+        EXPECT_EQ(export_support(), (ExportSupport { false, true, false }));
         EXPECT_EQ(toolkit.count("encodable_formats"), 0u);
     });
 }

@@ -190,6 +190,23 @@ public:
     void set_native_text(const NativeView& widget, std::string_view kind, std::string_view text) override;
     zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView& window) override;
 
+    // Image work: every start is recorded; on_image_job, when set, runs inside the start (it may
+    // post the completion at once, as a synchronous backend does).
+    struct ImageJob {
+        char kind { 'd' }; // 'd' decode, 'e' encode, 'r' render, 'p' PDF
+        uint64_t request { 0 };
+        uint64_t image { 0 };
+        double width { 0 }, height { 0 }, scale { 0 };
+        size_t pages { 0 };
+    };
+    std::vector<ImageJob> image_jobs;
+    std::function<void(const ImageJob&)> on_image_job;
+    bool start_decode(uint64_t request, uint64_t image, const SharedBytes& bytes) override;
+    bool start_encode(uint64_t request, uint64_t image, const EncodeOptions& options) override;
+    bool start_render(uint64_t request, uint64_t image, const DrawList& drawing, double width, double height,
+        double scale) override;
+    bool start_pdf(uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata& metadata) override;
+
     // Runs every registered frame callback once, as one frame of the display would.
     void tick();
 

@@ -9,6 +9,7 @@
 
 #include <zub/core/animation.hpp>
 #include <zub/core/gesture.hpp>
+#include <zub/core/image_requests.hpp>
 #include <zub/core/layout_protocol.hpp>
 #include <zub/core/menu_bar.hpp>
 #include <zub/core/modifier_layouts.hpp>
@@ -185,6 +186,13 @@ public:
     virtual std::vector<uint8_t> encodable_formats() { return {}; }
     // Releases the native image registered under the handle by a decode or render.
     virtual void release_image(uint64_t handle) { (void)handle; }
+    // Image work. Every start is answered by exactly one completion event for the request, posted
+    // to the window root (possibly before the call returns); decode and render register the new
+    // image under the given image id.
+    virtual void decode_image(uint64_t, uint64_t, const SharedBytes&) { }
+    virtual void encode_image(uint64_t, uint64_t, const EncodeOptions&) { }
+    virtual void render_drawing(uint64_t, uint64_t, const DrawList&, double, double, double) { }
+    virtual void render_pdf(uint64_t, const std::vector<PdfPage>&, const PdfMetadata&) { }
 
     // Roots and windows.
     virtual NodeId root() = 0;

@@ -11,6 +11,7 @@
 #include <zub/core/animation.hpp>
 #include <zub/core/geometry/color.hpp>
 #include <zub/core/gesture.hpp>
+#include <zub/core/image_types.hpp>
 #include <zub/core/layout_protocol.hpp>
 #include <zub/core/menu_bar.hpp>
 #include <zub/core/modifier_layouts.hpp>
@@ -159,6 +160,12 @@ public:
     }
     virtual std::vector<uint8_t> encodable_formats() { return {}; }
     virtual void release_native_image(uint64_t handle) { (void)handle; }
+    // Image work (see NativeTree); answers whether the work started. For work a toolkit did not
+    // start the tree posts an Unavailable completion, so no waiter is left waiting.
+    virtual bool start_decode(uint64_t, uint64_t, const SharedBytes&) { return false; }
+    virtual bool start_encode(uint64_t, uint64_t, const EncodeOptions&) { return false; }
+    virtual bool start_render(uint64_t, uint64_t, const DrawList&, double, double, double) { return false; }
+    virtual bool start_pdf(uint64_t, const std::vector<PdfPage>&, const PdfMetadata&) { return false; }
 
     // Menus, the window bar, synthesized text and snapshots (see NativeTree).
     virtual void set_native_menu_bar(const MenuBarUpdate&) { }

@@ -107,6 +107,11 @@ public:
     uint8_t native_support(uint8_t feature) override { return m_toolkit->native_support(feature); }
     std::vector<uint8_t> encodable_formats() override { return m_toolkit->encodable_formats(); }
     void release_image(uint64_t handle) override { m_toolkit->release_native_image(handle); }
+    void decode_image(uint64_t request, uint64_t image, const SharedBytes& bytes) override;
+    void encode_image(uint64_t request, uint64_t image, const EncodeOptions& options) override;
+    void render_drawing(uint64_t request, uint64_t image, const DrawList& drawing, double width, double height,
+        double scale) override;
+    void render_pdf(uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata& metadata) override;
 
     NodeId root() override;
     std::optional<NodeId> open_window(const WindowDescription& window, bool flag) override;

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include <zub/core/image_errors.hpp>
+
 namespace zub::spec {
 
 enum class ImageFormat : uint8_t { Png = 0, Jpeg = 1, WebP = 2, Gif = 3, Bmp = 4, Tiff = 5, Heif = 6 };
@@ -13,26 +15,9 @@ enum class ImageFormat : uint8_t { Png = 0, Jpeg = 1, WebP = 2, Gif = 3, Bmp = 4
 // The format the leading bytes announce, or none.
 std::optional<ImageFormat> sniff_image_format(std::span<const uint8_t> bytes);
 
-enum class ImageError : uint8_t { Undecodable = 0, CannotEncode = 1, Unavailable = 2, Released = 3 };
-
-std::string to_string(ImageError error);
-std::ostream& operator<<(std::ostream& out, ImageError error);
-
-struct ExportError {
-    enum class Kind : uint8_t { Unavailable, TooLarge, Empty, Failed };
-    Kind kind { Kind::Unavailable };
-    uint32_t width { 0 };
-    uint32_t height { 0 };
-    std::string message;
-
-    static ExportError unavailable() { return { Kind::Unavailable, 0, 0, {} }; }
-    static ExportError too_large(uint32_t w, uint32_t h) { return { Kind::TooLarge, w, h, {} }; }
-    static ExportError empty() { return { Kind::Empty, 0, 0, {} }; }
-    static ExportError failed(std::string message) { return { Kind::Failed, 0, 0, std::move(message) }; }
-
-    std::string text() const;
-};
-
-std::ostream& operator<<(std::ostream& out, const ExportError& error);
+// The error records live with the image operations in the core.
+using zub::core::ExportError;
+using zub::core::ImageError;
+using zub::core::to_string;
 
 }
