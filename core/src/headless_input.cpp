@@ -62,4 +62,36 @@ bool HeadlessToolkit::present_native_popover(
     return true;
 }
 
+NativeView HeadlessToolkit::set_label_selectable(const NativeView& view, bool selectable)
+{
+    record("set_label_selectable", view);
+    if (!rebuild_on_selectable) {
+        widget(view).selectable = selectable;
+        return nullptr;
+    }
+    const HeadlessWidget& old = widget(view);
+    auto rebuilt = std::make_shared<HeadlessWidget>();
+    rebuilt->kind = old.kind;
+    rebuilt->rebuilds = old.rebuilds + 1;
+    rebuilt->node_key = old.node_key;
+    rebuilt->selectable = selectable;
+    return rebuilt;
+}
+
+void HeadlessToolkit::set_widget_cursor(const NativeView& view, const Cursor& cursor)
+{
+    HeadlessWidget& w = widget(view);
+    if (cursor.is_default())
+        w.cursor.reset();
+    else
+        w.cursor = cursor;
+    record("set_widget_cursor", view);
+}
+
+void HeadlessToolkit::attach_context_menu(const NativeView& view, uint64_t, const MenuBuilder& builder)
+{
+    widget(view).context_menu = builder;
+    record("attach_context_menu", view);
+}
+
 }

@@ -391,6 +391,7 @@ void Tree::teardown(NodeId start)
         m_links.erase(id);
         m_hit_slops.erase(id);
         m_popovers.erase(id);
+        m_context_menus.erase(id);
         if (node.animation.present() && m_animated_count > 0)
             --m_animated_count;
         if (node.native_view) {
@@ -406,7 +407,7 @@ void Tree::teardown(NodeId start)
 size_t Tree::side_entries(NodeId id) const
 {
     return m_handler_lists.count(id) + m_disabled.count(id) + m_gestures.count(id) + m_forwards.count(id)
-        + m_links.count(id) + m_hit_slops.count(id) + m_popovers.count(id);
+        + m_links.count(id) + m_hit_slops.count(id) + m_popovers.count(id) + m_context_menus.count(id);
 }
 
 void Tree::release_native_views(const std::vector<NodeId>& nodes)

@@ -42,6 +42,10 @@ struct HeadlessWidget {
     uint8_t drag_axis { 2 };
     AccessibilityProps accessibility;
     HeadlessWidget* popover_anchor { nullptr };
+    bool selectable { false };
+    uint32_t rebuilds { 0 }; // how many replacements stand between this widget and the first one
+    std::optional<Cursor> cursor; // none: the enclosing widget's cursor shows
+    MenuBuilder context_menu;
 
     HeadlessWidget() = default;
     HeadlessWidget(const HeadlessWidget&) = delete;
@@ -125,6 +129,12 @@ public:
     void set_widget_hit_slop(const NativeView& widget, const Insets& insets) override;
     void set_widget_drag_axis(const NativeView& widget, uint8_t axis) override;
     void apply_accessibility(const NativeView& widget, const AccessibilityProps& props) override;
+    // Set to answer set_label_selectable with a replacement widget (its `rebuilds` one higher), as
+    // a toolkit whose labels cannot change selectability in place would.
+    bool rebuild_on_selectable { false };
+    NativeView set_label_selectable(const NativeView& widget, bool selectable) override;
+    void set_widget_cursor(const NativeView& widget, const Cursor& cursor) override;
+    void attach_context_menu(const NativeView& widget, uint64_t node_key, const MenuBuilder& builder) override;
     // Set to refuse popovers, as a toolkit without a window does.
     bool popovers_unavailable { false };
     bool present_native_popover(const NativeView& anchor, const NativeView& content, uint64_t node_key, double width,

@@ -76,6 +76,9 @@ struct MenuItem {
 // Every action id of a menu tree, depth first.
 std::vector<uint64_t> menu_action_ids(const std::vector<MenuItem>& items);
 
+// A menu built on demand from the position (in node coordinates) at which it was asked for.
+using MenuBuilder = std::shared_ptr<const std::function<std::vector<MenuItem>(double x, double y)>>;
+
 using MenuHandler = std::shared_ptr<const std::function<void()>>;
 MenuHandler make_menu_handler(std::function<void()> handler);
 

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include <zub/core/animation.hpp>
+#include <zub/core/cursor.hpp>
 #include <zub/core/gesture.hpp>
 #include <zub/core/image_requests.hpp>
 #include <zub/core/layout_protocol.hpp>
+#include <zub/core/menu.hpp>
 #include <zub/core/menu_bar.hpp>
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/native_event.hpp>
@@ -125,6 +127,17 @@ public:
     virtual void set_text_style(NodeId node, const TextStyle& update) = 0;
     virtual void inherit_text_style(NodeId node, NodeId source) = 0;
     virtual void set_tooltip(NodeId node, std::string_view text) = 0;
+
+    // Widget tweaks. Text selectability of the node's own widget; a backend that rebuilds the widget
+    // as another native class warns when the node was tweaked and keeps its tooltip.
+    virtual void set_selectable(NodeId, bool) { }
+    // Remembers that user code changed the node's widget directly (never cleared).
+    virtual void mark_tweaked(NodeId) { }
+    // The cursor of the node's native view (the native view lookup); without one it is dropped.
+    virtual void set_cursor(NodeId, Cursor) { }
+    // Attaches a context menu built on demand to the node's widget, or to the first topmost widget
+    // of its subtree (recorded under both nodes); warns and drops it when the subtree has none.
+    virtual void context_menu_fn(NodeId, MenuBuilder) { }
 
     // Popovers: shown anchored below the anchor's widget, sized to the anchor's window.
     virtual bool present_popover(NodeId anchor, NodeId popover) = 0;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include <zub/core/animation.hpp>
+#include <zub/core/cursor.hpp>
 #include <zub/core/geometry/color.hpp>
 #include <zub/core/gesture.hpp>
 #include <zub/core/image_types.hpp>
 #include <zub/core/layout_protocol.hpp>
+#include <zub/core/menu.hpp>
 #include <zub/core/menu_bar.hpp>
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/present_spec.hpp>
@@ -119,6 +121,15 @@ public:
     {
         return false;
     }
+
+    // Widget tweaks and context menus. A settings hook that can change the widget in place answers
+    // none; one that had to build a replacement widget of another native class answers it.
+    virtual NativeView set_label_selectable(const NativeView&, bool) { return nullptr; }
+    // Default clears the widget's own cursor, so the enclosing widget's shows.
+    virtual void set_widget_cursor(const NativeView&, const Cursor&) { }
+    // Registers the builder for the widget (replacing an earlier one); the first time for a widget
+    // it also wires a secondary press and a long press that open the menu the builder returns.
+    virtual void attach_context_menu(const NativeView&, uint64_t, const MenuBuilder&) { }
 
     // Windows and dialogs. The defaults are a toolkit without native windows and dialogs: nothing
     // happens, no frame or monitor is known, and a dialog is answered as dismissed at once (so an

@@ -71,6 +71,12 @@ public:
     void set_text_style(NodeId node, const TextStyle& update) override;
     void inherit_text_style(NodeId node, NodeId source) override;
     void set_tooltip(NodeId node, std::string_view text) override;
+    void set_selectable(NodeId node, bool selectable) override;
+    void mark_tweaked(NodeId node) override;
+    void set_cursor(NodeId node, Cursor cursor) override;
+    void context_menu_fn(NodeId node, MenuBuilder builder) override;
+    // The context-menu builder recorded under the node, if any.
+    std::optional<MenuBuilder> context_menu_of(NodeId node) const;
     bool present_popover(NodeId anchor, NodeId popover) override;
     void dismiss_popover(NodeId anchor, NodeId popover) override;
     // The size a popover root is shown at: its measured size within min(320, W − 24) × (H − 24) of
@@ -215,6 +221,7 @@ private:
     std::unordered_map<NodeId, Insets, NodeIdHash> m_hit_slops;
     std::set<std::string> m_element_ids;
     std::unordered_map<NodeId, NodeId, NodeIdHash> m_popovers; // anchor → popover root
+    std::unordered_map<NodeId, MenuBuilder, NodeIdHash> m_context_menus;
     uint64_t m_animated_count { 0 };
     bool m_needs_layout { false };
 };
