@@ -8,22 +8,15 @@
 #include <zub/pieces/decorators.hpp>
 
 #include "decoration_layouts.hpp"
+#include "decorator_piece.hpp"
 
 namespace zub::pieces {
 
+using detail::decorator;
 using zub::core::NativeTree;
 using zub::core::PropsValue;
 
 namespace {
-    // A wrapper whose decorator piece runs `build(inner, parent)`.
-    template <class Build> Wrapper decorator(Build build)
-    {
-        return [build = std::move(build)](BoxedPiece inner) mutable -> BoxedPiece {
-            return make_piece([inner = std::move(inner), build = std::move(build)](
-                                  NodeId parent) mutable { return build(std::move(inner), parent); });
-        };
-    }
-
     NodeId layout_node(NodeId parent, zub::core::LayoutRef layout, const zub::core::LayoutTraits& traits = {},
         bool boundary = false)
     {

@@ -2,8 +2,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
+#include <zub/core/cursor.hpp>
+#include <zub/core/element_ids.hpp>
+#include <zub/core/menu.hpp>
 #include <zub/core/native_event.hpp>
 #include <zub/core/node.hpp>
 #include <zub/pieces/handlers.hpp>
@@ -85,5 +93,34 @@ Wrapper on_tap(std::function<void(double x, double y)> handler);
 // A tap that follows a link target (the link rule).
 Wrapper tap_link(LinkTarget link);
 Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, uint8_t axis);
+
+// Pointer, text and menu decorators (in place).
+// The cursor of the node's native view; a dynamic cursor stays bound.
+Wrapper cursor(ValueSource<zub::core::Cursor> cursor);
+// The node's text becomes selectable.
+Wrapper selectable();
+// Sets the element id on the node itself (links are not followed) and marks the node as natively
+// tweaked, so a later rebuild of its widget warns.
+Wrapper tweaked_id(std::string id);
+
+// The entries of a context menu opened at a pointer position. Every opening builds them in a new
+// scope, disposed when the menu is opened again or when the scope that built the decorator goes:
+// actions registered with register_scoped_menu_action live as long as the menu they belong to.
+using MenuItems = std::shared_ptr<const std::function<std::vector<zub::core::MenuItem>(double x, double y)>>;
+Wrapper context_menu(MenuItems items);
+
+// The element id a hook gives a node: a static text (shared, never copied until set) or an owned
+// one, with the declaration of the id when there is one.
+struct ElementKey {
+    std::variant<std::string_view, std::string> text;
+    const zub::core::ElementDeclaration* declaration { nullptr };
+
+    static ElementKey fixed(std::string_view text, const zub::core::ElementDeclaration* declaration = nullptr);
+    static ElementKey owned(std::string text, const zub::core::ElementDeclaration* declaration = nullptr);
+    std::string_view view() const;
+};
+// A hook that sets a copy of the key's text as the element id of the node that carries the built
+// node's identity (the node it is linked to, or itself).
+Hook element_id_hook(ElementKey key);
 
 }

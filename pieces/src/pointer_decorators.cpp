@@ -1,0 +1,115 @@
+#include <zub/core/accessors.hpp>
+#include <zub/core/borrow_cell.hpp>
+#include <zub/pieces/binding.hpp>
+#include <zub/pieces/decorators.hpp>
+#include <zub/reactive/scope.hpp>
+
+#include "decorator_piece.hpp"
+
+// The in-place decorators that reach the node's widget directly: cursor, selectable text, the
+// tweaked element id and context menus; and the element-id hook.
+namespace zub::pieces {
+
+using zub::core::NativeTree;
+
+Wrapper cursor(ValueSource<zub::core::Cursor> source)
+{
+    return detail::decorator([source = std::move(source)](BoxedPiece inner, NodeId parent) {
+        NodeId node = build_piece(std::move(inner), parent);
+        zub::core::Cursor initial = source.evaluate_untracked();
+        zub::core::with_tree([&](NativeTree& tree) { tree.set_cursor(node, std::move(initial)); });
+        if (source.is_dynamic()) {
+            bind_property<zub::core::Cursor>(
+                std::nullopt, [source] { return source.evaluate(); },
+                [node](const zub::core::Cursor& value) {
+                    zub::core::with_tree([&](NativeTree& tree) { tree.set_cursor(node, value); });
+                });
+        }
+        return node;
+    });
+}
+
+Wrapper selectable()
+{
+    return detail::decorator([](BoxedPiece inner, NodeId parent) {
+        NodeId node = build_piece(std::move(inner), parent);
+        zub::core::with_tree([&](NativeTree& tree) { tree.set_selectable(node, true); });
+        return node;
+    });
+}
+
+Wrapper tweaked_id(std::string id)
+{
+    return detail::decorator([id = std::move(id)](BoxedPiece inner, NodeId parent) mutable {
+        NodeId node = build_piece(std::move(inner), parent);
+        zub::core::with_tree([&](NativeTree& tree) { tree.set_element_id(node, std::move(id)); });
+        zub::core::with_tree([&](NativeTree& tree) { tree.mark_tweaked(node); });
+        return node;
+    });
+}
+
+namespace {
+    // The scope in which the entries of the menu opened last were built.
+    using MenuState = zub::core::BorrowCell<std::optional<zub::reactive::ScopeKey>>;
+
+    void dispose_items_scope(MenuState& state)
+    {
+        auto held = state.borrow_mut();
+        if (std::optional<zub::reactive::ScopeKey> previous = std::exchange(*held, std::nullopt))
+            zub::reactive::Scope::dispose(*previous);
+    }
+}
+
+Wrapper context_menu(MenuItems items)
+{
+    return detail::decorator([items = std::move(items)](BoxedPiece inner, NodeId parent) {
+        NodeId node = build_piece(std::move(inner), parent);
+        auto state = std::make_shared<MenuState>();
+        zub::reactive::ScopeKey owner = zub::reactive::current_scope();
+        zub::reactive::Scope::on_cleanup(owner, [state] { dispose_items_scope(*state); });
+        zub::core::MenuBuilder builder
+            = std::make_shared<const std::function<std::vector<zub::core::MenuItem>(double, double)>>(
+                [state, items, owner](double x, double y) {
+                    dispose_items_scope(*state);
+                    // Once the owner is gone its closures may read what it disposed: the menu stays empty.
+                    if (!zub::reactive::Scope::is_alive(owner))
+                        return std::vector<zub::core::MenuItem> {};
+                    zub::reactive::ScopeKey scope = zub::reactive::Scope::new_child();
+                    std::vector<zub::core::MenuItem> entries
+                        = zub::reactive::with_scope(scope, [&] { return (*items)(x, y); });
+                    *state->borrow_mut() = scope;
+                    return entries;
+                });
+        zub::core::with_tree([&](NativeTree& tree) { tree.context_menu_fn(node, builder); });
+        return node;
+    });
+}
+
+ElementKey ElementKey::fixed(std::string_view text, const zub::core::ElementDeclaration* declaration)
+{
+    return ElementKey { text, declaration };
+}
+
+ElementKey ElementKey::owned(std::string text, const zub::core::ElementDeclaration* declaration)
+{
+    return ElementKey { std::move(text), declaration };
+}
+
+std::string_view ElementKey::view() const
+{
+    if (const std::string* owned = std::get_if<std::string>(&text))
+        return *owned;
+    return std::get<std::string_view>(text);
+}
+
+Hook element_id_hook(ElementKey key)
+{
+    return [key = std::move(key)](NodeId node) {
+        zub::core::with_tree([&](NativeTree& tree) {
+            NodeId target = tree.resolve_link(node);
+            tree.set_element_id(target, std::string(key.view()));
+        });
+    };
+}
+
+}
