@@ -1,4 +1,5 @@
 #include <zub/spec/pango_markup.hpp>
+#include <zub/spec/styled_codec.hpp>
 
 #include <zub/reactive/format.hpp>
 
@@ -12,31 +13,6 @@ namespace {
     bool on_boundary(std::string_view text, uint64_t at)
     {
         return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-    }
-
-    void escape(std::string& out, std::string_view text)
-    {
-        for (char c : text) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-            }
-        }
     }
 
     std::string colour_text(const Color& color)
@@ -96,10 +72,10 @@ std::string runs_to_pango_markup(std::string_view text, const std::vector<TextRu
                 && on_boundary(text, run.end)))
             continue;
         if (cursor < run.start)
-            escape(out, text.substr(cursor, run.start - cursor));
+            escape_markup(text.substr(cursor, run.start - cursor), out, true);
         if (a.link) {
             out += "<a href=\"";
-            escape(out, *a.link);
+            escape_markup(*a.link, out, true);
             out += "\">";
         }
         std::vector<std::string_view> features = font_features(a);
@@ -156,7 +132,7 @@ std::string runs_to_pango_markup(std::string_view text, const std::vector<TextRu
             out += "<u>";
         if (s)
             out += "<s>";
-        escape(out, text.substr(run.start, run.end - run.start));
+        escape_markup(text.substr(run.start, run.end - run.start), out, true);
         if (s)
             out += "</s>";
         if (u)
@@ -172,7 +148,7 @@ std::string runs_to_pango_markup(std::string_view text, const std::vector<TextRu
         cursor = run.end;
     }
     if (cursor < text.size())
-        escape(out, text.substr(cursor));
+        escape_markup(text.substr(cursor), out, true);
     return out;
 }
 

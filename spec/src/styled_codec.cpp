@@ -30,7 +30,7 @@ StyledText styled_from_markdown(std::string_view t, const Font& f)
     return read_markdown(t, BaseStyle { f, CODEC_BASE_SIZE });
 }
 
-void escape_markup(std::string_view text, std::string& out)
+void escape_markup(std::string_view text, std::string& out, bool apostrophe)
 {
     for (char c : text) {
         switch (c) {
@@ -45,6 +45,12 @@ void escape_markup(std::string_view text, std::string& out)
             break;
         case '"':
             out += "&quot;";
+            break;
+        case '\'':
+            if (apostrophe)
+                out += "&#39;";
+            else
+                out += c;
             break;
         default:
             out += c;
