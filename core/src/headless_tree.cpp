@@ -346,4 +346,32 @@ bool HeadlessToolkit::start_pdf(uint64_t request, const std::vector<PdfPage>& pa
     return record_image_job(*this, { 'p', request, 0, 0, 0, 0, pages.size() });
 }
 
+void HeadlessToolkit::show_native_toast(const NativeView& w, std::string_view message)
+{
+    record("show_native_toast", w);
+    toasts.emplace_back(widget(w).node_key, std::string(message));
+}
+
+void HeadlessToolkit::set_native_button_menu(const NativeView& w, uint64_t, const MenuBuilder& builder)
+{
+    record("set_native_button_menu", w);
+    HeadlessWidget& self = widget(w);
+    if (self.kind != "zub.button")
+        return;
+    self.button_menu = builder;
+    self.has_popup = true;
+}
+
+void HeadlessToolkit::set_native_drag_source(const NativeView& w, const DragProvider&)
+{
+    record("set_native_drag_source", w);
+    widget(w).drag_source = true;
+}
+
+void HeadlessToolkit::set_native_drop_target(const NativeView& w, const DropTargetRecord& target)
+{
+    record("set_native_drop_target", w);
+    widget(w).drop_target = target;
+}
+
 }

@@ -391,7 +391,9 @@ void Tree::teardown(NodeId start)
         m_links.erase(id);
         m_hit_slops.erase(id);
         m_popovers.erase(id);
+        m_drop_targets.erase(id);
         m_context_menus.erase(id);
+        m_button_menus.erase(id);
         if (node.animation.present() && m_animated_count > 0)
             --m_animated_count;
         if (node.native_view) {
@@ -407,7 +409,8 @@ void Tree::teardown(NodeId start)
 size_t Tree::side_entries(NodeId id) const
 {
     return m_handler_lists.count(id) + m_disabled.count(id) + m_gestures.count(id) + m_forwards.count(id)
-        + m_links.count(id) + m_hit_slops.count(id) + m_popovers.count(id) + m_context_menus.count(id);
+        + m_links.count(id) + m_hit_slops.count(id) + m_popovers.count(id) + m_drop_targets.count(id)
+        + m_context_menus.count(id) + m_button_menus.count(id);
 }
 
 void Tree::release_native_views(const std::vector<NodeId>& nodes)

@@ -1,3 +1,4 @@
+#include <zub/core/element_id_base.hpp>
 #include <zub/core/tree.hpp>
 
 #include <zub/core/event_pump.hpp>
@@ -12,6 +13,10 @@ bool Tree::set_toolbar_items(NodeId window, const std::vector<BarOp>& ops)
     const Node* n = node(window);
     if (!n || !n->native_view)
         return false;
+    // The ids of placed items join the element-id catalogue, whether or not a bar takes them.
+    for (const BarOp& op : ops)
+        if (op.kind == BarOp::Kind::Place && !op.item.id.empty())
+            m_element_ids.emplace(element_id_base(op.item.id));
     return m_toolkit->set_native_toolbar_items(n->native_view, ops);
 }
 

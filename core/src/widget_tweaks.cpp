@@ -69,7 +69,9 @@ std::optional<MenuBuilder> Tree::context_menu_of(NodeId id) const
     auto found = m_context_menus.find(id);
     if (found == m_context_menus.end())
         return std::nullopt;
-    return found->second;
+    if (const MenuBuilder* builder = std::get_if<MenuBuilder>(&found->second))
+        return *builder;
+    return make_menu_builder([items = std::get<std::vector<MenuItem>>(found->second)] { return items; });
 }
 
 }

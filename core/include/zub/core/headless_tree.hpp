@@ -45,7 +45,12 @@ struct HeadlessWidget {
     bool selectable { false };
     uint32_t rebuilds { 0 }; // how many replacements stand between this widget and the first one
     std::optional<Cursor> cursor; // none: the enclosing widget's cursor shows
+    // Attachments: menus, drag and drop.
     MenuBuilder context_menu;
+    std::optional<MenuBuilder> button_menu;
+    bool has_popup { false };
+    bool drag_source { false };
+    std::optional<DropTargetRecord> drop_target;
 
     HeadlessWidget() = default;
     HeadlessWidget(const HeadlessWidget&) = delete;
@@ -144,6 +149,14 @@ public:
     // Recorded as the call "open_native_url"; the URLs are kept in opened_urls.
     void open_native_url(std::string_view url) override;
     std::vector<std::string> opened_urls;
+
+    // Toasts (node key of the widget, message), in order.
+    std::vector<std::pair<uint64_t, std::string>> toasts;
+    void show_native_toast(const NativeView& widget, std::string_view message) override;
+    // Only a "zub.button" widget takes a menu.
+    void set_native_button_menu(const NativeView& widget, uint64_t node_key, const MenuBuilder& builder) override;
+    void set_native_drag_source(const NativeView& widget, const DragProvider& provider) override;
+    void set_native_drop_target(const NativeView& widget, const DropTargetRecord& target) override;
 
     // Windows and dialogs: recorded; frames and monitors are what the test sets.
     std::vector<std::pair<uint64_t, WindowCommand>> window_commands;

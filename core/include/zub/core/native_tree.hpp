@@ -17,6 +17,7 @@
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/native_event.hpp>
 #include <zub/core/node.hpp>
+#include <zub/core/node_attachments.hpp>
 #include <zub/core/node_id.hpp>
 #include <zub/core/present_spec.hpp>
 #include <zub/core/props.hpp>
@@ -142,6 +143,21 @@ public:
     // Popovers: shown anchored below the anchor's widget, sized to the anchor's window.
     virtual bool present_popover(NodeId anchor, NodeId popover) = 0;
     virtual void dismiss_popover(NodeId anchor, NodeId popover) = 0;
+
+    // Toasts, fixed context menus, button menus, drag and drop and index values. Menu ids add their
+    // bases to the element-id catalogue. A fixed context menu goes where context_menu_fn's builder
+    // would, handed to the widget as a builder over a copy of the items.
+    virtual void show_toast(NodeId, std::string_view) { }
+    virtual void context_menu(NodeId, std::vector<MenuItem>) { }
+    virtual void set_button_menu(NodeId, MenuBuilder) { }
+    // The menu that applies at the node: its own button or context menu, else the nearest
+    // ancestor's (a fixed list comes back as a builder over a copy of it).
+    virtual std::optional<MenuBuilder> menu_provider(NodeId) { return std::nullopt; }
+    virtual void set_drag_source(NodeId, DragProvider) { }
+    virtual void set_drop_target(NodeId, DropTargetRecord) { }
+    virtual std::optional<DropTargetRecord> drop_target(NodeId) { return std::nullopt; }
+    // The node's selected index (−1 without one) and its number (the same index).
+    virtual void set_index_value(NodeId, bool, int64_t) { }
 
     // Scrolling; both answer whether a scroll was started. scroll_to moves a scroll container to
     // an edge or offset; scroll_reveal brings the node into view in its enclosing scroll container.

@@ -17,6 +17,7 @@
 #include <zub/core/menu.hpp>
 #include <zub/core/menu_bar.hpp>
 #include <zub/core/modifier_layouts.hpp>
+#include <zub/core/node_attachments.hpp>
 #include <zub/core/present_spec.hpp>
 #include <zub/core/props.hpp>
 #include <zub/core/toolbar.hpp>
@@ -162,6 +163,13 @@ public:
     virtual uint8_t current_modifier_keys() { return 0; }
     virtual void set_launcher_badge(const LauncherBadge&) { }
     virtual Color resolve_role_color(uint8_t) { return Color { 0, 0, 0, 0 }; }
+
+    // Window chrome and attachments. A toast in the window of the widget. A button menu opens from
+    // a button's click instead of a tap (other widgets ignore it).
+    virtual void show_native_toast(const NativeView&, std::string_view) { }
+    virtual void set_native_button_menu(const NativeView&, uint64_t, const MenuBuilder&) { }
+    virtual void set_native_drag_source(const NativeView&, const DragProvider&) { }
+    virtual void set_native_drop_target(const NativeView&, const DropTargetRecord&) { }
 
     // Images and backend features (see NativeTree).
     virtual uint8_t native_support(uint8_t feature)

@@ -83,6 +83,15 @@ public:
     // the window that holds the anchor.
     Size popover_size(NodeId anchor, NodeId popover);
 
+    void show_toast(NodeId node, std::string_view message) override;
+    void context_menu(NodeId node, std::vector<MenuItem> items) override;
+    void set_button_menu(NodeId node, MenuBuilder builder) override;
+    std::optional<MenuBuilder> menu_provider(NodeId node) override;
+    void set_drag_source(NodeId node, DragProvider provider) override;
+    void set_drop_target(NodeId node, DropTargetRecord target) override;
+    std::optional<DropTargetRecord> drop_target(NodeId node) override;
+    void set_index_value(NodeId node, bool has_value, int64_t value) override;
+
     bool scroll_to(NodeId node, const ScrollTarget& target, bool animated) override;
     bool scroll_reveal(NodeId node, bool animated) override;
     void set_piece_props(NodeId node, std::string text, double number) override;
@@ -147,7 +156,12 @@ public:
     void present_alert(uint64_t presentation, const PresentSpec& spec) override;
     void close_dialog(uint64_t presentation) override;
 
-    void set_menu_bar(const MenuBarUpdate& update) override { m_toolkit->set_native_menu_bar(update); }
+    // Command ids of the menus join the element-id catalogue.
+    void set_menu_bar(const MenuBarUpdate& update) override
+    {
+        catalogue_menu_ids(update.items);
+        m_toolkit->set_native_menu_bar(update);
+    }
     void set_dock_menu(const std::vector<MenuItem>& items) override { m_toolkit->set_native_dock_menu(items); }
     bool set_toolbar_items(NodeId window, const std::vector<BarOp>& ops) override;
     bool update_toolbar_item(NodeId window, const BarItemUpdate& update) override;
@@ -204,6 +218,9 @@ private:
     bool registered_for(NodeId node, GestureKind kind) const;
     NodeId view_lookup(NodeId node); // the native view lookup; null when none
     void teardown(NodeId node);
+    // The node itself when it has a widget, else the first topmost widget node of its subtree.
+    std::optional<NodeId> own_or_first_native(NodeId node);
+    void catalogue_menu_ids(const std::vector<MenuItem>& items);
     std::optional<Animation> animation_in_effect(NodeId node);
     Node make_root_node();
 
@@ -221,7 +238,9 @@ private:
     std::unordered_map<NodeId, Insets, NodeIdHash> m_hit_slops;
     std::set<std::string> m_element_ids;
     std::unordered_map<NodeId, NodeId, NodeIdHash> m_popovers; // anchor → popover root
-    std::unordered_map<NodeId, MenuBuilder, NodeIdHash> m_context_menus;
+    std::unordered_map<NodeId, DropTargetRecord, NodeIdHash> m_drop_targets;
+    std::unordered_map<NodeId, ContextMenu, NodeIdHash> m_context_menus;
+    std::unordered_map<NodeId, MenuBuilder, NodeIdHash> m_button_menus;
     uint64_t m_animated_count { 0 };
     bool m_needs_layout { false };
 };
