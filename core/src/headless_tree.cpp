@@ -152,6 +152,17 @@ void HeadlessToolkit::native_update(
     ++self.update_count;
     self.last_props = props.type();
     self.last_animation = animation;
+    if (const ListUpdate* list = props.get<ListUpdate>())
+        self.list_updates.push_back(*list);
+    if (const TreeUpdate* outline = props.get<TreeUpdate>()) {
+        self.tree_updates.push_back(*outline);
+        if (outline->tag == TreeUpdate::Tag::SetExpanded) {
+            if (outline->expanded)
+                self.expanded.insert(outline->key);
+            else
+                self.expanded.erase(outline->key);
+        }
+    }
     if (on_update)
         on_update(self, props);
 }
@@ -372,6 +383,28 @@ void HeadlessToolkit::set_native_drop_target(const NativeView& w, const DropTarg
 {
     record("set_native_drop_target", w);
     widget(w).drop_target = target;
+}
+
+
+NativeView HeadlessToolkit::make_cell_widget() { return new_widget("cell", 0); }
+
+void HeadlessToolkit::install_list_binding(const NativeView& w, std::shared_ptr<ListCallbacks> binding)
+{
+    record("install_list_binding", w);
+    widget(w).list_binding = std::move(binding);
+}
+
+bool HeadlessToolkit::scroll_list(const NativeView& w, const ListScrollRequest& request)
+{
+    record("scroll_list", w);
+    list_scrolls.push_back(request);
+    return accept_list_scrolls;
+}
+
+void HeadlessToolkit::install_tree_binding(const NativeView& w, std::shared_ptr<TreeCallbacks> binding)
+{
+    record("install_tree_binding", w);
+    widget(w).tree_binding = std::move(binding);
 }
 
 }

@@ -4,6 +4,10 @@
 #include <unordered_map>
 
 #include <zub/core/event_pump.hpp>
+#include <zub/core/list_nodes.hpp>
+#include <zub/core/tree_access.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/scope.hpp>
 
 namespace zub::core {
 
@@ -51,6 +55,83 @@ namespace {
                     has_distance ? std::optional<double>(distance) : std::nullopt, first, end } });
     }
 
+    uint64_t entry_key_at(const ListSpec& spec, ListLayout* layout, uint64_t position)
+    {
+        if (layout && position < layout->entry_count()) {
+            ListEntry entry = layout->entry_at(position);
+            switch (entry.kind) {
+            case EntryKind::SectionHeader:
+                return layout->header_key_at(position).value_or(row_key_of(spec, entry.index));
+            case EntryKind::Row:
+                return row_key_of(spec, entry.index);
+            default:
+                return entry_key_base + uint64_t(entry.slot);
+            }
+        }
+        return row_key_of(spec, position);
+    }
+
+    // Fills a native cell for a display position: reuses its content (pointing a row or header
+    // at its new index) or builds new content inside the cell's scope, then lays it out.
+    void bind_list_cell(NodeId node, const std::shared_ptr<const ListSpec>& spec,
+        const std::shared_ptr<ListLayout>& layout, uint64_t position, const NativeView& cell, bool hidden)
+    {
+        CellKind kind = CellKind::Row;
+        uint64_t index = position;
+        if (layout && position < layout->entry_count()) {
+            ListEntry entry = layout->entry_at(position);
+            if (entry.kind == EntryKind::Decoration) {
+                kind = CellKind(entry.slot);
+                index = 0;
+            } else if (entry.kind == EntryKind::SectionHeader) {
+                kind = CellKind::SectionHeader;
+                index = entry.index;
+            } else {
+                index = entry.index;
+            }
+        }
+        uint64_t key = entry_key_at(*spec, layout.get(), position);
+        std::optional<CellBinding> binding
+            = with_tree([&](NativeTree& tree) { return tree.create_list_cell(node, cell, kind, key); });
+        if (!binding)
+            return;
+        uint64_t handle = cell_handle(cell.get());
+        if (binding->content) {
+            if (kind == CellKind::Row || kind == CellKind::SectionHeader)
+                if (auto rebind = binding->content->rebind)
+                    (*rebind)(index);
+        } else {
+            NodeId cell_node = binding->node;
+            RowContent content = reactive::with_scope(binding->scope, [&]() -> RowContent {
+                switch (kind) {
+                case CellKind::Row:
+                    return spec->build_row ? spec->build_row(index, cell_node) : RowContent {};
+                case CellKind::SectionHeader:
+                    if (spec->build_section_header)
+                        return spec->build_section_header(index, cell_node);
+                    return spec->build_row ? spec->build_row(index, cell_node) : RowContent {};
+                case CellKind::Header:
+                    return spec->build_list_header ? spec->build_list_header(cell_node) : RowContent {};
+                case CellKind::EmptyState:
+                    return spec->build_empty_view ? spec->build_empty_view(cell_node) : RowContent {};
+                case CellKind::Footer:
+                    return spec->build_list_footer ? spec->build_list_footer(cell_node) : RowContent {};
+                default:
+                    return RowContent {};
+                }
+            });
+            content.scope = binding->scope;
+            with_tree([&](NativeTree& tree) {
+                tree.list_register_cell(node, handle, cell_node, std::move(content), kind, key);
+            });
+        }
+        reactive::drain_effects();
+        with_tree([&](NativeTree& tree) {
+            tree.list_relayout_cell(node, handle);
+            if (hidden)
+                tree.list_hide_cell(node, handle);
+        });
+    }
 }
 
 ListCallbacks build_list_callbacks(
@@ -60,19 +141,30 @@ ListCallbacks build_list_callbacks(
     callbacks.entry_count = [spec, layout] {
         return layout ? layout->entry_count() : (spec->row_count ? spec->row_count() : 0);
     };
-    callbacks.entry_key = [spec, layout](uint64_t position) {
-        if (layout && position < layout->entry_count()) {
-            ListEntry entry = layout->entry_at(position);
-            switch (entry.kind) {
-            case EntryKind::SectionHeader:
-                return layout->header_key_at(position).value_or(row_key_of(*spec, entry.index));
-            case EntryKind::Row:
-                return row_key_of(*spec, entry.index);
-            default:
-                return entry_key_base + uint64_t(entry.slot);
-            }
-        }
-        return row_key_of(*spec, position);
+    callbacks.entry_key
+        = [spec, layout](uint64_t position) { return entry_key_at(*spec, layout.get(), position); };
+    // A cell the native list binds or gives up during a tree operation is handled right after it.
+    callbacks.bind_cell = [node, spec, layout](uint64_t position, const NativeView& cell) {
+        run_now_or_defer([=] { bind_list_cell(node, spec, layout, position, cell, false); });
+    };
+    callbacks.bind_hidden_cell = [node, spec, layout](uint64_t position, const NativeView& cell) {
+        run_now_or_defer([=] { bind_list_cell(node, spec, layout, position, cell, true); });
+    };
+    callbacks.unbind_cell = [node](uint64_t handle) {
+        run_now_or_defer([=] { with_tree([&](NativeTree& tree) { tree.list_unbind_cell(node, handle); }); });
+    };
+    callbacks.release_cell = [node](uint64_t handle) {
+        run_now_or_defer([=] { with_tree([&](NativeTree& tree) { tree.list_release_cell(node, handle); }); });
+    };
+    callbacks.measure_cell = [node](uint64_t handle, double width) {
+        double height = try_with_tree([&](NativeTree& tree) {
+            tree.list_layout_cell(node, handle, width);
+            return tree.list_cell_height(node, handle);
+        }).value_or(0.0);
+        return Size { width, height };
+    };
+    callbacks.cell_height = [node](uint64_t handle) {
+        return try_with_tree([&](NativeTree& tree) { return tree.list_cell_height(node, handle); }).value_or(0.0);
     };
     if (spec->report_visible) {
         auto state = std::make_shared<VisibleRowsState>();

@@ -1,10 +1,12 @@
 #include <algorithm>
 
 #include <zub/core/core_state.hpp>
+#include <zub/core/event_pump.hpp>
 #include <zub/core/gesture.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
+#include <zub/reactive/scope.hpp>
 
 namespace zub::core {
 
@@ -394,6 +396,23 @@ void Tree::teardown(NodeId start)
         m_drop_targets.erase(id);
         m_context_menus.erase(id);
         m_button_menus.erase(id);
+        // A list or outline takes its cells with it: their content scopes go once the tree is free.
+        if (auto list = m_list_states.find(id); list != m_list_states.end()) {
+            for (auto& [handle, cell] : list->second.cells) {
+                if (cell.scope != reactive::NULL_SCOPE)
+                    run_now_or_defer([scope = cell.scope] { reactive::Scope::dispose(scope); });
+                stack.push_back(cell.node);
+            }
+            m_list_states.erase(list);
+        }
+        if (auto outline = m_tree_states.find(id); outline != m_tree_states.end()) {
+            for (auto& [handle, cell] : outline->second.cells) {
+                if (cell.scope != reactive::NULL_SCOPE)
+                    run_now_or_defer([scope = cell.scope] { reactive::Scope::dispose(scope); });
+                stack.push_back(cell.node);
+            }
+            m_tree_states.erase(outline);
+        }
         if (node.animation.present() && m_animated_count > 0)
             --m_animated_count;
         if (node.native_view) {
@@ -410,7 +429,7 @@ size_t Tree::side_entries(NodeId id) const
 {
     return m_handler_lists.count(id) + m_disabled.count(id) + m_gestures.count(id) + m_forwards.count(id)
         + m_links.count(id) + m_hit_slops.count(id) + m_popovers.count(id) + m_drop_targets.count(id)
-        + m_context_menus.count(id) + m_button_menus.count(id);
+        + m_context_menus.count(id) + m_button_menus.count(id) + m_list_states.count(id) + m_tree_states.count(id);
 }
 
 void Tree::release_native_views(const std::vector<NodeId>& nodes)

@@ -225,8 +225,16 @@ void Tree::place_node(
         if (!n)
             return;
     }
+    bool relayout_cells = n->kind == "zub.list" && list_cells_need_relayout(id, n->frame, placed);
     n->frame = placed;
     n->needs_placement = 0;
+    if (relayout_cells) {
+        for (uint64_t handle : list_bound_cells(id))
+            list_relayout_cell(id, handle);
+        n = node_mut(id);
+        if (!n)
+            return;
+    }
 
     LayoutRef layout = n->layout;
     std::vector<NodeId> children = n->children;

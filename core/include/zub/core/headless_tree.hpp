@@ -7,8 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include <set>
+
+#include <zub/core/list_callbacks.hpp>
+#include <zub/core/list_nodes.hpp>
 #include <zub/core/toolkit.hpp>
 #include <zub/core/tree.hpp>
+#include <zub/core/tree_driver.hpp>
 
 // The headless toolkit (the toolkit "mock"): every native hook is recorded and acted out on plain
 // widget records, so that every layer above the tree runs and is tested without a display.
@@ -51,6 +56,13 @@ struct HeadlessWidget {
     bool has_popup { false };
     bool drag_source { false };
     std::optional<DropTargetRecord> drop_target;
+    // A native list or outline: its binding, the updates it received and, for an outline, the
+    // keys of its expanded rows.
+    std::shared_ptr<ListCallbacks> list_binding;
+    std::shared_ptr<TreeCallbacks> tree_binding;
+    std::vector<ListUpdate> list_updates;
+    std::vector<TreeUpdate> tree_updates;
+    std::set<uint64_t> expanded;
 
     HeadlessWidget() = default;
     HeadlessWidget(const HeadlessWidget&) = delete;
@@ -157,6 +169,15 @@ public:
     void set_native_button_menu(const NativeView& widget, uint64_t node_key, const MenuBuilder& builder) override;
     void set_native_drag_source(const NativeView& widget, const DragProvider& provider) override;
     void set_native_drop_target(const NativeView& widget, const DropTargetRecord& target) override;
+
+    // A native cell widget, as a native list or outline makes them for its rows.
+    static NativeView make_cell_widget();
+    // Whether scroll_list carries scrolls out itself; every request is kept.
+    bool accept_list_scrolls { false };
+    std::vector<ListScrollRequest> list_scrolls;
+    void install_list_binding(const NativeView& widget, std::shared_ptr<ListCallbacks> binding) override;
+    bool scroll_list(const NativeView& widget, const ListScrollRequest& request) override;
+    void install_tree_binding(const NativeView& widget, std::shared_ptr<TreeCallbacks> binding) override;
 
     // Windows and dialogs: recorded; frames and monitors are what the test sets.
     std::vector<std::pair<uint64_t, WindowCommand>> window_commands;

@@ -10,6 +10,7 @@
 #include <zub/core/list_model.hpp>
 #include <zub/core/native_event.hpp>
 #include <zub/core/node_id.hpp>
+#include <zub/core/toolkit.hpp>
 
 // What the native list view asks of a mounted list, on flat positions: how many entries there
 // are, their keys and kinds, the edit adapters, and the visible-row and reset reports it posts to
@@ -30,6 +31,17 @@ struct VisibleRowsState {
 struct ListCallbacks {
     std::function<uint64_t()> entry_count;
     std::function<uint64_t(uint64_t)> entry_key;
+    // The native list's cells (the handle is the cell widget's address). Binding fills the cell
+    // for a position, reusing its content where the kind allows, and lays it out; the hidden
+    // form also hides it. Binding and releasing wait until a running tree operation is over; the
+    // size queries answer 0 while one runs.
+    std::function<void(uint64_t, const NativeView&)> bind_cell;
+    std::function<void(uint64_t, const NativeView&)> bind_hidden_cell;
+    std::function<void(uint64_t)> unbind_cell;
+    std::function<void(uint64_t)> release_cell;
+    // Lays the cell out at the width and answers its size.
+    std::function<Size(uint64_t, double)> measure_cell;
+    std::function<double(uint64_t)> cell_height;
     // Present with the list description's report_visible flag.
     std::function<void(uint64_t)> visible_anchor;
     std::function<void(uint64_t, uint64_t, double)> visible_range;

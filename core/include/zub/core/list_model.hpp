@@ -47,10 +47,11 @@ struct ListSpec {
     // Sections: the section key of a row and the header builder (first row of the section).
     std::function<uint64_t(uint64_t)> section_key {};
     std::function<RowContent(uint64_t, NodeId)> build_section_header {};
+    // Spacer heights, each followed by the inset that the cells of the list keep on that side.
     double top_spacer_height { 0.0 };
-    double top_spacer_extra { 0.0 };
+    double leading_inset { 0.0 };
     double bottom_spacer_height { 0.0 };
-    double bottom_spacer_extra { 0.0 };
+    double trailing_inset { 0.0 };
     std::function<RowContent(NodeId)> build_list_header {};
     std::function<RowContent(NodeId)> build_list_footer {};
     std::function<RowContent(NodeId)> build_empty_view {};

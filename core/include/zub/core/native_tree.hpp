@@ -16,6 +16,7 @@
 #include <zub/core/menu_bar.hpp>
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/native_event.hpp>
+#include <zub/core/list_nodes.hpp>
 #include <zub/core/node.hpp>
 #include <zub/core/node_attachments.hpp>
 #include <zub/core/node_id.hpp>
@@ -158,6 +159,51 @@ public:
     virtual std::optional<DropTargetRecord> drop_target(NodeId) { return std::nullopt; }
     // The node's selected index (−1 without one) and its number (the same index).
     virtual void set_index_value(NodeId, bool, int64_t) { }
+
+    // Lists ("zub.list"): one "zub.list_cell" node per native cell widget, reused while the
+    // cell shows content of the same kind. Cell operations name the cell by its handle. A node
+    // without a mounted list answers nothing and ignores the calls.
+    virtual void mount_list(NodeId, ListSpec) { }
+    // The cell's existing content (same kind), or a new cell node with its scope; none without a
+    // mounted list.
+    virtual std::optional<CellBinding> create_list_cell(NodeId, const NativeView&, CellKind, uint64_t)
+    {
+        return std::nullopt;
+    }
+    virtual void list_register_cell(NodeId, uint64_t, NodeId, RowContent, CellKind, uint64_t) { }
+    virtual void list_relayout_cell(NodeId, uint64_t) { }
+    virtual void list_layout_cell(NodeId, uint64_t, double) { }
+    virtual double list_cell_height(NodeId, uint64_t) { return 0.0; }
+    virtual std::vector<uint64_t> list_bound_cells(NodeId) { return {}; }
+    virtual void list_unbind_cell(NodeId, uint64_t) { }
+    virtual void list_release_cell(NodeId, uint64_t) { }
+    virtual void list_hide_cell(NodeId, uint64_t) { }
+    virtual void list_reload(NodeId) { }
+    // Changes in data-row numbering (shifted to display positions) or in display positions.
+    virtual void list_apply_data_changes(NodeId, std::vector<ListOp>) { }
+    virtual void list_apply_changes(NodeId, std::vector<ListOp>) { }
+    virtual std::vector<BoundRow> list_bound_rows(NodeId) { return {}; }
+    // Scrolls to a data row (to_row) or to the end.
+    virtual void list_scroll_to(NodeId, bool, uint64_t, uint8_t, bool) { }
+    virtual void list_select(NodeId, std::vector<uint64_t>) { }
+    virtual void list_set_mode(NodeId, uint8_t) { }
+    virtual std::shared_ptr<const ListSpec> list_info(NodeId) { return nullptr; }
+
+    // Outlines ("zub.tree"): cells as for lists, without kinds, keys or special rows; expansion,
+    // selection and scrolling are forwarded to the native outline by row key.
+    virtual void mount_tree(NodeId, TreeSource) { }
+    virtual std::optional<CellBinding> create_tree_cell(NodeId, const NativeView&) { return std::nullopt; }
+    virtual void tree_register_cell(NodeId, uint64_t, NodeId, RowContent) { }
+    virtual void tree_relayout_cell(NodeId, uint64_t) { }
+    virtual void tree_layout_cell(NodeId, uint64_t, double) { }
+    virtual void tree_set_cell_size(NodeId, uint64_t, double, double) { }
+    virtual double tree_cell_height(NodeId, uint64_t) { return 0.0; }
+    virtual void tree_unbind_cell(NodeId, uint64_t) { }
+    virtual void tree_reload(NodeId) { }
+    virtual void tree_set_expanded(NodeId, uint64_t, bool) { }
+    virtual void tree_select(NodeId, std::vector<uint64_t>) { }
+    virtual void tree_scroll_to(NodeId, uint64_t) { }
+    virtual std::shared_ptr<const TreeSource> tree_info(NodeId) { return nullptr; }
 
     // Scrolling; both answer whether a scroll was started. scroll_to moves a scroll container to
     // an edge or offset; scroll_reveal brings the node into view in its enclosing scroll container.

@@ -30,6 +30,9 @@
 namespace zub::core {
 
 struct AccessibilityProps;
+struct ListCallbacks;
+struct ListScrollRequest;
+struct TreeCallbacks;
 
 // One strong reference to a native widget. Copying the handle takes another reference; the last
 // copy to go releases the widget. The pointer value is the widget's identity.
@@ -170,6 +173,13 @@ public:
     virtual void set_native_button_menu(const NativeView&, uint64_t, const MenuBuilder&) { }
     virtual void set_native_drag_source(const NativeView&, const DragProvider&) { }
     virtual void set_native_drop_target(const NativeView&, const DropTargetRecord&) { }
+
+    // Lists and outlines. The binding is what the native list asks for entries and hands its
+    // cells to; ListUpdate and TreeUpdate records arrive through native_update. A scroll the
+    // native list declines (false) is sent as a ListUpdate instead.
+    virtual void install_list_binding(const NativeView&, std::shared_ptr<ListCallbacks>) { }
+    virtual bool scroll_list(const NativeView&, const ListScrollRequest&) { return false; }
+    virtual void install_tree_binding(const NativeView&, std::shared_ptr<TreeCallbacks>) { }
 
     // Images and backend features (see NativeTree).
     virtual uint8_t native_support(uint8_t feature)

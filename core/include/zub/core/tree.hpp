@@ -92,6 +92,45 @@ public:
     std::optional<DropTargetRecord> drop_target(NodeId node) override;
     void set_index_value(NodeId node, bool has_value, int64_t value) override;
 
+    void mount_list(NodeId node, ListSpec spec) override;
+    std::optional<CellBinding> create_list_cell(
+        NodeId node, const NativeView& cell, CellKind kind, uint64_t row_key) override;
+    void list_register_cell(
+        NodeId node, uint64_t handle, NodeId cell, RowContent content, CellKind kind, uint64_t row_key) override;
+    void list_relayout_cell(NodeId node, uint64_t handle) override;
+    void list_layout_cell(NodeId node, uint64_t handle, double width) override;
+    double list_cell_height(NodeId node, uint64_t handle) override;
+    std::vector<uint64_t> list_bound_cells(NodeId node) override;
+    void list_unbind_cell(NodeId node, uint64_t handle) override;
+    void list_release_cell(NodeId node, uint64_t handle) override;
+    void list_hide_cell(NodeId node, uint64_t handle) override;
+    void list_reload(NodeId node) override;
+    void list_apply_data_changes(NodeId node, std::vector<ListOp> changes) override;
+    void list_apply_changes(NodeId node, std::vector<ListOp> changes) override;
+    std::vector<BoundRow> list_bound_rows(NodeId node) override;
+    void list_scroll_to(NodeId node, bool to_row, uint64_t row, uint8_t anchor, bool animated) override;
+    void list_select(NodeId node, std::vector<uint64_t> rows) override;
+    void list_set_mode(NodeId node, uint8_t mode) override;
+    std::shared_ptr<const ListSpec> list_info(NodeId node) override;
+
+    void mount_tree(NodeId node, TreeSource spec) override;
+    std::optional<CellBinding> create_tree_cell(NodeId node, const NativeView& cell) override;
+    void tree_register_cell(NodeId node, uint64_t handle, NodeId cell, RowContent content) override;
+    void tree_relayout_cell(NodeId node, uint64_t handle) override;
+    void tree_layout_cell(NodeId node, uint64_t handle, double width) override;
+    void tree_set_cell_size(NodeId node, uint64_t handle, double width, double height) override;
+    double tree_cell_height(NodeId node, uint64_t handle) override;
+    void tree_unbind_cell(NodeId node, uint64_t handle) override;
+    void tree_reload(NodeId node) override;
+    void tree_set_expanded(NodeId node, uint64_t key, bool expanded) override;
+    void tree_select(NodeId node, std::vector<uint64_t> keys) override;
+    void tree_scroll_to(NodeId node, uint64_t key) override;
+    std::shared_ptr<const TreeSource> tree_info(NodeId node) override;
+    // The list or outline whose cell table holds the parentless cell node (lists first).
+    std::optional<NodeId> cell_owner(NodeId cell) const;
+    const ListState* list_state(NodeId node) const;
+    const TreeState* tree_state(NodeId node) const;
+
     bool scroll_to(NodeId node, const ScrollTarget& target, bool animated) override;
     bool scroll_reveal(NodeId node, bool animated) override;
     void set_piece_props(NodeId node, std::string text, double number) override;
@@ -221,6 +260,16 @@ private:
     // The node itself when it has a widget, else the first topmost widget node of its subtree.
     std::optional<NodeId> own_or_first_native(NodeId node);
     void catalogue_menu_ids(const std::vector<MenuItem>& items);
+    void lay_out_list_cell(NodeId list, uint64_t handle, double width);
+    void lay_out_tree_cell(NodeId outline, uint64_t handle, double width);
+    double fallback_cell_width(NodeId owner);
+    void refresh_empty_state(NodeId list);
+    void scroll_list_step(NodeId list, ListScrollRequest request);
+    void send_list_update(NodeId list, ListUpdate update);
+    void send_tree_update(NodeId outline, TreeUpdate update);
+    // For a "zub.list" node being placed: whether its cells must be laid out again.
+    bool list_cells_need_relayout(NodeId list, const std::optional<Rect>& old, const Rect& now) const;
+    void release_cell_node(NodeId cell, reactive::ScopeKey scope);
     std::optional<Animation> animation_in_effect(NodeId node);
     Node make_root_node();
 
@@ -241,6 +290,8 @@ private:
     std::unordered_map<NodeId, DropTargetRecord, NodeIdHash> m_drop_targets;
     std::unordered_map<NodeId, ContextMenu, NodeIdHash> m_context_menus;
     std::unordered_map<NodeId, MenuBuilder, NodeIdHash> m_button_menus;
+    std::unordered_map<NodeId, ListState, NodeIdHash> m_list_states;
+    std::unordered_map<NodeId, TreeState, NodeIdHash> m_tree_states;
     uint64_t m_animated_count { 0 };
     bool m_needs_layout { false };
 };

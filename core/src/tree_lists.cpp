@@ -1,0 +1,658 @@
+#include <algorithm>
+#include <cmath>
+
+#include <zub/core/event_pump.hpp>
+#include <zub/core/launch_env.hpp>
+#include <zub/core/list_callbacks.hpp>
+#include <zub/core/node_layouts.hpp>
+#include <zub/core/tree.hpp>
+#include <zub/reactive/panic.hpp>
+#include <zub/reactive/scope.hpp>
+
+// List and outline nodes: the cell tables, cell layout, and what the tree forwards to the native
+// list or outline.
+namespace zub::core {
+
+namespace {
+    bool differs(std::optional<double> old, double now) { return !old || std::fabs(*old - now) > 0.25; }
+
+    std::optional<double> known(const std::optional<double>& value) { return value; }
+}
+
+const ListState* Tree::list_state(NodeId id) const
+{
+    auto it = m_list_states.find(id);
+    return it == m_list_states.end() ? nullptr : &it->second;
+}
+
+const TreeState* Tree::tree_state(NodeId id) const
+{
+    auto it = m_tree_states.find(id);
+    return it == m_tree_states.end() ? nullptr : &it->second;
+}
+
+std::optional<NodeId> Tree::cell_owner(NodeId cell) const
+{
+    for (const auto& [list, state] : m_list_states)
+        for (const auto& [handle, c] : state.cells)
+            if (c.node == cell)
+                return list;
+    for (const auto& [outline, state] : m_tree_states)
+        for (const auto& [handle, c] : state.cells)
+            if (c.node == cell)
+                return outline;
+    return std::nullopt;
+}
+
+void Tree::release_cell_node(NodeId cell, reactive::ScopeKey scope)
+{
+    // The content's cleanups may reach the tree again, so the scope goes once the tree is free.
+    if (scope != reactive::NULL_SCOPE)
+        run_now_or_defer([scope] { reactive::Scope::dispose(scope); });
+    remove_node(cell);
+}
+
+void Tree::send_list_update(NodeId id, ListUpdate update)
+{
+    const Node* n = node(id);
+    if (!n || !n->native_view)
+        return;
+    NativeView view = n->native_view;
+    m_toolkit->native_update(view, n->kind, PropsValue::make(std::move(update)), std::nullopt);
+}
+
+void Tree::send_tree_update(NodeId id, TreeUpdate update)
+{
+    const Node* n = node(id);
+    if (!n || !n->native_view)
+        return;
+    NativeView view = n->native_view;
+    m_toolkit->native_update(view, n->kind, PropsValue::make(std::move(update)), std::nullopt);
+}
+
+double Tree::fallback_cell_width(NodeId owner)
+{
+    if (const Node* n = node(owner); n && n->frame)
+        return n->frame->width;
+    return m_roots.empty() ? 0.0 : m_roots.front().width;
+}
+
+// ---- Lists ----
+
+void Tree::mount_list(NodeId id, ListSpec spec)
+{
+    auto shared = std::make_shared<const ListSpec>(std::move(spec));
+    std::shared_ptr<ListLayout> display;
+    if (needs_list_layout(*shared)) {
+        display = std::make_shared<ListLayout>(shared);
+        register_list_layout(id, display);
+    }
+    // A replaced state leaves its cell nodes in the tree.
+    m_list_states[id] = ListState { shared, {}, display, true };
+    auto binding = std::make_shared<ListCallbacks>(build_list_callbacks(id, shared, display));
+    if (const Node* n = node(id); n && n->native_view) {
+        NativeView view = n->native_view;
+        m_toolkit->install_list_binding(view, std::move(binding));
+    }
+}
+
+std::optional<CellBinding> Tree::create_list_cell(
+    NodeId id, const NativeView& widget, CellKind kind, uint64_t row_key)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end() || !widget)
+        return std::nullopt;
+    uint64_t handle = cell_handle(widget.get());
+    if (auto found = it->second.cells.find(handle); found != it->second.cells.end()) {
+        ListCell& cell = found->second;
+        if (cell.kind == kind) {
+            cell.bound = true;
+            cell.row_key = row_key;
+            if (!cell.hidden)
+                restore_element_ids(cell.node);
+            return CellBinding { cell.content, cell.node, cell.scope };
+        }
+        ListCell old = std::move(cell);
+        it->second.cells.erase(found);
+        release_cell_node(old.node, old.scope);
+        it = m_list_states.find(id);
+    }
+    const ListSpec& spec = *it->second.spec;
+    const Node* list = node(id);
+    bool native = list && list->native_view;
+    double horizontal = native ? 12.0 : 0.0;
+    double vertical = 0.0;
+    double min_height = 0.0;
+    if (kind == CellKind::Row) {
+        vertical = native ? 8.0 : 0.0;
+        min_height = native ? 44.0 : 0.0;
+    } else if (kind != CellKind::SectionHeader) {
+        horizontal = 0.0;
+    }
+    ListCellInsets insets { Insets { vertical, spec.leading_inset + horizontal, vertical,
+                                horizontal + spec.trailing_inset },
+        min_height };
+    reactive::ScopeKey scope = reactive::Scope::new_child();
+    Node cell;
+    cell.kind = "zub.list_cell";
+    cell.native_view = widget;
+    cell.layout = std::make_shared<ListCellLayout>(insets);
+    cell.layout_boundary = 1;
+    NodeId created = insert_node(std::move(cell));
+    return CellBinding { std::nullopt, created, scope };
+}
+
+void Tree::list_register_cell(
+    NodeId id, uint64_t handle, NodeId cell, RowContent content, CellKind kind, uint64_t row_key)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    ListCell entry;
+    entry.node = cell;
+    entry.scope = content.scope;
+    entry.content = std::move(content);
+    entry.row_key = row_key;
+    entry.kind = kind;
+    it->second.cells[handle] = std::move(entry);
+}
+
+void Tree::list_layout_cell(NodeId id, uint64_t handle, double width)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    if (auto cell = it->second.cells.find(handle); cell != it->second.cells.end())
+        cell->second.offered_width = width;
+    lay_out_list_cell(id, handle, width);
+}
+
+void Tree::list_relayout_cell(NodeId id, uint64_t handle)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    auto cell = it->second.cells.find(handle);
+    if (cell == it->second.cells.end())
+        return;
+    double width = cell->second.offered_width ? *cell->second.offered_width : fallback_cell_width(id);
+    lay_out_list_cell(id, handle, width);
+}
+
+void Tree::lay_out_list_cell(NodeId id, uint64_t handle, double width)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    auto found = it->second.cells.find(handle);
+    if (found == it->second.cells.end() || !found->second.bound)
+        return;
+    std::shared_ptr<const ListSpec> spec = it->second.spec;
+    ListCell& cell = found->second;
+    bool width_changed = !cell.laid_out_width || *cell.laid_out_width != width;
+
+    std::optional<double> fixed;
+    std::optional<double> floor;
+    switch (cell.kind) {
+    case CellKind::Row:
+        if (spec->row_height_mode == 0)
+            fixed = spec->row_height;
+        break;
+    case CellKind::TopSpacer:
+        fixed = spec->top_spacer_height;
+        break;
+    case CellKind::BottomSpacer:
+        fixed = spec->bottom_spacer_height;
+        break;
+    case CellKind::EmptyState: {
+        const Node* list = node(id);
+        double value = (list && list->frame ? list->frame->height : 0.0) - spec->top_spacer_height
+            - spec->bottom_spacer_height;
+        bool usable = true;
+        auto subtract = [&](CellKind other) {
+            for (const auto& [h, c] : it->second.cells)
+                if (c.kind == other && c.bound && c.height) {
+                    value -= *c.height;
+                    return;
+                }
+            usable = false;
+        };
+        if (spec->build_list_header)
+            subtract(CellKind::Header);
+        if (spec->build_list_footer)
+            subtract(CellKind::Footer);
+        if (usable)
+            floor = std::max(value, 0.0);
+        break;
+    }
+    default:
+        break;
+    }
+
+    NodeId cell_node = cell.node;
+    if (width_changed) {
+        invalidate_measurements(cell_node);
+        cell.laid_out_width = width;
+    }
+    double height;
+    if (fixed) {
+        height = *fixed;
+    } else {
+        height = measure_node(cell_node, SizeProposal { width, std::nullopt }).height;
+        if (floor && !std::isnan(*floor))
+            height = std::max(height, *floor);
+    }
+
+    // Measuring may have run layouts; look the cell up again.
+    it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    found = it->second.cells.find(handle);
+    if (found == it->second.cells.end())
+        return;
+    std::optional<double> before = found->second.height;
+    found->second.height = height;
+    CellKind kind = found->second.kind;
+    bool changed = differs(before, height);
+    if (before && changed)
+        send_list_update(id, ListUpdate { ListUpdate::Tag::CellHeight, {}, handle, height });
+
+    place_node(cell_node, Rect { 0.0, 0.0, width, height }, true, 0.0, 0.0);
+    Node* placed = node_mut(cell_node);
+    if (!placed)
+        zub::panic("stale node id {}", cell_node.to_string());
+    placed->needs_placement = 0;
+
+    if ((kind == CellKind::Header || kind == CellKind::Footer) && changed) {
+        it = m_list_states.find(id);
+        if (it == m_list_states.end())
+            return;
+        for (auto& [h, c] : it->second.cells)
+            if (c.kind == CellKind::EmptyState && c.bound) {
+                uint64_t empty_handle = h;
+                double at = c.laid_out_width.value_or(width);
+                lay_out_list_cell(id, empty_handle, at);
+                break;
+            }
+    }
+}
+
+double Tree::list_cell_height(NodeId id, uint64_t handle)
+{
+    const ListState* state = list_state(id);
+    if (!state)
+        return 0.0;
+    auto cell = state->cells.find(handle);
+    if (cell == state->cells.end() || !cell->second.bound)
+        return 0.0;
+    return known(cell->second.height).value_or(0.0);
+}
+
+std::vector<uint64_t> Tree::list_bound_cells(NodeId id)
+{
+    std::vector<uint64_t> out;
+    if (const ListState* state = list_state(id))
+        for (const auto& [handle, cell] : state->cells)
+            if (cell.bound)
+                out.push_back(handle);
+    return out;
+}
+
+std::vector<BoundRow> Tree::list_bound_rows(NodeId id)
+{
+    std::vector<BoundRow> out;
+    if (const ListState* state = list_state(id))
+        for (const auto& [handle, cell] : state->cells)
+            if (cell.bound)
+                out.push_back(BoundRow { cell.content, handle, cell.row_key, cell.kind });
+    return out;
+}
+
+void Tree::list_unbind_cell(NodeId id, uint64_t handle)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    auto cell = it->second.cells.find(handle);
+    if (cell == it->second.cells.end())
+        return;
+    cell->second.bound = false;
+    cell->second.height.reset();
+    stash_element_ids(cell->second.node);
+}
+
+void Tree::list_release_cell(NodeId id, uint64_t handle)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    auto cell = it->second.cells.find(handle);
+    if (cell == it->second.cells.end())
+        return;
+    ListCell old = std::move(cell->second);
+    it->second.cells.erase(cell);
+    release_cell_node(old.node, old.scope);
+}
+
+void Tree::list_hide_cell(NodeId id, uint64_t handle)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    auto cell = it->second.cells.find(handle);
+    if (cell == it->second.cells.end())
+        return;
+    cell->second.hidden = true;
+    stash_element_ids(cell->second.node);
+}
+
+void Tree::refresh_empty_state(NodeId id)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    ListState& state = it->second;
+    if (!state.spec->build_empty_view) {
+        state.empty = false;
+        return;
+    }
+    uint64_t n = state.spec->row_count ? state.spec->row_count() : 0;
+    it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    bool was = it->second.empty;
+    it->second.empty = n == 0;
+    if (n == 0 && !was && it->second.display_model) {
+        std::shared_ptr<ListLayout> display = it->second.display_model;
+        if (auto position = display->decoration_position(DecorationSlot::EmptyView))
+            scroll_list_step(id, ListScrollRequest { ListScrollRequest::Target::Position, *position, false, 0 });
+    }
+}
+
+void Tree::scroll_list_step(NodeId id, ListScrollRequest request)
+{
+    const Node* n = node(id);
+    if (!n || !n->native_view)
+        return;
+    NativeView view = n->native_view;
+    if (m_toolkit->scroll_list(view, request))
+        return;
+    if (request.target == ListScrollRequest::Target::Position)
+        send_list_update(id, ListUpdate { ListUpdate::Tag::ScrollToIndex, {}, 0, 0.0, request.position });
+    else
+        send_list_update(id, ListUpdate { ListUpdate::Tag::ScrollToEnd });
+}
+
+void Tree::list_reload(NodeId id)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    if (it->second.display_model)
+        it->second.display_model->mark_dirty();
+    send_list_update(id, ListUpdate { ListUpdate::Tag::Reload });
+    refresh_empty_state(id);
+}
+
+void Tree::list_apply_changes(NodeId id, std::vector<ListOp> changes)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    if (it->second.display_model)
+        it->second.display_model->mark_dirty();
+    send_list_update(id, ListUpdate { ListUpdate::Tag::Changes, std::move(changes) });
+    refresh_empty_state(id);
+}
+
+void Tree::list_apply_data_changes(NodeId id, std::vector<ListOp> changes)
+{
+    auto it = m_list_states.find(id);
+    if (it == m_list_states.end())
+        return;
+    std::shared_ptr<ListLayout> display = it->second.display_model;
+    if (!display) {
+        list_apply_changes(id, std::move(changes));
+        return;
+    }
+    const ListSpec& spec = *it->second.spec;
+    if (spec.has_sections() || spec.build_empty_view) {
+        list_reload(id);
+        return;
+    }
+    uint64_t shift = display->first_row_position();
+    for (ListOp& op : changes) {
+        op.a += shift;
+        if (op.tag == uint64_t(ListOpTag::Move))
+            op.b += shift;
+    }
+    list_apply_changes(id, std::move(changes));
+}
+
+void Tree::list_scroll_to(NodeId id, bool to_row, uint64_t row, uint8_t anchor, bool animated)
+{
+    const ListState* state = list_state(id);
+    if (!state)
+        return;
+    std::shared_ptr<const ListSpec> spec = state->spec;
+    std::shared_ptr<ListLayout> display = state->display_model;
+    uint64_t n = spec->row_count ? spec->row_count() : 0;
+    if (n == 0)
+        return;
+    ListScrollRequest request;
+    request.anchor = anchor;
+    request.animated = animated && !reduce_motion();
+    if (to_row) {
+        request.target = ListScrollRequest::Target::Position;
+        request.position = std::min(row, n - 1);
+        if (display)
+            if (auto position = display->row_position(request.position))
+                request.position = *position;
+    }
+    scroll_list_step(id, request);
+}
+
+void Tree::list_select(NodeId id, std::vector<uint64_t> rows)
+{
+    const ListState* state = list_state(id);
+    if (!state)
+        return;
+    std::vector<uint64_t> positions;
+    if (std::shared_ptr<ListLayout> display = state->display_model) {
+        for (uint64_t row : rows)
+            if (auto position = display->row_position(row))
+                positions.push_back(*position);
+    } else {
+        positions = std::move(rows);
+    }
+    send_list_update(id, ListUpdate { ListUpdate::Tag::Select, {}, 0, 0.0, 0, std::move(positions) });
+}
+
+void Tree::list_set_mode(NodeId id, uint8_t mode)
+{
+    if (!list_state(id))
+        return;
+    ListUpdate update { ListUpdate::Tag::SetMode };
+    update.mode = mode;
+    send_list_update(id, std::move(update));
+}
+
+std::shared_ptr<const ListSpec> Tree::list_info(NodeId id)
+{
+    const ListState* state = list_state(id);
+    return state ? state->spec : nullptr;
+}
+
+bool Tree::list_cells_need_relayout(NodeId id, const std::optional<Rect>& old, const Rect& now) const
+{
+    const ListState* state = list_state(id);
+    if (!state)
+        return false;
+    bool has_empty_state = bool(state->spec->build_empty_view);
+    if (!old)
+        return has_empty_state;
+    bool width_changed = std::fabs(old->width - now.width) > 0.25;
+    if (std::fabs(old->height - now.height) <= 0.25)
+        return width_changed;
+    return width_changed || has_empty_state;
+}
+
+// ---- Outlines ----
+
+void Tree::mount_tree(NodeId id, TreeSource spec)
+{
+    auto shared = std::make_shared<const TreeSource>(std::move(spec));
+    m_tree_states[id] = TreeState { shared, {} };
+    auto binding = std::make_shared<TreeCallbacks>(build_tree_callbacks(id, shared));
+    if (const Node* n = node(id); n && n->native_view) {
+        NativeView view = n->native_view;
+        m_toolkit->install_tree_binding(view, std::move(binding));
+    }
+}
+
+std::optional<CellBinding> Tree::create_tree_cell(NodeId id, const NativeView& widget)
+{
+    auto it = m_tree_states.find(id);
+    if (it == m_tree_states.end() || !widget)
+        return std::nullopt;
+    uint64_t handle = cell_handle(widget.get());
+    if (auto found = it->second.cells.find(handle); found != it->second.cells.end()) {
+        restore_element_ids(found->second.node);
+        return CellBinding { found->second.content, found->second.node, found->second.scope };
+    }
+    reactive::ScopeKey scope = reactive::Scope::new_child();
+    Node cell;
+    cell.kind = "zub.list_cell";
+    cell.native_view = widget;
+    cell.layout = std::make_shared<TreeCellLayout>();
+    cell.layout_boundary = 1;
+    NodeId created = insert_node(std::move(cell));
+    return CellBinding { std::nullopt, created, scope };
+}
+
+void Tree::tree_register_cell(NodeId id, uint64_t handle, NodeId cell, RowContent content)
+{
+    auto it = m_tree_states.find(id);
+    if (it == m_tree_states.end())
+        return;
+    TreeCell entry;
+    entry.node = cell;
+    entry.scope = content.scope;
+    entry.content = std::move(content);
+    it->second.cells[handle] = std::move(entry);
+}
+
+void Tree::tree_layout_cell(NodeId id, uint64_t handle, double width)
+{
+    auto it = m_tree_states.find(id);
+    if (it == m_tree_states.end())
+        return;
+    if (auto cell = it->second.cells.find(handle); cell != it->second.cells.end())
+        cell->second.offered_width = width;
+    lay_out_tree_cell(id, handle, width);
+}
+
+void Tree::tree_relayout_cell(NodeId id, uint64_t handle)
+{
+    auto it = m_tree_states.find(id);
+    if (it == m_tree_states.end())
+        return;
+    auto cell = it->second.cells.find(handle);
+    if (cell == it->second.cells.end())
+        return;
+    double width = cell->second.offered_width ? *cell->second.offered_width : fallback_cell_width(id);
+    lay_out_tree_cell(id, handle, width);
+}
+
+void Tree::tree_set_cell_size(NodeId id, uint64_t handle, double width, double height)
+{
+    auto it = m_tree_states.find(id);
+    if (it == m_tree_states.end())
+        return;
+    if (auto cell = it->second.cells.find(handle); cell != it->second.cells.end()) {
+        std::optional<double> previous = cell->second.height_override;
+        cell->second.height_override = height;
+        // NaN never equals itself, so a NaN height always invalidates.
+        if (!(previous && *previous == height))
+            invalidate_measurements(cell->second.node);
+        cell->second.offered_width = width;
+    }
+    lay_out_tree_cell(id, handle, width);
+}
+
+void Tree::lay_out_tree_cell(NodeId id, uint64_t handle, double width)
+{
+    auto it = m_tree_states.find(id);
+    if (it == m_tree_states.end())
+        return;
+    auto found = it->second.cells.find(handle);
+    if (found == it->second.cells.end())
+        return;
+    TreeCell& cell = found->second;
+    NodeId cell_node = cell.node;
+    if (!cell.laid_out_width || *cell.laid_out_width != width) {
+        invalidate_measurements(cell_node);
+        cell.laid_out_width = width;
+    }
+    double height;
+    if (cell.height_override) {
+        height = *cell.height_override;
+    } else {
+        std::shared_ptr<const TreeSource> spec = it->second.spec;
+        height = spec->row_height;
+        if (spec->row_height_mode != 0)
+            height = measure_node(cell_node, SizeProposal { width, std::nullopt }).height;
+    }
+    it = m_tree_states.find(id);
+    if (it == m_tree_states.end())
+        return;
+    found = it->second.cells.find(handle);
+    if (found == it->second.cells.end())
+        return;
+    found->second.height = height;
+    place_node(cell_node, Rect { 0.0, 0.0, width, height }, true, 0.0, 0.0);
+    Node* placed = node_mut(cell_node);
+    if (!placed)
+        zub::panic("stale node id {}", cell_node.to_string());
+    placed->needs_placement = 0;
+}
+
+double Tree::tree_cell_height(NodeId id, uint64_t handle)
+{
+    const TreeState* state = tree_state(id);
+    if (!state)
+        return 0.0;
+    auto cell = state->cells.find(handle);
+    return cell == state->cells.end() ? 0.0 : cell->second.height.value_or(0.0);
+}
+
+void Tree::tree_unbind_cell(NodeId id, uint64_t handle)
+{
+    const TreeState* state = tree_state(id);
+    if (!state)
+        return;
+    if (auto cell = state->cells.find(handle); cell != state->cells.end())
+        stash_element_ids(cell->second.node);
+}
+
+void Tree::tree_reload(NodeId id) { send_tree_update(id, TreeUpdate { TreeUpdate::Tag::Reload }); }
+
+void Tree::tree_set_expanded(NodeId id, uint64_t key, bool expanded)
+{
+    send_tree_update(id, TreeUpdate { TreeUpdate::Tag::SetExpanded, key, expanded });
+}
+
+void Tree::tree_select(NodeId id, std::vector<uint64_t> keys)
+{
+    send_tree_update(id, TreeUpdate { TreeUpdate::Tag::Select, 0, false, std::move(keys) });
+}
+
+void Tree::tree_scroll_to(NodeId id, uint64_t key) { send_tree_update(id, TreeUpdate { TreeUpdate::Tag::ScrollTo, key }); }
+
+std::shared_ptr<const TreeSource> Tree::tree_info(NodeId id)
+{
+    const TreeState* state = tree_state(id);
+    return state ? state->spec : nullptr;
+}
+
+}

@@ -1,0 +1,233 @@
+#include <map>
+
+#include <zub/core/list_callbacks.hpp>
+#include <zub/core/list_row_updates.hpp>
+#include <zub/core/node_layouts.hpp>
+#include <zub/reactive/scope.hpp>
+
+#include "test_support.hpp"
+
+namespace zub::core::testing {
+namespace {
+
+    using Tag = ListUpdate::Tag;
+
+    // A mounted native list whose rows are the keys in `keys`; its builders record what they built
+    // and the rebind callbacks record the index each cell was pointed at.
+    class ListRowsTest : public TreeTest {
+    protected:
+        std::vector<uint64_t> keys { 1, 2, 3 };
+        std::vector<std::string> built;
+        std::map<std::string, std::vector<uint64_t>> rebinds; // by content name
+        NodeId list;
+
+        RowContent content(std::string name)
+        {
+            built.push_back(name);
+            auto rebind = std::make_shared<std::function<void(uint64_t)>>(
+                [this, name](uint64_t index) { rebinds[name].push_back(index); });
+            return RowContent { reactive::current_scope(), rebind };
+        }
+        ListSpec spec()
+        {
+            ListSpec s;
+            s.row_count = [this] { return uint64_t(keys.size()); };
+            s.row_key = [this](uint64_t row) { return keys[row]; };
+            s.build_row = [this](uint64_t row, NodeId) { return content("row" + std::to_string(row)); };
+            return s;
+        }
+        void mount(ListSpec s)
+        {
+            list = make("zub.list", true);
+            tree->append_child(tree->root(), list);
+            core::mount_list(list, std::move(s));
+        }
+        ListCallbacks& binding() { return *widget_of(list).list_binding; }
+        std::vector<ListUpdate>& updates() { return widget_of(list).list_updates; }
+    };
+
+    TEST_F(ListRowsTest, BindingBuildsOnceAndThenRebinds)
+    {
+        ListSpec s = spec();
+        s.row_height = 32;
+        mount(std::move(s));
+        NativeView cell = HeadlessToolkit::make_cell_widget();
+        binding().bind_cell(1, cell);
+        binding().bind_cell(2, cell);
+        EXPECT_EQ(built, std::vector<std::string> { "row1" });
+        EXPECT_EQ(rebinds["row1"], std::vector<uint64_t> { 2 });
+        uint64_t handle = cell_handle(cell.get());
+        EXPECT_EQ(tree->list_bound_rows(list).at(0).row_key, 3u);
+        // The cell was laid out at the window's width (the list has no frame yet).
+        EXPECT_EQ(binding().measure_cell(handle, 250).width, 250.0);
+        EXPECT_EQ(binding().cell_height(handle), 32.0);
+    }
+
+    TEST_F(ListRowsTest, ACellMovesBetweenHeaderAndRowContent)
+    {
+        ListSpec s = spec();
+        s.section_key = [](uint64_t row) { return row < 2 ? 10 : 20; };
+        s.build_section_header = [this](uint64_t first, NodeId) { return content("header" + std::to_string(first)); };
+        s.top_spacer_height = 6;
+        mount(std::move(s));
+        // Entries: spacer, header(0), row0, row1, header(2), row2.
+        NativeView cell = HeadlessToolkit::make_cell_widget();
+        binding().bind_cell(4, cell);
+        EXPECT_EQ(built, std::vector<std::string> { "header2" });
+        reactive::ScopeKey header_scope = tree->list_state(list)->cells.begin()->second.scope;
+        binding().bind_cell(3, cell);
+        EXPECT_EQ(built, (std::vector<std::string> { "header2", "row1" }));
+        EXPECT_FALSE(reactive::Scope::is_alive(header_scope));
+
+        NativeView spacer = HeadlessToolkit::make_cell_widget();
+        binding().bind_cell(0, spacer);
+        binding().bind_cell(0, spacer);
+        EXPECT_EQ(built.size(), 2u); // a spacer builds nothing and is never rebound
+        EXPECT_EQ(binding().cell_height(cell_handle(spacer.get())), 6.0);
+        EXPECT_TRUE(rebinds.empty());
+    }
+
+    TEST_F(ListRowsTest, CellsBoundDuringATreeOperationAreBoundRightAfterIt)
+    {
+        mount(spec());
+        NativeView cell = HeadlessToolkit::make_cell_widget();
+        with_tree([&](NativeTree&) {
+            binding().bind_cell(0, cell);
+            EXPECT_TRUE(built.empty());
+            EXPECT_EQ(binding().cell_height(cell_handle(cell.get())), 0.0);
+        });
+        EXPECT_EQ(built, std::vector<std::string> { "row0" });
+
+        reactive::ScopeKey scope = tree->list_state(list)->cells.begin()->second.scope;
+        with_tree([&](NativeTree&) { binding().release_cell(cell_handle(cell.get())); });
+        EXPECT_TRUE(tree->list_bound_cells(list).empty());
+        EXPECT_FALSE(reactive::Scope::is_alive(scope));
+    }
+
+    TEST_F(ListRowsTest, OutcomesOfRowKeyChanges)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(ListSpec&)> configure;
+            std::vector<uint64_t> before;
+            std::vector<uint64_t> after;
+            RowKeysOutcome outcome;
+            std::vector<ListOp> ops;
+        };
+        auto empty_view = [](ListSpec& s) { s.build_empty_view = [](NodeId) { return RowContent {}; }; };
+        auto header_and_empty = [&](ListSpec& s) {
+            empty_view(s);
+            s.build_list_header = [](NodeId) { return RowContent {}; };
+        };
+        const std::vector<Case> cases {
+            { "same keys", {}, { 1, 2, 3 }, { 1, 2, 3 }, RowKeysOutcome::Unchanged, {} },
+            { "appended", {}, { 1, 2 }, { 1, 2, 3, 4 }, RowKeysOutcome::Applied,
+                { ListOp::insert(2), ListOp::insert(2) } },
+            { "removed", {}, { 1, 2, 3 }, { 1, 3 }, RowKeysOutcome::Applied, { ListOp::remove(1) } },
+            { "moved and inserted", {}, { 1, 2, 3 }, { 3, 1, 2, 4 }, RowKeysOutcome::Applied,
+                { ListOp::insert(3), ListOp::move(2, 0) } },
+            { "nothing in common", {}, { 1, 2, 3 }, { 4, 5 }, RowKeysOutcome::Reloaded, {} },
+            { "a key twice", {}, { 1, 2 }, { 1, 2, 1 }, RowKeysOutcome::Reloaded, {} },
+            { "empty view only, filled", empty_view, {}, { 1, 2, 3 }, RowKeysOutcome::Reloaded, {} },
+            { "header and empty view, filled", header_and_empty, {}, { 1, 2, 3 }, RowKeysOutcome::Applied,
+                { ListOp::remove(1), ListOp::insert(1), ListOp::insert(1), ListOp::insert(1) } },
+            { "header and empty view, emptied", header_and_empty, { 1, 2, 3 }, {}, RowKeysOutcome::Applied,
+                { ListOp::remove(3), ListOp::remove(2), ListOp::remove(1), ListOp::insert(1) } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ListSpec s = spec();
+            if (c.configure)
+                c.configure(s);
+            keys = c.after;
+            mount(std::move(s));
+            EXPECT_EQ(apply_row_keys(list, c.before, std::nullopt, c.after, std::nullopt), c.outcome);
+            if (c.outcome == RowKeysOutcome::Unchanged) {
+                EXPECT_TRUE(updates().empty());
+            } else {
+                ASSERT_FALSE(updates().empty());
+                EXPECT_EQ(updates()[0].tag, c.outcome == RowKeysOutcome::Applied ? Tag::Changes : Tag::Reload);
+                EXPECT_EQ(updates()[0].changes, c.ops);
+            }
+        }
+        NodeId plain = make("zub.container", true);
+        EXPECT_EQ(apply_row_keys(plain, { 1 }, std::nullopt, { 2 }, std::nullopt), RowKeysOutcome::Unchanged);
+    }
+
+    TEST_F(ListRowsTest, SectionKeysChangeTheEntries)
+    {
+        ListSpec s = spec();
+        s.section_key = [](uint64_t) { return 0; };
+        s.build_section_header = [](uint64_t, NodeId) { return RowContent {}; };
+        mount(std::move(s));
+        // One section becomes two: a second header appears before row 3.
+        EXPECT_EQ(apply_row_keys(list, keys, std::vector<uint64_t> { 5, 5, 5 }, keys, std::vector<uint64_t> { 5, 5, 6 }),
+            RowKeysOutcome::Applied);
+        ASSERT_EQ(updates().size(), 1u);
+        EXPECT_EQ(updates()[0].changes, std::vector<ListOp> { ListOp::insert(3) });
+    }
+
+    TEST_F(ListRowsTest, BoundCellsFollowTheirKeysAndCellsOfRemovedKeysAreLeftAlone)
+    {
+        mount(spec());
+        NativeView a = HeadlessToolkit::make_cell_widget();
+        NativeView b = HeadlessToolkit::make_cell_widget();
+        NativeView c = HeadlessToolkit::make_cell_widget();
+        binding().bind_cell(0, a); // key 1
+        binding().bind_cell(1, b); // key 2
+        binding().bind_cell(2, c); // key 3
+        NodeId cell_b = tree->list_state(list)->cells.at(cell_handle(b.get())).node;
+        tree->node_mut(cell_b)->frame.reset();
+
+        std::vector<uint64_t> before = keys;
+        keys = { 3, 1 };
+        EXPECT_EQ(apply_row_keys(list, before, std::nullopt, keys, std::nullopt), RowKeysOutcome::Applied);
+        EXPECT_EQ(rebinds["row0"], std::vector<uint64_t> { 1 });
+        EXPECT_EQ(rebinds["row2"], std::vector<uint64_t> { 0 });
+        EXPECT_FALSE(rebinds.count("row1"));
+        EXPECT_FALSE(tree->frame(cell_b).has_value()); // not laid out again
+
+        // Unchanged keys still rebind: the rows' data may have changed.
+        EXPECT_EQ(apply_row_keys(list, keys, std::nullopt, keys, std::nullopt), RowKeysOutcome::Unchanged);
+        EXPECT_EQ(rebinds["row0"], (std::vector<uint64_t> { 1, 1 }));
+    }
+
+    // ---- Outlines ----
+
+    TEST_F(TreeTest, OutlineCellsAreBuiltOnceAndRebound)
+    {
+        std::vector<std::string> log;
+        TreeSource source;
+        source.row_height = 24;
+        source.build_row = [&](uint64_t key, NodeId) {
+            log.push_back("build " + std::to_string(key));
+            return RowContent { reactive::current_scope(),
+                std::make_shared<std::function<void(uint64_t)>>(
+                    [&](uint64_t k) { log.push_back("rebind " + std::to_string(k)); }) };
+        };
+        source.move_denied = [](const TreeMoveRequest& r) { return r[0] == 9; };
+        source.commit_move = [&](const TreeMoveRequest& r) { log.push_back("move " + std::to_string(r[0])); };
+        NodeId outline = make("zub.tree", true);
+        tree->append_child(tree->root(), outline);
+        with_tree([&](NativeTree& t) { t.mount_tree(outline, std::move(source)); });
+        TreeCallbacks& callbacks = *widget_of(outline).tree_binding;
+        NativeView cell = HeadlessToolkit::make_cell_widget();
+        callbacks.bind_cell(40, cell);
+        callbacks.bind_cell(41, cell);
+        EXPECT_EQ(log, (std::vector<std::string> { "build 40", "rebind 41" }));
+        EXPECT_EQ(callbacks.cell_height(cell_handle(cell.get())), 24.0);
+        ASSERT_TRUE(callbacks.move_denied && callbacks.commit_move);
+
+        EXPECT_EQ(tree_move(outline, { 9, 0, 0, 0, 0 }), "move denied by the guard");
+        EXPECT_EQ(tree_move(outline, { 3, 0, 0, 0, 0 }), std::nullopt);
+        EXPECT_EQ(log.back(), "move 3");
+        EXPECT_EQ(tree_move(tree->root(), { 3, 0, 0, 0, 0 }), "no tree at this node");
+
+        set_tree_expanded(outline, 40, true);
+        set_tree_selection(outline, { 40 });
+        EXPECT_EQ(widget_of(outline).expanded, std::set<uint64_t> { 40 });
+        EXPECT_EQ(widget_of(outline).tree_updates.back().keys, std::vector<uint64_t> { 40 });
+    }
+
+}
+}
