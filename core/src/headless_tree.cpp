@@ -407,4 +407,38 @@ void HeadlessToolkit::install_tree_binding(const NativeView& w, std::shared_ptr<
     widget(w).tree_binding = std::move(binding);
 }
 
+
+NativeState HeadlessToolkit::read_native_state(const NativeView& w)
+{
+    record("read_native_state", w);
+    const HeadlessWidget& self = widget(w);
+    NativeState state;
+    state.number = self.number;
+    state.frame = self.frame;
+    state.text = self.text;
+    state.checked = self.checked;
+    state.enabled = self.sensitive ? 1 : 0;
+    const HeadlessWidget* top = &self;
+    while (top->parent)
+        top = top->parent;
+    state.displayed = top->kind == "window" ? 1 : 0;
+    return state;
+}
+
+WidgetAppearance HeadlessToolkit::widget_appearance(const NativeView& w)
+{
+    const HeadlessWidget& self = widget(w);
+    return WidgetAppearance { self.opacity, self.frame, self.translation, self.background };
+}
+
+bool HeadlessToolkit::toggle_native_sidebar(const NativeView& w)
+{
+    record("toggle_native_sidebar", w);
+    HeadlessWidget& self = widget(w);
+    if (!self.split_view)
+        return false;
+    self.sidebar_shown = !self.sidebar_shown;
+    return true;
+}
+
 }

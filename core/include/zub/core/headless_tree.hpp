@@ -14,6 +14,7 @@
 #include <zub/core/toolkit.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/core/tree_driver.hpp>
+#include <zub/core/tree_queries.hpp>
 
 // The headless toolkit (the toolkit "mock"): every native hook is recorded and acted out on plain
 // widget records, so that every layer above the tree runs and is tested without a display.
@@ -63,6 +64,15 @@ struct HeadlessWidget {
     std::vector<ListUpdate> list_updates;
     std::vector<TreeUpdate> tree_updates;
     std::set<uint64_t> expanded;
+    // What queries read back: the state and appearance a test gives the widget, and a split
+    // view's sidebar (toggled by toggle_native_sidebar when the widget is a split view).
+    std::optional<double> number;
+    std::optional<std::string> text;
+    uint8_t checked { 2 };
+    std::optional<std::pair<double, double>> translation;
+    std::optional<Color> background;
+    bool split_view { false };
+    bool sidebar_shown { true };
 
     HeadlessWidget() = default;
     HeadlessWidget(const HeadlessWidget&) = delete;
@@ -178,6 +188,13 @@ public:
     void install_list_binding(const NativeView& widget, std::shared_ptr<ListCallbacks> binding) override;
     bool scroll_list(const NativeView& widget, const ListScrollRequest& request) override;
     void install_tree_binding(const NativeView& widget, std::shared_ptr<TreeCallbacks> binding) override;
+
+    // Queries: the widget's own records; displayed is 1 while the widget hangs in a window.
+    bool settled { true };
+    NativeState read_native_state(const NativeView& widget) override;
+    WidgetAppearance widget_appearance(const NativeView& widget) override;
+    bool toggle_native_sidebar(const NativeView& widget) override;
+    bool native_transitions_settled() override { return settled; }
 
     // Windows and dialogs: recorded; frames and monitors are what the test sets.
     std::vector<std::pair<uint64_t, WindowCommand>> window_commands;

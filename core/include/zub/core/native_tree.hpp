@@ -25,6 +25,7 @@
 #include <zub/core/scroll_target.hpp>
 #include <zub/core/toolbar.hpp>
 #include <zub/core/toolkit.hpp>
+#include <zub/core/tree_queries.hpp>
 #include <zub/core/window_types.hpp>
 
 namespace zub::core {
@@ -238,6 +239,21 @@ public:
     virtual std::optional<std::string> element_id(NodeId node) = 0;
     virtual std::optional<Rect> frame(NodeId node) = 0;
     virtual std::optional<PieceState> piece_props(NodeId node) = 0;
+    // A new reference to the node's own widget.
+    virtual std::optional<NativeView> native_handle(NodeId) { return std::nullopt; }
+    virtual std::optional<AccessibilityProps> a11y_info(NodeId) { return std::nullopt; }
+    virtual std::optional<NativeState> native_state(NodeId) { return std::nullopt; }
+    virtual std::optional<VisualState> visual_state(NodeId) { return std::nullopt; }
+    // Every node with both an element id and a widget, in slot order.
+    virtual std::vector<ElementSnapshot> element_snapshots() { return {}; }
+    // The node with the element id, preferring one under the shown presentation, else under the
+    // main window; else the first in slot order.
+    virtual std::optional<NodeId> find_by_id(std::string_view) { return std::nullopt; }
+    virtual bool toggle_sidebar(NodeId) { return false; }
+    // This backend never navigates back natively.
+    virtual bool navigate_back() { return false; }
+    virtual bool transitions_settled() { return true; }
+    virtual uint64_t touch_native(NodeId) { return 0; }
     virtual void note_driver_state(uint32_t) { }
 
     // Defaults without behaviour in these backends.

@@ -31,6 +31,8 @@ namespace zub::core {
 
 struct AccessibilityProps;
 struct ListCallbacks;
+struct NativeState;
+struct WidgetAppearance;
 struct ListScrollRequest;
 struct TreeCallbacks;
 
@@ -180,6 +182,14 @@ public:
     virtual void install_list_binding(const NativeView&, std::shared_ptr<ListCallbacks>) { }
     virtual bool scroll_list(const NativeView&, const ListScrollRequest&) { return false; }
     virtual void install_tree_binding(const NativeView&, std::shared_ptr<TreeCallbacks>) { }
+
+    // Reading widgets back (queries). A toolkit that cannot tell answers the defaults.
+    virtual NativeState read_native_state(const NativeView&);
+    virtual WidgetAppearance widget_appearance(const NativeView&);
+    // Flips the sidebar of a split view registered for the widget; false when there is none.
+    virtual bool toggle_native_sidebar(const NativeView&) { return false; }
+    // False while a transitional widget is mapped or a mapped list still has rows to make.
+    virtual bool native_transitions_settled() { return true; }
 
     // Images and backend features (see NativeTree).
     virtual uint8_t native_support(uint8_t feature)

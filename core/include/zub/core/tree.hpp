@@ -157,6 +157,15 @@ public:
     std::optional<std::string> element_id(NodeId node) override;
     std::optional<Rect> frame(NodeId node) override;
     std::optional<PieceState> piece_props(NodeId node) override;
+    std::optional<NativeView> native_handle(NodeId node) override;
+    std::optional<AccessibilityProps> a11y_info(NodeId node) override;
+    std::optional<NativeState> native_state(NodeId node) override;
+    std::optional<VisualState> visual_state(NodeId node) override;
+    std::vector<ElementSnapshot> element_snapshots() override;
+    std::optional<NodeId> find_by_id(std::string_view id) override;
+    bool toggle_sidebar(NodeId node) override;
+    bool transitions_settled() override { return m_toolkit->native_transitions_settled(); }
+    uint64_t touch_native(NodeId node) override;
 
     uint8_t native_support(uint8_t feature) override { return m_toolkit->native_support(feature); }
     std::vector<uint8_t> encodable_formats() override { return m_toolkit->encodable_formats(); }
