@@ -396,6 +396,8 @@ void Tree::teardown(NodeId start)
         m_drop_targets.erase(id);
         m_context_menus.erase(id);
         m_button_menus.erase(id);
+        m_layout_directions.erase(id);
+        m_applied_directions.erase(id);
         // A list or outline takes its cells with it: their content scopes go once the tree is free.
         if (auto list = m_list_states.find(id); list != m_list_states.end()) {
             for (auto& [handle, cell] : list->second.cells) {
@@ -429,7 +431,8 @@ size_t Tree::side_entries(NodeId id) const
 {
     return m_handler_lists.count(id) + m_disabled.count(id) + m_gestures.count(id) + m_forwards.count(id)
         + m_links.count(id) + m_hit_slops.count(id) + m_popovers.count(id) + m_drop_targets.count(id)
-        + m_context_menus.count(id) + m_button_menus.count(id) + m_list_states.count(id) + m_tree_states.count(id);
+        + m_context_menus.count(id) + m_button_menus.count(id) + m_list_states.count(id) + m_tree_states.count(id)
+        + m_layout_directions.count(id) + m_applied_directions.count(id);
 }
 
 void Tree::release_native_views(const std::vector<NodeId>& nodes)

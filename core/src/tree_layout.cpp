@@ -236,9 +236,17 @@ void Tree::place_node(
             return;
     }
 
+    bool rtl = locale_is_right_to_left();
+    if (directions_in_use()) {
+        rtl = layout_direction(id);
+        apply_direction(id, rtl);
+        n = node_mut(id);
+        if (!n)
+            return;
+    }
     LayoutRef layout = n->layout;
     std::vector<NodeId> children = n->children;
-    TreeLayoutHost host(*this, id, child_x, child_y, placed.width, placed.height, locale_is_right_to_left());
+    TreeLayoutHost host(*this, id, child_x, child_y, placed.width, placed.height, rtl);
     if (layout)
         layout->place(host, children, Rect { 0.0, 0.0, placed.width, placed.height });
 }

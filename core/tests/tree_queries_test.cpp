@@ -183,3 +183,51 @@ namespace {
 
 }
 }
+
+#include <zub/core/node_lookups.hpp>
+
+namespace zub::core::testing {
+namespace {
+
+    TEST_F(TreeQueriesTest, NodeTextPrefersThePieceTextThenTheValueText)
+    {
+        LabelProps props { 3, "Hello" };
+        PropsValue boxed = PropsValue::make(std::move(props));
+        NodeId label = make("zub.label", true, false, &boxed);
+        tree->append_child(tree->root(), label);
+        NodeId field = attach(tree->root(), "zub.text_field", true);
+        AccessibilityProps value;
+        value.value = "typed";
+        tree->set_accessibility(field, value);
+        NodeId blank = attach(tree->root(), "zub.label", true);
+
+        EXPECT_EQ(node_text(label.key()).text, "Hello");
+        EXPECT_EQ(node_text(field.key()).text, "typed");
+        EXPECT_EQ(node_text(blank.key()).text, std::nullopt);
+        // The key's version gets its low bit back, as keys of live nodes have it.
+        EXPECT_EQ(node_text(NodeId { label.index, label.version & ~1u }.key()).text, "Hello");
+        tree->remove_node(label);
+        NodeText gone = node_text(label.key());
+        EXPECT_FALSE(gone.unavailable);
+        EXPECT_EQ(gone.text, std::nullopt);
+
+        with_tree([&](NativeTree&) {
+            EXPECT_TRUE(node_text(field.key()).unavailable);
+            EXPECT_EQ(recorded_node_text(field.key()), std::nullopt);
+        });
+        EXPECT_EQ(recorded_node_text(field.key()), "typed");
+    }
+
+    TEST_F(TreeQueriesTest, ElementNodeLooksUpTheFirstArgument)
+    {
+        NodeId node = with_id(tree->root(), "go");
+        EXPECT_EQ(element_node({ "go", "ignored" }), node);
+        EXPECT_EQ(element_node({ "missing" }), std::nullopt);
+        EXPECT_NE(panic_text([] { element_node({}); }), "<no panic>");
+        install_tree(nullptr);
+        EXPECT_EQ(panic_text([] { element_node({ "go" }); }), "zub: no tree installed on this thread");
+        EXPECT_TRUE(node_text(node.key()).unavailable);
+    }
+
+}
+}

@@ -15,6 +15,7 @@
 #include <zub/core/tree.hpp>
 #include <zub/core/tree_driver.hpp>
 #include <zub/core/tree_queries.hpp>
+#include <zub/core/widget_settings.hpp>
 
 // The headless toolkit (the toolkit "mock"): every native hook is recorded and acted out on plain
 // widget records, so that every layer above the tree runs and is tested without a display.
@@ -73,6 +74,10 @@ struct HeadlessWidget {
     std::optional<Color> background;
     bool split_view { false };
     bool sidebar_shown { true };
+    // Direction, cursor and drag region as the toolkit set them.
+    std::optional<bool> right_to_left;
+    std::optional<std::string> cursor;
+    bool drag_region { false };
 
     HeadlessWidget() = default;
     HeadlessWidget(const HeadlessWidget&) = delete;
@@ -195,6 +200,18 @@ public:
     WidgetAppearance widget_appearance(const NativeView& widget) override;
     bool toggle_native_sidebar(const NativeView& widget) override;
     bool native_transitions_settled() override { return settled; }
+
+    // Set to answer the rebuild hooks with a replacement widget (of kind "replacement").
+    bool rebuild_widgets { false };
+    bool dark { false };
+    std::vector<uint8_t> color_schemes;
+    void set_widget_direction(const NativeView& widget, std::string_view kind, bool rtl) override;
+    NativeView set_label_selectable(const NativeView& widget, bool selectable) override;
+    NativeView set_entry_options(const NativeView& widget, const TextEntryOptions& options) override;
+    void set_widget_cursor(const NativeView& widget, const Cursor& cursor) override;
+    void set_window_drag_region(const NativeView& widget, bool enabled) override;
+    bool is_dark_appearance() override { return dark; }
+    void set_native_color_scheme(uint8_t scheme) override { color_schemes.push_back(scheme); }
 
     // Windows and dialogs: recorded; frames and monitors are what the test sets.
     std::vector<std::pair<uint64_t, WindowCommand>> window_commands;

@@ -26,6 +26,7 @@
 #include <zub/core/toolbar.hpp>
 #include <zub/core/toolkit.hpp>
 #include <zub/core/tree_queries.hpp>
+#include <zub/core/widget_settings.hpp>
 #include <zub/core/window_types.hpp>
 
 namespace zub::core {
@@ -205,6 +206,21 @@ public:
     virtual void tree_select(NodeId, std::vector<uint64_t>) { }
     virtual void tree_scroll_to(NodeId, uint64_t) { }
     virtual std::shared_ptr<const TreeSource> tree_info(NodeId) { return nullptr; }
+
+    // Layout direction: 0 left to right, 1 right to left, 2 inherit (drops the node's own
+    // setting); applied to the subtree's widgets, list and outline cells included.
+    virtual void set_layout_direction(NodeId, uint8_t) { }
+    // Whether the node lays out right to left: its own setting or the nearest ancestor's (a cell
+    // asks its list), else the locale's.
+    virtual bool layout_direction(NodeId) { return false; }
+    virtual void set_selectable(NodeId, bool) { }
+    virtual void set_secure(NodeId, const TextEntryOptions&) { }
+    // User code changed the node's widget directly; rebuilding it later warns.
+    virtual void mark_tweaked(NodeId) { }
+    virtual void set_cursor(NodeId, Cursor) { }
+    virtual void window_drag_region(NodeId, bool) { }
+    virtual bool is_dark() { return false; }
+    virtual void set_color_scheme(uint8_t) { }
 
     // Scrolling; both answer whether a scroll was started. scroll_to moves a scroll container to
     // an edge or offset; scroll_reveal brings the node into view in its enclosing scroll container.

@@ -30,6 +30,8 @@
 namespace zub::core {
 
 struct AccessibilityProps;
+struct Cursor;
+struct TextEntryOptions;
 struct ListCallbacks;
 struct NativeState;
 struct WidgetAppearance;
@@ -190,6 +192,18 @@ public:
     virtual bool toggle_native_sidebar(const NativeView&) { return false; }
     // False while a transitional widget is mapped or a mapped list still has rows to make.
     virtual bool native_transitions_settled() { return true; }
+
+    // Direction, widget rebuilds and appearance. The rebuild hooks change the widget in place
+    // (answering none) or answer a replacement widget of another native class.
+    virtual void set_widget_direction(const NativeView&, std::string_view, bool) { }
+    virtual NativeView set_label_selectable(const NativeView&, bool) { return nullptr; }
+    virtual NativeView set_entry_options(const NativeView&, const TextEntryOptions&) { return nullptr; }
+    virtual void set_widget_cursor(const NativeView&, const Cursor&) { }
+    // Removes drag handling installed earlier, then installs it when enabled.
+    virtual void set_window_drag_region(const NativeView&, bool) { }
+    virtual bool is_dark_appearance() { return false; }
+    // 0 light, 1 dark, 2 the system's preference.
+    virtual void set_native_color_scheme(uint8_t) { }
 
     // Images and backend features (see NativeTree).
     virtual uint8_t native_support(uint8_t feature)

@@ -131,6 +131,18 @@ public:
     const ListState* list_state(NodeId node) const;
     const TreeState* tree_state(NodeId node) const;
 
+    void set_layout_direction(NodeId node, uint8_t direction) override;
+    bool layout_direction(NodeId node) override;
+    void set_selectable(NodeId node, bool selectable) override;
+    void set_secure(NodeId node, const TextEntryOptions& options) override;
+    void mark_tweaked(NodeId node) override;
+    void set_cursor(NodeId node, Cursor cursor) override;
+    void window_drag_region(NodeId node, bool enabled) override;
+    bool is_dark() override { return m_toolkit->is_dark_appearance(); }
+    void set_color_scheme(uint8_t scheme) override { m_toolkit->set_native_color_scheme(scheme); }
+    // Nodes whose widget was given a direction other than the locale's (test hook).
+    size_t applied_direction_count() const { return m_applied_directions.size(); }
+
     bool scroll_to(NodeId node, const ScrollTarget& target, bool animated) override;
     bool scroll_reveal(NodeId node, bool animated) override;
     void set_piece_props(NodeId node, std::string text, double number) override;
@@ -279,6 +291,9 @@ private:
     // For a "zub.list" node being placed: whether its cells must be laid out again.
     bool list_cells_need_relayout(NodeId list, const std::optional<Rect>& old, const Rect& now) const;
     void release_cell_node(NodeId cell, reactive::ScopeKey scope);
+    void apply_direction(NodeId node, bool rtl);
+    bool directions_in_use() const { return !m_layout_directions.empty() || !m_applied_directions.empty(); }
+    void adopt_replacement(NodeId node, NativeView replacement, std::string_view warning);
     std::optional<Animation> animation_in_effect(NodeId node);
     Node make_root_node();
 
@@ -301,6 +316,8 @@ private:
     std::unordered_map<NodeId, MenuBuilder, NodeIdHash> m_button_menus;
     std::unordered_map<NodeId, ListState, NodeIdHash> m_list_states;
     std::unordered_map<NodeId, TreeState, NodeIdHash> m_tree_states;
+    std::unordered_map<NodeId, uint8_t, NodeIdHash> m_layout_directions;
+    std::unordered_map<NodeId, uint8_t, NodeIdHash> m_applied_directions;
     uint64_t m_animated_count { 0 };
     bool m_needs_layout { false };
 };
