@@ -4,8 +4,8 @@
 #include <zub/core/event_pump.hpp>
 #include <zub/core/image_requests.hpp>
 
-// The window bar, synthesized text, snapshots and element lookup: the tree finds the widget and
-// hands the call to the toolkit.
+// The window bar, synthesized text and snapshots: the tree finds the widget and hands the call to
+// the toolkit.
 namespace zub::core {
 
 bool Tree::set_toolbar_items(NodeId window, const std::vector<BarOp>& ops)
@@ -26,16 +26,6 @@ bool Tree::update_toolbar_item(NodeId window, const BarItemUpdate& update)
     if (!n || !n->native_view)
         return false;
     return m_toolkit->update_native_toolbar_item(n->native_view, update);
-}
-
-std::optional<NodeId> Tree::find_by_id(std::string_view id)
-{
-    for (uint32_t index = 1; index < m_slots.size(); ++index) {
-        const Slot& slot = m_slots[index];
-        if (slot.node && slot.node->element_id && *slot.node->element_id == id)
-            return NodeId { index, slot.version };
-    }
-    return std::nullopt;
 }
 
 void Tree::set_synthesized_text(NodeId id, std::string_view text)

@@ -360,10 +360,9 @@ public:
     virtual bool set_toolbar_items(NodeId, const std::vector<BarOp>&) { return false; }
     virtual bool update_toolbar_item(NodeId, const BarItemUpdate&) { return false; }
 
-    // Driving nodes as a user would. find_by_id answers the live node carrying the element id;
-    // set_synthesized_text sets a widget's text without the widget reporting it as a user change;
-    // snapshot_png answers the window's content as PNG bytes, or why it cannot.
-    virtual std::optional<NodeId> find_by_id(std::string_view) { return std::nullopt; }
+    // Driving nodes as a user would (find_by_id is with the queries above). set_synthesized_text
+    // sets a widget's text without the widget reporting it as a user change; snapshot_png answers
+    // the window's content as PNG bytes, or why it cannot.
     virtual void set_synthesized_text(NodeId, std::string_view) { }
     virtual zub::Result<std::vector<uint8_t>, std::string> snapshot_png(NodeId)
     {

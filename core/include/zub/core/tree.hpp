@@ -225,7 +225,6 @@ public:
     void set_dock_menu(const std::vector<MenuItem>& items) override { m_toolkit->set_native_dock_menu(items); }
     bool set_toolbar_items(NodeId window, const std::vector<BarOp>& ops) override;
     bool update_toolbar_item(NodeId window, const BarItemUpdate& update) override;
-    std::optional<NodeId> find_by_id(std::string_view id) override;
     void set_synthesized_text(NodeId node, std::string_view text) override;
     zub::Result<std::vector<uint8_t>, std::string> snapshot_png(NodeId window) override;
 
