@@ -448,26 +448,12 @@ void HeadlessToolkit::set_widget_direction(const NativeView& w, std::string_view
     widget(w).right_to_left = rtl;
 }
 
-NativeView HeadlessToolkit::set_label_selectable(const NativeView& w, bool)
-{
-    record("set_label_selectable", w);
-    if (!rebuild_widgets)
-        return nullptr;
-    return new_widget("replacement", widget(w).node_key);
-}
-
 NativeView HeadlessToolkit::set_entry_options(const NativeView& w, const TextEntryOptions&)
 {
     record("set_entry_options", w);
     if (!rebuild_widgets)
         return nullptr;
     return new_widget("replacement", widget(w).node_key);
-}
-
-void HeadlessToolkit::set_widget_cursor(const NativeView& w, const Cursor& cursor)
-{
-    record("set_widget_cursor", w);
-    widget(w).cursor = cursor.name();
 }
 
 void HeadlessToolkit::set_window_drag_region(const NativeView& w, bool enabled)

@@ -103,18 +103,6 @@ void Tree::adopt_replacement(NodeId id, NativeView replacement, std::string_view
         n->native_view = std::move(replacement);
 }
 
-void Tree::set_selectable(NodeId id, bool selectable)
-{
-    const Node* n = node(id);
-    if (!n || !n->native_view)
-        return;
-    NativeView view = n->native_view;
-    adopt_replacement(id, m_toolkit->set_label_selectable(view, selectable),
-        "`.selectable()` rebuilt this widget as a different native class, discarding an earlier tweak's "
-        "changes — apply `.selectable()` BEFORE the tweak so it runs against the widget that ships "
-        "(docs/tweaks.md).");
-}
-
 void Tree::set_secure(NodeId id, const TextEntryOptions& options)
 {
     const Node* n = node(id);
@@ -130,21 +118,6 @@ void Tree::set_secure(NodeId id, const TextEntryOptions& options)
     if (Node* after = node_mut(id)) {
         after->frame.reset();
         mark_layout_from(id);
-    }
-}
-
-void Tree::mark_tweaked(NodeId id)
-{
-    if (Node* n = node_mut(id))
-        n->tweaked = 1;
-}
-
-void Tree::set_cursor(NodeId id, Cursor cursor)
-{
-    NodeId owner = view_lookup(id);
-    if (const Node* n = node(owner); n && n->native_view) {
-        NativeView view = n->native_view;
-        m_toolkit->set_widget_cursor(view, cursor);
     }
 }
 

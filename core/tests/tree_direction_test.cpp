@@ -121,6 +121,7 @@ namespace {
         tree->set_selectable(label, true); // changed in place: no warning even when tweaked
         tree->mark_tweaked(label);
         tree->set_selectable(label, true);
+        toolkit->rebuild_on_selectable = true;
         toolkit->rebuild_widgets = true;
         tree->set_selectable(label, true);
         tree->set_secure(field, TextEntryOptions { false, 0, true, false, 0 });
@@ -128,7 +129,7 @@ namespace {
 
         EXPECT_EQ(capture.count("`.selectable()` rebuilt this widget"), 1u);
         EXPECT_EQ(capture.count("`.secure()` rebuilt"), 0u); // the field was not tweaked
-        EXPECT_EQ(widget_of(label).kind, "replacement");
+        EXPECT_EQ(widget_of(label).rebuilds, 1u);
         EXPECT_EQ(widget_of(label).tooltip, "Hint");
         EXPECT_EQ(widget_of(field).kind, "replacement");
         EXPECT_FALSE(tree->frame(field).has_value());
@@ -155,11 +156,11 @@ namespace {
         attach(pair, "zub.label", true);
         attach(pair, "zub.label", true);
 
-        tree->set_cursor(wrapper, Cursor::from_name("grab"));
-        EXPECT_EQ(widget_of(inner).cursor, "grab");
-        tree->set_cursor(wrapper, Cursor::from_name("my-hand"));
-        EXPECT_EQ(widget_of(inner).cursor, "my-hand");
-        tree->set_cursor(pair, Cursor::from_name("my-hand")); // dropped silently
+        tree->set_cursor(wrapper, Cursor::named(CursorShape::Grab));
+        EXPECT_TRUE(widget_of(inner).cursor == Cursor::named(CursorShape::Grab));
+        tree->set_cursor(wrapper, Cursor::custom("my-hand"));
+        EXPECT_TRUE(widget_of(inner).cursor == Cursor::custom("my-hand"));
+        tree->set_cursor(pair, Cursor::custom("my-hand")); // dropped silently
 
         tree->window_drag_region(wrapper, true);
         tree->window_drag_region(pair, true);
@@ -170,12 +171,12 @@ namespace {
 
     TEST_F(TreeDirectionTest, CursorNames)
     {
-        EXPECT_EQ(Cursor::from_name("default").kind, Cursor::Kind::Default);
-        EXPECT_EQ(Cursor {}.name(), std::nullopt);
-        EXPECT_EQ(Cursor::from_name("pointer").named, 0);
-        EXPECT_EQ(Cursor::from_name("row-resize").named, 23);
-        EXPECT_EQ(named_cursor(24), std::nullopt);
-        EXPECT_EQ(Cursor::from_name("zoom-out").name(), "zoom-out");
+        EXPECT_TRUE(Cursor {}.is_default());
+        EXPECT_EQ(Cursor {}.name(), "default");
+        EXPECT_EQ(Cursor::named(CursorShape::Pointer).name(), "pointer");
+        EXPECT_EQ(Cursor::named(CursorShape::RowResize).name(), "row-resize");
+        EXPECT_EQ(Cursor::custom("zoom-out").name(), "zoom-out");
+        EXPECT_FALSE(Cursor::custom("zoom-out").is_default());
     }
 
     TEST_F(TreeDirectionTest, Appearance)

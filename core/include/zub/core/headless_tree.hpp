@@ -74,9 +74,8 @@ struct HeadlessWidget {
     std::optional<Color> background;
     bool split_view { false };
     bool sidebar_shown { true };
-    // Direction, cursor and drag region as the toolkit set them.
+    // Direction and drag region as the toolkit set them.
     std::optional<bool> right_to_left;
-    std::optional<std::string> cursor;
     bool drag_region { false };
 
     HeadlessWidget() = default;
@@ -201,14 +200,12 @@ public:
     bool toggle_native_sidebar(const NativeView& widget) override;
     bool native_transitions_settled() override { return settled; }
 
-    // Set to answer the rebuild hooks with a replacement widget (of kind "replacement").
+    // Set to answer set_entry_options with a replacement widget (of kind "replacement").
     bool rebuild_widgets { false };
     bool dark { false };
     std::vector<uint8_t> color_schemes;
     void set_widget_direction(const NativeView& widget, std::string_view kind, bool rtl) override;
-    NativeView set_label_selectable(const NativeView& widget, bool selectable) override;
     NativeView set_entry_options(const NativeView& widget, const TextEntryOptions& options) override;
-    void set_widget_cursor(const NativeView& widget, const Cursor& cursor) override;
     void set_window_drag_region(const NativeView& widget, bool enabled) override;
     bool is_dark_appearance() override { return dark; }
     void set_native_color_scheme(uint8_t scheme) override { color_schemes.push_back(scheme); }

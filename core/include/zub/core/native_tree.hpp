@@ -213,11 +213,8 @@ public:
     // Whether the node lays out right to left: its own setting or the nearest ancestor's (a cell
     // asks its list), else the locale's.
     virtual bool layout_direction(NodeId) { return false; }
-    virtual void set_selectable(NodeId, bool) { }
+    // Entry options; a rebuild of a tweaked widget warns.
     virtual void set_secure(NodeId, const TextEntryOptions&) { }
-    // User code changed the node's widget directly; rebuilding it later warns.
-    virtual void mark_tweaked(NodeId) { }
-    virtual void set_cursor(NodeId, Cursor) { }
     virtual void window_drag_region(NodeId, bool) { }
     virtual bool is_dark() { return false; }
     virtual void set_color_scheme(uint8_t) { }

@@ -30,7 +30,6 @@
 namespace zub::core {
 
 struct AccessibilityProps;
-struct Cursor;
 struct TextEntryOptions;
 struct ListCallbacks;
 struct NativeState;
@@ -196,9 +195,7 @@ public:
     // Direction, widget rebuilds and appearance. The rebuild hooks change the widget in place
     // (answering none) or answer a replacement widget of another native class.
     virtual void set_widget_direction(const NativeView&, std::string_view, bool) { }
-    virtual NativeView set_label_selectable(const NativeView&, bool) { return nullptr; }
     virtual NativeView set_entry_options(const NativeView&, const TextEntryOptions&) { return nullptr; }
-    virtual void set_widget_cursor(const NativeView&, const Cursor&) { }
     // Removes drag handling installed earlier, then installs it when enabled.
     virtual void set_window_drag_region(const NativeView&, bool) { }
     virtual bool is_dark_appearance() { return false; }

@@ -133,10 +133,7 @@ public:
 
     void set_layout_direction(NodeId node, uint8_t direction) override;
     bool layout_direction(NodeId node) override;
-    void set_selectable(NodeId node, bool selectable) override;
     void set_secure(NodeId node, const TextEntryOptions& options) override;
-    void mark_tweaked(NodeId node) override;
-    void set_cursor(NodeId node, Cursor cursor) override;
     void window_drag_region(NodeId node, bool enabled) override;
     bool is_dark() override { return m_toolkit->is_dark_appearance(); }
     void set_color_scheme(uint8_t scheme) override { m_toolkit->set_native_color_scheme(scheme); }
