@@ -173,6 +173,12 @@ void HeadlessToolkit::set_widget_tooltip(const NativeView& w, std::string_view t
     widget(w).tooltip = std::string(text);
 }
 
+void HeadlessToolkit::set_node_key_marks(uint64_t node_key, bool has_key_handler, bool takes_text_input)
+{
+    calls.push_back(ToolkitCall { "set_node_key_marks", node_key });
+    key_marks[node_key] = KeyMarks { has_key_handler, has_key_handler && takes_text_input };
+}
+
 void HeadlessToolkit::set_back_capture(bool capture)
 {
     calls.push_back(ToolkitCall { "set_back_capture", capture ? 1u : 0u });

@@ -137,6 +137,31 @@ KeyboardKey KeyboardKey::parse(std::string_view text)
     return of(Tag::Unidentified);
 }
 
+uint32_t key_code(const KeyboardKey& key)
+{
+    switch (key.tag) {
+    case KeyboardKey::Tag::Character:
+        return key.character >= 0x20 ? uint32_t(key.character) : 0;
+    case KeyboardKey::Tag::Function:
+        return key.function >= 1 && key.function <= 12 ? 0x10u + key.function : 0;
+    case KeyboardKey::Tag::Unidentified:
+        return 0;
+    default:
+        return static_cast<uint32_t>(key.tag);
+    }
+}
+
+KeyboardKey key_from_code(uint32_t code)
+{
+    if (code >= 1 && code <= NAMED.size())
+        return KeyboardKey::of(static_cast<KeyboardKey::Tag>(code));
+    if (code >= 0x11 && code <= 0x1C)
+        return KeyboardKey::of_function(uint8_t(code - 0x10));
+    if (code >= 0x20 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF))
+        return KeyboardKey::of_character(char32_t(code));
+    return KeyboardKey::of(KeyboardKey::Tag::Unidentified);
+}
+
 std::optional<std::string_view> digit_name(char32_t c)
 {
     static constexpr std::string_view digits[] = { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" };

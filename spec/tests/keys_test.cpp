@@ -96,3 +96,41 @@ TEST(PointerEvent, PressureIsClamped)
 }
 
 }
+
+namespace {
+
+TEST(KeyCode, NativeCodesOfKeysAndBack)
+{
+    struct Case {
+        const char* name;
+        KeyboardKey key;
+        uint32_t code;
+    } cases[] = {
+        { "arrow_left", KeyboardKey::of(Tag::ArrowLeft), 1 },
+        { "arrow_right", KeyboardKey::of(Tag::ArrowRight), 2 },
+        { "arrow_up", KeyboardKey::of(Tag::ArrowUp), 3 },
+        { "arrow_down", KeyboardKey::of(Tag::ArrowDown), 4 },
+        { "escape", KeyboardKey::of(Tag::Escape), 7 },
+        { "insert", KeyboardKey::of(Tag::Insert), 14 },
+        { "f1", KeyboardKey::of_function(1), 0x11 },
+        { "f12", KeyboardKey::of_function(12), 0x1C },
+        { "space", KeyboardKey::of_character(U' '), 0x20 },
+        { "letter", KeyboardKey::of_character(U'q'), U'q' },
+        { "outside_the_basic_plane", KeyboardKey::of_character(U'\U0001F600'), 0x1F600 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(key_code(c.key), c.code) << c.name;
+        EXPECT_EQ(key_from_code(c.code), c.key) << c.name;
+    }
+}
+
+TEST(KeyCode, CodesForNoKey)
+{
+    EXPECT_EQ(key_code(KeyboardKey::of(Tag::Unidentified)), 0u);
+    EXPECT_EQ(key_code(KeyboardKey::of_function(13)), 0u) << "no F13";
+    EXPECT_EQ(key_code(KeyboardKey::of_character(U'\t')), 0u) << "a control character is no key";
+    for (uint32_t code : { 0u, 0x0Fu, 0x10u, 0x1Du, 0x1Fu, 0xD800u, 0x110000u })
+        EXPECT_EQ(key_from_code(code), KeyboardKey::of(Tag::Unidentified)) << code;
+}
+
+}

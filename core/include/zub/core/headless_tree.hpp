@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,14 @@ public:
     void set_widget_sensitive(const NativeView& widget, bool sensitive) override;
     void set_widget_hit_slop(const NativeView& widget, const Insets& insets) override;
     void set_widget_drag_axis(const NativeView& widget, uint8_t axis) override;
+    // Recorded as the call "set_node_key_marks"; the marks in force are kept by node key.
+    struct KeyMarks {
+        bool key_handler { false };
+        bool text_input { false };
+        bool operator==(const KeyMarks&) const = default;
+    };
+    std::map<uint64_t, KeyMarks> key_marks;
+    void set_node_key_marks(uint64_t node_key, bool has_key_handler, bool takes_text_input) override;
     void apply_accessibility(const NativeView& widget, const AccessibilityProps& props) override;
     // Set to answer set_label_selectable with a replacement widget (its `rebuilds` one higher), as
     // a toolkit whose labels cannot change selectability in place would.

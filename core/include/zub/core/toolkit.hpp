@@ -120,6 +120,10 @@ public:
     virtual void set_widget_sensitive(const NativeView&, bool) { }
     virtual void set_widget_hit_slop(const NativeView&, const Insets&) { }
     virtual void set_widget_drag_axis(const NativeView&, uint8_t) { }
+    // The node's keyboard marks, read when a key reaches its focusable widget or text field: whether
+    // it has a key handler, and whether it also takes typed text (only a node with a key handler
+    // does).
+    virtual void set_node_key_marks(uint64_t, bool, bool) { }
 
     // Pushes the node's whole accessibility record (identifier, texts, role, flags) to the widget.
     virtual void apply_accessibility(const NativeView&, const AccessibilityProps&) { }

@@ -44,6 +44,13 @@ struct KeyboardKey {
     friend bool operator==(const KeyboardKey&, const KeyboardKey&) = default;
 };
 
+// The key's code in a native key event: a character's code point; the named keys their tag number
+// (1 ArrowLeft, 2 ArrowRight, 3 ArrowUp, 4 ArrowDown, ... 14 Insert); F1..F12 0x11..0x1C; 0 for
+// other text. Control characters are never keys, so the small codes cannot be mistaken for one.
+uint32_t key_code(const KeyboardKey& key);
+// The key a code stands for; Unidentified for codes that stand for none.
+KeyboardKey key_from_code(uint32_t code);
+
 // "0".."9" for the ASCII digits, none otherwise.
 std::optional<std::string_view> digit_name(char32_t character);
 
