@@ -4,6 +4,7 @@
 
 #include <zub/core/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/node_keys.hpp>
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -173,6 +174,7 @@ void set_focusable_for_node(GtkWidget* widget, uint64_t node_key, bool focusable
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
     g_signal_connect(press, "pressed", G_CALLBACK(pressed_to_focus), nullptr);
     gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(press));
+    install_node_key_controller(widget, node_key);
     install_focus_outline();
     gtk_widget_add_css_class(widget, "zub-focusable");
 }

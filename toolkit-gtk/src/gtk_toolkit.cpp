@@ -8,6 +8,7 @@
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/focus.hpp>
 #include <zub/gtk/gestures.hpp>
+#include <zub/gtk/node_keys.hpp>
 #include <zub/gtk/startup.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/toolkit_state.hpp>
@@ -452,6 +453,11 @@ void GtkToolkit::set_widget_focusable(const NativeView& view, uint64_t node_key,
 {
     if (GtkWidget* widget = widget_of(view))
         set_focusable_for_node(widget, node_key, focusable);
+}
+
+void GtkToolkit::set_node_key_marks(uint64_t node_key, bool has_key_handler, bool takes_text_input)
+{
+    zub::gtk::set_node_key_marks(node_key, has_key_handler, takes_text_input);
 }
 
 void GtkToolkit::set_widget_sensitive(const NativeView& view, bool sensitive)

@@ -6,6 +6,7 @@
 
 #include <zub/core/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/node_keys.hpp>
 #include <zub/pieces/updates.hpp>
 #include <zub/process/ffi_guard.hpp>
 
@@ -208,6 +209,7 @@ GtkWidget* create_text_field(const zub::spec::TextFieldProps& props, uint64_t no
     gtk_widget_set_sensitive(field, props.enabled);
     connect_key(field, "changed", G_CALLBACK(field_changed), node_key);
     connect_key(field, "activate", G_CALLBACK(field_activated), node_key);
+    install_text_field_keys(field, node_key);
     return field;
 }
 

@@ -56,6 +56,7 @@ public:
     bool platform_reduce_motion() override;
     void focus_widget(const zub::core::NativeView& widget, bool focused) override;
     void set_widget_focusable(const zub::core::NativeView& widget, uint64_t node_key, bool focusable) override;
+    void set_node_key_marks(uint64_t node_key, bool has_key_handler, bool takes_text_input) override;
     void set_widget_sensitive(const zub::core::NativeView& widget, bool sensitive) override;
     void apply_accessibility(
         const zub::core::NativeView& widget, const zub::core::AccessibilityProps& info) override;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -60,6 +61,9 @@ struct ToolkitState {
     // Widgets whose focus reporting is wired (at most once per widget).
     zub::spec::WidgetRegistry<bool> focus_wired;
     bool focus_outline_installed { false };
+    // The keyboard marks of nodes by node key (1: has a key handler, 2: also takes typed text);
+    // nodes without a mark are absent.
+    std::unordered_map<uint64_t, uint8_t> key_marks;
     zub::spec::WidgetRegistry<WindowChrome> window_chromes;
     // Set from the first theme notification of a turn until the refresh runs.
     bool theme_refresh_pending { false };
