@@ -247,9 +247,16 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
     EXPECT_NE(geometry.find(c.exact_width ? "Geometry: 800" + height : height), std::string::npos)
         << geometry;
 
+    auto quitting = [&] { return app.logged("lifecycle: WillTerminate") || app.wait_exit(0ms).has_value(); };
     if (c.quit == Quit::PrimaryQ) {
-        // Sent to the window itself, so no other window on the display can take the keys.
-        EXPECT_EQ(run_tool({ "xdotool", "key", "--window", *window, "ctrl+q" }).status, 0);
+        // Sent to the window itself, so no other window on the display can take the keys. On a
+        // loaded display the window can be visible before it takes keys, and a key sent then is
+        // lost: the shortcut is sent again while the application has not begun to quit. Quitting
+        // runs once however often it is asked for, which the log check below holds it to.
+        auto give_up = std::chrono::steady_clock::now() + 60s;
+        do {
+            EXPECT_EQ(run_tool({ "xdotool", "key", "--window", *window, "ctrl+q" }).status, 0);
+        } while (!wait_until(quitting, 5s) && std::chrono::steady_clock::now() < give_up);
     } else {
         std::string path = "/" + app_id;
         std::replace(path.begin(), path.end(), '.', '/');
@@ -257,7 +264,8 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
             "--method", "org.gtk.Actions.Activate", "quit", "[]", "{}" });
         EXPECT_EQ(call.status, 0) << call.out;
     }
-    EXPECT_EQ(app.wait_exit(15s), std::optional<int>(0)) << app.log();
+    // Generous, for a loaded machine: a prompt exit ends the wait at once.
+    EXPECT_EQ(app.wait_exit(60s), std::optional<int>(0)) << app.log();
 
     std::string log = app.log();
     const std::string sequence[]
