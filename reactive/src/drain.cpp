@@ -208,9 +208,13 @@ void drain_effects()
                 auto& batch = rt->drain_batch();
                 batch.clear();
                 std::swap(batch, rt->pending);
+                Runtime::PendingOrder order = std::exchange(rt->pending_order, Runtime::PendingOrder::Ascending);
                 if (batch.empty())
                     break;
-                if (batch.size() > 1)
+                // Marking usually queues in order or in exactly the reverse order.
+                if (order == Runtime::PendingOrder::Descending)
+                    std::reverse(batch.begin(), batch.end());
+                else if (order == Runtime::PendingOrder::Mixed)
                     sort_pending_effects(*rt, batch);
             }
             run_batch(pass_id);

@@ -229,6 +229,7 @@ void Runtime::reset_transient()
     retire(std::move(turn_end_once));
     turn_end_once.clear();
     // The dropped effects must be taken up again on their next change, so their queued flags go.
+    pending_order = PendingOrder::Ascending;
     for (auto* list : { &pending, &m_drain_batch }) {
         for (NodeKey key : *list)
             if (ReactiveNode* node = m_nodes.get(key))
@@ -239,6 +240,28 @@ void Runtime::reset_transient()
     current_scope_key = root_scope_key;
     m_scratch.clear();
     m_worklist.clear();
+}
+
+void Runtime::queue_effect(NodeKey key, ReactiveNode& node)
+{
+    node.queued = true;
+    QueuedOrder order { node.phase, node.depth, node.creation_seq };
+    auto before = [](const QueuedOrder& a, const QueuedOrder& b) {
+        return std::tie(a.phase, a.depth, a.seq) < std::tie(b.phase, b.depth, b.seq);
+    };
+    if (pending.empty()) {
+        pending_order = PendingOrder::Ascending;
+    } else if (pending_order != PendingOrder::Mixed) {
+        bool up = before(m_last_queued, order);
+        bool down = before(order, m_last_queued);
+        if (pending.size() == 1)
+            pending_order = up ? PendingOrder::Ascending : down ? PendingOrder::Descending : PendingOrder::Mixed;
+        else if ((pending_order == PendingOrder::Ascending && !up)
+            || (pending_order == PendingOrder::Descending && !down))
+            pending_order = PendingOrder::Mixed;
+    }
+    m_last_queued = order;
+    pending.push_back(key);
 }
 
 void Runtime::mark_subscribers(NodeKey key, NodeState level)
@@ -263,10 +286,8 @@ void Runtime::mark_subscribers(NodeKey key, NodeState level)
             if (node->state >= mark.level) {
                 // An effect left marked but unqueued was dropped by a contained failure: queue it
                 // again.
-                if (node->kind == NodeKind::Effect && !node->queued) {
-                    node->queued = true;
-                    pending.push_back(mark.node);
-                }
+                if (node->kind == NodeKind::Effect && !node->queued)
+                    queue_effect(mark.node, *node);
                 break;
             }
             node->state = mark.level;
@@ -280,10 +301,8 @@ void Runtime::mark_subscribers(NodeKey key, NodeState level)
                 mark = Mark { links[count - 1].node, NodeState::Check, links[count - 1].back };
                 continue;
             }
-            if (node->kind == NodeKind::Effect && !node->queued) {
-                node->queued = true;
-                pending.push_back(mark.node);
-            }
+            if (node->kind == NodeKind::Effect && !node->queued)
+                queue_effect(mark.node, *node);
             break;
         }
     }

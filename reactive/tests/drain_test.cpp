@@ -256,6 +256,50 @@ TEST_F(Drain, RunsByPhaseThenDepthThenCreationOrder)
     EXPECT_EQ(order, expected);
 }
 
+// The drain keeps track of the order effects were queued in and sorts only when it is neither
+// that order nor its reverse: whatever order the writes of a batch queue them in, they run by
+// phase, then creation.
+TEST_F(Drain, RunOrderDoesNotDependOnTheOrderTheEffectsWereQueuedIn)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> phases;
+        std::vector<int> writes;
+        std::vector<int> expected;
+    } cases[] = {
+        { "written in creation order", { 1, 1, 1, 1 }, { 0, 1, 2, 3 }, { 0, 1, 2, 3 } },
+        { "written in reverse", { 1, 1, 1, 1 }, { 3, 2, 1, 0 }, { 0, 1, 2, 3 } },
+        { "reverse but for the last two", { 1, 1, 1, 1 }, { 3, 2, 0, 1 }, { 0, 1, 2, 3 } },
+        { "in order but for the last", { 1, 1, 1, 1 }, { 0, 1, 3, 2 }, { 0, 1, 2, 3 } },
+        { "creation order across phases", { 1, 0, 1, 0 }, { 0, 1, 2, 3 }, { 1, 3, 0, 2 } },
+        { "reversed, the early one last", { 0, 1, 1, 1 }, { 3, 2, 1, 0 }, { 0, 1, 2, 3 } },
+        { "one effect written twice", { 1, 1 }, { 1, 0, 1 }, { 0, 1 } },
+    };
+    for (const Case& row : cases) {
+        ScopeKey scope = Scope::new_child();
+        restore_owner(scope);
+        std::vector<int> ran;
+        std::vector<Signal<int>> signals;
+        for (size_t i = 0; i < row.phases.size(); ++i) {
+            auto signal = Signal<int>::create(0);
+            signals.push_back(signal);
+            Effect::create_in_phase(
+                [signal, &ran, i] {
+                    if (signal.get() > 0)
+                        ran.push_back(int(i));
+                },
+                row.phases[i]);
+        }
+        restore_owner(m_scope);
+        batch([&] {
+            for (int index : row.writes)
+                signals[size_t(index)].set(1);
+        });
+        EXPECT_EQ(ran, row.expected) << row.name;
+        Scope::dispose(scope);
+    }
+}
+
 TEST_F(Drain, EarlyEffectQueuedByALateOneRunsInTheNextBatch)
 {
     auto trigger_signal = Signal<int>::create(0);

@@ -246,6 +246,10 @@ public:
     SlotMap<ScopeRecord, ScopeTag> m_scopes;
     std::vector<NodeKey> observers;
     std::vector<NodeKey> pending;
+    // How `pending` stands against the drain's (phase, depth, creation order), kept as effects
+    // are queued so that the drain sorts only lists that are out of order.
+    enum class PendingOrder : uint8_t { Ascending, Descending, Mixed };
+    PendingOrder pending_order { PendingOrder::Ascending };
     std::vector<std::shared_ptr<const std::function<void()>>> turn_end_hooks;
     std::vector<OnceFn> turn_end_once;
     ScopeKey root_scope_key;
@@ -278,6 +282,13 @@ private:
         uint32_t back; // position of the marked source in the node's source list
     };
     std::vector<Mark> m_worklist;
+    // Queues a marked effect and keeps pending_order up to date.
+    void queue_effect(NodeKey key, ReactiveNode& node);
+    struct QueuedOrder {
+        uint8_t phase;
+        uint32_t depth;
+        uint64_t seq;
+    } m_last_queued {};
     std::vector<NodeKey> m_scratch;
     std::vector<NodeKey> m_drain_batch;
 };
