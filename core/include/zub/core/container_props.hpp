@@ -9,7 +9,7 @@ namespace zub::core {
 
 // The creation record of a "zub.container" node: how the backend draws the container. The default
 // draws nothing. It lives in the core because the core builds styled containers of its own (the
-// drawn sheet chrome); the spec layer names it for the pieces.
+// drawn sheet chrome); the value layer (spec/) names it for the pieces.
 struct ContainerProps {
     // Whether the container is a pointer target of its own (a surface with a background).
     bool targetable { false };
