@@ -16,6 +16,7 @@
 #include <zub/core/status.hpp>
 #include <zub/core/toolbar.hpp>
 #include <zub/core/tree_access.hpp>
+#include <zub/core/tree_queries.hpp>
 #include <zub/core/window_frames.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/host.hpp>
@@ -62,6 +63,20 @@ namespace {
     using detail::windows_state;
 
     std::optional<std::filesystem::path> g_frames_folder;
+
+    // The root of the first open cover in registration order: the sheet the user sees over the
+    // main window. It answers nothing while the thread's registry is gone or being rewritten.
+    std::optional<NodeId> shown_cover_root()
+    {
+        WindowsState* windows = detail::ThreadRecord<WindowsState>::get();
+        if (!windows || windows->records.is_mutably_borrowed())
+            return std::nullopt;
+        auto records = windows->records.borrow();
+        for (const WindowRecord& record : *records)
+            if (record.role == WindowRole::Cover && detail::is_open(record))
+                return record.root;
+        return std::nullopt;
+    }
 
     // One per window: pushes a changed state to the native window unless the toolkit reported it.
     void window_state_effect(NodeId root, Signal<WindowState> state, std::shared_ptr<WindowState> mirror,
@@ -202,6 +217,8 @@ void WindowRegistry::register_window(
         for (WindowRecord& record : *records)
             record.active = false;
     }
+    // Element-id lookups prefer the shown sheet once the thread has windows.
+    set_shown_presentation_lookup(shown_cover_root);
     WindowRecord record;
     record.key = std::move(key);
     record.role = role;

@@ -184,6 +184,18 @@ namespace {
         }
     }
 
+    TEST_F(NodeChromeTest, ReleasingABoxedCallableDestroysItsStateWithoutCallingIt)
+    {
+        auto captured = std::make_shared<int>(0);
+        bool called = false;
+        NativeTree& table = *tree;
+        table.release_boxed([state = captured, &called] { called = true; });
+        EXPECT_FALSE(called);
+        EXPECT_EQ(captured.use_count(), 1) << "the callable's capture is gone";
+        table.release_boxed({}); // an empty callable is nothing to release
+        EXPECT_FALSE(called);
+    }
+
     TEST_F(NodeChromeTest, MenuBarIdsJoinTheCatalogueOncePerBaseIncludingSubmenus)
     {
         MenuBarUpdate update;

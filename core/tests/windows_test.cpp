@@ -12,6 +12,7 @@
 #include <zub/core/frame_clock.hpp>
 #include <zub/core/menu.hpp>
 #include <zub/core/native_support.hpp>
+#include <zub/core/query_accessors.hpp>
 #include <zub/core/toolbar.hpp>
 #include <zub/core/headless_tree.hpp>
 #include <zub/core/lifecycle.hpp>
@@ -245,6 +246,34 @@ namespace {
             EXPECT_NE(built, other);
             WindowRegistry::focus(other);
             EXPECT_EQ(WindowRegistry::current(), app.main) << "outside a build: the tree's current root";
+        });
+    }
+
+    TEST(WindowRegistry, ElementIdsAreFoundInTheShownCoverFirst)
+    {
+        on_fresh_thread([] {
+            App app;
+            app.toolkit->windows_unavailable = true;
+            auto labelled = [](NodeId parent, std::string id) {
+                NodeId node = append_new_layout_node(parent, nullptr);
+                with_tree([&](NativeTree& tree) { tree.set_element_id(node, std::move(id)); });
+                return node;
+            };
+            NodeId in_main = labelled(app.main, "save");
+            EXPECT_EQ(with_tree_find_by_id("save"), in_main) << "no cover yet";
+
+            NodeId in_cover;
+            NodeId cover = WindowRegistry::open(keyed("sheet"), [&](NodeId root) { in_cover = labelled(root, "save"); });
+            ASSERT_LT(in_main.index, in_cover.index) << "the main window's node comes first in slot order";
+            EXPECT_EQ(with_tree_find_by_id("save"), in_cover);
+
+            WindowRegistry::close(cover); // dismissing: no longer the shown sheet
+            EXPECT_EQ(with_tree_find_by_id("save"), in_main);
+            EXPECT_EQ(WindowRegistry::open(keyed("sheet"), {}), cover);
+            EXPECT_EQ(with_tree_find_by_id("save"), in_cover) << "reopened, it is shown again";
+
+            NodeId only_in_main = labelled(app.main, "cancel");
+            EXPECT_EQ(with_tree_find_by_id("cancel"), only_in_main) << "an id outside the cover is still found";
         });
     }
 

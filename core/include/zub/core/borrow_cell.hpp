@@ -74,6 +74,7 @@ public:
     Mut borrow_mut() { return Mut(*this); }
     Ref borrow() { return Ref(*this); }
     bool is_borrowed() const { return m_borrow != 0; }
+    bool is_mutably_borrowed() const { return m_borrow < 0; }
     // Takes the value out, leaving a default one (one short exclusive borrow).
     T take()
     {

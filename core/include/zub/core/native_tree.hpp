@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,6 +162,9 @@ public:
     virtual std::optional<DropTargetRecord> drop_target(NodeId) { return std::nullopt; }
     // The node's selected index (−1 without one) and its number (the same index).
     virtual void set_index_value(NodeId, bool, int64_t) { }
+    // Releases a callable handed over to the tree without calling it: its captured state is
+    // destroyed here.
+    virtual void release_boxed(std::function<void()> boxed) { boxed = nullptr; }
 
     // Lists ("zub.list"): one "zub.list_cell" node per native cell widget, reused while the
     // cell shows content of the same kind. Cell operations name the cell by its handle. A node

@@ -64,7 +64,8 @@ struct ElementSnapshot {
 };
 
 // The root of the presentation (a sheet, a cover) the user sees, if any; element-id lookups prefer
-// nodes under it. The lookup runs while the tree is borrowed and must not call tree accessors.
+// nodes under it. The window registry installs its lookup (the first open cover) when it records a
+// window. The lookup runs while the tree is borrowed and must not call tree accessors.
 void set_shown_presentation_lookup(std::function<std::optional<NodeId>()> lookup);
 std::optional<NodeId> shown_presentation_root();
 
