@@ -4,6 +4,9 @@
 
 #include "thread_record.hpp"
 #include <zub/core/borrow_cell.hpp>
+#include <zub/core/tree_access.hpp>
+#include <zub/core/undo.hpp>
+#include <zub/reactive/effect.hpp>
 #include <zub/reactive/drain.hpp>
 
 namespace zub::core {
@@ -54,8 +57,24 @@ void set_edit_handler(std::function<void(uint8_t)> handler)
     install(Record::require().edit_handler, std::move(handler));
 }
 
-bool deliver_undo(uint8_t redo) { return deliver(Record::require().undo_handler, redo); }
+bool dispatch_undo_command(uint8_t redo) { return deliver(Record::require().undo_handler, redo); }
 
-void deliver_edit(uint8_t command) { deliver(Record::require().edit_handler, command); }
+void dispatch_edit_command(uint8_t command) { deliver(Record::require().edit_handler, command); }
+
+void install_undo_handler(std::shared_ptr<UndoHistory> history)
+{
+    set_undo_handler([history](uint8_t redo) {
+        if (redo == 1)
+            history->redo();
+        else
+            history->undo();
+    });
+    // The platform's Undo and Redo items follow the history: reported at once and on every change.
+    zub::reactive::Effect::create_early(
+        [history] {
+            return UndoState { history->undo_label(), history->redo_label(), history->can_undo(), history->can_redo() };
+        },
+        [](const UndoState& state) { try_with_tree([&](NativeTree& tree) { tree.set_undo_state(state); return true; }); });
+}
 
 }

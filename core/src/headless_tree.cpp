@@ -292,6 +292,14 @@ void HeadlessToolkit::set_launcher_badge(const LauncherBadge& badge)
     badges.push_back(badge);
 }
 
+std::optional<TextMetrics> HeadlessToolkit::measure_native_text(std::string_view text, const TextFontKey&, double size)
+{
+    measured_texts.emplace_back(text);
+    if (!measures_text)
+        return std::nullopt;
+    return estimate_text_size(text, size);
+}
+
 Color HeadlessToolkit::resolve_role_color(uint8_t role)
 {
     calls.push_back({ "resolve_role_color", role });

@@ -332,7 +332,7 @@ uint64_t edit_action_id(uint8_t command)
         return 0;
     uint64_t& slot = menu_bar_state().edit_ids[command];
     if (slot == 0)
-        slot = register_menu_action([command] { deliver_edit(command); });
+        slot = register_menu_action([command] { dispatch_edit_command(command); });
     return slot;
 }
 
@@ -342,7 +342,7 @@ uint64_t undo_action_id(uint8_t command)
         return 0;
     uint64_t& slot = menu_bar_state().undo_ids[command];
     if (slot == 0)
-        slot = register_menu_action([command] { deliver_undo(command); });
+        slot = register_menu_action([command] { dispatch_undo_command(command); });
     return slot;
 }
 

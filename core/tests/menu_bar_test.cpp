@@ -247,7 +247,7 @@ TEST(EditRouting, StableIdsDispatchToTheCurrentHandler)
         set_edit_handler([&](uint8_t c) { edits.push_back(10 + c); });
         dispatch_menu_action(edit_action_id(2));
         EXPECT_EQ(edits, (std::vector<int> { 2, 12 }));
-        EXPECT_FALSE(deliver_undo(0)) << "no undo handler installed";
+        EXPECT_FALSE(dispatch_undo_command(0)) << "no undo handler installed";
         set_undo_handler([&](uint8_t c) { undos.push_back(c); });
         dispatch_menu_action(undo_action_id(1));
         EXPECT_EQ(undos, (std::vector<int> { 1 }));

@@ -1,5 +1,7 @@
 #include <zub/spec/color.hpp>
 
+#include <zub/core/geometry/theme_color.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,58 +11,27 @@ namespace zub::spec {
 
 namespace {
 
-    constexpr Rgba channel(int r, int g, int b, double alpha)
+    Palette from_core(const zub::core::ThemePalette& core)
     {
-        return Rgba { r / 255.0, g / 255.0, b / 255.0, alpha };
+        Palette palette;
+        for (size_t i = 0; i < COLOR_ROLE_COUNT; ++i) {
+            const zub::core::Color& c = core.colors[i];
+            palette.entries[i] = Rgba { c.red, c.green, c.blue, c.alpha };
+        }
+        palette.is_dark = core.is_dark;
+        return palette;
     }
 
-    Palette make_light()
+    zub::core::ThemePalette to_core(const Palette& palette)
     {
-        return Palette { {
-                             channel(10, 102, 255, 1.0),
-                             channel(29, 29, 31, 1.0),
-                             channel(110, 110, 115, 1.0),
-                             channel(255, 255, 255, 1.0),
-                             channel(243, 242, 247, 1.0),
-                             channel(60, 60, 67, 0.3),
-                             channel(60, 60, 67, 0.3),
-                             channel(0, 102, 204, 1.0),
-                             channel(60, 60, 67, 0.29),
-                             channel(120, 120, 128, 0.2),
-                             channel(242, 242, 247, 1.0),
-                             channel(255, 255, 255, 1.0),
-                             channel(10, 102, 255, 0.25),
-                             channel(255, 59, 48, 1.0),
-                             channel(52, 199, 89, 1.0),
-                             channel(255, 149, 0, 1.0),
-                         },
-            false };
+        zub::core::ThemePalette core;
+        for (size_t i = 0; i < COLOR_ROLE_COUNT; ++i) {
+            const Rgba& c = palette.entries[i];
+            core.colors[i] = zub::core::Color { c.red, c.green, c.blue, c.alpha };
+        }
+        core.is_dark = palette.is_dark;
+        return core;
     }
-
-    Palette make_dark()
-    {
-        return Palette { {
-                             channel(63, 131, 255, 1.0),
-                             channel(245, 245, 247, 1.0),
-                             channel(152, 152, 157, 1.0),
-                             channel(30, 30, 32, 1.0),
-                             channel(44, 44, 46, 1.0),
-                             channel(235, 235, 245, 0.3),
-                             channel(235, 235, 245, 0.3),
-                             channel(77, 163, 255, 1.0),
-                             channel(84, 84, 88, 0.6),
-                             channel(120, 120, 128, 0.36),
-                             channel(22, 22, 24, 1.0),
-                             channel(58, 58, 60, 1.0),
-                             channel(63, 131, 255, 0.35),
-                             channel(255, 69, 58, 1.0),
-                             channel(48, 209, 88, 1.0),
-                             channel(255, 159, 10, 1.0),
-                         },
-            true };
-    }
-
-    thread_local std::optional<Palette> t_override;
 
     double linearise(double c)
     {
@@ -125,22 +96,18 @@ bool operator==(const Color& a, const Color& b)
     return false;
 }
 
+// The palettes themselves, and the thread's palette in force, are the core's (the platform's
+// appearance reaches it there); these are their views in this layer's colour record.
 const Palette& builtin_palette(bool is_dark)
 {
-    static const Palette light = make_light();
-    static const Palette dark = make_dark();
+    static const Palette light = from_core(zub::core::builtin_theme_palette(false));
+    static const Palette dark = from_core(zub::core::builtin_theme_palette(true));
     return is_dark ? dark : light;
 }
 
-Palette theme_palette()
-{
-    if (t_override)
-        return *t_override;
-    const char* theme = std::getenv("ZUB_THEME");
-    return builtin_palette(theme && std::string_view(theme) == "dark");
-}
+Palette theme_palette() { return from_core(zub::core::theme_palette()); }
 
-void set_palette_override(const Palette& palette) { t_override = palette; }
+void set_palette_override(const Palette& palette) { zub::core::set_current_palette(to_core(palette)); }
 
 std::pair<Palette, Palette> theme_palettes()
 {

@@ -4,6 +4,7 @@
 
 #include <zub/core/accessors.hpp>
 #include <zub/core/ambient.hpp>
+#include <zub/core/appearance.hpp>
 #include <zub/core/autodrive.hpp>
 #include <zub/core/core_state.hpp>
 #include <zub/core/deep_link.hpp>
@@ -57,6 +58,8 @@ void mount_main_window(
     zub::core::install_tree(make_gtk_tree(request.root, request.width, request.height, std::move(toolkit)));
     zub::core::NodeId window_root = *zub::core::current_root();
     zub::core::apply_reduce_motion();
+    // The appearance values follow the window's tree from here on.
+    zub::core::refresh_appearance();
 
     zub::core::SizeClasses classes = zub::core::size_classes_for_size(request.width, request.height);
     zub::core::ambient_size_class(window_root, classes.width, classes.height);

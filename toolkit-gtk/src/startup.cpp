@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <zub/core/appearance.hpp>
+#include <zub/core/core_state.hpp>
 #include <zub/core/launch_env.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/toolkit_state.hpp>
@@ -221,8 +223,13 @@ void schedule_theme_refresh()
 void refresh_theme()
 {
     toolkit_state().theme_refresh_pending = false;
-    // Theme colours resolve against the palette of the scheme now in force.
-    zub::spec::set_palette_override(zub::spec::builtin_palette(system_dark()));
+    // Theme colours resolve against the palette of the scheme now in force: the core re-reads the
+    // appearance from its tree and publishes it; before a tree exists the built-in palette of the
+    // scheme stands in.
+    if (zub::core::tree_installed())
+        zub::core::refresh_appearance();
+    else
+        zub::spec::set_palette_override(zub::spec::builtin_palette(system_dark()));
 
     restyle_all(collect_labels(uses_theme_colour));
 
@@ -249,6 +256,8 @@ void refresh_theme()
 void refresh_fonts()
 {
     restyle_all(collect_labels([](const LabelStyle&) { return true; }));
+    // Then the core: readers of the text scale re-run and every window is laid out again.
+    zub::core::text_scale_changed();
 }
 
 }

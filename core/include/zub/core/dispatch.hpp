@@ -19,8 +19,8 @@ void set_undo_handler(std::function<void(uint8_t)> handler);
 void set_edit_handler(std::function<void(uint8_t)> handler);
 
 // Calls the installed handler inside one batch (the handler may replace or remove itself); with
-// none installed nothing runs. deliver_undo answers whether a handler was installed.
-bool deliver_undo(uint8_t redo);
-void deliver_edit(uint8_t command);
+// none installed nothing runs. dispatch_undo_command answers whether a handler was installed.
+bool dispatch_undo_command(uint8_t redo);
+void dispatch_edit_command(uint8_t command);
 
 }

@@ -217,7 +217,25 @@ public:
     NativeView set_entry_options(const NativeView& widget, const TextEntryOptions& options) override;
     void set_window_drag_region(const NativeView& widget, bool enabled) override;
     bool is_dark_appearance() override { return dark; }
-    void set_native_color_scheme(uint8_t scheme) override { color_schemes.push_back(scheme); }
+    // A forced scheme (0 light, 1 dark) changes the appearance; 2 keeps the one in force.
+    void set_native_color_scheme(uint8_t scheme) override
+    {
+        color_schemes.push_back(scheme);
+        if (scheme < 2)
+            dark = scheme == 1;
+    }
+
+    // Text, fonts and undo state. Text is measured deterministically (the estimate) unless
+    // `measures_text` is off; every text asked to be measured is recorded.
+    double text_scale { 1.0 };
+    bool measures_text { true };
+    std::vector<std::string> measured_texts;
+    std::vector<FontFamily> font_family_list;
+    std::vector<UndoState> undo_states;
+    double text_scale_factor(uint8_t) override { return text_scale; }
+    std::optional<TextMetrics> measure_native_text(std::string_view text, const TextFontKey& font, double size) override;
+    std::vector<FontFamily> native_font_families() override { return font_family_list; }
+    void set_native_undo_state(const UndoState& state) override { undo_states.push_back(state); }
 
     // Windows and dialogs: recorded; frames and monitors are what the test sets.
     std::vector<std::pair<uint64_t, WindowCommand>> window_commands;

@@ -222,6 +222,16 @@ public:
     virtual void window_drag_region(NodeId, bool) { }
     virtual bool is_dark() { return false; }
     virtual void set_color_scheme(uint8_t) { }
+    // Text and fonts: the platform's text scale for a text style, a measurement of a text in a
+    // font (none when the platform cannot measure) and the platform's font families.
+    virtual double text_scale_factor(uint8_t) { return 1.0; }
+    virtual std::optional<TextMetrics> measure_text(std::string_view, const TextFontKey&, double)
+    {
+        return std::nullopt;
+    }
+    virtual std::vector<FontFamily> font_families() { return {}; }
+    // Mirrors the undo state (labels, enabled commands) to the platform.
+    virtual void set_undo_state(const UndoState&) { }
 
     // Scrolling; both answer whether a scroll was started. scroll_to moves a scroll container to
     // an edge or offset; scroll_reveal brings the node into view in its enclosing scroll container.

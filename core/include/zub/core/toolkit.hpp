@@ -20,7 +20,10 @@
 #include <zub/core/node_attachments.hpp>
 #include <zub/core/present_spec.hpp>
 #include <zub/core/props.hpp>
+#include <zub/core/text_measure_cache.hpp>
+#include <zub/core/text_metrics.hpp>
 #include <zub/core/toolbar.hpp>
+#include <zub/core/undo.hpp>
 #include <zub/core/window_types.hpp>
 #include <zub/reactive/result.hpp>
 
@@ -205,6 +208,20 @@ public:
     virtual bool is_dark_appearance() { return false; }
     // 0 light, 1 dark, 2 the system's preference.
     virtual void set_native_color_scheme(uint8_t) { }
+
+    // Text, fonts and the undo state (see NativeTree). The defaults are a platform that scales no
+    // text, measures nothing, lists no fonts and shows no undo state.
+    virtual double text_scale_factor(uint8_t style)
+    {
+        (void)style;
+        return 1.0;
+    }
+    virtual std::optional<TextMetrics> measure_native_text(std::string_view, const TextFontKey&, double)
+    {
+        return std::nullopt;
+    }
+    virtual std::vector<FontFamily> native_font_families() { return {}; }
+    virtual void set_native_undo_state(const UndoState&) { }
 
     // Images and backend features (see NativeTree).
     virtual uint8_t native_support(uint8_t feature)

@@ -137,6 +137,13 @@ public:
     void window_drag_region(NodeId node, bool enabled) override;
     bool is_dark() override { return m_toolkit->is_dark_appearance(); }
     void set_color_scheme(uint8_t scheme) override { m_toolkit->set_native_color_scheme(scheme); }
+    double text_scale_factor(uint8_t style) override { return m_toolkit->text_scale_factor(style); }
+    std::optional<TextMetrics> measure_text(std::string_view text, const TextFontKey& font, double size) override
+    {
+        return m_toolkit->measure_native_text(text, font, size);
+    }
+    std::vector<FontFamily> font_families() override { return m_toolkit->native_font_families(); }
+    void set_undo_state(const UndoState& state) override { m_toolkit->set_native_undo_state(state); }
     // Nodes whose widget was given a direction other than the locale's (test hook).
     size_t applied_direction_count() const { return m_applied_directions.size(); }
 

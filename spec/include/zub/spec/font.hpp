@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <zub/core/text_metrics.hpp>
+
 namespace zub::spec {
 
 // The nine weights; note that UltraLight (100) comes before Thin (200).
@@ -72,28 +74,14 @@ struct FontQuery {
     uint16_t numeric_weight() const { return weight ? spec::numeric_weight(*weight) : 0; }
 };
 
-struct TextMetrics {
-    double ink_x { 0 };
-    double ink_y { 0 };
-    double ink_width { 0 };
-    double ink_height { 0 };
-    double width { 0 };
-    double height { 0 };
-    double baseline { 0 };
-    double cap_height { 0 };
-
-    friend bool operator==(const TextMetrics&, const TextMetrics&) = default;
-};
+using zub::core::TextMetrics;
 
 struct TextAttributes;
 
 // The OpenType features a run asks for, in the fixed order "tnum", "smcp", "onum".
 std::vector<std::string_view> font_features(const TextAttributes& attributes);
 
-// A measurement stand-in: 0.6 × size per code point wide, one line 1.2 × size high.
-TextMetrics estimate_text_size(std::string_view text, double size);
-
-// Number of Unicode scalar values: the bytes that are not UTF-8 continuation bytes.
-size_t count_chars(std::string_view text);
+using zub::core::count_chars;
+using zub::core::estimate_text_size;
 
 }

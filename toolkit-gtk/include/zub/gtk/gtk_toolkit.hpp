@@ -61,6 +61,15 @@ public:
     void apply_accessibility(
         const zub::core::NativeView& widget, const zub::core::AccessibilityProps& info) override;
 
+    // Appearance, text scale, text measurement and fonts (appearance.cpp).
+    bool is_dark_appearance() override;
+    void set_native_color_scheme(uint8_t scheme) override;
+    zub::core::Color resolve_role_color(uint8_t role) override;
+    double text_scale_factor(uint8_t style) override;
+    std::optional<zub::core::TextMetrics> measure_native_text(
+        std::string_view text, const zub::core::TextFontKey& font, double size) override;
+    std::vector<zub::core::FontFamily> native_font_families() override;
+
 private:
     const RendererEntry* renderer(std::string_view kind) const;
     RendererMap m_renderers;

@@ -21,10 +21,12 @@ bool animations_forced_off(std::optional<std::string_view> script, bool reduce_m
 std::optional<AdwColorScheme> forced_color_scheme(std::optional<std::string_view> theme);
 
 // Restyles, in one idle pass however many notifications arrived in the turn, what depends on the
-// theme: labels with a theme colour and styled buttons with a theme tint or an icon.
+// theme: the core's appearance values first, then labels with a theme colour and styled buttons
+// with a theme tint or an icon.
 void schedule_theme_refresh();
 void refresh_theme();
-// Restyles every label (after the font resolution changed).
+// Restyles every label (after the font resolution changed), then tells the core the text scale
+// changed.
 void refresh_fonts();
 
 // The platform's own animation preference as last read (the program may have switched GTK's off):

@@ -77,4 +77,14 @@ template <class Tree> std::array<Color, 16> tree_role_palette(Tree& tree)
 // when it carries one. A role number above 15 names no colour and resolves as transparent black.
 Color resolve_color_with(const ThemeColor& color, const ThemePalette& palette);
 
+// The built-in light and dark palettes, used where no platform answers for the theme.
+const ThemePalette& builtin_theme_palette(bool is_dark);
+
+// The palette in force on this thread: the one last stored with set_current_palette, else the
+// built-in dark palette when ZUB_THEME is exactly "dark", else the built-in light one.
+ThemePalette theme_palette();
+
+// Stores the thread's palette in force, replacing an earlier one. Nothing clears it.
+void set_current_palette(const ThemePalette& palette);
+
 }
