@@ -107,8 +107,9 @@ namespace {
         bool dejavu = false;
         for (size_t i = 0; i < count; ++i) {
             const zub::core::FontFamily& family = (*families)[i];
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(g_ascii_strcasecmp((*families)[i - 1].name.c_str(), family.name.c_str()), 0) << family.name;
+            }
             for (const zub::core::FontFace& face : family.faces) {
                 EXPECT_FALSE(face.name.empty()) << family.name;
                 EXPECT_LE(face.weight, 8) << family.name;
@@ -131,6 +132,7 @@ namespace {
         zub::core::set_color_scheme(0);
         zub::reactive::Effect::create_plain([&] { dark_seen.push_back(zub::core::is_dark()); });
         zub::core::set_color_scheme(1);
+        run_pending();
         EXPECT_EQ(dark_seen, (std::vector<bool> { false, true }));
         EXPECT_TRUE(zub::core::current_palette().is_dark);
         EXPECT_EQ(zub::core::current_palette(), zub::core::builtin_theme_palette(true));
@@ -139,6 +141,7 @@ namespace {
         // The desktop (here: someone else) switches back; the theme refresh tells the core.
         adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_FORCE_LIGHT);
         refresh_theme();
+        run_pending();
         EXPECT_EQ(dark_seen, (std::vector<bool> { false, true, false }));
         EXPECT_FALSE(zub::spec::theme_palette().is_dark);
     }
