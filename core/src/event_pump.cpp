@@ -63,7 +63,7 @@ namespace {
         case EventKind::LongPress:
         case EventKind::DoubleTap:
         case EventKind::Touches:
-        case EventKind::Reserved21:
+        case EventKind::ContextMenuRequest:
         case EventKind::Drag:
         case EventKind::Magnify:
         case EventKind::Rotate:

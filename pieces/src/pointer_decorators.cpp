@@ -1,6 +1,7 @@
 #include <zub/core/accessors.hpp>
 #include <zub/core/borrow_cell.hpp>
 #include <zub/pieces/binding.hpp>
+#include <zub/pieces/context_menu.hpp>
 #include <zub/pieces/decorators.hpp>
 #include <zub/reactive/scope.hpp>
 
@@ -81,6 +82,8 @@ Wrapper context_menu(MenuItems items)
                     return entries;
                 });
         zub::core::with_tree([&](NativeTree& tree) { tree.context_menu_fn(node, builder); });
+        // Backends that ask for the menu with a request event get the panel drawn as pieces.
+        menus::build_menu_node(parent, node, builder);
         return node;
     });
 }

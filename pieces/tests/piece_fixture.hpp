@@ -13,6 +13,7 @@
 #include <zub/core/headless_tree.hpp>
 #include <zub/core/node_layouts.hpp>
 #include <zub/core/tree.hpp>
+#include <zub/pieces/cover.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/updates.hpp>
 #include <zub/reactive/drain.hpp>
@@ -67,6 +68,17 @@ inline std::string describe(const PropsValue& props)
                 + (b->icon && std::holds_alternative<std::string>(*b->icon) ? std::get<std::string>(*b->icon) : "");
         default:
             return "button other";
+        }
+    }
+    if (const auto* c = props.get<CoverUpdate>()) {
+        switch (c->tag) {
+        case CoverUpdate::Tag::Show:
+            return std::string("cover show ") + (c->background ? "with background" : "plain") + " "
+                + number_text(c->first);
+        case CoverUpdate::Tag::Dismiss:
+            return "cover dismiss";
+        default:
+            return "cover hold";
         }
     }
     if (const auto* d = props.get<DecorationUpdate>()) {

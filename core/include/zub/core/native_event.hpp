@@ -34,7 +34,9 @@ enum class EventKind : uint8_t {
     Touches = 18,
     GestureInput = 19,
     InputKind = 20,
-    Reserved21 = 21,
+    // Asks for the node's context menu: the pointer position (a, b) the menu is built for and
+    // the position (c, d) its panel is placed at.
+    ContextMenuRequest = 21,
     Drag = 22,
     Magnify = 23,
     Rotate = 24,
@@ -258,6 +260,12 @@ struct NativeEvent {
     {
         return { EventKind::Drag, payload::Drag { x, y, dx, dy, phase } };
     }
+    static NativeEvent context_menu_request(double x, double y, double panel_x, double panel_y)
+    {
+        return { EventKind::ContextMenuRequest, payload::Reals4 { x, y, panel_x, panel_y } };
+    }
+    static NativeEvent dismissed() { return { EventKind::Dismissed, payload::None {} }; }
+    static NativeEvent system_back() { return { EventKind::SystemBack, payload::None {} }; }
     static NativeEvent resized(double w, double h) { return { EventKind::Resized, payload::Point { w, h } }; }
     static NativeEvent named(std::string name, std::string detail, double value = 0.0)
     {

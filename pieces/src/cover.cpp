@@ -1,0 +1,175 @@
+#include <zub/core/accessors.hpp>
+#include <zub/core/native_event.hpp>
+#include <zub/core/node_handler.hpp>
+#include <zub/pieces/cover.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/reactive/untrack.hpp>
+
+namespace zub::pieces {
+
+using zub::core::EventKind;
+using zub::core::LayoutHost;
+using zub::core::NativeEvent;
+using zub::core::Rect;
+using zub::core::Size;
+using zub::core::SizeProposal;
+using zub::reactive::Scope;
+using zub::reactive::ScopeKey;
+
+namespace {
+    struct CoverState {
+        NodeId node;
+        ScopeKey build_scope;
+        zub::reactive::Signal<std::optional<std::string>> presented;
+        std::function<BoxedPiece()> content;
+        CoverBackdropFn backdrop;
+        std::optional<ScopeKey> content_scope;
+        // The key whose content is built, and the key the presentation effect saw last.
+        std::optional<std::string> shown;
+        std::optional<std::optional<std::string>> last;
+        bool dismissing { false };
+        Size size;
+
+        explicit CoverState(zub::reactive::Signal<std::optional<std::string>> signal)
+            : presented(signal)
+        {
+        }
+
+        void dispose_content()
+        {
+            if (std::optional<ScopeKey> old = std::exchange(content_scope, std::nullopt))
+                Scope::dispose(*old);
+            while (std::optional<NodeId> child = zub::core::with_tree_first_child(node))
+                zub::core::with_tree_remove_node(*child);
+            shown.reset();
+        }
+
+        void present(const std::string& key)
+        {
+            if (!dismissing && shown == key)
+                return;
+            dispose_content();
+            dismissing = false;
+            ScopeKey scope = zub::reactive::with_scope(build_scope, [] { return Scope::new_child(); });
+            content_scope = scope;
+            zub::reactive::with_scope(scope, [&] {
+                if (BoxedPiece piece = content ? content() : nullptr)
+                    build_piece(std::move(piece), node);
+            });
+            shown = key;
+            CoverUpdate show;
+            if (backdrop) {
+                CoverBackdrop answer = (*backdrop)(key, size.width, size.height);
+                show.background = answer.background;
+                show.first = answer.first;
+                show.second = answer.second;
+            } else {
+                show.first = size.width;
+            }
+            zub::core::with_tree_update_node(node, show);
+            zub::core::with_tree_invalidate_and_relayout(node);
+        }
+
+        void withdraw()
+        {
+            if (!shown || dismissing)
+                return;
+            dismissing = true;
+            CoverUpdate dismiss;
+            dismiss.tag = CoverUpdate::Tag::Dismiss;
+            zub::core::with_tree_update_node(node, dismiss);
+        }
+
+        void run(const std::optional<std::string>& key)
+        {
+            if (last && *last == key)
+                return;
+            last = key;
+            if (key)
+                present(*key);
+            else
+                withdraw();
+        }
+    };
+
+    // Takes no room where it is built; its content is laid out at the size the backend last
+    // reported for the shown cover.
+    class CoverLayout final : public zub::core::Layout {
+    public:
+        explicit CoverLayout(std::shared_ptr<CoverState> state)
+            : m_state(std::move(state))
+        {
+        }
+        Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal&) override { return {}; }
+        void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect&) override
+        {
+            std::shared_ptr<CoverState> state = m_state.lock();
+            Size size = state ? state->size : Size {};
+            for (NodeId child : children)
+                host.place_child(child, Rect { 0.0, 0.0, size.width, size.height });
+        }
+
+    private:
+        // Weak: the node's layout must not keep the state (and the closures it holds) alive.
+        std::weak_ptr<CoverState> m_state;
+    };
+}
+
+NodeId Cover::build(NodeId parent)
+{
+    if (m_built)
+        panic_built_twice("Cover");
+    m_built = true;
+    auto state = std::make_shared<CoverState>(m_presented);
+    state->content = std::move(m_content);
+    state->backdrop = std::move(m_backdrop);
+    state->build_scope = zub::reactive::current_scope();
+
+    zub::core::PropsValue props = zub::core::PropsValue::make(m_props);
+    zub::core::NewNode node;
+    node.kind = "zub.cover";
+    node.props = &props;
+    node.layout = std::make_shared<CoverLayout>(state);
+    node.create_native = true;
+    node.layout_boundary = true;
+    state->node = zub::core::append_new_node(parent, std::move(node));
+
+    zub::reactive::Effect::create_in_phase(
+        [state] {
+            std::optional<std::string> key = state->presented.get();
+            zub::reactive::untrack([&] { state->run(key); });
+        },
+        0);
+
+    zub::core::on_node_event(state->node, [state](const NativeEvent& event) {
+        switch (event.kind) {
+        case EventKind::Dismissed:
+            // Confirms a dismissal this cover asked for; a late confirmation after the key was set
+            // again has nothing to take down.
+            if (state->dismissing) {
+                state->dismissing = false;
+                state->dispose_content();
+            }
+            break;
+        case EventKind::SystemBack:
+            if (state->presented.get_untracked())
+                state->presented.set(std::nullopt);
+            break;
+        case EventKind::Resized:
+            if (const auto* size = event.as<zub::core::payload::Point>()) {
+                Size reported { size->x, size->y };
+                if (!(reported == state->size)) {
+                    state->size = reported;
+                    zub::core::with_tree_invalidate_and_relayout(state->node);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    return state->node;
+}
+
+}

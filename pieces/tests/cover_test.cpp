@@ -1,0 +1,148 @@
+#include <zub/pieces/cover.hpp>
+#include <zub/reactive/signal.hpp>
+
+#include "piece_fixture.hpp"
+
+namespace zub::pieces::testing {
+namespace {
+
+    using zub::core::NativeEvent;
+    using zub::reactive::Scope;
+    using zub::reactive::ScopeKey;
+    using zub::reactive::Signal;
+    using Key = std::optional<std::string>;
+
+    class Covers : public PieceTest {
+    protected:
+        void settle() { zub::reactive::drain_effects(); }
+        // Content that logs its builds with the key shown and the disposal of its scope.
+        std::function<BoxedPiece()> content()
+        {
+            return [this] {
+                std::string key = presented.get_untracked().value_or("?");
+                log.push_back("build " + key);
+                return make_piece([this, key](NodeId parent) {
+                    Scope::on_cleanup(zub::reactive::current_scope(), [this, key] { log.push_back("dispose " + key); });
+                    return leaf(parent, "zub.label");
+                });
+            };
+        }
+        NodeId build_cover(Cover cover) { return build_piece(boxed(std::move(cover)), root()); }
+        size_t children(NodeId node) { return tree->node(node)->children.size(); }
+        void set(Key key)
+        {
+            presented.set(std::move(key));
+            settle();
+        }
+
+        Signal<Key> presented = Signal<Key>::create(std::nullopt);
+        std::vector<std::string> log;
+    };
+
+    TEST_F(Covers, ContentLivesFromTheKeyUntilTheBackendConfirmsTheDismissal)
+    {
+        NodeId cover = build_cover(Cover(presented, content()));
+        EXPECT_EQ(tree->node(cover)->kind, "zub.cover");
+        EXPECT_EQ(children(cover), 0u);
+        EXPECT_TRUE(take_updates().empty()) << "nothing is shown while no key is set";
+
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            std::vector<std::string> log;
+            std::vector<std::string> updates;
+            size_t children;
+        };
+        const Step steps[] = {
+            { "key set", [&] { set("a"); }, { "build a" }, { "cover show plain 0" }, 1 },
+            { "same key again", [&] { set("a"); }, {}, {}, 1 },
+            { "another key replaces the content", [&] { set("b"); }, { "dispose a", "build b" },
+                { "cover show plain 0" }, 1 },
+            { "key cleared: dismissal asked, content kept", [&] { set(std::nullopt); }, {}, { "cover dismiss" }, 1 },
+            { "backend confirms", [&] { post(cover, NativeEvent::dismissed()); }, { "dispose b" }, {}, 0 },
+            { "a second confirmation has nothing to take down", [&] { post(cover, NativeEvent::dismissed()); }, {},
+                {}, 0 },
+        };
+        for (const Step& step : steps) {
+            log.clear();
+            step.act();
+            EXPECT_EQ(log, step.log) << step.name;
+            EXPECT_EQ(take_updates(), step.updates) << step.name;
+            EXPECT_EQ(children(cover), step.children) << step.name;
+        }
+    }
+
+    TEST_F(Covers, KeySetAgainWhileDismissingRebuildsAndALateConfirmationIsIgnored)
+    {
+        NodeId cover = build_cover(Cover(presented, content()));
+        set("a");
+        set(std::nullopt);
+        log.clear();
+        take_updates();
+        set("a");
+        EXPECT_EQ(log, (std::vector<std::string> { "dispose a", "build a" }));
+        EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover show plain 0" }));
+        post(cover, NativeEvent::dismissed());
+        EXPECT_EQ(children(cover), 1u) << "the new content stays";
+        EXPECT_EQ(log.size(), 2u);
+    }
+
+    TEST_F(Covers, SystemBackClearsTheKey)
+    {
+        NodeId cover = build_cover(Cover(presented, content()));
+        post(cover, NativeEvent::system_back());
+        EXPECT_EQ(presented.get_untracked(), std::nullopt);
+        EXPECT_TRUE(take_updates().empty()) << "nothing shown, nothing to dismiss";
+        set("a");
+        take_updates();
+        post(cover, NativeEvent::system_back());
+        settle();
+        EXPECT_EQ(presented.get_untracked(), std::nullopt);
+        EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover dismiss" }));
+    }
+
+    TEST_F(Covers, ContentIsLaidOutAtTheReportedSizeAndTheBackdropSeesIt)
+    {
+        std::vector<std::string> asked;
+        auto backdrop = std::make_shared<const std::function<CoverBackdrop(const std::string&, double, double)>>(
+            [&](const std::string& key, double width, double height) {
+                asked.push_back(key + " " + number_text(width) + "x" + number_text(height));
+                CoverBackdrop answer;
+                answer.first = 7;
+                return answer;
+            });
+        NodeId cover = build_cover(Cover(presented, content()).backdrop(backdrop));
+        post(cover, NativeEvent::resized(300, 200));
+        set("sheet");
+        EXPECT_EQ(asked, (std::vector<std::string> { "sheet 300x200" }));
+        EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover show with background 7" }));
+        NodeId child = tree->node(cover)->children.at(0);
+        std::optional<zub::core::Rect> frame = zub::core::with_tree_frame(child);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width, 300);
+        EXPECT_EQ(frame->height, 200);
+
+        post(cover, NativeEvent::resized(500, 400));
+        frame = zub::core::with_tree_frame(child);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width, 500) << "a new size lays the content out again";
+    }
+
+    TEST_F(Covers, DisposingTheBuildScopeDisposesTheContentAndStopsTheCover)
+    {
+        ScopeKey page = Scope::new_child();
+        NodeId cover = zub::reactive::with_scope(page, [&] { return build_cover(Cover(presented, content())); });
+        set("a");
+        log.clear();
+        Scope::dispose(page);
+        EXPECT_EQ(log, (std::vector<std::string> { "dispose a" }));
+        take_updates();
+        set("b");
+        post(cover, NativeEvent::system_back());
+        EXPECT_EQ(log.size(), 1u) << "nothing is built once the page is gone";
+        EXPECT_EQ(presented.get_untracked(), Key("b")) << "the dormant handler ignores back";
+        EXPECT_TRUE(take_updates().empty());
+    }
+
+}
+}
