@@ -355,6 +355,25 @@ Wrapper tap_link(LinkTarget link)
     return on_tap([link = std::move(link)](double, double) { follow_link(link); });
 }
 
+Wrapper on_key(std::function<void(const zub::core::payload::Key&)> handler)
+{
+    return decorator([handler = std::move(handler)](BoxedPiece inner, NodeId parent) {
+        NodeId node = build_piece(std::move(inner), parent);
+        zub::core::with_tree([&](NativeTree& tree) {
+            tree.register_key_input(node);
+            if (std::optional<NodeId> view = tree.native_view_node(node); view && *view != node)
+                tree.register_key_input(*view);
+        });
+        on_native_event(node, [handler](const zub::core::NativeEvent& event) {
+            if (event.kind != zub::core::EventKind::Key)
+                return;
+            if (const auto* key = event.as<zub::core::payload::Key>())
+                handler(*key);
+        });
+        return node;
+    });
+}
+
 Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, uint8_t axis)
 {
     return decorator([handler = std::move(handler), axis](BoxedPiece inner, NodeId parent) {

@@ -110,6 +110,13 @@ public:
     virtual void enable_gesture(NodeId node, GestureKind kind) = 0;
     virtual void focus(NodeId node, bool focused) = 0;
     virtual void set_focusable(NodeId node, bool focusable) = 0;
+    // Input capture marks, forgotten with the node: a node registered for key input receives the
+    // keys of its focused widget; one also registered for text input gets typed text as well.
+    virtual void register_key_input(NodeId) { }
+    virtual void register_text_input(NodeId) { }
+    virtual bool has_key_handler(NodeId) { return false; }
+    // Only a node registered for both.
+    virtual bool takes_text_input(NodeId) { return false; }
     // Disables (adds to the disabled set) or re-enables the node's subtree; a node disabled
     // through an ancestor stays disabled.
     virtual void set_enabled(NodeId node, bool enabled) = 0;

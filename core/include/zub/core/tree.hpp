@@ -58,6 +58,10 @@ public:
     void enable_gesture(NodeId node, GestureKind kind) override;
     void focus(NodeId node, bool focused) override;
     void set_focusable(NodeId node, bool focusable) override;
+    void register_key_input(NodeId node) override;
+    void register_text_input(NodeId node) override;
+    bool has_key_handler(NodeId node) override;
+    bool takes_text_input(NodeId node) override;
     void set_enabled(NodeId node, bool enabled) override;
     void hit_slop(NodeId node, Insets insets) override;
     Insets hit_slop_insets(NodeId node) override;
@@ -280,6 +284,8 @@ private:
     void reapply_enabled_if_disabled(NodeId child);
     bool registered_for(NodeId node, GestureKind kind) const;
     NodeId view_lookup(NodeId node); // the native view lookup; null when none
+    void send_key_marks(NodeId node);
+    void forget_key_marks(NodeId node);
     void teardown(NodeId node);
     // The node itself when it has a widget, else the first topmost widget node of its subtree.
     std::optional<NodeId> own_or_first_native(NodeId node);
@@ -308,6 +314,8 @@ private:
     std::vector<std::pair<std::string_view, NativeView>> m_pending_releases;
     std::unordered_map<NodeId, std::vector<NodeHandlerRef>, NodeIdHash> m_handler_lists;
     std::unordered_set<NodeId, NodeIdHash> m_disabled;
+    std::unordered_set<NodeId, NodeIdHash> m_key_inputs;
+    std::unordered_set<NodeId, NodeIdHash> m_text_inputs;
     std::unordered_map<NodeId, std::vector<GestureKind>, NodeIdHash> m_gestures;
     std::unordered_map<NodeId, NodeId, NodeIdHash> m_forwards;
     std::unordered_map<NodeId, NodeId, NodeIdHash> m_links;

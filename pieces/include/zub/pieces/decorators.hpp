@@ -93,6 +93,9 @@ Wrapper on_tap(std::function<void(double x, double y)> handler);
 // A tap that follows a link target (the link rule).
 Wrapper tap_link(LinkTarget link);
 Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, uint8_t axis);
+// The keys of the node's focused widget: presses, repeats and releases. The node (and the node that
+// carries its native view) is registered for key input.
+Wrapper on_key(std::function<void(const zub::core::payload::Key&)> handler);
 
 // Pointer, text and menu decorators (in place).
 // The cursor of the node's native view; a dynamic cursor stays bound.
