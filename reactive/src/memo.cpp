@@ -1,3 +1,4 @@
+#include <zub/reactive/memo.hpp>
 #include <zub/reactive/runtime.hpp>
 
 #include "run_guard.hpp"
@@ -81,6 +82,10 @@ namespace {
     // Brings a live memo that is not clean up to date.
     void refresh_stale_memo(Borrow& rt, NodeKey key, ReactiveNode* memo)
     {
+        // Only a cycle reaches a memo whose computation is still running; refreshing it again
+        // would recurse until the stack runs out.
+        if (memo->running) [[unlikely]]
+            panic_memo_cycle(memo->created_at);
         if (memo->state == NodeState::Check) {
             bool changed = walk_sources(rt, key, memo, false);
             memo = rt->node(key);

@@ -27,6 +27,12 @@ void panic_disposed_memo(const std::source_location& created_at)
 
 void panic_memo_type_mismatch() { zub::panic("zub-reactive: memo type mismatch"); }
 
+void panic_memo_cycle(const std::source_location& created_at)
+{
+    zub::panic("zub-reactive: cycle between memos: Memo created at {} was read while it was computing",
+        location_text(created_at));
+}
+
 void install_memo(NodeKey key, Rc<Computation> compute, EqualsFn equals, std::source_location created_at)
 {
     Borrow rt;

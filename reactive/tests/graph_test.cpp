@@ -378,6 +378,52 @@ TEST_F(Graph, DisposedReadPanicsNamingTheCreationSite)
     EXPECT_EQ(memo.try_get(), std::nullopt);
 }
 
+TEST_F(Graph, MemoCyclePanicsNamingTheMemoReadWhileComputingAndRecoversOnceBroken)
+{
+    auto closed = Signal<bool>::create(true);
+    Memo<int> self, first, second;
+    self = Memo<int>::create([&] { return closed.get() ? self.get() + 1 : 1; });
+    unsigned self_line = std::source_location::current().line() - 1;
+    first = Memo<int>::create([&] { return closed.get() ? second.get() + 1 : 10; });
+    unsigned first_line = std::source_location::current().line() - 1;
+    second = Memo<int>::create([&] { return first.get() + 1; });
+    unsigned second_line = std::source_location::current().line() - 1;
+    auto site = [](unsigned line) {
+        return "zub-reactive: cycle between memos: Memo created at " + std::string(__FILE__) + ":"
+            + std::to_string(line) + ":";
+    };
+    struct Case {
+        const char* name;
+        std::function<int()> read;
+        std::string expected; // the memo found still computing when the cycle comes back to it
+        int value_once_broken;
+    } cases[] = {
+        { "a memo reading itself", [&] { return self.get(); }, site(self_line), 1 },
+        { "two memos, read from the first", [&] { return first.get(); }, site(first_line), 10 },
+        { "two memos, read from the second", [&] { return second.get(); }, site(second_line), 11 },
+        // Both have values now: the write leaves second to be checked, which recomputes first,
+        // and first is the one the check comes back to.
+        { "two memos, checked from the second", [&] { return second.try_get().value_or(-1); }, site(first_line),
+            11 },
+    };
+    for (const Case& c : cases) {
+        closed.set(true);
+        for (int attempt = 0; attempt < 2; ++attempt) { // a failed computation leaves the memo to retry
+            try {
+                c.read();
+                ADD_FAILURE() << c.name << ": no panic";
+            } catch (const zub::Panic& panic) {
+                EXPECT_EQ(panic.message().rfind(c.expected, 0), 0u) << c.name << ": " << panic.message();
+            }
+            Borrow rt;
+            EXPECT_TRUE(rt->observers.empty()) << c.name << ": the failed runs left the observer stack";
+        }
+        closed.set(false);
+        EXPECT_EQ(c.read(), c.value_once_broken) << c.name;
+    }
+    drain_effects();
+}
+
 TEST_F(Graph, TypedWriteFormsReportChangesAsDocumented)
 {
     auto number = Signal<double>::create(0.0);

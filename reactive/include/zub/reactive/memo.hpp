@@ -13,6 +13,7 @@ namespace zub::reactive {
 
 [[noreturn]] void panic_disposed_memo(const std::source_location& created_at);
 [[noreturn]] void panic_memo_type_mismatch();
+[[noreturn]] void panic_memo_cycle(const std::source_location& created_at);
 
 // The equality test of a memo value type: true only when both cells hold T and T's own
 // equality holds.
