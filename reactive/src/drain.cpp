@@ -53,25 +53,20 @@ namespace {
         }
     };
 
-    // Runs one take-up of a pending effect; returns after the effect ran or was found current.
-    // Takes up entry `index` of the batch being drained; false when the batch is done.
-    bool take_up(size_t index, uint64_t pass)
+    // Takes up one pending effect: runs it when a source really changed, giving the runtime back
+    // while its body runs.
+    void take_up(Borrow& rt, NodeKey key, uint64_t pass)
     {
-        Borrow rt;
-        auto& batch = rt->drain_batch();
-        if (index >= batch.size())
-            return false;
-        NodeKey key = batch[index];
         ReactiveNode* node = rt->node(key);
         if (!node)
-            return true;
+            return;
         if (node->count_pass != pass) {
             node->count_pass = pass;
             node->take_ups = 0;
         }
         if (node->take_ups != UINT16_MAX)
             node->take_ups += 1;
-        if (node->take_ups > RERUN_CAP) {
+        if (node->take_ups > RERUN_CAP) [[unlikely]] {
             if (node->take_ups == RERUN_CAP + 1)
                 zub::log::warn("zub_reactive",
                     "zub-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest of "
@@ -80,23 +75,23 @@ namespace {
                     location_text(node->created_at));
             node->queued = false;
             node->state = NodeState::Clean;
-            return true;
+            return;
         }
         node->queued = false;
         if (node->state == NodeState::Clean)
-            return true;
+            return;
         if (node->state == NodeState::Check) {
             bool changed = sources_changed(rt, key, true);
             node = rt->node(key);
             if (!node)
-                return true;
+                return;
             if (!changed) {
                 node->state = NodeState::Clean;
-                return true;
+                return;
             }
         }
         if (!node->body)
-            return true;
+            return;
         Rc<Callable> body = node->body;
         node->state = NodeState::Clean;
         if (!node->cleanups.empty()) {
@@ -118,18 +113,20 @@ namespace {
             ran->computed_at = rt->change_counter;
         rt->change_counter += 1;
         release_shared(*rt, body);
-        return true;
     }
 
     // Runs every key of the taken batch; a failure drops the rest with their queued flags cleared,
     // so those effects run again on their next change.
-    void run_batch(uint64_t pass)
+    void run_batch(Borrow& rt, uint64_t pass)
     {
         size_t i = 0;
         try {
-            for (; take_up(i, pass); ++i) { }
+            // The batch is looked up afresh each time: the runtime is given back in between.
+            for (; i < rt->drain_batch().size(); ++i)
+                take_up(rt, rt->drain_batch()[i], pass);
         } catch (...) {
-            Borrow rt;
+            if (!rt.held())
+                rt.relock();
             auto& rest = rt->drain_batch();
             for (size_t j = i + 1; j < rest.size(); ++j)
                 if (ReactiveNode* node = rt->node(rest[j]))
@@ -190,50 +187,40 @@ void sort_pending_effects(Runtime& rt, std::vector<NodeKey>& list)
 
 void drain_effects()
 {
-    {
-        Borrow rt;
-        if (rt->draining)
-            return;
-        rt->draining = true;
-    }
+    Borrow rt;
+    if (rt->draining)
+        return;
+    rt->draining = true;
     for (uint32_t pass = 0;; ++pass) {
-        uint64_t pass_id;
-        {
-            Borrow rt;
-            pass_id = ++rt->pass_counter;
-        }
+        uint64_t pass_id = ++rt->pass_counter;
         for (;;) {
-            {
-                Borrow rt;
-                auto& batch = rt->drain_batch();
-                batch.clear();
-                std::swap(batch, rt->pending);
-                Runtime::PendingOrder order = std::exchange(rt->pending_order, Runtime::PendingOrder::Ascending);
-                if (batch.empty())
-                    break;
-                // Marking usually queues in order or in exactly the reverse order.
-                if (order == Runtime::PendingOrder::Descending)
-                    std::reverse(batch.begin(), batch.end());
-                else if (order == Runtime::PendingOrder::Mixed)
-                    sort_pending_effects(*rt, batch);
-            }
-            run_batch(pass_id);
+            auto& batch = rt->drain_batch();
+            batch.clear();
+            std::swap(batch, rt->pending);
+            Runtime::PendingOrder order = std::exchange(rt->pending_order, Runtime::PendingOrder::Ascending);
+            if (batch.empty())
+                break;
+            // Marking usually queues in order or in exactly the reverse order.
+            if (order == Runtime::PendingOrder::Descending)
+                std::reverse(batch.begin(), batch.end());
+            else if (order == Runtime::PendingOrder::Mixed)
+                sort_pending_effects(*rt, batch);
+            run_batch(rt, pass_id);
         }
-        std::vector<OnceFn> once;
-        std::vector<std::shared_ptr<const std::function<void()>>> hooks;
-        {
-            Borrow rt;
-            rt->draining = false;
-            rt->flush_scheduled = false;
-            once = std::move(rt->turn_end_once);
+        rt->draining = false;
+        rt->flush_scheduled = false;
+        if (!rt->turn_end_once.empty() || !rt->turn_end_hooks.empty()) {
+            std::vector<OnceFn> once = std::move(rt->turn_end_once);
             rt->turn_end_once.clear();
-            hooks = rt->turn_end_hooks;
+            std::vector<std::shared_ptr<const std::function<void()>>> hooks = rt->turn_end_hooks;
+            rt.unlock();
+            run_cleanups(once);
+            for (auto& hook : hooks)
+                (*hook)();
+            hooks.clear();
+            once.clear();
+            rt.relock();
         }
-        run_cleanups(once);
-        for (auto& hook : hooks)
-            (*hook)();
-        hooks.clear();
-        Borrow rt;
         if (rt->pending.empty())
             return;
         if (pass + 1 == MAX_DRAIN_ROUNDS) {

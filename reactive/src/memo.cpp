@@ -29,10 +29,10 @@ namespace {
             RunGuard guard(key, saved);
             value = compute->compute();
             rt.relock();
-            guard.finish(*rt);
+            memo = guard.finish(*rt);
         }
         if (value)
-            rt->store_memo_value(key, std::move(value));
+            rt->store_memo_value(memo, std::move(value));
         release_shared(*rt, compute);
     }
 

@@ -20,11 +20,12 @@ public:
             finish(*rt);
         }
     }
-    void finish(Runtime& rt)
+    // Returns the node's record, or null when the node was disposed during its run.
+    ReactiveNode* finish(Runtime& rt)
     {
         m_active = false;
-        rt.end_run(m_key);
         rt.current_scope_key = m_saved;
+        return rt.end_run(m_key);
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;

@@ -109,6 +109,7 @@ NodeKey Runtime::insert_node(NodeKind kind, ScopeKey owner, std::source_location
     record.created_at = created_at;
     record.kind = kind;
     NodeKey key = m_nodes.insert(std::move(record));
+    find_reader(); // the insert may have moved the records
     if (owner_record)
         owner_record->nodes.push_back(key);
     return key;
@@ -199,6 +200,8 @@ std::vector<OnceFn> Runtime::remove_node(NodeKey key)
     // Only what may run application code in its destructor waits for the runtime to be given
     // back; the dependency lists go at once.
     ReactiveNode removed = m_nodes.take(key);
+    if (m_reader == &m_nodes.at(key.index))
+        m_reader = nullptr; // a disposed observer records no more reads
     retire(std::move(removed.value));
     retire(std::move(removed.compute));
     retire(std::move(removed.body));
@@ -237,6 +240,7 @@ void Runtime::reset_transient()
         list->clear();
     }
     observers.clear();
+    m_reader = nullptr;
     current_scope_key = root_scope_key;
     m_scratch.clear();
     m_worklist.clear();
@@ -264,54 +268,64 @@ void Runtime::queue_effect(NodeKey key, ReactiveNode& node)
     pending.push_back(key);
 }
 
-void Runtime::mark_subscribers(NodeKey key, NodeState level)
+void Runtime::mark_subscribers(NodeKey key, NodeState level) { mark_from(live_node(key), level); }
+
+void Runtime::mark_from(ReactiveNode& start, NodeState level)
 {
-    ReactiveNode& start = live_node(key);
+    // Depth first, the last subscriber of each node first. The subscriber lists do not change
+    // while marking (nothing runs), so the stack holds ranges of them, not single links.
     auto& work = m_worklist;
-    for (const Link& link : start.subscribers)
-        work.push_back(Mark { link.node, level, link.back });
-    while (!work.empty()) {
-        Mark mark = work.back();
-        work.pop_back();
-        // Follows the last subscriber of each memo at once and leaves the others on the worklist:
-        // the same order as pushing them all, without the worklist traffic of a chain.
+    size_t base = work.size();
+    if (start.subscribers.empty())
+        return;
+    work.push_back(Mark { start.subscribers.data(), start.subscribers.size(), level });
+    while (work.size() > base) {
+        Mark& top = work.back();
+        Link link = top.links[--top.count];
+        NodeState mark = top.level;
+        if (top.count == 0)
+            work.pop_back();
+        // Every link names a live node.
+        ReactiveNode* node = &m_nodes.at(link.node.index);
         for (;;) {
-            ReactiveNode* node = m_nodes.get(mark.node);
-            if (!node)
-                break;
             // A running node has not read this source again yet in this run: the write does not
             // reach it through last run's link.
-            if (node->running && mark.back >= node->cursor)
+            if (node->running && link.back >= node->cursor) [[unlikely]]
                 break;
-            if (node->state >= mark.level) {
+            if (node->state >= mark) {
                 // An effect left marked but unqueued was dropped by a contained failure: queue it
                 // again.
-                if (node->kind == NodeKind::Effect && !node->queued)
-                    queue_effect(mark.node, *node);
+                if (node->kind == NodeKind::Effect && !node->queued) [[unlikely]]
+                    queue_effect(link.node, *node);
                 break;
             }
-            node->state = mark.level;
+            node->state = mark;
             if (node->kind == NodeKind::Memo) {
                 uint32_t count = node->subscribers.size();
                 if (count == 0)
                     break;
                 const Link* links = node->subscribers.data();
-                for (uint32_t i = 0; i + 1 < count; ++i)
-                    work.push_back(Mark { links[i].node, NodeState::Check, links[i].back });
-                mark = Mark { links[count - 1].node, NodeState::Check, links[count - 1].back };
+                mark = NodeState::Check;
+                if (count > 1)
+                    work.push_back(Mark { links, count - 1, NodeState::Check });
+                // A chain is followed without the stack.
+                link = links[count - 1];
+                node = &m_nodes.at(link.node.index);
                 continue;
             }
             if (node->kind == NodeKind::Effect && !node->queued)
-                queue_effect(mark.node, *node);
+                queue_effect(link.node, *node);
             break;
         }
     }
 }
 
-FlushScheduler Runtime::note_change(NodeKey key)
+FlushScheduler Runtime::note_change(NodeKey key) { return note_change(live_node(key)); }
+
+FlushScheduler Runtime::note_change(ReactiveNode& node)
 {
-    live_node(key).changed_at = change_counter++;
-    mark_subscribers(key, NodeState::Dirty);
+    node.changed_at = change_counter++;
+    mark_from(node, NodeState::Dirty);
     if (batch_depth == 0 && !draining && !flush_scheduled) {
         flush_scheduled = true;
         return flush_scheduler;
@@ -324,9 +338,8 @@ void Runtime::record_dead_write(const std::source_location& where)
     dead_writes.emplace(where.file_name(), where.line(), where.column());
 }
 
-void Runtime::store_memo_value(NodeKey key, CellRef value)
+void Runtime::store_memo_value(ReactiveNode* memo, CellRef value)
 {
-    ReactiveNode* memo = m_nodes.get(key);
     if (!memo) {
         retire(std::move(value));
         return;
@@ -438,14 +451,13 @@ void Runtime::release_retired()
 void pop_observer()
 {
     Borrow rt;
-    if (!rt->observers.empty())
-        rt->observers.pop_back();
+    rt->pop_observer();
 }
 
 ObserverGuard::ObserverGuard(NodeKey key)
 {
     Borrow rt;
-    rt->observers.push_back(key);
+    rt->push_observer(key);
 }
 
 OwnerGuard::OwnerGuard(ScopeKey scope)

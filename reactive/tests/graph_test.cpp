@@ -227,6 +227,65 @@ TEST_F(Graph, InnerEffectTracksItsOwnReads)
     EXPECT_EQ(outer_runs, 2);
 }
 
+TEST_F(Graph, ReadsAfterSomethingInTheRunMovedOrRemovedRecordsAreTrackedForTheRightReader)
+{
+    // Every read starts from the record of the observer on top of the stack; each case changes the
+    // node map or the stack between two reads of one run.
+    struct Case {
+        const char* name;
+        std::function<void()> between; // runs inside the effect, between its two reads
+        bool second_read_tracked;
+    };
+    ScopeKey doomed {};
+    const Case cases[] = {
+        { "many nodes created (the records move)",
+            [] {
+                for (int i = 0; i < 300; ++i)
+                    Signal<int>::create(i);
+            },
+            true },
+        { "an untracked section and an inner effect",
+            [] {
+                auto inner = Signal<int>::create(0);
+                untrack([&] { inner.get(); });
+                Effect::create_in_phase([inner] { inner.get(); }, 1);
+            },
+            true },
+        { "a memo computed in the middle",
+            [] {
+                auto memo = Memo<int>::create([] { return Signal<int>::create(5).get(); });
+                EXPECT_EQ(memo.get(), 5);
+            },
+            true },
+        { "the reader's own scope disposed", [&] { Scope::dispose(doomed); }, false },
+    };
+    for (const Case& c : cases) {
+        doomed = Scope::new_child();
+        auto first = Signal<int>::create(0);
+        auto second = Signal<int>::create(0);
+        int runs = 0;
+        bool armed = true;
+        with_scope(doomed, [&] {
+            Effect::create_in_phase(
+                [&] {
+                    ++runs;
+                    first.get();
+                    if (std::exchange(armed, false))
+                        c.between();
+                    second.get();
+                },
+                1);
+        });
+        EXPECT_EQ(subscriber_count(first.key()), c.second_read_tracked ? 1u : 0u) << c.name;
+        EXPECT_EQ(subscriber_count(second.key()), c.second_read_tracked ? 1u : 0u) << c.name;
+        second.set(1);
+        drain_effects();
+        EXPECT_EQ(runs, c.second_read_tracked ? 2 : 1) << c.name << ": a write after the second read";
+        if (c.second_read_tracked)
+            Scope::dispose(doomed);
+    }
+}
+
 TEST_F(Graph, WritesHandOutTheFlushSchedulerOncePerTurn)
 {
     int scheduled = 0;

@@ -136,6 +136,7 @@ public:
     // again; pointers into the runtime's records must be looked up afresh after relock().
     void unlock();
     void relock();
+    bool held() const { return m_held; }
 
 private:
     Runtime* m_runtime;
@@ -165,26 +166,34 @@ public:
     // Records a read of `key` by the observer on top of the stack.
     void track_read(NodeKey key)
     {
-        if (observers.empty())
-            return;
-        NodeKey observer = observers.back();
-        if (observer.version == 0)
+        ReactiveNode* reader = m_reader;
+        if (!reader)
             return;
         // The common cases inline: this run reads what the last run read, in the same order, or
         // reads the same node again.
-        if (ReactiveNode* reader = m_nodes.get(observer)) {
-            uint32_t cursor = reader->cursor;
-            auto& sources = reader->sources;
-            if (cursor < sources.size() && sources[cursor].node == key) {
-                reader->cursor = cursor + 1;
-                return;
-            }
-            if (cursor > 0 && sources[cursor - 1].node == key)
-                return;
-            track_new_read(observer, *reader, key);
+        uint32_t cursor = reader->cursor;
+        const Link* sources = reader->sources.data();
+        if (cursor < reader->sources.size() && sources[cursor].node == key) {
+            reader->cursor = cursor + 1;
+            return;
         }
+        if (cursor > 0 && sources[cursor - 1].node == key)
+            return;
+        track_new_read(observers.back(), *reader, key);
     }
     void track_new_read(NodeKey observer, ReactiveNode& reader, NodeKey key);
+    // The observer stack is changed only through these, which keep the reader in step.
+    void push_observer(NodeKey key)
+    {
+        observers.push_back(key);
+        m_reader = key.version == 0 ? nullptr : m_nodes.get(key);
+    }
+    void pop_observer()
+    {
+        if (!observers.empty())
+            observers.pop_back();
+        find_reader();
+    }
     // Pushes a memo or effect as the observer of its run; end_run() unlinks the sources it did
     // not read again and pops it.
     void begin_run(NodeKey key, ReactiveNode& node)
@@ -192,17 +201,19 @@ public:
         node.running = true;
         node.cursor = 0;
         observers.push_back(key);
+        m_reader = &node;
     }
-    void end_run(NodeKey key)
+    // Returns the node, or null when it was disposed during the run.
+    ReactiveNode* end_run(NodeKey key)
     {
-        if (!observers.empty())
-            observers.pop_back();
+        pop_observer();
         ReactiveNode* node = m_nodes.get(key);
         if (!node || !node->running)
-            return;
+            return node;
         node->running = false;
         if (node->sources.size() > node->cursor)
             drop_unread_sources(*node);
+        return node;
     }
     // Unlinks the sources the node's last run did not read again.
     void drop_unread_sources(ReactiveNode& node);
@@ -219,9 +230,12 @@ public:
     // Stamps a change of `key`, marks downstream and says whether the writer must call the
     // flush scheduler (then `scheduler` holds it).
     FlushScheduler note_change(NodeKey key);
+    FlushScheduler note_change(ReactiveNode& node);
     void record_dead_write(const std::source_location& where);
     bool memo_is_current(NodeKey memo);
-    void store_memo_value(NodeKey key, CellRef value);
+    void store_memo_value(NodeKey key, CellRef value) { store_memo_value(m_nodes.get(key), std::move(value)); }
+    // The same for the memo's record, or null when the memo is gone.
+    void store_memo_value(ReactiveNode* memo, CellRef value);
 
     // Values and callables released while the runtime is held wait here until it is given back,
     // so that their destructors may use the runtime.
@@ -244,7 +258,7 @@ public:
 
     SlotMap<ReactiveNode, NodeTag> m_nodes;
     SlotMap<ScopeRecord, ScopeTag> m_scopes;
-    std::vector<NodeKey> observers;
+    std::vector<NodeKey> observers; // changed only through push_observer/pop_observer/begin_run/end_run
     std::vector<NodeKey> pending;
     // How `pending` stands against the drain's (phase, depth, creation order), kept as effects
     // are queued so that the drain sorts only lists that are out of order.
@@ -277,10 +291,11 @@ private:
     Retired m_retired;
     bool m_has_retired { false };
     struct Mark {
-        NodeKey node;
+        const Link* links; // a subscriber list, whose first `count` entries are still to mark
+        uint32_t count;
         NodeState level;
-        uint32_t back; // position of the marked source in the node's source list
     };
+    void mark_from(ReactiveNode& start, NodeState level);
     std::vector<Mark> m_worklist;
     // Queues a marked effect and keeps pending_order up to date.
     void queue_effect(NodeKey key, ReactiveNode& node);
@@ -291,6 +306,19 @@ private:
     } m_last_queued {};
     std::vector<NodeKey> m_scratch;
     std::vector<NodeKey> m_drain_batch;
+    // The record of the observer on top of the stack; null when the stack is empty, its top is an
+    // untracked section or a disposed node. Looked up again whenever the stack or the node map
+    // changes (an insert may move every record), since every read starts from it.
+    ReactiveNode* m_reader { nullptr };
+    void find_reader()
+    {
+        m_reader = nullptr;
+        if (!observers.empty()) {
+            NodeKey top = observers.back();
+            if (top.version != 0)
+                m_reader = m_nodes.get(top);
+        }
+    }
 };
 
 struct RuntimeSlot {

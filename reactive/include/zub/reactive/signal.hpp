@@ -59,7 +59,7 @@ FlushScheduler write_signal(NodeKey key, Op&& op, const std::source_location& at
     cell->release_exclusive();
     if (!changed)
         return nullptr;
-    return rt->note_change(key);
+    return rt->note_change(*node); // op cannot use the runtime, so `node` is still valid
 }
 
 inline void call_scheduler(const FlushScheduler& scheduler)

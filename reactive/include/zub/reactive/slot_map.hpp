@@ -33,6 +33,9 @@ public:
         return nullptr;
     }
     const T* get(Key key) const { return const_cast<SlotMap*>(this)->get(key); }
+    // The record in slot `index`, which the caller knows to be live (a dependency link names only
+    // live nodes): no version check.
+    T& at(uint32_t index) { return m_values[index]; }
     bool contains(Key key) const { return get(key) != nullptr; }
 
     // Stores the record in the first free slot, else in a new slot, and returns its key.
