@@ -17,6 +17,7 @@
 #include <zub/core/status.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/core/urls.hpp>
+#include <zub/core/window_root_events.hpp>
 #include <zub/core/windows.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/process/identity.hpp>
@@ -64,6 +65,7 @@ void mount_main_window(
     zub::core::SizeClasses classes = zub::core::size_classes_for_size(request.width, request.height);
     zub::core::ambient_size_class(window_root, classes.width, classes.height);
     zub::core::recheck_lifecycle_phases();
+    zub::core::with_tree_add_handler(window_root, zub::core::make_root_event_handler());
     zub::core::finish_tree_call();
 
     zub::reactive::ScopeKey window_scope = zub::reactive::with_scope(
@@ -85,7 +87,10 @@ void mount_main_window(
 
     queue_launch_requests();
     zub::core::lifecycle_transition(zub::core::LifecyclePhase::DidLaunch);
-    zub::reactive::post_to_main([] { zub::core::open_launch_deep_link(); });
+    zub::reactive::post_to_main([] {
+        zub::core::open_launch_deep_link();
+        zub::core::start_nav_state_publishing();
+    });
     zub::core::schedule_autodrive();
     if (zub::log::enabled(zub::log::Level::Debug)) {
         bool rtl = gtk_widget_get_direction(request.root) == GTK_TEXT_DIR_RTL;

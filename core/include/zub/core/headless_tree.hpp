@@ -116,10 +116,14 @@ public:
     {
         return *static_cast<HeadlessWidget*>(view.get());
     }
+    // Every navigation-state text the tree published, in order.
+    std::vector<std::string> published_nav_states;
+
     // The widget hook calls counted by name.
     size_t count(std::string_view hook) const;
     void clear_calls() { calls.clear(); }
 
+    void publish_nav_state(std::string_view text) override { published_nav_states.emplace_back(text); }
     NativeView create_widget(std::string_view kind, const PropsValue& props, uint64_t node_key) override;
     NativeView open_native_window(uint64_t node_key, const WindowDescription& window, bool flag) override;
     void insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position) override;

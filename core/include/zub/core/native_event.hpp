@@ -21,8 +21,9 @@ enum class EventKind : uint8_t {
     ValueCommitted = 5,
     Selected = 6,
     Activated = 7,
-    Reserved8 = 8,
-    Reserved9 = 9,
+    // One-byte notifications to the window root, handed to the listeners a page registered.
+    RootNotificationA = 8,
+    RootNotificationB = 9,
     SelectedRows = 10,
     Focus = 11,
     TapAt = 12,
@@ -52,7 +53,8 @@ enum class EventKind : uint8_t {
     Reserved34 = 34,
     Key = 35,
     WindowResized = 36,
-    Reserved37 = 37,
+    // A route the host asks the window root to show.
+    HostRoute = 37,
     PresentationAnswer = 38,
     ImageDecoded = 39,
     ImageEncoded = 40,

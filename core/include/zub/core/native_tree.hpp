@@ -169,6 +169,8 @@ public:
     virtual std::optional<DropTargetRecord> drop_target(NodeId) { return std::nullopt; }
     // The node's selected index (−1 without one) and its number (the same index).
     virtual void set_index_value(NodeId, bool, int64_t) { }
+    // The navigation-state text, handed over whenever it changed; a backend may show or keep it.
+    virtual void publish_nav_state(std::string_view) { }
     // Releases a callable handed over to the tree without calling it: its captured state is
     // destroyed here.
     virtual void release_boxed(std::function<void()> boxed) { boxed = nullptr; }

@@ -111,6 +111,9 @@ public:
         = 0;
     virtual double display_scale() = 0;
 
+    // The navigation-state text the tree publishes; nothing by default.
+    virtual void publish_nav_state(std::string_view) { }
+
     // Input. Installs the native recognisers of the kind on the widget (once per widget and kind)
     // and makes it a pointer target; events go to the node key.
     virtual void install_gesture(const NativeView&, uint64_t, GestureKind) { }

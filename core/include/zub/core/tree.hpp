@@ -95,6 +95,7 @@ public:
     void set_drop_target(NodeId node, DropTargetRecord target) override;
     std::optional<DropTargetRecord> drop_target(NodeId node) override;
     void set_index_value(NodeId node, bool has_value, int64_t value) override;
+    void publish_nav_state(std::string_view text) override;
 
     void mount_list(NodeId node, ListSpec spec) override;
     std::optional<CellBinding> create_list_cell(
