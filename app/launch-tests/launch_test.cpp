@@ -114,7 +114,10 @@ int header_height()
 // One run of the executable with its output in a private folder.
 class AppProcess {
 public:
-    AppProcess(std::string app_id, std::vector<std::pair<std::string, std::string>> variables)
+    // `command` starts the application (the executable itself unless told otherwise); the variables
+    // named in `removed` are left out of its environment.
+    AppProcess(std::string app_id, std::vector<std::pair<std::string, std::string>> variables,
+        std::vector<std::string> command = { ZUBAPP_PATH }, std::vector<std::string> removed = {})
         : m_app_id(std::move(app_id))
     {
         std::string home = m_home.path().string();
@@ -122,6 +125,8 @@ public:
         for (char** entry = environ; *entry; ++entry)
             if (std::strncmp(*entry, "ZUB_", 4) != 0 && std::strncmp(*entry, "ZUBSCRIPT_", 10) != 0)
                 env.emplace_back(*entry);
+        for (const std::string& name : removed)
+            std::erase_if(env, [&](const std::string& e) { return e.starts_with(name + "="); });
         variables.insert(variables.begin(),
             { { "ZUB_APP_ID", m_app_id }, { "HOME", home }, { "ZUB_DATA_DIR", home + "/data" },
                 { "ZUB_CACHE_DIR", home + "/cache" }, { "ZUB_PREFS_DIR", home + "/prefs" },
@@ -137,10 +142,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<std::string> args { ZUBAPP_PATH };
-        std::vector<char*> argv = c_strings(args);
+        std::vector<char*> argv = c_strings(command);
         std::vector<char*> envp = c_strings(env);
-        if (posix_spawn(&m_pid, ZUBAPP_PATH, &actions, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = 0;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -290,5 +294,26 @@ INSTANTIATE_TEST_SUITE_P(Runs, LaunchTest,
             "\xD9\x81\xD9\x8A\xD8\xAA\xD8\xB1\xD9\x8A\xD9\x84\xD9\x88", Quit::QuitAction,
             "right-to-left, dark scheme", false }),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
+
+// `make run` starts the application through scripts/run-app: without a display it runs it under a
+// display server of its own, where it opens its window, and it still quits cleanly when asked.
+TEST(MakeRun, WithoutADisplayTheApplicationRunsUnderItsOwnDisplayServer)
+{
+    std::string app_id = "org.zub.LaunchTest.p" + std::to_string(getpid()) + "run";
+    AppProcess app(app_id, { { "ZUB_LOG", "debug" } }, { RUN_APP_SCRIPT, ZUBAPP_BUILD_DIR },
+        { "DISPLAY", "WAYLAND_DISPLAY" });
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(wait_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
+    EXPECT_TRUE(app.logged("run-app: no display; running zubapp under xvfb-run.")) << app.log();
+    EXPECT_TRUE(app.logged("main window mounted at 1000 x 720")) << app.log();
+
+    std::string path = "/" + app_id;
+    std::replace(path.begin(), path.end(), '.', '/');
+    ToolResult call = run_tool({ "gdbus", "call", "--session", "--dest", app_id, "--object-path", path,
+        "--method", "org.gtk.Actions.Activate", "quit", "[]", "{}" });
+    EXPECT_EQ(call.status, 0) << call.out;
+    EXPECT_EQ(app.wait_exit(60s), std::optional<int>(0)) << app.log();
+    EXPECT_EQ(count_of(app.log(), "Clean exit for Vitrello v0.6.1"), 1u) << app.log();
+}
 
 }

@@ -5,6 +5,7 @@
 #include <vitrello/toolbar_state.hpp>
 #include <vitrello/window_root.hpp>
 #include <zub/reactive/effect.hpp>
+#include <zub/reactive/panic.hpp>
 
 namespace vitrello {
 namespace {
@@ -76,6 +77,24 @@ namespace {
         value.set(100);
         zub::reactive::drain_effects();
         EXPECT_EQ(*seen, (std::vector<zub::spec::Color> { slate, orange }));
+    }
+
+    TEST_F(AppTest, TheRowTintOfADisposedValueStopsWithTheDisposedReadMessage)
+    {
+        zub::reactive::ScopeKey row = zub::reactive::Scope::new_child();
+        auto value = zub::reactive::with_scope(row, [] { return zub::reactive::Signal<int64_t>::create(100); });
+        pages::list::RowTint tint = pages::list::row_tint(value);
+        zub::reactive::Scope::dispose(row);
+        try {
+            (*tint)();
+            ADD_FAILURE() << "a disposed value gave a colour";
+        } catch (const zub::Panic& panic) {
+            EXPECT_TRUE(std::string_view(panic.what()).starts_with("zub-reactive: read of disposed Signal created at "))
+                << panic.what();
+            EXPECT_TRUE(std::string_view(panic.what()).ends_with("(use try_with in closures that can outlive their scope)"))
+                << panic.what();
+        }
+        zub::reactive::reset_after_panic();
     }
 
 }
