@@ -8,54 +8,47 @@
 
 namespace zub::localization {
 
+namespace {
+
+    using Utf8CaseMapping = int32_t (*)(
+        const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+
+    // Runs one of ICU's UTF-8 case mappings over the text, growing the output until it fits; the
+    // text comes back unchanged when ICU fails.
+    std::string map_case(uint32_t options, Utf8CaseMapping mapping, std::string_view text)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UCaseMap* map = ucasemap_open("", options, &status);
+        if (U_FAILURE(status))
+            return std::string(text);
+        std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> owner(map, ucasemap_close);
+        std::string out(text.size() + 16, '\0');
+        while (true) {
+            status = U_ZERO_ERROR;
+            int32_t length = mapping(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
+                static_cast<int32_t>(text.size()), &status);
+            if (status == U_BUFFER_OVERFLOW_ERROR) {
+                out.resize(static_cast<size_t>(length));
+                continue;
+            }
+            if (U_FAILURE(status))
+                return std::string(text);
+            out.resize(static_cast<size_t>(length));
+            return out;
+        }
+    }
+
+}
+
 std::string case_map_for_locale(std::string_view tag, std::string_view text)
 {
     std::string_view first = tag.substr(0, tag.find_first_of("-_"));
     bool turkic = first == "tr" || first == "az";
     uint32_t options = turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
-    UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* map = ucasemap_open("", options, &status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> owner(map, ucasemap_close);
-    std::string out(text.size() + 16, '\0');
-    while (true) {
-        status = U_ZERO_ERROR;
-        int32_t length = ucasemap_utf8FoldCase(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
-            static_cast<int32_t>(text.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(static_cast<size_t>(length));
-            continue;
-        }
-        if (U_FAILURE(status))
-            return std::string(text);
-        out.resize(static_cast<size_t>(length));
-        return out;
-    }
+    return map_case(options, &ucasemap_utf8FoldCase, text);
 }
 
-std::string to_lower_case(std::string_view text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* map = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> owner(map, ucasemap_close);
-    std::string out(text.size() + 16, '\0');
-    while (true) {
-        status = U_ZERO_ERROR;
-        int32_t length = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
-            static_cast<int32_t>(text.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(static_cast<size_t>(length));
-            continue;
-        }
-        if (U_FAILURE(status))
-            return std::string(text);
-        out.resize(static_cast<size_t>(length));
-        return out;
-    }
-}
+std::string to_lower_case(std::string_view text) { return map_case(U_FOLD_CASE_DEFAULT, &ucasemap_utf8ToLower, text); }
 
 std::vector<size_t> word_starts(std::string_view text)
 {
