@@ -448,60 +448,21 @@ AnimationHandleRef run(const MotionNode& node)
 
 namespace {
 
-    class SpringDriver final : public MotionDriver {
-    public:
-        SpringDriver(Animated<double> value, uint64_t generation, double target, SpringParams params, SpringRest rest)
-            : m_value(value)
-            , m_generation(generation)
-            , m_target(target)
-            , m_params(params)
-            , m_rest(rest)
-        {
-        }
-        DriveOutcome advance(double dt) override
-        {
-            auto currency = m_value.currency(m_generation);
-            if (currency == Animated<double>::Currency::Gone)
-                return { DriveResult::Gone, 0 };
-            if (currency == Animated<double>::Currency::Superseded)
-                return { DriveResult::Finished, 0 };
-            std::optional<double> x = m_value.value_untracked();
-            std::optional<double> v = m_value.velocity_untracked();
-            if (!x || !v)
-                return { DriveResult::Gone, 0 };
-            MotionState state { *x, *v };
-            spring_step(m_params, state, m_target, dt);
-            if (spring_is_at_rest(m_rest, state, m_target)) {
-                m_value.write_value(m_target);
-                m_value.rest_velocity();
-                if (m_value.currency(m_generation) == Animated<double>::Currency::Current)
-                    m_value.write_animating(false);
-                return { DriveResult::Finished, 0 };
-            }
-            m_value.write_value(state.position);
-            m_value.write_velocity(state.velocity);
-            return { DriveResult::Running, 0 };
-        }
-        void stop() override
-        {
-            if (m_value.currency(m_generation) == Animated<double>::Currency::Current)
-                m_value.write_animating(false);
-        }
-
-    private:
-        Animated<double> m_value;
-        uint64_t m_generation;
-        double m_target;
-        SpringParams m_params;
-        SpringRest m_rest;
+    // Where one physics step leaves the value, and whether the motion is over (the position is
+    // then where it comes to rest).
+    struct PhysicsOutcome {
+        MotionState state;
+        bool finished { false };
     };
 
-    class DecayDriver final : public MotionDriver {
+    // Drives a value by a physics step (a spring or a decay) from its current position and
+    // velocity, as long as the motion that started it is the value's current one.
+    template <class Step> class PhysicsDriver final : public MotionDriver {
     public:
-        DecayDriver(Animated<double> value, uint64_t generation, double rate)
+        PhysicsDriver(Animated<double> value, uint64_t generation, Step step)
             : m_value(value)
             , m_generation(generation)
-            , m_rate(rate)
+            , m_step(std::move(step))
         {
         }
         DriveOutcome advance(double dt) override
@@ -515,7 +476,7 @@ namespace {
             std::optional<double> v = m_value.velocity_untracked();
             if (!x || !v)
                 return { DriveResult::Gone, 0 };
-            DecayAdvance next = decay_advance(MotionState { *x, *v }, m_rate, dt);
+            PhysicsOutcome next = m_step(MotionState { *x, *v }, dt);
             m_value.write_value(next.state.position);
             if (next.finished) {
                 m_value.rest_velocity();
@@ -535,8 +496,13 @@ namespace {
     private:
         Animated<double> m_value;
         uint64_t m_generation;
-        double m_rate;
+        Step m_step;
     };
+
+    template <class Step> MotionDriverBox physics_driver(Animated<double> value, uint64_t generation, Step step)
+    {
+        return std::make_unique<PhysicsDriver<Step>>(value, generation, std::move(step));
+    }
 
 }
 
@@ -549,7 +515,13 @@ MotionDriverBox SpringStep::start()
     if (!v0)
         return nullptr;
     SpringRest rest = spring_rest_thresholds(m_params, begun->value, *v0, m_target);
-    return std::make_unique<SpringDriver>(m_value, begun->generation, m_target, m_params, rest);
+    return physics_driver(m_value, begun->generation,
+        [params = m_params, target = m_target, rest](MotionState state, double dt) {
+            spring_step(params, state, target, dt);
+            if (spring_is_at_rest(rest, state, target))
+                return PhysicsOutcome { MotionState { target, 0 }, true };
+            return PhysicsOutcome { state, false };
+        });
 }
 
 MotionDriverBox DecayStep::start()
@@ -560,7 +532,10 @@ MotionDriverBox DecayStep::start()
         = (x0 && v0) ? m_value.begin(decay_target(*x0, *v0, m_rate)) : m_value.begin(std::nullopt);
     if (!begun)
         return nullptr;
-    return std::make_unique<DecayDriver>(m_value, begun->generation, m_rate);
+    return physics_driver(m_value, begun->generation, [rate = m_rate](MotionState state, double dt) {
+        DecayAdvance next = decay_advance(state, rate, dt);
+        return PhysicsOutcome { next.state, next.finished };
+    });
 }
 
 void DecayStep::finish_now()
