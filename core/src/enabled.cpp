@@ -1,5 +1,7 @@
-#include <cstdio>
+#include <unordered_set>
+#include <vector>
 
+#include "text_scan.hpp"
 #include <zub/core/tree.hpp>
 #include <zub/reactive/log.hpp>
 
@@ -11,42 +13,10 @@ namespace zub::core {
 namespace {
     constexpr std::string_view LOG_TARGET = "zub_core::tree";
 
-    // An optional text in its diagnostic form: None, or Some("…") with quotes, backslashes and
-    // control characters escaped.
+    // An optional text in its diagnostic form: None, or Some("…") quoted as log lines quote.
     std::string printed_optional(const std::optional<std::string>& text)
     {
-        if (!text)
-            return "None";
-        std::string out = "Some(\"";
-        for (unsigned char c : *text) {
-            switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char buf[12];
-                    std::snprintf(buf, sizeof buf, "\\u{%x}", unsigned(c));
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
-            }
-        }
-        out += "\")";
-        return out;
+        return text ? "Some(" + text::quoted(*text) + ")" : "None";
     }
 
     bool has_enabled_property(std::string_view kind)
@@ -103,38 +73,38 @@ void Tree::set_enabled(NodeId id, bool enabled)
 {
     if (enabled ? m_disabled.erase(id) == 0 : !m_disabled.insert(id).second)
         return;
-    // Native sensitivity on the topmost widgets of the subtree; the toolkit passes it down.
-    std::unordered_set<NodeId, NodeIdHash> visited;
-    std::vector<NodeId> stack { id };
-    while (!stack.empty()) {
-        NodeId current = stack.back();
-        stack.pop_back();
-        const Node* n = node(current);
-        if (!n || !visited.insert(current).second)
-            continue;
-        if (n->native_view) {
-            m_toolkit->set_widget_sensitive(n->native_view, enabled);
-            continue;
+    // Visits the subtree depth-first in child order, each node once; `visit` answers whether to
+    // go on into the node's children.
+    auto walk = [this, id](auto&& visit) {
+        std::unordered_set<NodeId, NodeIdHash> visited;
+        std::vector<NodeId> stack { id };
+        while (!stack.empty()) {
+            NodeId current = stack.back();
+            stack.pop_back();
+            const Node* n = node(current);
+            if (!n || !visited.insert(current).second)
+                continue;
+            if (visit(current, *n))
+                stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
         }
-        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
-    }
+    };
+    // Native sensitivity on the topmost widgets of the subtree; the toolkit passes it down.
+    walk([&](NodeId, const Node& n) {
+        if (!n.native_view)
+            return true;
+        m_toolkit->set_widget_sensitive(n.native_view, enabled);
+        return false;
+    });
     // The effective state of every widget of the subtree, through widgets too: a widget whose
     // own props say disabled stays disabled when an ancestor is enabled again.
-    visited.clear();
-    stack.assign(1, id);
-    while (!stack.empty()) {
-        NodeId current = stack.back();
-        stack.pop_back();
-        const Node* n = node(current);
-        if (!n || !visited.insert(current).second)
-            continue;
-        if (n->native_view && has_enabled_property(n->kind)) {
-            bool effective = n->piece.enabled == 1 && !is_disabled(current);
-            if (auto patch = enabled_patch(n->kind, effective))
-                m_toolkit->native_update(n->native_view, n->kind, *patch, std::nullopt);
+    walk([&](NodeId current, const Node& n) {
+        if (n.native_view && has_enabled_property(n.kind)) {
+            bool effective = n.piece.enabled == 1 && !is_disabled(current);
+            if (auto patch = enabled_patch(n.kind, effective))
+                m_toolkit->native_update(n.native_view, n.kind, *patch, std::nullopt);
         }
-        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
-    }
+        return true;
+    });
 }
 
 void Tree::hit_slop(NodeId id, Insets insets)
