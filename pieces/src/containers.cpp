@@ -97,7 +97,6 @@ NodeId OverflowRow::build(NodeId parent)
     }
     zub::spec::ScrollProps scroll_props;
     scroll_props.axis = 1;
-    scroll_props.edge_style = 2;
     PropsValue props = PropsValue::make(scroll_props);
     zub::core::NewNode scroll;
     scroll.kind = "zub.scroll";

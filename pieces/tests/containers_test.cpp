@@ -3,6 +3,7 @@
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/decorators.hpp>
 #include <zub/pieces/leaves.hpp>
+#include <zub/pieces/scroll.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/signal.hpp>
 
@@ -204,6 +205,7 @@ namespace {
                     return std::make_unique<InsetContainer>(inset(std::make_shared<double>(0), 1, spacer()));
                 },
                 "Inset built once" },
+            { "scroll", [] { return std::make_unique<Scroll>(scroll(spacer())); }, "Scroll built once" },
             { "closure", [this] { return leaf_piece("zub.label"); }, "Piece built once" },
         };
         for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <zub/gtk/focus.hpp>
 #include <zub/gtk/gestures.hpp>
 #include <zub/gtk/node_keys.hpp>
+#include <zub/gtk/scroll.hpp>
 #include <zub/gtk/startup.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/toolkit_state.hpp>
@@ -154,6 +155,8 @@ namespace {
             gtk_widget_set_can_target(fixed, container && container->targetable);
             return fixed;
         }
+        if (kind == "zub.scroll")
+            return create_scroll_view(props, node_key);
         if (kind == "zub.label") {
             if (const auto* label = props.get<zub::spec::LabelProps>())
                 return create_label(*label, node_key);
@@ -256,7 +259,7 @@ NativeView GtkToolkit::open_native_window(uint64_t, const zub::core::WindowDescr
 
 void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView& child, uint64_t)
 {
-    GtkWidget* container = widget_of(parent);
+    GtkWidget* container = scrollable_content(widget_of(parent));
     GtkWidget* widget = widget_of(child);
     if (!container || !widget || gtk_widget_get_parent(widget) == container)
         return;
@@ -270,7 +273,7 @@ void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView&
 
 void GtkToolkit::remove_native_child(const NativeView& parent, const NativeView& child)
 {
-    GtkWidget* container = widget_of(parent);
+    GtkWidget* container = scrollable_content(widget_of(parent));
     GtkWidget* widget = widget_of(child);
     if (!container || !widget)
         return;
@@ -349,7 +352,10 @@ std::optional<double> GtkToolkit::native_baseline(
     return double(natural_baseline);
 }
 
-void GtkToolkit::set_scrolled_content_size(const NativeView&, double, double) { }
+void GtkToolkit::set_scrolled_content_size(const NativeView& view, double width, double height)
+{
+    size_scroll_content(widget_of(view), width, height);
+}
 
 void GtkToolkit::reveal_rect(const NativeView&, const zub::core::Rect&, bool) { }
 

@@ -120,14 +120,33 @@ struct ProgressProps {
 // The container record is the core's, which builds styled containers itself.
 using ContainerProps = zub::core::ContainerProps;
 
-// The creation record of a "zub.scroll" node: where the content starts, the scroll axis and two
-// style bytes whose looks are the backend's.
+// Where a scroll comes to rest: anywhere, on whole pages, or on steps of `distance` points.
+struct ScrollSnap {
+    enum class Kind : uint64_t { Free = 0, Paging = 1, Interval = 2 };
+    Kind kind { Kind::Free };
+    double distance { 0.0 };
+    bool operator==(const ScrollSnap&) const = default;
+};
+
+struct ZoomRange {
+    double min { 1.0 };
+    double max { 1.0 };
+    bool operator==(const ZoomRange&) const = default;
+};
+
+// The creation record of a "zub.scroll" node. The backend reads the axis, the indicator setting
+// and the two report flags; the rest is for toolkits that can zoom, snap and bounce.
 struct ScrollProps {
-    std::optional<double> initial_x;
-    std::optional<double> initial_y;
+    std::optional<ZoomRange> zoom_range {};
+    ScrollSnap snap {};
     uint8_t axis { 0 }; // 0 vertical, 1 horizontal
-    uint8_t indicator_style { 0 };
-    uint8_t edge_style { 0 };
+    bool hide_indicators { false };
+    uint8_t option { 0 }; // passed to the native view unchanged
+    bool report_offsets { false };
+    bool report_phase { false };
+    uint8_t bounce { 2 }; // 0 turns bouncing at the ends off
+    bool dismiss_focus_on_drag { false };
+    bool operator==(const ScrollProps&) const = default;
 };
 
 }
