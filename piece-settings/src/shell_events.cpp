@@ -4,6 +4,9 @@
 
 #include <zub/gtk/event_sink.hpp>
 #include <zub/preferences/settings_shell.hpp>
+#include <zub/process/ffi_guard.hpp>
+
+#include "preferences_dialog.hpp"
 
 namespace zub::piece_settings {
 
@@ -21,21 +24,25 @@ namespace {
 
     void visible_page_changed(GObject*, GParamSpec*, gpointer data)
     {
-        auto* page = static_cast<PageChangeData*>(data);
-        if (page->state->applying)
-            return;
-        std::optional<zub::core::NativeEvent> event
-            = zub::preferences::settings_select_event(false, page->state->visible_page_name());
-        if (event)
-            zub::gtk::emit_native_event(page->panel_key, std::move(*event));
+        zub::process::ffi_guard([&] {
+            auto* page = static_cast<PageChangeData*>(data);
+            if (page->state->applying)
+                return;
+            std::optional<zub::core::NativeEvent> event
+                = zub::preferences::settings_select_event(false, page->state->visible_page_name());
+            if (event)
+                zub::gtk::emit_native_event(page->panel_key, std::move(*event));
+        });
     }
 
     void release_page_data(gpointer data, GClosure*) { delete static_cast<PageChangeData*>(data); }
 
     void row_activated(GtkWidget*, gpointer data)
     {
-        auto* row = static_cast<RowData*>(data);
-        zub::gtk::emit_native_event(row->panel_key, zub::preferences::settings_row_event(row->row_id));
+        zub::process::ffi_guard([&] {
+            auto* row = static_cast<RowData*>(data);
+            zub::gtk::emit_native_event(row->panel_key, zub::preferences::settings_row_event(row->row_id));
+        });
     }
 
     void release_row_data(gpointer data, GClosure*) { delete static_cast<RowData*>(data); }
@@ -44,34 +51,37 @@ namespace {
         GtkWidget* widget, const char* signal, std::shared_ptr<SettingsPanelState> state, uint64_t panel_key)
     {
         auto* data = new PageChangeData { std::move(state), panel_key };
-        g_signal_connect_data(widget, signal, G_CALLBACK(visible_page_changed), data, release_page_data,
-            GConnectFlags(0));
+        g_signal_connect_data(
+            widget, signal, G_CALLBACK(visible_page_changed), data, release_page_data, GConnectFlags(0));
     }
 
 }
 
-SettingsPanelState::SettingsPanelState(GtkWidget* shell, bool embedded)
+SettingsPanelState::SettingsPanelState(GtkWidget* shell, bool embedded, uint64_t panel_key)
     : m_embedded(embedded)
+    , m_panel_key(panel_key)
 {
     g_weak_ref_init(&m_shell, shell);
 }
 
 SettingsPanelState::~SettingsPanelState() { g_weak_ref_clear(&m_shell); }
 
+GtkWidget* SettingsPanelState::shell() const { return static_cast<GtkWidget*>(g_weak_ref_get(&m_shell)); }
+
 std::optional<std::string> SettingsPanelState::visible_page_name() const
 {
-    auto* shell = static_cast<GtkWidget*>(g_weak_ref_get(const_cast<GWeakRef*>(&m_shell)));
-    if (!shell)
+    GtkWidget* host = shell();
+    if (!host)
         return std::nullopt;
     const char* name = nullptr;
-    if (m_embedded && ADW_IS_VIEW_STACK(shell))
-        name = adw_view_stack_get_visible_child_name(ADW_VIEW_STACK(shell));
-    else if (!m_embedded && ADW_IS_PREFERENCES_WINDOW(shell))
-        name = adw_preferences_window_get_visible_page_name(ADW_PREFERENCES_WINDOW(shell));
+    if (m_embedded && ADW_IS_VIEW_STACK(host))
+        name = adw_view_stack_get_visible_child_name(ADW_VIEW_STACK(host));
+    else if (!m_embedded)
+        name = dialog_visible_page_name(host);
     std::optional<std::string> result;
     if (name)
         result = std::string(name);
-    g_object_unref(shell);
+    g_object_unref(host);
     return result;
 }
 
@@ -80,7 +90,8 @@ void connect_visible_page(GtkWidget* dialog, std::shared_ptr<SettingsPanelState>
     connect_page_signal(dialog, "notify::visible-page", std::move(state), panel_key);
 }
 
-void connect_visible_child_name(GtkWidget* stack, std::shared_ptr<SettingsPanelState> state, uint64_t panel_key)
+void connect_visible_child_name(
+    GtkWidget* stack, std::shared_ptr<SettingsPanelState> state, uint64_t panel_key)
 {
     connect_page_signal(stack, "notify::visible-child-name", std::move(state), panel_key);
 }
@@ -88,7 +99,8 @@ void connect_visible_child_name(GtkWidget* stack, std::shared_ptr<SettingsPanelS
 void connect_row_activated(GtkWidget* row, uint64_t panel_key, uint64_t row_id)
 {
     auto* data = new RowData { panel_key, row_id };
-    g_signal_connect_data(row, "activated", G_CALLBACK(row_activated), data, release_row_data, GConnectFlags(0));
+    g_signal_connect_data(
+        row, "activated", G_CALLBACK(row_activated), data, release_row_data, GConnectFlags(0));
 }
 
 }

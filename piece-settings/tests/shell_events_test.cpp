@@ -52,8 +52,10 @@ namespace {
     TEST_F(ShellEvents, DialogPageChangesSendTheVisiblePageExceptWhileApplying)
     {
         GtkWidget* dialog = adw_preferences_window_new();
-        adw_preferences_window_add(ADW_PREFERENCES_WINDOW(dialog), ADW_PREFERENCES_PAGE(page_named("appearance")));
-        adw_preferences_window_add(ADW_PREFERENCES_WINDOW(dialog), ADW_PREFERENCES_PAGE(page_named("language")));
+        adw_preferences_window_add(
+            ADW_PREFERENCES_WINDOW(dialog), ADW_PREFERENCES_PAGE(page_named("appearance")));
+        adw_preferences_window_add(
+            ADW_PREFERENCES_WINDOW(dialog), ADW_PREFERENCES_PAGE(page_named("language")));
         auto state = std::make_shared<SettingsPanelState>(dialog, false);
         std::weak_ptr<SettingsPanelState> watch = state;
         connect_visible_page(dialog, state, 7);
