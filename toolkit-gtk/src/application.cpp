@@ -135,6 +135,10 @@ void run_gtk_application(ApplicationConfig config, std::function<void(const Moun
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     g_application_run(G_APPLICATION(app), int(args.size()), argv.data());
+    // The run is over, but GTK keeps the application's windows as toplevels of the process: a
+    // later run (or anything reading the process's windows) would still find them.
+    while (GList* windows = gtk_application_get_windows(GTK_APPLICATION(app)))
+        gtk_window_destroy(GTK_WINDOW(windows->data));
     g_object_unref(quit);
     g_object_unref(app);
 }

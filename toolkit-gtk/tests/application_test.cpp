@@ -93,18 +93,23 @@ namespace {
             install_event_sink(sink);
             int mounts = 0;
             MountRequest seen;
+            guint toplevels = g_list_model_get_n_items(gtk_window_get_toplevels());
+            bool root_is_fixed = false; // read while the window exists
             run_gtk_application(
                 ApplicationConfig { "Run", 500, 400 },
                 [&](const MountRequest& request) {
                     ++mounts;
                     seen = request;
+                    root_is_fixed = is_fixed_container(request.root);
                     g_application_activate(G_APPLICATION(request.application)); // does nothing more
                     quit_soon(request.application);
                 },
                 c.documents);
             install_event_sink(nullptr);
+            EXPECT_EQ(g_list_model_get_n_items(gtk_window_get_toplevels()), toplevels)
+                << "the run's main window is not left behind as a toplevel of the process";
             EXPECT_EQ(mounts, 1);
-            EXPECT_TRUE(is_fixed_container(seen.root));
+            EXPECT_TRUE(root_is_fixed);
             EXPECT_EQ(seen.width, 500.0);
             EXPECT_EQ(seen.height, 400.0);
             ASSERT_FALSE(sink->events.empty());
