@@ -5,6 +5,7 @@
 #include <string>
 
 #include <zub/gtk/cell.hpp>
+#include <zub/gtk/containers.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/focus.hpp>
 #include <zub/gtk/gestures.hpp>
@@ -157,6 +158,16 @@ namespace {
         }
         if (kind == "zub.scroll")
             return create_scroll_view(props, node_key);
+        if (kind == "zub.cover")
+            return create_cover(props, node_key);
+        if (kind == "zub.split")
+            return create_split(props, node_key);
+        if (kind == "zub.split_pane")
+            return create_split_pane(props, node_key);
+        if (kind == "zub.inspector")
+            return create_inspector(props, node_key);
+        if (kind == "zub.inspector_pane")
+            return create_inspector_pane(props, node_key);
         if (kind == "zub.label") {
             if (const auto* label = props.get<zub::spec::LabelProps>())
                 return create_label(*label, node_key);
@@ -257,15 +268,18 @@ NativeView GtkToolkit::create_widget(
 
 NativeView GtkToolkit::open_native_window(uint64_t, const zub::core::WindowDescription&, bool) { return {}; }
 
-void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView& child, uint64_t)
+void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position)
 {
     GtkWidget* container = scrollable_content(widget_of(parent));
     GtkWidget* widget = widget_of(child);
     if (!container || !widget || gtk_widget_get_parent(widget) == container)
         return;
+    if (attach_to_pane_host(container, widget, position))
+        return;
     if (GTK_IS_FIXED(container)) {
         gtk_fixed_put(GTK_FIXED(container), widget, 0, 0);
         open_overflow_ancestors(widget);
+        cover_attached(widget);
     } else if (is_cell(container)) {
         gtk_widget_set_parent(widget, container);
     }
@@ -276,6 +290,8 @@ void GtkToolkit::remove_native_child(const NativeView& parent, const NativeView&
     GtkWidget* container = scrollable_content(widget_of(parent));
     GtkWidget* widget = widget_of(child);
     if (!container || !widget)
+        return;
+    if (detach_from_pane_host(container, widget))
         return;
     if (GTK_IS_FIXED(container) && gtk_widget_get_parent(widget) == container)
         gtk_fixed_remove(GTK_FIXED(container), widget);
@@ -394,6 +410,8 @@ void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
         return;
     }
     if (apply_leaf_update(widget, kind, props))
+        return;
+    if (apply_container_update(widget, kind, props))
         return;
     if (const RendererEntry* entry = renderer(kind); entry && entry->update)
         entry->update(widget, props);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The creation records of the kinds that host other nodes in panes or rows: two-pane splits, side
+// inspectors, navigation hosts and their pages, the sidebar menu, lists, outlines and list items.
+// The backend recognises each by its type; a record of another type makes it use the kind's
+// defaults.
+namespace zub::spec {
+
+// "zub.split": the first pane's share, the least either pane may shrink to, and the axis.
+struct SplitProps {
+    double fraction { 0.5 };
+    double min_pane_size { 80.0 };
+    uint8_t orientation { 0 }; // 0 side by side, 1 stacked
+};
+
+// "zub.split_pane" and "zub.inspector_pane": which pane of the parent the node fills (0 the
+// first pane or the content, 1 the second pane or the panel).
+struct SplitPaneProps {
+    uint8_t pane { 0 };
+};
+struct InspectorPaneProps {
+    uint8_t pane { 0 };
+};
+
+// "zub.inspector": a side panel of `width` beside the content, on the leading or trailing edge.
+struct InspectorProps {
+    double width { 280.0 };
+    bool visible { false };
+    bool leading { false };
+};
+
+// "zub.nav": 0 three panes (sidebar, optional middle pane, detail), 1 a stack of pushed pages,
+// 2 and above pages switched by a tab switcher.
+struct NavProps {
+    std::optional<double> middle_width;
+    bool show_middle { false };
+    uint8_t style { 0 };
+};
+
+// "zub.nav_page": the page title and, in a three-pane host, its pane (0 sidebar, 1 middle,
+// 2 detail).
+struct NavPageProps {
+    std::string title;
+    uint8_t pane { 2 };
+};
+
+// One entry of the sidebar menu; a non-empty section title starts a section above the item.
+struct NavMenuItem {
+    std::string title;
+    std::string icon;
+    std::string section;
+    bool operator==(const NavMenuItem&) const = default;
+};
+
+// "zub.nav_menu": the sidebar's items and the selected one.
+struct NavMenuProps {
+    std::vector<NavMenuItem> items;
+    std::optional<uint32_t> selected;
+};
+
+// "zub.list": the row height (none: rows measure themselves) and what the native list offers.
+struct ListProps {
+    std::optional<double> row_height;
+    bool selectable { false };
+    bool reorderable { false };
+    bool pinned_headers { false };
+    bool separators { false };
+};
+
+// "zub.tree": whether several rows may be selected at once.
+struct TreeProps {
+    bool multiple { false };
+};
+
+// "zub.list_item": a standard row (icon, title, subtitle, trailing detail, checkmark).
+struct ListItemProps {
+    std::string title;
+    std::string subtitle;
+    std::string detail;
+    std::string icon;
+    std::optional<bool> checked;
+    bool operator==(const ListItemProps&) const = default;
+};
+
+}
