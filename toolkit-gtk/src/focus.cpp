@@ -166,6 +166,9 @@ void set_focusable_for_node(GtkWidget* widget, uint64_t node_key, bool focusable
     ToolkitState& state = toolkit_state();
     if (state.focus_wired.contains(widget_key(widget)))
         return;
+    // A widget that is no node's own view would otherwise leave its mark for the next widget made
+    // at its address.
+    forget_when_finalised(widget);
     state.focus_wired.insert(widget_key(widget), true);
     g_signal_connect_data(
         widget, "notify::has-focus", G_CALLBACK(focus_notified), new uint64_t(node_key),

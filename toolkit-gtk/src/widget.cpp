@@ -33,10 +33,19 @@ namespace {
     }
 }
 
+void forget_when_finalised(GtkWidget* widget)
+{
+    static GQuark tracked = g_quark_from_static_string("zub-forget-when-finalised");
+    if (!widget || g_object_get_qdata(G_OBJECT(widget), tracked))
+        return;
+    g_object_set_qdata(G_OBJECT(widget), tracked, GINT_TO_POINTER(1));
+    g_object_weak_ref(G_OBJECT(widget), forget_finalised, nullptr);
+}
+
 zub::core::NativeView adopt_widget(GtkWidget* widget)
 {
     g_object_ref_sink(widget);
-    g_object_weak_ref(G_OBJECT(widget), forget_finalised, nullptr);
+    forget_when_finalised(widget);
     return zub::core::NativeView(static_cast<void*>(widget), [](void* w) { g_object_unref(w); });
 }
 

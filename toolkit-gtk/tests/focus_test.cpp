@@ -137,6 +137,18 @@ namespace {
         install_event_sink(nullptr);
     }
 
+    TEST_F(FocusTest, AWiredWidgetThatGtkFinalisesLeavesNoMarkBehind)
+    {
+        GtkWidget* plain = gtk_fixed_new();
+        g_object_ref_sink(plain);
+        set_focusable_for_node(plain, 7, true);
+        zub::spec::WidgetKey key = widget_key(plain);
+        ASSERT_TRUE(toolkit_state().focus_wired.contains(key));
+        g_object_unref(plain);
+        EXPECT_FALSE(toolkit_state().focus_wired.contains(key))
+            << "a new widget at the same address would be taken for wired";
+    }
+
     TEST_F(FocusTest, APressFocusesTheWidgetUnlessAnInnerControlIsUnderIt)
     {
         GtkWidget* surface = gtk_fixed_new();

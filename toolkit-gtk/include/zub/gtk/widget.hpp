@@ -12,6 +12,9 @@ namespace zub::gtk {
 // is finalised, however that happens, is forgotten by every per-widget registry of the thread, so
 // an entry can never outlive its widget and be applied to a new widget at the same address.
 zub::core::NativeView adopt_widget(GtkWidget* widget);
+// The same lifetime rule for a widget that is no node's view but gets registry entries (once per
+// widget, however often it is asked).
+void forget_when_finalised(GtkWidget* widget);
 // The widget of a native view (no reference taken); null for an empty view.
 GtkWidget* widget_of(const zub::core::NativeView& view);
 // The key per-widget registries use for a widget: its address.
