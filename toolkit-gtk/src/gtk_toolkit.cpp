@@ -6,6 +6,8 @@
 
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/containers.hpp>
+#include <zub/gtk/list_view.hpp>
+#include <zub/gtk/secondary_window.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/focus.hpp>
 #include <zub/gtk/gestures.hpp>
@@ -16,6 +18,7 @@
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
+#include <zub/spec/host_props.hpp>
 #include <zub/spec/node_props.hpp>
 #include <zub/spec/placeholder.hpp>
 
@@ -158,6 +161,11 @@ namespace {
         }
         if (kind == "zub.scroll")
             return create_scroll_view(props, node_key);
+        if (kind == "zub.list") {
+            if (props.get<zub::spec::ListProps>())
+                return create_list_view(props, node_key);
+            return placeholder(kind);
+        }
         if (kind == "zub.cover")
             return create_cover(props, node_key);
         if (kind == "zub.split")
@@ -266,7 +274,26 @@ NativeView GtkToolkit::create_widget(
     return adopt_widget(widget);
 }
 
-NativeView GtkToolkit::open_native_window(uint64_t, const zub::core::WindowDescription&, bool) { return {}; }
+NativeView GtkToolkit::open_native_window(uint64_t node_key, const zub::core::WindowDescription& window, bool)
+{
+    return open_secondary_window(node_key, window);
+}
+
+void GtkToolkit::close_native_window(const NativeView& window, uint64_t)
+{
+    close_secondary_window(widget_of(window));
+}
+
+void GtkToolkit::present_native_window(const NativeView& window)
+{
+    present_secondary_window(widget_of(window));
+}
+
+void GtkToolkit::install_list_binding(const NativeView& view, std::shared_ptr<zub::core::ListCallbacks> binding)
+{
+    if (GtkWidget* widget = widget_of(view))
+        install_list_driver(widget, std::move(binding));
+}
 
 void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position)
 {
@@ -318,6 +345,12 @@ void GtkToolkit::remove_widget(NativeView view)
     if (!widget)
         return;
     zub::spec::forget_widget(widget_key(widget));
+    // The content of a window goes with its window.
+    if (GtkWidget* window = secondary_window_of(widget)) {
+        gtk_window_destroy(GTK_WINDOW(window));
+        view.reset();
+        return;
+    }
     GtkWidget* parent = gtk_widget_get_parent(widget);
     if (parent && GTK_IS_FIXED(parent))
         gtk_fixed_remove(GTK_FIXED(parent), widget);
@@ -412,6 +445,8 @@ void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
     if (apply_leaf_update(widget, kind, props))
         return;
     if (apply_container_update(widget, kind, props))
+        return;
+    if (kind == "zub.list" && apply_list_update(widget, props))
         return;
     if (const RendererEntry* entry = renderer(kind); entry && entry->update)
         entry->update(widget, props);

@@ -60,6 +60,10 @@ public:
     void set_widget_sensitive(const zub::core::NativeView& widget, bool sensitive) override;
     void apply_accessibility(
         const zub::core::NativeView& widget, const zub::core::AccessibilityProps& info) override;
+    void install_list_binding(
+        const zub::core::NativeView& widget, std::shared_ptr<zub::core::ListCallbacks> binding) override;
+    void close_native_window(const zub::core::NativeView& window, uint64_t node_key) override;
+    void present_native_window(const zub::core::NativeView& window) override;
 
     // Appearance, text scale, text measurement and fonts (appearance.cpp).
     bool is_dark_appearance() override;

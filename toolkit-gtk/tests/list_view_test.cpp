@@ -1,0 +1,173 @@
+#include "gtk_tree_fixture.hpp"
+
+#include <zub/core/list_nodes.hpp>
+#include <zub/gtk/list_view.hpp>
+#include <zub/spec/host_props.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+    using zub::core::EventKind;
+    using zub::core::NativeEvent;
+
+    class RecordingSink final : public CoreEventSink {
+    public:
+        void deliver(uint64_t key, NativeEvent event) override { events.emplace_back(key, std::move(event)); }
+        std::vector<std::pair<uint64_t, NativeEvent>> events;
+    };
+
+    template <class F> bool run_until(F done)
+    {
+        gint64 end = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+        while (!done() && g_get_monotonic_time() < end)
+            g_main_context_iteration(nullptr, FALSE);
+        return done();
+    }
+
+    // The texts of the labels under `widget`, in widget order.
+    void collect_labels(GtkWidget* widget, std::vector<std::string>& out)
+    {
+        if (GTK_IS_LABEL(widget))
+            out.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+            collect_labels(child, out);
+    }
+
+    class ListViewTest : public GtkTreeFixture {
+    protected:
+        uint64_t rows { 3 };
+        NodeId list;
+
+        NodeId make_list(zub::spec::ListProps props)
+        {
+            list = append(*zub::core::current_root(), "zub.list", props);
+            gtk_widget_set_size_request(widget_for(list), 300, 400);
+            return list;
+        }
+        // A driver whose rows are labels "Row <index>".
+        void mount()
+        {
+            zub::core::ListSpec spec;
+            spec.row_count = [this] { return rows; };
+            spec.row_key = [](uint64_t row) { return 100 + row; };
+            spec.build_row = [this](uint64_t index, NodeId cell) {
+                append(cell, "zub.label", zub::spec::LabelProps { "Row " + std::to_string(index) });
+                return zub::core::RowContent {};
+            };
+            zub::core::with_tree([&](zub::core::NativeTree& tree) { tree.mount_list(list, std::move(spec)); });
+        }
+        std::vector<std::string> shown_rows()
+        {
+            std::vector<std::string> texts;
+            collect_labels(widget_for(list), texts);
+            return texts;
+        }
+        GtkListView* view() { return list_record(widget_for(list))->view; }
+    };
+
+    TEST_F(ListViewTest, AMountedListShowsTheDriversRowsAndActivationReachesTheListNode)
+    {
+        make_list(zub::spec::ListProps {});
+        std::shared_ptr<ListRecord> record = list_record(widget_for(list));
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(GTK_IS_SCROLLED_WINDOW(widget_for(list)));
+        EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(record->view), "zub-list"));
+        EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), 0u) << "no rows before the mount";
+
+        mount();
+        EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), 3u);
+        ASSERT_TRUE(run_until([&] { return shown_rows().size() == 3; }));
+        EXPECT_EQ(shown_rows(), (std::vector<std::string> { "Row 0", "Row 1", "Row 2" }));
+
+        auto sink = std::make_shared<RecordingSink>();
+        install_event_sink(sink);
+        g_signal_emit_by_name(view(), "activate", 1u);
+        ASSERT_EQ(sink->events.size(), 1u);
+        EXPECT_EQ(sink->events[0].first, list.key());
+        EXPECT_EQ(sink->events[0].second,
+            (NativeEvent { EventKind::Activated, zub::core::payload::Unsigned { 1 } }));
+    }
+
+    TEST_F(ListViewTest, RowEditsFromTheCoreReachTheNativeModel)
+    {
+        make_list(zub::spec::ListProps {});
+        mount();
+        std::shared_ptr<ListRecord> record = list_record(widget_for(list));
+        ASSERT_TRUE(run_until([&] { return shown_rows().size() == 3; }));
+        struct Case {
+            const char* name;
+            std::vector<zub::core::ListOp> ops;
+            uint64_t rows_after;
+        };
+        for (const Case& c : { Case { "insert", { zub::core::ListOp::insert(3) }, 4 },
+                 Case { "remove two", { zub::core::ListOp::remove(0), zub::core::ListOp::remove(0) }, 2 },
+                 Case { "move", { zub::core::ListOp::move(0, 1) }, 2 },
+                 Case { "out of range", { zub::core::ListOp::remove(9) }, 2 } }) {
+            SCOPED_TRACE(c.name);
+            rows = c.rows_after;
+            zub::core::with_tree([&](zub::core::NativeTree& tree) {
+                tree.update_node(list, zub::core::PropsValue::make(zub::core::ListUpdate {
+                                             zub::core::ListUpdate::Tag::Changes, c.ops }), false);
+            });
+            EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), c.rows_after);
+        }
+        rows = 5;
+        zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            tree.update_node(list, zub::core::PropsValue::make(zub::core::ListUpdate { zub::core::ListUpdate::Tag::Reload }), false);
+        });
+        EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), 5u);
+        ASSERT_TRUE(run_until([&] { return shown_rows().size() == 5; }));
+        EXPECT_EQ(shown_rows().back(), "Row 4");
+    }
+
+    TEST_F(ListViewTest, SelectionByTheUserIsReportedAndTheCoresOwnIsNot)
+    {
+        make_list(zub::spec::ListProps { std::nullopt, true });
+        mount();
+        std::shared_ptr<ListRecord> record = list_record(widget_for(list));
+        ASSERT_TRUE(record->selection);
+        auto sink = std::make_shared<RecordingSink>();
+        install_event_sink(sink);
+
+        zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            tree.update_node(list, zub::core::PropsValue::make(zub::core::ListUpdate {
+                                         zub::core::ListUpdate::Tag::Select, {}, 0, 0.0, 0, { 2 } }), false);
+        });
+        ASSERT_TRUE(run_until([&] { return gtk_single_selection_get_selected(record->selection) == 2; }));
+        EXPECT_TRUE(sink->events.empty());
+
+        gtk_selection_model_select_item(GTK_SELECTION_MODEL(record->selection), 1, TRUE);
+        gtk_selection_model_unselect_item(GTK_SELECTION_MODEL(record->selection), 1);
+        ASSERT_EQ(sink->events.size(), 2u);
+        EXPECT_EQ(sink->events[0].second, NativeEvent::selected(1));
+        EXPECT_EQ(sink->events[1].second, NativeEvent::selected(-1)) << "deselecting reports none";
+    }
+
+    TEST_F(ListViewTest, ReleasingTheListForgetsItsRecordAndItsRowCells)
+    {
+        make_list(zub::spec::ListProps {});
+        mount();
+        ASSERT_TRUE(run_until([&] { return shown_rows().size() == 3; }));
+        zub::spec::WidgetKey key = widget_key(widget_for(list));
+        std::weak_ptr<ListRecord> record = list_record(widget_for(list));
+        EXPECT_GT(list_registries().cell_rows.size(), 0u);
+        zub::core::with_tree_remove_subtree(list);
+        zub::core::with_tree_flush_layout();
+        run_pending();
+        EXPECT_FALSE(list_registries().lists.contains(key));
+        EXPECT_TRUE(record.expired());
+        EXPECT_EQ(list_registries().cell_rows.size(), 0u);
+    }
+
+    TEST_F(ListViewTest, AListWithAForeignRecordIsAPlaceholder)
+    {
+        NodeId wrong = append(*zub::core::current_root(), "zub.list", zub::spec::LabelProps { "x" });
+        GtkWidget* widget = widget_for(wrong);
+        ASSERT_TRUE(GTK_IS_LABEL(widget));
+        EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget)), "\u27e8zub.list\u27e9");
+        EXPECT_FALSE(list_record(widget));
+    }
+
+}
+}
