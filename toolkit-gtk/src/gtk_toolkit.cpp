@@ -22,7 +22,12 @@
 #include <zub/spec/node_props.hpp>
 #include <zub/spec/placeholder.hpp>
 
+#include "canvas_widget.hpp"
+#include "image_widget.hpp"
 #include "leaf_controls.hpp"
+#include "picker.hpp"
+#include "placeholder_widget.hpp"
+#include "text_area.hpp"
 #include "widget_updates.hpp"
 
 namespace zub::gtk {
@@ -80,14 +85,7 @@ namespace {
         gtk_widget_add_controller(widget, focus);
     }
 
-    GtkWidget* placeholder(std::string_view kind)
-    {
-        zub::spec::placeholder_renderer(kind, "gtk");
-        std::string text = "\u27e8" + std::string(kind) + "\u27e9";
-        GtkWidget* label = gtk_label_new(text.c_str());
-        gtk_widget_set_can_target(label, FALSE);
-        return label;
-    }
+    GtkWidget* placeholder(std::string_view kind) { return placeholder_widget(kind); }
 
     // The record a label is created with: its text style, colour, runs and line settings.
     LabelStyle initial_label_style(const zub::spec::LabelProps& props)
@@ -221,6 +219,14 @@ namespace {
                 return create_progress(*progress);
             return placeholder(kind);
         }
+        if (kind == "zub.text_area")
+            return create_text_area(props, node_key);
+        if (kind == "zub.picker")
+            return create_picker(props, node_key);
+        if (kind == "zub.image")
+            return create_image(props);
+        if (kind == "zub.canvas")
+            return create_canvas(node_key);
         return nullptr;
     }
 
@@ -369,6 +375,8 @@ zub::core::Size GtkToolkit::native_measure(
         return {};
     if (const RendererEntry* entry = renderer(kind); entry && entry->measure)
         return entry->measure(widget, proposal);
+    if (kind == "zub.text_area")
+        return measure_text_area(widget, proposal.width);
     // The frame the widget was last given is its size request; measuring asks for its own size.
     int request_width = -1, request_height = -1;
     gtk_widget_get_size_request(widget, &request_width, &request_height);
@@ -448,6 +456,15 @@ void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
         return;
     if (kind == "zub.list" && apply_list_update(widget, props))
         return;
+    if (kind == "zub.text_area" || kind == "zub.picker" || kind == "zub.image") {
+        if (kind == "zub.text_area")
+            update_text_area(widget, props);
+        else if (kind == "zub.picker")
+            update_picker(widget, props);
+        else
+            update_image(widget, props);
+        return;
+    }
     if (const RendererEntry* entry = renderer(kind); entry && entry->update)
         entry->update(widget, props);
 }
@@ -473,7 +490,11 @@ void GtkToolkit::set_widget_transform(const NativeView&, const zub::core::Transf
 {
 }
 
-void GtkToolkit::redraw_canvas_widget(const NativeView&, const zub::core::DrawList&, double, double) { }
+// A canvas drawing is a drawing list of the value layer.
+void GtkToolkit::redraw_canvas_widget(const NativeView& view, const zub::core::DrawList& draw, double, double)
+{
+    set_canvas_drawing(widget_of(view), std::static_pointer_cast<const zub::spec::DrawList>(draw));
+}
 
 std::unique_ptr<zub::core::FrameCallbackHandle> GtkToolkit::add_tick_callback(
     const NativeView& view, zub::core::FrameCallback callback)

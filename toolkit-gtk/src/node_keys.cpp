@@ -41,15 +41,36 @@ namespace {
         }
     };
 
-    // What a key controller's handlers need: the node and the controller's own pressed keys.
+    constexpr uint8_t NO_KEY_IN_PROGRESS = 2;
+
+    // What a key controller's handlers need: the node and the controller's own pressed keys; on a
+    // focusable node widget also its input method and the key being passed through it (its
+    // keycode and repeat flag, or NO_KEY_IN_PROGRESS outside the filter call).
     struct KeyTarget {
         uint64_t node_key { 0 };
         PressedKeys pressed;
+        GtkIMContext* input_method { nullptr };
+        uint32_t keycode_in_progress { 0 };
+        uint8_t repeat_in_progress { NO_KEY_IN_PROGRESS };
+
+        KeyTarget(uint64_t key)
+            : node_key(key)
+        {
+        }
+        KeyTarget(const KeyTarget&) = delete;
+        KeyTarget& operator=(const KeyTarget&) = delete;
+        ~KeyTarget()
+        {
+            if (!input_method)
+                return;
+            gtk_im_context_set_client_widget(input_method, nullptr);
+            g_object_unref(input_method);
+        }
     };
 
     KeyTarget* attach_target(GtkEventController* controller, uint64_t node_key)
     {
-        auto* target = new KeyTarget { node_key, {} };
+        auto* target = new KeyTarget(node_key);
         g_object_set_data_full(G_OBJECT(controller), "zub-key-target", target,
             [](gpointer data) { delete static_cast<KeyTarget*>(data); });
         return target;
@@ -108,8 +129,21 @@ namespace {
             if (!modifiers)
                 return;
             bool repeat = target->pressed.contains(keycode);
-            std::optional<KeyEvent> event
-                = focusable_key_event(keyval, *modifiers, node_takes_text_input(target->node_key));
+            bool takes_text = node_takes_text_input(target->node_key);
+            // Typed text comes through the input method (dead keys and compositions included);
+            // what it does not consume is read from the key itself.
+            GdkEvent* current = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+            if (takes_text && target->input_method && current) {
+                target->keycode_in_progress = keycode;
+                target->repeat_in_progress = repeat ? 1 : 0;
+                bool consumed = gtk_im_context_filter_keypress(target->input_method, current);
+                target->repeat_in_progress = NO_KEY_IN_PROGRESS;
+                if (consumed) {
+                    handled = TRUE;
+                    return;
+                }
+            }
+            std::optional<KeyEvent> event = focusable_key_event(keyval, *modifiers, takes_text);
             if (!event)
                 return;
             emit_key(*target, keycode, *event, repeat);
@@ -121,8 +155,36 @@ namespace {
     // Keys held while the focus leaves get no release.
     void node_focus_changed(GObject* widget, GParamSpec*, gpointer data)
     {
-        if (!gtk_widget_has_focus(GTK_WIDGET(widget)))
-            static_cast<KeyTarget*>(data)->pressed.keys.clear();
+        auto* target = static_cast<KeyTarget*>(data);
+        if (gtk_widget_has_focus(GTK_WIDGET(widget))) {
+            if (target->input_method && node_takes_text_input(target->node_key))
+                gtk_im_context_focus_in(target->input_method);
+            return;
+        }
+        if (target->input_method) {
+            gtk_im_context_reset(target->input_method);
+            gtk_im_context_focus_out(target->input_method);
+        }
+        target->pressed.keys.clear();
+    }
+
+    // Text from the input method. A one-character text during a key press stands for that key, so
+    // its release is delivered with the typed character; anything else goes out on its own.
+    void text_committed(GtkIMContext*, const char* text, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            auto* target = static_cast<KeyTarget*>(data);
+            if (!text || !*text || !node_takes_text_input(target->node_key))
+                return;
+            std::optional<char32_t> single = zub::spec::utf8_single(text);
+            KeyboardKey key = single ? KeyboardKey::of_character(*single) : KeyboardKey {};
+            KeyEvent event { std::string(text), key, PHASE_DOWN, 0 };
+            if (target->repeat_in_progress == NO_KEY_IN_PROGRESS || !single) {
+                emit_key_event(target->node_key, event);
+                return;
+            }
+            emit_key(*target, target->keycode_in_progress, event, target->repeat_in_progress == 1);
+        });
     }
 
     std::optional<Tag> text_field_key(guint keyval)
@@ -208,11 +270,20 @@ void install_node_key_controller(GtkWidget* widget, uint64_t node_key)
 {
     GtkEventController* keys = gtk_event_controller_key_new();
     KeyTarget* target = attach_target(keys, node_key);
+    target->input_method = gtk_im_multicontext_new();
+    gtk_im_context_set_client_widget(target->input_method, widget);
+    g_signal_connect(target->input_method, "commit", G_CALLBACK(text_committed), target);
+    g_object_set_data(G_OBJECT(widget), "zub-input-method", target->input_method);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(node_key_pressed), target);
     g_signal_connect(keys, "key-released", G_CALLBACK(key_released), target);
     gtk_widget_add_controller(widget, keys);
     // The controller belongs to the widget, so the target outlives this connection.
     g_signal_connect(widget, "notify::has-focus", G_CALLBACK(node_focus_changed), target);
+}
+
+GtkIMContext* node_input_method(GtkWidget* widget)
+{
+    return widget ? static_cast<GtkIMContext*>(g_object_get_data(G_OBJECT(widget), "zub-input-method")) : nullptr;
 }
 
 void install_text_field_keys(GtkWidget* field, uint64_t node_key)

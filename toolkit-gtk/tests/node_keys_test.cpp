@@ -249,5 +249,49 @@ namespace {
         EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(field)), "typed");
     }
 
+    TEST_F(NodeKeysTest, TextFromTheInputMethodReachesANodeThatTakesText)
+    {
+        auto log = std::make_shared<KeyLog>();
+        install_event_sink(log);
+        NodeId node = focusable_node();
+        GtkWidget* widget = widget_for(node);
+        GtkIMContext* input_method = node_input_method(widget);
+        ASSERT_TRUE(input_method);
+        gtk_widget_grab_focus(widget);
+        const uint64_t k = node.key();
+        struct Case {
+            const char* name;
+            bool has_handler, takes_text;
+            const char* committed;
+            std::optional<KeyPayload> expected;
+        };
+        const Case cases[] = {
+            { "one character is its key", true, true, "\u00e9", KeyPayload { "\u00e9", 0xe9, 0, 0 } },
+            { "a composition of two is other text", true, true, "\u304b\u306a", KeyPayload { "\u304b\u306a", 0, 0, 0 } },
+            { "empty text gives nothing", true, true, "", std::nullopt },
+            { "a node with only a key handler types nothing", true, false, "x", std::nullopt },
+            { "a node without a handler types nothing", false, false, "x", std::nullopt },
+        };
+        for (const Case& c : cases) {
+            log->keys.clear();
+            set_node_key_marks(k, c.has_handler, c.takes_text);
+            g_signal_emit_by_name(input_method, "commit", c.committed);
+            if (c.expected) {
+                using Keys = std::vector<std::pair<uint64_t, KeyPayload>>;
+                EXPECT_EQ(log->keys, (Keys { { k, *c.expected } })) << c.name;
+            } else {
+                EXPECT_TRUE(log->keys.empty()) << c.name;
+            }
+        }
+
+        // Text committed outside a key press is not a key that is down: no release follows it.
+        set_node_key_marks(k, true, true);
+        log->keys.clear();
+        g_signal_emit_by_name(input_method, "commit", "q");
+        release(key_controller(widget, GTK_PHASE_BUBBLE), GDK_KEY_q, 24);
+        ASSERT_EQ(log->keys.size(), 1u);
+        EXPECT_EQ(log->keys[0].second.phase, 0);
+    }
+
 }
 }

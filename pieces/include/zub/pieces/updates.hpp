@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <zub/core/props.hpp>
 #include <zub/spec/color.hpp>
@@ -188,6 +189,61 @@ struct ProgressUpdate {
             state.number = update.fraction;
         }
     }
+};
+
+// Updates of "zub.text_area" nodes.
+struct TextAreaUpdate {
+    enum class Tag : uint8_t { SetText = 0, SetEditable = 1, SetSelectable = 2 };
+    Tag tag { Tag::SetText };
+    std::string text {};
+    bool flag { false };
+
+    static TextAreaUpdate set_text(std::string t) { return { Tag::SetText, std::move(t), false }; }
+    static TextAreaUpdate set_editable(bool on) { return { Tag::SetEditable, {}, on }; }
+    static TextAreaUpdate set_selectable(bool on) { return { Tag::SetSelectable, {}, on }; }
+
+    static void note_piece_state(const TextAreaUpdate& update, zub::core::PieceState& state)
+    {
+        if (update.tag == Tag::SetText)
+            state.text = update.text;
+    }
+};
+
+// Changes of "zub.picker" nodes: new option labels, the selected index, or the enabled state.
+struct PickerChange {
+    enum class Tag : uint8_t { SetOptions = 0, Select = 1, SetEnabled = 2 };
+    Tag tag { Tag::Select };
+    std::vector<std::string> options {};
+    uint64_t index { 0 };
+    bool flag { false };
+
+    static PickerChange set_options(std::vector<std::string> labels) { return { Tag::SetOptions, std::move(labels), 0, false }; }
+    static PickerChange select(uint64_t i) { return { Tag::Select, {}, i, false }; }
+    static PickerChange set_enabled(bool on) { return { Tag::SetEnabled, {}, 0, on }; }
+
+    static void note_piece_state(const PickerChange& change, zub::core::PieceState& state)
+    {
+        switch (change.tag) {
+        case Tag::SetOptions:
+            state.option_titles = change.options;
+            break;
+        case Tag::Select:
+            state.selected_index = int64_t(change.index);
+            break;
+        case Tag::SetEnabled:
+            state.enabled = change.flag ? 1 : 0;
+            return;
+        }
+        state.recompute_picker_text();
+    }
+};
+
+// Updates of "zub.image" nodes: a new tint (none: the image's own colours) or a new source.
+struct ImageUpdate {
+    std::variant<std::optional<zub::spec::Color>, zub::spec::ImageSource> value;
+
+    static ImageUpdate tint(std::optional<zub::spec::Color> c) { return { std::move(c) }; }
+    static ImageUpdate source(zub::spec::ImageSource s) { return { std::move(s) }; }
 };
 
 struct BackgroundShadow {

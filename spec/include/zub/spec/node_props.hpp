@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -147,6 +148,73 @@ struct ScrollProps {
     uint8_t bounce { 2 }; // 0 turns bouncing at the ends off
     bool dismiss_focus_on_drag { false };
     bool operator==(const ScrollProps&) const = default;
+};
+
+// The creation record of a "zub.text_area" node: a multi-line editor.
+struct TextAreaProps {
+    std::string text {};
+    std::string placeholder {};
+    uint32_t min_lines { 1 };
+    uint32_t max_lines { 0 }; // 0 = no maximum; never below min_lines otherwise
+    bool editable { true };
+    bool selectable { true };
+    bool spellcheck { false };
+    bool submit_on_enter { false }; // Enter submits, Shift+Enter breaks the line
+
+    static void seed_piece_state(const TextAreaProps& props, zub::core::PieceState& state)
+    {
+        state.text = props.text;
+    }
+};
+
+// The creation record of a "zub.picker" node: one choice among text options, drawn as a drop-down
+// menu (0), a row of linked buttons (1) or a column of radio buttons (any other style).
+struct PickerProps {
+    std::vector<std::string> options;
+    uint64_t selected { 0 };
+    bool enabled { true };
+    uint8_t style { 0 };
+
+    static void seed_piece_state(const PickerProps& props, zub::core::PieceState& state)
+    {
+        state.option_titles = props.options;
+        state.selected_index = int64_t(props.selected);
+        state.enabled = props.enabled ? 1 : 0;
+        state.recompute_picker_text();
+    }
+};
+
+// Where an image comes from: a file, a named image resource shipped with the program, an image
+// handle of the core, or encoded bytes.
+struct ImageSource {
+    enum class Tag : uint8_t { File = 0, Resource = 1, Handle = 2, Bytes = 3 };
+    Tag tag { Tag::Resource };
+    std::string name; // File: the path; Resource: the image name
+    uint64_t handle { 0 };
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+
+    static ImageSource file(std::string path) { return { Tag::File, std::move(path), 0, nullptr }; }
+    static ImageSource resource(std::string name) { return { Tag::Resource, std::move(name), 0, nullptr }; }
+    static ImageSource image_handle(uint64_t id) { return { Tag::Handle, {}, id, nullptr }; }
+    static ImageSource encoded(std::vector<uint8_t> data)
+    {
+        return { Tag::Bytes, {}, 0, std::make_shared<const std::vector<uint8_t>>(std::move(data)) };
+    }
+};
+
+// How an image is drawn: a tint replaces its colours and keeps its shape (its alpha), the
+// rendering mode picks smooth (0) or pixelated (1) scaling, and a size asks for that many points.
+struct ImageAppearance {
+    std::optional<Color> tint {};
+    uint8_t rendering { 0 };
+    std::optional<double> width {};
+    std::optional<double> height {};
+};
+
+struct ImageProps {
+    ImageSource source;
+    ImageAppearance appearance {};
+    uint8_t fit { 0 }; // 0 contain, 1 cover, 2 and 3 fill
 };
 
 }

@@ -23,6 +23,8 @@ std::optional<zub::spec::KeyEvent> focusable_key_event(guint keyval, uint8_t mod
 
 // Wires the key controller of a focusable node widget (once per widget).
 void install_node_key_controller(GtkWidget* widget, uint64_t node_key);
+// The input method of a focusable node widget, or null before its key controller is wired.
+GtkIMContext* node_input_method(GtkWidget* widget);
 // Wires the text field's capture-phase key controller that hands Escape, Up and Down to the node.
 void install_text_field_keys(GtkWidget* field, uint64_t node_key);
 

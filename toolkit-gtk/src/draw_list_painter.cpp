@@ -1,0 +1,380 @@
+#include "draw_list_painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include <pango/pangocairo.h>
+
+namespace zub::gtk {
+
+using namespace zub::spec;
+
+namespace {
+    // What save and restore keep besides cairo's own state.
+    struct PaintState {
+        std::optional<Rgba> shadow;
+        Point shadow_offset {};
+        cairo_operator_t blend { CAIRO_OPERATOR_OVER };
+    };
+
+    void set_rgba(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+
+    void add_stops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops)
+    {
+        for (const GradientStop& stop : stops) {
+            Rgba c = resolve_color(stop.color);
+            cairo_pattern_add_color_stop_rgba(
+                pattern, std::clamp(stop.offset, 0.0, 1.0), c.red, c.green, c.blue, c.alpha);
+        }
+    }
+
+    Rgba stop_colour_at(const std::vector<GradientStop>& stops, double t)
+    {
+        if (stops.empty())
+            return {};
+        if (t <= stops.front().offset)
+            return resolve_color(stops.front().color);
+        for (size_t i = 1; i < stops.size(); ++i) {
+            if (t > stops[i].offset)
+                continue;
+            Rgba a = resolve_color(stops[i - 1].color), b = resolve_color(stops[i].color);
+            double span = stops[i].offset - stops[i - 1].offset;
+            double f = span > 0 ? (t - stops[i - 1].offset) / span : 1.0;
+            return { a.red + (b.red - a.red) * f, a.green + (b.green - a.green) * f,
+                a.blue + (b.blue - a.blue) * f, a.alpha + (b.alpha - a.alpha) * f };
+        }
+        return resolve_color(stops.back().color);
+    }
+
+    // A sweep around the centre, as a mesh of thin wedges reaching well past any canvas.
+    cairo_pattern_t* conic_pattern(const Paint& paint)
+    {
+        constexpr int WEDGES = 90;
+        constexpr double REACH = 1e5;
+        cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+        double start = paint.start_angle * std::numbers::pi / 180.0;
+        for (int i = 0; i < WEDGES; ++i) {
+            double t0 = double(i) / WEDGES, t1 = double(i + 1) / WEDGES;
+            double a0 = start + t0 * 2 * std::numbers::pi, a1 = start + t1 * 2 * std::numbers::pi;
+            Rgba c0 = stop_colour_at(paint.stops, t0), c1 = stop_colour_at(paint.stops, t1);
+            cairo_mesh_pattern_begin_patch(mesh);
+            cairo_mesh_pattern_move_to(mesh, paint.x0, paint.y0);
+            cairo_mesh_pattern_line_to(
+                mesh, paint.x0 + REACH * std::cos(a0), paint.y0 + REACH * std::sin(a0));
+            cairo_mesh_pattern_line_to(
+                mesh, paint.x0 + REACH * std::cos(a1), paint.y0 + REACH * std::sin(a1));
+            cairo_mesh_pattern_set_corner_color_rgba(mesh, 0, c0.red, c0.green, c0.blue, c0.alpha);
+            cairo_mesh_pattern_set_corner_color_rgba(mesh, 1, c0.red, c0.green, c0.blue, c0.alpha);
+            cairo_mesh_pattern_set_corner_color_rgba(mesh, 2, c1.red, c1.green, c1.blue, c1.alpha);
+            cairo_mesh_pattern_set_corner_color_rgba(mesh, 3, c1.red, c1.green, c1.blue, c1.alpha);
+            cairo_mesh_pattern_end_patch(mesh);
+        }
+        return mesh;
+    }
+
+    void set_paint(cairo_t* cr, const Paint& paint)
+    {
+        cairo_pattern_t* pattern = nullptr;
+        switch (paint.tag) {
+        case Paint::Tag::Rgba:
+        case Paint::Tag::Adaptive:
+        case Paint::Tag::Role:
+            set_rgba(cr, resolve_color(paint.color));
+            return;
+        case Paint::Tag::LinearGradient:
+            pattern = cairo_pattern_create_linear(paint.x0, paint.y0, paint.x1, paint.y1);
+            add_stops(pattern, paint.stops);
+            break;
+        case Paint::Tag::RadialGradient:
+            pattern = cairo_pattern_create_radial(
+                paint.x0, paint.y0, 0, paint.x0, paint.y0, std::max(paint.radius, 0.0));
+            add_stops(pattern, paint.stops);
+            break;
+        case Paint::Tag::ConicGradient:
+            pattern = conic_pattern(paint);
+            break;
+        }
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+    }
+
+    void segments_path(cairo_t* cr, const std::vector<PathSegment>& segments)
+    {
+        for (const PathSegment& s : segments) {
+            switch (s.tag) {
+            case PathSegment::Tag::MoveTo:
+                cairo_move_to(cr, s.p[0].x, s.p[0].y);
+                break;
+            case PathSegment::Tag::LineTo:
+                cairo_line_to(cr, s.p[0].x, s.p[0].y);
+                break;
+            case PathSegment::Tag::QuadTo: {
+                double x0 = 0, y0 = 0;
+                if (cairo_has_current_point(cr))
+                    cairo_get_current_point(cr, &x0, &y0);
+                else
+                    cairo_move_to(cr, s.p[0].x, s.p[0].y), x0 = s.p[0].x, y0 = s.p[0].y;
+                // The quadratic as the cubic with the same shape.
+                cairo_curve_to(cr, x0 + 2.0 / 3.0 * (s.p[0].x - x0), y0 + 2.0 / 3.0 * (s.p[0].y - y0),
+                    s.p[1].x + 2.0 / 3.0 * (s.p[0].x - s.p[1].x),
+                    s.p[1].y + 2.0 / 3.0 * (s.p[0].y - s.p[1].y), s.p[1].x, s.p[1].y);
+                break;
+            }
+            case PathSegment::Tag::CubicTo:
+                cairo_curve_to(cr, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y);
+                break;
+            case PathSegment::Tag::Close:
+                cairo_close_path(cr);
+                break;
+            }
+        }
+    }
+
+    void geometry_path(cairo_t* cr, const Geometry& g)
+    {
+        cairo_new_path(cr);
+        cairo_set_fill_rule(cr,
+            g.tag == Geometry::Tag::Path && g.even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        const Rect& r = g.rect;
+        switch (g.tag) {
+        case Geometry::Tag::Rect:
+            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            break;
+        case Geometry::Tag::RoundedRect: {
+            double radius = std::clamp(g.radius, 0.0, std::min(std::abs(r.width), std::abs(r.height)) / 2);
+            const double radii[4] = { radius, radius, radius, radius };
+            Geometry rounded = Geometry::rounded_rect(r, radii);
+            if (rounded.tag == Geometry::Tag::Path)
+                segments_path(cr, rounded.segments);
+            else if (radius <= 0)
+                cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            else {
+                double x = r.x, y = r.y, w = r.width, h = r.height, k = std::numbers::pi / 2;
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x + w - radius, y + radius, radius, -k, 0);
+                cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, k);
+                cairo_arc(cr, x + radius, y + h - radius, radius, k, 2 * k);
+                cairo_arc(cr, x + radius, y + radius, radius, 2 * k, 3 * k);
+                cairo_close_path(cr);
+            }
+            break;
+        }
+        case Geometry::Tag::Ellipse:
+            if (r.width > 0 && r.height > 0) {
+                cairo_save(cr);
+                cairo_translate(cr, r.x + r.width / 2, r.y + r.height / 2);
+                cairo_scale(cr, r.width / 2, r.height / 2);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+                cairo_restore(cr);
+            }
+            break;
+        case Geometry::Tag::Arc: {
+            Point centre { r.x + r.width / 2, r.y + r.height / 2 };
+            std::vector<PathSegment> arc
+                = arc_to_cubics(centre, std::min(r.width, r.height) / 2, g.start_degrees, g.sweep_degrees);
+            double start = g.start_degrees * std::numbers::pi / 180.0;
+            double radius = std::min(r.width, r.height) / 2;
+            if (!arc.empty())
+                cairo_move_to(cr, centre.x + radius * std::cos(start), centre.y + radius * std::sin(start));
+            segments_path(cr, arc);
+            break;
+        }
+        case Geometry::Tag::Line:
+            cairo_move_to(cr, g.from.x, g.from.y);
+            cairo_line_to(cr, g.to.x, g.to.y);
+            break;
+        case Geometry::Tag::Polygon:
+            for (size_t i = 0; i < g.points.size(); ++i)
+                (i == 0 ? cairo_move_to : cairo_line_to)(cr, g.points[i].x, g.points[i].y);
+            if (!g.points.empty())
+                cairo_close_path(cr);
+            break;
+        case Geometry::Tag::Path:
+            segments_path(cr, g.segments);
+            break;
+        }
+    }
+
+    void set_stroke(cairo_t* cr, const StrokeStyle& style)
+    {
+        cairo_set_line_width(cr, std::max(style.width, 0.0));
+        cairo_set_miter_limit(cr, style.miter_limit);
+        static constexpr cairo_line_cap_t CAPS[]
+            = { CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE };
+        static constexpr cairo_line_join_t JOINS[]
+            = { CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL };
+        cairo_set_line_cap(cr, CAPS[style.cap <= 2 ? style.cap : 0]);
+        cairo_set_line_join(cr, JOINS[style.join <= 2 ? style.join : 0]);
+        // A dash of only zeros (or a negative length) would stop cairo: it draws solid instead.
+        bool usable = !style.dash.empty() && std::all_of(style.dash.begin(), style.dash.end(), [](double d) {
+            return d >= 0 && std::isfinite(d);
+        }) && std::any_of(style.dash.begin(), style.dash.end(), [](double d) { return d > 0; });
+        if (usable)
+            cairo_set_dash(cr, style.dash.data(), int(style.dash.size()), style.dash_phase);
+        else
+            cairo_set_dash(cr, nullptr, 0, 0);
+    }
+
+    // Fills or strokes the geometry, its shadow first.
+    void draw_shape(cairo_t* cr, const PaintState& state, const Geometry& g, const Paint& paint,
+        const std::optional<StrokeStyle>& stroke)
+    {
+        cairo_save(cr);
+        cairo_set_operator(cr, state.blend);
+        if (stroke)
+            set_stroke(cr, *stroke);
+        if (state.shadow && state.shadow->alpha > 0) {
+            cairo_save(cr);
+            cairo_translate(cr, state.shadow_offset.x, state.shadow_offset.y);
+            geometry_path(cr, g);
+            set_rgba(cr, *state.shadow);
+            stroke ? cairo_stroke(cr) : cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        geometry_path(cr, g);
+        set_paint(cr, paint);
+        stroke ? cairo_stroke(cr) : cairo_fill(cr);
+        cairo_restore(cr);
+    }
+
+    void draw_text(cairo_t* cr, const PaintState& state, const TextCommand& text)
+    {
+        if (text.text.empty() || !(text.size > 0))
+            return;
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoFontDescription* font = pango_font_description_new();
+        pango_font_description_set_family(font, text.family ? text.family->c_str() : "Sans");
+        pango_font_description_set_absolute_size(font, text.size * PANGO_SCALE);
+        if (text.italic)
+            pango_font_description_set_style(font, PANGO_STYLE_ITALIC);
+        if (text.weight)
+            pango_font_description_set_weight(font, PangoWeight(std::clamp(int(*text.weight), 100, 1000)));
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        pango_layout_set_text(layout, text.text.c_str(), int(text.text.size()));
+        int width = 0, height = 0;
+        pango_layout_get_pixel_size(layout, &width, &height);
+        double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+        double x = text.position.x, y = text.position.y;
+        if (text.h_align == 1)
+            x -= width / 2.0;
+        else if (text.h_align == 2)
+            x -= width;
+        if (text.v_align == 1)
+            y -= height / 2.0;
+        else if (text.v_align == 2)
+            y -= baseline;
+        else if (text.v_align == 3)
+            y -= height;
+        cairo_save(cr);
+        cairo_set_operator(cr, state.blend);
+        if (state.shadow && state.shadow->alpha > 0) {
+            cairo_move_to(cr, x + state.shadow_offset.x, y + state.shadow_offset.y);
+            set_rgba(cr, *state.shadow);
+            pango_cairo_show_layout(cr, layout);
+        }
+        cairo_move_to(cr, x, y);
+        set_rgba(cr, text.color);
+        pango_cairo_show_layout(cr, layout);
+        cairo_restore(cr);
+        g_object_unref(layout);
+    }
+
+    cairo_operator_t blend_operator(uint8_t mode)
+    {
+        switch (BlendMode(mode)) {
+        case BlendMode::Multiply:
+            return CAIRO_OPERATOR_MULTIPLY;
+        case BlendMode::Screen:
+            return CAIRO_OPERATOR_SCREEN;
+        case BlendMode::Overlay:
+            return CAIRO_OPERATOR_OVERLAY;
+        case BlendMode::Darken:
+            return CAIRO_OPERATOR_DARKEN;
+        case BlendMode::Lighten:
+            return CAIRO_OPERATOR_LIGHTEN;
+        case BlendMode::Add:
+            return CAIRO_OPERATOR_ADD;
+        case BlendMode::DestinationOut:
+            return CAIRO_OPERATOR_DEST_OUT;
+        default:
+            return CAIRO_OPERATOR_OVER;
+        }
+    }
+
+    struct Painter {
+        cairo_t* cr;
+        PaintState state {};
+        std::vector<PaintState> saved {};
+        int depth { 0 };
+
+        void operator()(const StrokeCommand& c) { draw_shape(cr, state, c.geometry, c.paint, c.style); }
+        void operator()(const FillCommand& c) { draw_shape(cr, state, c.geometry, c.paint, std::nullopt); }
+        void operator()(const TextCommand& c) { draw_text(cr, state, c); }
+        void operator()(const RepeatCommand& c)
+        {
+            if (!c.record)
+                return;
+            for (const Point& offset : c.record->offsets) {
+                cairo_save(cr);
+                cairo_translate(cr, offset.x, offset.y);
+                draw_shape(cr, state, c.record->geometry, c.record->paint, c.record->stroke);
+                cairo_restore(cr);
+            }
+        }
+        void operator()(const ImageCommand&) { }
+        void operator()(const ClipCommand& c)
+        {
+            geometry_path(cr, c.geometry);
+            cairo_clip(cr);
+        }
+        void operator()(const ShadowCommand& c)
+        {
+            if (c.color)
+                state.shadow = resolve_color(*c.color);
+            else
+                state.shadow.reset();
+            state.shadow_offset = c.offset;
+        }
+        void operator()(const BlendCommand& c) { state.blend = blend_operator(c.mode); }
+        void operator()(const SaveCommand&)
+        {
+            cairo_save(cr);
+            saved.push_back(state);
+        }
+        // A restore without its save is ignored: it must not undo the caller's own state.
+        void operator()(const RestoreCommand&)
+        {
+            if (saved.empty())
+                return;
+            cairo_restore(cr);
+            state = saved.back();
+            saved.pop_back();
+        }
+        void operator()(const TransformCommand& c)
+        {
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, c.a, c.b, c.c, c.d, c.e, c.f);
+            // A matrix that cannot be inverted would put cairo into an error state for good.
+            cairo_matrix_t probe = m;
+            if (cairo_matrix_invert(&probe) == CAIRO_STATUS_SUCCESS)
+                cairo_transform(cr, &m);
+        }
+    };
+}
+
+void paint_draw_list(cairo_t* cr, const DrawList& list)
+{
+    cairo_save(cr);
+    Painter painter { cr };
+    for (const DrawCommand& command : list)
+        std::visit(painter, command);
+    for (size_t i = 0; i < painter.saved.size(); ++i)
+        cairo_restore(cr);
+    cairo_restore(cr);
+}
+
+}
