@@ -115,6 +115,11 @@ namespace {
         if (!*stop->selectable)
             g_signal_stop_emission_by_name(view, stop->signal);
     }
+    // "select-all" carries whether to select or unselect before the handler's data.
+    void stop_select_all_unless_selectable(GtkTextView* view, gboolean, gpointer data)
+    {
+        stop_unless_selectable(view, data);
+    }
 
     void secondary_pressed(GtkGestureClick* gesture, int, double, double, gpointer data)
     {
@@ -227,8 +232,10 @@ GtkWidget* create_text_area(const zub::core::PropsValue& value, uint64_t node_ke
         buffer, "changed", G_CALLBACK(text_changed), new ChangedData { placeholder, suppress, node_key });
     auto selectable = std::make_shared<bool>(true);
     connect_owned(buffer, "mark-set", G_CALLBACK(mark_set), new MarkData { selectable, false });
-    for (const char* signal : { "copy-clipboard", "cut-clipboard", "select-all" })
+    for (const char* signal : { "copy-clipboard", "cut-clipboard" })
         connect_owned(view, signal, G_CALLBACK(stop_unless_selectable), new StopData { selectable, signal });
+    connect_owned(view, "select-all", G_CALLBACK(stop_select_all_unless_selectable),
+        new StopData { selectable, "select-all" });
     GtkGesture* secondary = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(secondary), GTK_PHASE_CAPTURE);
