@@ -293,6 +293,22 @@ zub::core::Size measure_text_area(GtkWidget* widget, std::optional<double> width
     double w = width ? *width : double(natural(view, GTK_ORIENTATION_HORIZONTAL, -1));
     w = std::max(w, 120.0);
     double height = double(natural(view, GTK_ORIENTATION_VERTICAL, saturating_int(w)));
+    // A text view that has not been laid out yet asks for less than its text needs, so the
+    // buffer's text is also laid out here at the width inside the margins.
+    {
+        std::string text = buffer_text(record.buffer);
+        GtkTextView* text_view = record.view;
+        int sides = gtk_text_view_get_left_margin(text_view) + gtk_text_view_get_right_margin(text_view);
+        int ends = gtk_text_view_get_top_margin(text_view) + gtk_text_view_get_bottom_margin(text_view);
+        PangoLayout* layout = gtk_widget_create_pango_layout(view, text.c_str());
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        int inner = std::clamp(saturating_int(w) - sides, 1, std::numeric_limits<int>::max() / PANGO_SCALE);
+        pango_layout_set_width(layout, inner * PANGO_SCALE);
+        int laid_width = 0, laid_height = 0;
+        pango_layout_get_pixel_size(layout, &laid_width, &laid_height);
+        g_object_unref(layout);
+        height = std::max(height, double(laid_height + ends));
+    }
     double lowest = record.line_height * record.min_lines + 8.0;
     double highest = record.max_lines == 0 ? std::numeric_limits<double>::max()
                                            : record.line_height * record.max_lines + 8.0;
