@@ -98,6 +98,16 @@ void GtkToolkit::set_native_color_scheme(uint8_t scheme)
     adw_style_manager_set_color_scheme(manager, native);
 }
 
+zub::core::Color GtkToolkit::resolve_role_color(uint8_t role)
+{
+    // The built-in colour of the role in the appearance now in force; a role past the palette
+    // names no colour.
+    const zub::core::ThemePalette& palette = zub::core::builtin_theme_palette(is_dark_appearance());
+    if (role >= palette.colors.size())
+        return zub::core::Color { 0, 0, 0, 0 };
+    return palette.colors[role];
+}
+
 double GtkToolkit::text_scale_factor(uint8_t)
 {
     GtkSettings* settings = gtk_settings_get_default();
