@@ -257,10 +257,16 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
         // loaded display the window can be visible before it takes keys, and a key sent then is
         // lost: the shortcut is sent again while the application has not begun to quit. Quitting
         // runs once however often it is asked for, which the log check below holds it to.
-        auto give_up = std::chrono::steady_clock::now() + 60s;
+        // Without a window manager nothing gives the window the keyboard focus, so the test does,
+        // each round, in case another test's window took it in between.
+        auto give_up = std::chrono::steady_clock::now() + 45s;
+        int rounds = 0;
         do {
+            ++rounds;
+            run_tool({ "xdotool", "windowfocus", *window });
             EXPECT_EQ(run_tool({ "xdotool", "key", "--window", *window, "ctrl+q" }).status, 0);
-        } while (!wait_until(quitting, 5s) && std::chrono::steady_clock::now() < give_up);
+        } while (!wait_until(quitting, 3s) && std::chrono::steady_clock::now() < give_up);
+        EXPECT_TRUE(quitting()) << "ctrl+q sent " << rounds << " times and never taken\n" << app.log();
     } else {
         std::string path = "/" + app_id;
         std::replace(path.begin(), path.end(), '.', '/');
@@ -268,8 +274,9 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
             "--method", "org.gtk.Actions.Activate", "quit", "[]", "{}" });
         EXPECT_EQ(call.status, 0) << call.out;
     }
-    // Generous, for a loaded machine: a prompt exit ends the wait at once.
-    EXPECT_EQ(app.wait_exit(60s), std::optional<int>(0)) << app.log();
+    // Generous, for a loaded machine: a prompt exit ends the wait at once. The waits together stay
+    // well inside the test's time limit, so a failure reports the log rather than a timeout.
+    EXPECT_EQ(app.wait_exit(30s), std::optional<int>(0)) << app.log();
 
     std::string log = app.log();
     const std::string sequence[]
