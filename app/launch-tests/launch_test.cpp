@@ -264,7 +264,11 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
         do {
             ++rounds;
             run_tool({ "xdotool", "windowfocus", *window });
-            EXPECT_EQ(run_tool({ "xdotool", "key", "--window", *window, "ctrl+q" }).status, 0);
+            // The window goes before the application logs that it terminates, so a shortcut sent
+            // again once the first was taken can find no window: that is the quit under way.
+            if (run_tool({ "xdotool", "key", "--window", *window, "ctrl+q" }).status != 0
+                && !wait_until(quitting, 15s))
+                ADD_FAILURE() << "ctrl+q could not be sent to window " << *window;
         } while (!wait_until(quitting, 3s) && std::chrono::steady_clock::now() < give_up);
         EXPECT_TRUE(quitting()) << "ctrl+q sent " << rounds << " times and never taken\n" << app.log();
     } else {
