@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include <zub/core/accessors.hpp>
+#include <zub/core/appearance.hpp>
 #include <zub/core/gesture.hpp>
 #include <zub/core/native_support.hpp>
 #include <zub/core/node_layouts.hpp>
@@ -10,6 +11,7 @@
 #include <zub/pieces/leaf_bindings.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/reactive/untrack.hpp>
 #include <zub/spec/markdown.hpp>
 #include <zub/spec/node_props.hpp>
 #include <zub/spec/pango_markup.hpp>
@@ -209,6 +211,40 @@ Label&& Label::alignment(uint8_t alignment) &&
     m_alignment = alignment;
     return std::move(*this);
 }
+Label&& Label::max_text_scale(double max) &&
+{
+    m_max_text_scale = max;
+    return std::move(*this);
+}
+Label&& Label::no_wrap() &&
+{
+    m_wrap = false;
+    return std::move(*this);
+}
+Label&& Label::text_style(const TextModifiers& modifiers) &&
+{
+    if (modifiers.color)
+        m_color = ValueSource<zub::spec::Color>(*modifiers.color);
+    if (modifiers.tracking)
+        m_tracking = ValueSource<double>(*modifiers.tracking);
+    if (modifiers.line_height)
+        m_line_height = ValueSource<double>(*modifiers.line_height);
+    if (modifiers.scale)
+        m_scale = ValueSource<double>(*modifiers.scale);
+    if (modifiers.max_text_scale)
+        m_max_text_scale = modifiers.max_text_scale;
+    if (modifiers.weight <= static_cast<uint8_t>(zub::spec::FontWeight::Black))
+        m_attributes.weight = static_cast<zub::spec::FontWeight>(modifiers.weight);
+    m_attributes.italic = m_attributes.italic || modifiers.italic;
+    m_attributes.tabular_numerals = m_attributes.tabular_numerals || modifiers.tabular_numerals;
+    m_attributes.monospace = m_attributes.monospace || modifiers.monospace;
+    m_attributes.small_caps = m_attributes.small_caps || modifiers.small_caps;
+    if (modifiers.dimmed)
+        m_dimmed = true;
+    if (modifiers.no_wrap)
+        m_wrap = false;
+    return std::move(*this);
+}
 
 NodeId Label::build(NodeId parent)
 {
@@ -238,7 +274,13 @@ NodeId Label::build_node(NodeId parent)
     auto style = std::make_shared<LabelStyle>();
     style->base = m_attributes;
     style->markup = m_markup;
-    style->base.scale = label_scale(m_scale.evaluate_untracked(), std::nullopt, 1.0);
+    // The platform's enlargement for this text style only matters under a maximum; the binding
+    // below reads it tracked, so a change of the platform setting rescales the label.
+    auto system_scale = [tag = static_cast<uint8_t>(m_attributes.font.tag)] {
+        return zub::core::text_scale_for(tag);
+    };
+    style->base.scale = label_scale(m_scale.evaluate_untracked(), m_max_text_scale,
+        m_max_text_scale ? zub::reactive::untrack(system_scale) : 1.0);
     style->base.link = m_link;
     if (m_color)
         style->base.foreground = m_color->evaluate_untracked();
@@ -257,6 +299,8 @@ NodeId Label::build_node(NodeId parent)
     props.truncation = m_truncation.evaluate_untracked();
     props.letter_spacing = m_tracking.evaluate_untracked();
     props.line_height = m_line_height.evaluate_untracked();
+    props.link = m_link;
+    props.wrap = m_wrap;
     bool links = m_link_handler || m_link || m_markup || any_run_links(props.runs);
     NodeId node = leaf_node(parent, "zub.label", std::move(props));
 
@@ -281,10 +325,10 @@ NodeId Label::build_node(NodeId parent)
     } else if (m_text.is_dynamic()) {
         bind_label_text(node, m_text, initial);
     }
-    if (m_scale.is_dynamic()) {
+    if (m_scale.is_dynamic() || m_max_text_scale) {
         std::shared_ptr<zub::spec::TextAttributes> base(style, &style->base);
         bind_label_scale(
-            node, m_scale, std::nullopt, [] { return 1.0; }, base,
+            node, m_scale, m_max_text_scale, system_scale, base,
             [node, style] {
                 zub::core::with_tree_update_node_relayout(
                     node, LabelUpdate::styled_text(styled_label_text(*style, style->last_text, {})), true);
@@ -366,11 +410,13 @@ NodeId Button::build(NodeId parent)
         bind_button_title(node, m_title, std::move(title));
     } else if (m_title.is_dynamic() || m_symbol->is_dynamic()) {
         using Shown = std::pair<std::string, std::optional<zub::spec::ButtonIcon>>;
+        // Named first: g++ 12 reports a copy made inside the call's argument list as possibly
+        // uninitialised on its unwinding path.
+        auto shown_now = [title_source = m_title, symbol_source = std::move(*m_symbol)] {
+            return Shown { title_source.evaluate(), std::optional(symbol_source.evaluate()) };
+        };
         bind_property<Shown>(
-            Shown { std::move(title), std::move(symbol) },
-            [title_source = m_title, symbol_source = *m_symbol] {
-                return Shown { title_source.evaluate(), std::optional(symbol_source.evaluate()) };
-            },
+            Shown { std::move(title), std::move(symbol) }, std::move(shown_now),
             [node, icon_only = m_icon_only](const Shown& shown) {
                 zub::core::with_tree_update_node_relayout(
                     node, ButtonUpdate::with_title_and_icon(shown.first, shown.second, icon_only), true);

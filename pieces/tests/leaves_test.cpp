@@ -1,3 +1,4 @@
+#include <zub/core/appearance.hpp>
 #include <zub/core/native_support.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
@@ -286,6 +287,199 @@ namespace {
         EXPECT_TRUE(tree->node(along)->traits.expand_height);
         EXPECT_TRUE(tree->node(gap)->traits.is_spacer);
         EXPECT_FALSE(bool(tree->node(gap)->native_view));
+    }
+
+    TEST_F(Leaves, TextModifiersMergeIntoTheLabel)
+    {
+        using zub::spec::FontWeight;
+        using zub::spec::LabelProps;
+        std::vector<LabelProps> created;
+        toolkit->on_create_props = [&](HeadlessWidget& widget, const PropsValue& props) {
+            if (const auto* label = props.get<LabelProps>(); label && widget.kind == "zub.label")
+                created.push_back(*label);
+        };
+        const Color red = Color::rgba(1, 0, 0, 1);
+        struct Case {
+            const char* name;
+            std::function<Label()> make;
+            std::function<void(LabelProps&)> expect;
+        };
+        const Case cases[] = {
+            { "present values replace the label's",
+                [&] {
+                    TextModifiers m;
+                    m.color = red;
+                    m.tracking = 0.3;
+                    m.line_height = 1.5;
+                    m.scale = 1.25;
+                    return label("x").tracking(0.1).line_height(1.2).scale(2.0).text_style(m);
+                },
+                [&](LabelProps& p) {
+                    p.color = red;
+                    p.font.foreground = red;
+                    p.letter_spacing = 0.3;
+                    p.line_height = 1.5;
+                    p.font.scale = 1.25;
+                } },
+            { "absent values keep the label's",
+                [] { return label("x").tracking(0.1).line_height(1.2).italic().text_style({}); },
+                [](LabelProps& p) {
+                    p.letter_spacing = 0.1;
+                    p.line_height = 1.2;
+                    p.font.italic = true;
+                } },
+            { "weight 255 keeps the label's weight",
+                [] { return label("x").weight(FontWeight::Light).text_style({}); },
+                [](LabelProps& p) { p.font.weight = FontWeight::Light; } },
+            { "a weight index replaces it",
+                [] {
+                    TextModifiers m;
+                    m.weight = 6;
+                    return label("x").weight(FontWeight::Light).text_style(m);
+                },
+                [](LabelProps& p) { p.font.weight = FontWeight::Bold; } },
+            { "a weight past the scale is no weight",
+                [] {
+                    TextModifiers m;
+                    m.weight = 9;
+                    return label("x").weight(FontWeight::Light).text_style(m);
+                },
+                [](LabelProps& p) { p.font.weight = FontWeight::Light; } },
+            { "font flags are added, never cleared",
+                [] {
+                    TextModifiers m;
+                    m.monospace = true;
+                    m.small_caps = true;
+                    m.tabular_numerals = true;
+                    return label("x").italic().text_style(m);
+                },
+                [](LabelProps& p) {
+                    p.font.italic = true;
+                    p.font.monospace = true;
+                    p.font.small_caps = true;
+                    p.font.tabular_numerals = true;
+                } },
+            { "dimmed and no-wrap turn their setting on",
+                [] {
+                    TextModifiers m;
+                    m.dimmed = true;
+                    m.no_wrap = true;
+                    return label("x").text_style(m);
+                },
+                [](LabelProps& p) {
+                    p.dimmed = true;
+                    p.wrap = false;
+                } },
+            { "an unset dimmed flag does not undim", [] { return label("x").dimmed().text_style({}); },
+                [](LabelProps& p) { p.dimmed = true; } },
+            { "no_wrap keeps the text on one line", [] { return label("x").no_wrap(); },
+                [](LabelProps& p) { p.wrap = false; } },
+        };
+        for (const Case& c : cases) {
+            created.clear();
+            build(c.make());
+            ASSERT_EQ(created.size(), 1u) << c.name;
+            LabelProps expected;
+            expected.text = "x";
+            c.expect(expected);
+            const LabelProps& got = created[0];
+            EXPECT_EQ(got.color, expected.color) << c.name;
+            EXPECT_EQ(got.font.foreground, expected.font.foreground) << c.name;
+            EXPECT_EQ(got.letter_spacing, expected.letter_spacing) << c.name;
+            EXPECT_EQ(got.line_height, expected.line_height) << c.name;
+            EXPECT_EQ(got.font.scale, expected.font.scale) << c.name;
+            EXPECT_EQ(got.font.weight, expected.font.weight) << c.name;
+            EXPECT_EQ(got.font.italic, expected.font.italic) << c.name;
+            EXPECT_EQ(got.font.monospace, expected.font.monospace) << c.name;
+            EXPECT_EQ(got.font.small_caps, expected.font.small_caps) << c.name;
+            EXPECT_EQ(got.font.tabular_numerals, expected.font.tabular_numerals) << c.name;
+            EXPECT_EQ(got.dimmed, expected.dimmed) << c.name;
+            EXPECT_EQ(got.wrap, expected.wrap) << c.name;
+        }
+    }
+
+    TEST_F(Leaves, ALabelsOwnLinkTargetTravelsWithItsCreationRecord)
+    {
+        std::vector<zub::spec::LabelProps> created;
+        toolkit->on_create_props = [&](HeadlessWidget&, const PropsValue& props) {
+            if (const auto* label = props.get<zub::spec::LabelProps>())
+                created.push_back(*label);
+        };
+        toolkit->support.push_back({ uint8_t(zub::core::Cap::TextLinks), uint8_t(zub::core::Support::Native) });
+        build(label("Read more").link("#about"));
+        build(label("Plain"));
+        ASSERT_EQ(created.size(), 2u);
+        EXPECT_EQ(created[0].link, std::optional<std::string>("#about"));
+        ASSERT_EQ(created[0].runs.size(), 1u) << "one run covers the text with the link";
+        EXPECT_EQ(created[0].runs[0].attributes.link, std::optional<std::string>("#about"));
+        EXPECT_EQ(created[1].link, std::nullopt);
+
+        // Without native links the target is the tap handler's, not the record's.
+        toolkit->support.clear();
+        created.clear();
+        build(label("Read more").link("#about"));
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].link, std::nullopt);
+        for (const TextRun& r : created[0].runs)
+            EXPECT_EQ(r.attributes.link, std::nullopt);
+    }
+
+    TEST_F(Leaves, AMaximumTextScaleCapsThePlatformsEnlargement)
+    {
+        std::vector<double> created;
+        toolkit->on_create_props = [&](HeadlessWidget&, const PropsValue& props) {
+            if (const auto* label = props.get<zub::spec::LabelProps>())
+                created.push_back(label->font.scale);
+        };
+        struct Case {
+            const char* name;
+            double system;
+            double scale;
+            std::optional<double> max;
+            double expected;
+        };
+        const Case cases[] = {
+            { "platform below the maximum leaves the scale", 1.2, 2.0, 1.5, 2.0 },
+            { "platform above the maximum: scale x max / platform", 2.0, 1.5, 1.2, 1.5 * 1.2 / 2.0 },
+            { "platform equal to the maximum", 1.5, 1.0, 1.5, 1.0 },
+            { "no maximum: the platform is not consulted", 3.0, 1.25, std::nullopt, 1.25 },
+            { "an invalid scale counts as 1 before capping", 2.0, -4.0, 1.0, 0.5 },
+        };
+        for (const Case& c : cases) {
+            toolkit->text_scale = c.system;
+            created.clear();
+            Label piece = label("x").scale(c.scale);
+            if (c.max)
+                piece = std::move(piece).max_text_scale(*c.max);
+            build(std::move(piece));
+            ASSERT_EQ(created.size(), 1u) << c.name;
+            EXPECT_DOUBLE_EQ(created[0], c.expected) << c.name;
+        }
+
+        // A change of the platform setting rescales every capped label (the table's too) and no
+        // uncapped one.
+        toolkit->text_scale = 1.0;
+        NodeId capped = build(label("capped").max_text_scale(1.5));
+        NodeId free = build(label("free"));
+        take_updates();
+        auto sent_to = [&](NodeId node) {
+            std::vector<std::string> out;
+            for (size_t i = 0; i < updates.size(); ++i)
+                if (update_keys[i] == node.key())
+                    out.push_back(updates[i]);
+            return out;
+        };
+        toolkit->text_scale = 3.0;
+        zub::core::text_scale_changed();
+        zub::reactive::drain_effects();
+        EXPECT_EQ(sent_to(capped), (std::vector<std::string> { "label font 0.5", "label styled" }));
+        EXPECT_TRUE(sent_to(free).empty());
+        take_updates();
+        toolkit->text_scale = 1.25;
+        zub::core::text_scale_changed();
+        zub::reactive::drain_effects();
+        EXPECT_EQ(sent_to(capped), (std::vector<std::string> { "label font 1", "label styled" }));
+        EXPECT_TRUE(sent_to(free).empty());
     }
 
 }

@@ -106,7 +106,8 @@ namespace {
         style.line_height = props.line_height;
         style.max_lines = props.max_lines;
         style.truncation = props.truncation;
-        style.wrap = true;
+        style.link = props.link;
+        style.wrap = props.wrap;
         return style;
     }
 
@@ -127,7 +128,7 @@ namespace {
         apply_label_style(GTK_LABEL(label), style);
         if (props.dimmed)
             gtk_widget_add_css_class(label, "dim-label");
-        if (runs_have_links(props.runs))
+        if (props.link || runs_have_links(props.runs))
             gtk_widget_set_can_target(label, TRUE);
         connect_for_node(label, "activate-link", G_CALLBACK(link_activated), node_key);
         if (props.selectable)

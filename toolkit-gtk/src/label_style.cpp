@@ -133,6 +133,17 @@ void apply_label_style(GtkLabel* label, const LabelStyle& style)
         gtk_label_set_attributes(label, nullptr);
         gtk_label_set_markup(label,
             zub::spec::runs_to_pango_markup(style.runs->text, style.runs->runs, label_points(style)).c_str());
+    } else if (style.link && *gtk_label_get_text(label)) {
+        // The link comes from the markup; GTK merges the label's attribute list over it, so the
+        // text keeps the label's own font and colour.
+        std::string text = gtk_label_get_text(label);
+        zub::spec::TextRun whole;
+        whole.end = text.size();
+        whole.attributes.link = style.link;
+        gtk_label_set_markup(label, zub::spec::runs_to_pango_markup(text, { whole }, label_points(style)).c_str());
+        PangoAttrList* list = label_attributes(style, settings_dpi());
+        gtk_label_set_attributes(label, list);
+        pango_attr_list_unref(list);
     } else {
         PangoAttrList* list = label_attributes(style, settings_dpi());
         gtk_label_set_attributes(label, list);
@@ -206,7 +217,7 @@ bool clear_label_runs(GtkWidget* label)
 {
     bool had = false;
     toolkit_state().label_styles.with_mut(widget_key(label), [&](LabelStyle& record) {
-        had = record.runs.has_value();
+        had = record.runs.has_value() || record.link.has_value();
         record.runs.reset();
     });
     return had;

@@ -306,5 +306,42 @@ namespace {
         EXPECT_FALSE(label_style_of(loose).has_value()) << "a finalised label is forgotten";
     }
 
+    TEST_F(LabelStyleTest, ALinkedLabelStaysALinkAndANoWrapLabelKeepsToOneLine)
+    {
+        NodeId root = *zub::core::current_root();
+        zub::spec::LabelProps linked { "Read more" };
+        linked.link = "https://example.org/";
+        NodeId node = append(root, "zub.label", linked);
+        GtkLabel* label = label_widget(node);
+        EXPECT_TRUE(gtk_label_get_use_markup(label));
+        EXPECT_STREQ(gtk_label_get_text(label), "Read more");
+        EXPECT_NE(std::string(gtk_label_get_label(label)).find("href=\"https://example.org/\""), std::string::npos);
+        EXPECT_TRUE(gtk_widget_get_can_target(GTK_WIDGET(label))) << "links need the pointer";
+        EXPECT_TRUE(gtk_label_get_wrap(label));
+
+        // New plain text is still the link, escaped as markup.
+        update(node, zub::pieces::LabelUpdate::text("a<b"));
+        EXPECT_STREQ(gtk_label_get_text(label), "a<b");
+        EXPECT_TRUE(gtk_label_get_use_markup(label));
+        EXPECT_NE(std::string(gtk_label_get_label(label)).find("href="), std::string::npos);
+
+        // Runs of its own take over from the whole-label link.
+        zub::spec::TextRun bold;
+        bold.start = 0;
+        bold.end = 1;
+        bold.attributes.weight = zub::spec::FontWeight::Bold;
+        update(node, zub::pieces::LabelUpdate::styled_text(zub::spec::StyledText { "xy", { bold }, {} }));
+        EXPECT_EQ(std::string(gtk_label_get_label(label)).find("href="), std::string::npos);
+        EXPECT_STREQ(gtk_label_get_text(label), "xy");
+
+        zub::spec::LabelProps one_line { "a rather long line" };
+        one_line.wrap = false;
+        one_line.truncation = 2;
+        GtkLabel* single = label_widget(append(root, "zub.label", one_line));
+        EXPECT_FALSE(gtk_label_get_wrap(single));
+        EXPECT_EQ(gtk_label_get_ellipsize(single), PANGO_ELLIPSIZE_MIDDLE);
+        EXPECT_FALSE(gtk_label_get_use_markup(single));
+    }
+
 }
 }

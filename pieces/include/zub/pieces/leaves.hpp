@@ -39,6 +39,24 @@ struct LabelStyle {
 zub::spec::StyledText styled_label_text(
     LabelStyle& style, const std::string& text, const std::vector<zub::spec::TextRun>& runs);
 
+// Text modifiers applied to a label at once (Label::text_style). A value that is present replaces
+// the label's, a weight other than 255 replaces the label's weight, the font flags are added to the
+// label's, and dimmed and no_wrap only ever turn their setting on.
+struct TextModifiers {
+    std::optional<zub::spec::Color> color;
+    std::optional<double> tracking;
+    std::optional<double> line_height;
+    std::optional<double> scale;
+    std::optional<double> max_text_scale;
+    uint8_t weight { 255 }; // 0..8 ultra light … black; 255 (or any value above 8) leaves it
+    bool italic { false };
+    bool tabular_numerals { false };
+    bool monospace { false };
+    bool small_caps { false };
+    bool dimmed { false };
+    bool no_wrap { false };
+};
+
 class Label final : public Piece {
 public:
     explicit Label(TextArg text)
@@ -57,6 +75,9 @@ public:
     Label&& color(ValueSource<zub::spec::Color> color) &&;
     // A multiplier of the font size; a value that is not a finite number above zero counts as 1.
     Label&& scale(ValueSource<double> scale) &&;
+    // Caps the platform's text enlargement: when the platform scales text by more than `max`, the
+    // label's scale is reduced so that the text ends at `max` times its scale.
+    Label&& max_text_scale(double max) &&;
     Label&& line_limit(ValueSource<int32_t> lines) &&;
     Label&& truncation(ValueSource<uint8_t> mode) &&;
     Label&& tracking(ValueSource<double> ems) &&;
@@ -65,8 +86,11 @@ public:
     Label&& monospace() &&;
     Label&& weight(zub::spec::FontWeight weight) &&;
     Label&& dimmed() &&;
+    // Keeps the text on one line instead of wrapping it.
+    Label&& no_wrap() &&;
     // 0 start, 1 centre, 2 end.
     Label&& alignment(uint8_t alignment) &&;
+    Label&& text_style(const TextModifiers& modifiers) &&;
 
     NodeId build(NodeId parent) override;
 
@@ -82,11 +106,13 @@ private:
     std::function<void(const TextSelection&)> m_select;
     std::optional<ValueSource<zub::spec::Color>> m_color;
     ValueSource<double> m_scale { 1.0 };
+    std::optional<double> m_max_text_scale;
     ValueSource<int32_t> m_line_limit { 0 };
     ValueSource<uint8_t> m_truncation { uint8_t(0) };
     ValueSource<double> m_tracking { 0.0 };
     ValueSource<double> m_line_height { 0.0 };
     bool m_dimmed { false };
+    bool m_wrap { true };
     uint8_t m_alignment { 0 };
     bool m_built { false };
 };

@@ -31,6 +31,10 @@ struct LabelProps {
     uint8_t truncation { 0 }; // 0 end, 1 start, 2 middle, 3 never
     double letter_spacing { 0.0 }; // multiples of the font size
     double line_height { 0.0 }; // multiples of the font size; 0 = natural
+    // The whole label links to this target; its runs carry the same link, so a backend that shows
+    // runs needs nothing more.
+    std::optional<std::string> link {};
+    bool wrap { true }; // false keeps the text on one line
 
     static void seed_piece_state(const LabelProps& props, zub::core::PieceState& state)
     {

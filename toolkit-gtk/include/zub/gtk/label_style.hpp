@@ -49,6 +49,9 @@ struct LabelStyle {
     uint32_t max_lines { 0 }; // 0 = no limit
     uint8_t truncation { 0 }; // 0 end, 1 start, 2 middle, 3 never
     std::optional<zub::spec::Color> colour;
+    // The whole label links here. Runs carry their own links; without runs the shown text is
+    // made one link.
+    std::optional<std::string> link;
     WeakWidget label;
     bool wrap { false };
 };
@@ -81,7 +84,8 @@ LabelStyle set_label_spacing(
     GtkWidget* label, double letter_spacing, double line_height, uint32_t max_lines, uint8_t truncation);
 // An empty run list stores no runs.
 LabelStyle set_label_runs(GtkWidget* label, std::string text, std::vector<zub::spec::TextRun> runs);
-// Drops the record's runs (the label now shows plain text); true when it had any.
+// Drops the record's runs (the label now shows plain text); true when the label must be styled
+// again once its new text is set: it had runs, or the whole label is a link.
 bool clear_label_runs(GtkWidget* label);
 
 // Stores the record a label is created with (its weak reference is set here).
