@@ -7,6 +7,8 @@
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/containers.hpp>
 #include <zub/gtk/list_view.hpp>
+#include <zub/gtk/nav_host.hpp>
+#include <zub/gtk/nav_menu.hpp>
 #include <zub/gtk/secondary_window.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/focus.hpp>
@@ -165,6 +167,12 @@ namespace {
                 return create_list_view(props, node_key);
             return placeholder(kind);
         }
+        if (kind == "zub.nav")
+            return create_nav_host(props, node_key);
+        if (kind == "zub.nav_page")
+            return create_nav_page(props, node_key);
+        if (kind == "zub.nav_menu")
+            return create_nav_menu(props, node_key);
         if (kind == "zub.cover")
             return create_cover(props, node_key);
         if (kind == "zub.split")
@@ -308,6 +316,11 @@ void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView&
     GtkWidget* widget = widget_of(child);
     if (!container || !widget || gtk_widget_get_parent(widget) == container)
         return;
+    // A menu put into a navigation host hands it its titles and icons first.
+    if (std::optional<NavMenuLink> link = nav_menu_link(widget))
+        nav_host_take_menu(container, link->link, link->titles, link->icons);
+    if (nav_host_attach(container, widget, position))
+        return;
     if (attach_to_pane_host(container, widget, position))
         return;
     if (GTK_IS_FIXED(container)) {
@@ -325,12 +338,20 @@ void GtkToolkit::remove_native_child(const NativeView& parent, const NativeView&
     GtkWidget* widget = widget_of(child);
     if (!container || !widget)
         return;
+    if (nav_host_detach(container, widget))
+        return;
     if (detach_from_pane_host(container, widget))
         return;
     if (GTK_IS_FIXED(container) && gtk_widget_get_parent(widget) == container)
         gtk_fixed_remove(GTK_FIXED(container), widget);
     else if (is_cell(container))
         remove_cell_child(container, widget);
+}
+
+bool GtkToolkit::toggle_native_sidebar(const NativeView& view)
+{
+    GtkWidget* widget = widget_of(view);
+    return widget && nav_host_toggle_sidebar(widget);
 }
 
 void GtkToolkit::set_size_request(const NativeView& view, double width, double height)
@@ -456,6 +477,10 @@ void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
     if (apply_container_update(widget, kind, props))
         return;
     if (kind == "zub.list" && apply_list_update(widget, props))
+        return;
+    if (kind == "zub.nav" && nav_host_update(widget, props))
+        return;
+    if (kind == "zub.nav_menu" && nav_menu_update(widget, props))
         return;
     if (kind == "zub.text_area" || kind == "zub.picker" || kind == "zub.image") {
         if (kind == "zub.text_area")

@@ -42,6 +42,17 @@ struct NavProps {
     uint8_t style { 0 };
 };
 
+// A change the core makes to a navigation host: go back one page, block or allow going back
+// from the newest page, show a page by index, show or hide the middle pane, or put the host's
+// pages in a new order (indices into the pages as they stand).
+struct NavHostChange {
+    enum class Tag : uint8_t { Pop = 0, BackBlocked = 1, Select = 2, MiddlePane = 3, Order = 4 };
+    Tag tag { Tag::Pop };
+    bool flag { false };
+    uint64_t index { 0 };
+    std::vector<uint64_t> order {};
+};
+
 // "zub.nav_page": the page title and, in a three-pane host, its pane (0 sidebar, 1 middle,
 // 2 detail).
 struct NavPageProps {
@@ -50,10 +61,15 @@ struct NavPageProps {
 };
 
 // One entry of the sidebar menu; a non-empty section title starts a section above the item.
+// An item with an icon, a subtitle or a badge is shown as a rich row; `key` names the
+// destination.
 struct NavMenuItem {
     std::string title;
     std::string icon;
     std::string section;
+    std::string subtitle;
+    std::string badge;
+    std::optional<std::string> key;
     bool operator==(const NavMenuItem&) const = default;
 };
 
@@ -61,6 +77,16 @@ struct NavMenuItem {
 struct NavMenuProps {
     std::vector<NavMenuItem> items;
     std::optional<uint32_t> selected;
+};
+
+// A change of the sidebar menu: new items (with the indices of the items that changed, when the
+// caller knows them; an empty list changes no row) and the selection, or the selection alone.
+struct NavMenuChange {
+    enum class Tag : uint8_t { Items = 0, Select = 1 };
+    Tag tag { Tag::Items };
+    std::vector<NavMenuItem> items {};
+    std::optional<std::vector<uint32_t>> changed {};
+    std::optional<uint32_t> selected {};
 };
 
 // "zub.list": the row height (none: rows measure themselves) and what the native list offers.

@@ -63,6 +63,7 @@ public:
     void install_list_binding(
         const zub::core::NativeView& widget, std::shared_ptr<zub::core::ListCallbacks> binding) override;
     void close_native_window(const zub::core::NativeView& window, uint64_t node_key) override;
+    bool toggle_native_sidebar(const zub::core::NativeView& widget) override;
     void present_native_window(const zub::core::NativeView& window) override;
 
     // Appearance, text scale, text measurement and fonts (appearance.cpp).
