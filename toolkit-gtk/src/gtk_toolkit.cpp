@@ -9,6 +9,8 @@
 #include <zub/gtk/list_view.hpp>
 #include <zub/gtk/nav_host.hpp>
 #include <zub/gtk/nav_menu.hpp>
+#include <zub/gtk/outline_view.hpp>
+#include <zub/gtk/list_item.hpp>
 #include <zub/gtk/secondary_window.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/focus.hpp>
@@ -173,6 +175,10 @@ namespace {
             return create_nav_page(props, node_key);
         if (kind == "zub.nav_menu")
             return create_nav_menu(props, node_key);
+        if (kind == "zub.tree")
+            return create_outline_view(props, node_key);
+        if (kind == "zub.list_item")
+            return create_list_item(props);
         if (kind == "zub.cover")
             return create_cover(props, node_key);
         if (kind == "zub.split")
@@ -310,6 +316,12 @@ void GtkToolkit::install_list_binding(const NativeView& view, std::shared_ptr<zu
         install_list_driver(widget, std::move(binding));
 }
 
+void GtkToolkit::install_tree_binding(const NativeView& view, std::shared_ptr<zub::core::TreeCallbacks> binding)
+{
+    if (GtkWidget* widget = widget_of(view))
+        install_tree_driver(widget, std::move(binding));
+}
+
 void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position)
 {
     GtkWidget* container = scrollable_content(widget_of(parent));
@@ -414,6 +426,9 @@ zub::core::Size GtkToolkit::native_measure(
         widget, GTK_ORIENTATION_VERTICAL, width, &min_height, &natural_height, nullptr, nullptr);
     if (request_width != -1 || request_height != -1)
         gtk_widget_set_size_request(widget, request_width, request_height);
+    // A list item row is never shorter than a touch target.
+    if (kind == "zub.list_item")
+        natural_height = std::max(natural_height, 44);
     return { double(width), double(natural_height) };
 }
 
@@ -481,6 +496,10 @@ void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
     if (kind == "zub.nav" && nav_host_update(widget, props))
         return;
     if (kind == "zub.nav_menu" && nav_menu_update(widget, props))
+        return;
+    if (kind == "zub.tree" && apply_tree_update(widget, props))
+        return;
+    if (kind == "zub.list_item" && update_list_item(widget, props))
         return;
     if (kind == "zub.text_area" || kind == "zub.picker" || kind == "zub.image") {
         if (kind == "zub.text_area")

@@ -62,6 +62,8 @@ public:
         const zub::core::NativeView& widget, const zub::core::AccessibilityProps& info) override;
     void install_list_binding(
         const zub::core::NativeView& widget, std::shared_ptr<zub::core::ListCallbacks> binding) override;
+    void install_tree_binding(
+        const zub::core::NativeView& widget, std::shared_ptr<zub::core::TreeCallbacks> binding) override;
     void close_native_window(const zub::core::NativeView& window, uint64_t node_key) override;
     bool toggle_native_sidebar(const zub::core::NativeView& widget) override;
     void present_native_window(const zub::core::NativeView& window) override;
