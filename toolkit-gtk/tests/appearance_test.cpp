@@ -14,6 +14,7 @@
 #include <zub/gtk/appearance.hpp>
 #include <zub/gtk/startup.hpp>
 #include <zub/reactive/effect.hpp>
+#include <zub/reactive/scope.hpp>
 #include <zub/spec/color.hpp>
 
 namespace zub::gtk {
@@ -69,11 +70,16 @@ namespace {
         g_object_set(settings, "gtk-xft-dpi", 98304, nullptr);
         run_pending();
         std::vector<double> seen;
-        zub::reactive::Effect::create_plain([&] { seen.push_back(zub::core::text_scale()); });
+        // The effect reads `seen`, so it must end with the test: the fixture's own restore of the
+        // resolution comes later.
+        zub::reactive::ScopeKey scope = zub::reactive::Scope::new_root();
+        zub::reactive::with_scope(
+            scope, [&] { zub::reactive::Effect::create_plain([&] { seen.push_back(zub::core::text_scale()); }); });
         g_object_set(settings, "gtk-xft-dpi", 147456, nullptr);
         EXPECT_EQ(seen, std::vector<double> { 1.0 }) << "told from an idle callback, not inside the notification";
         run_pending();
         EXPECT_EQ(seen, (std::vector<double> { 1.0, 1.5 }));
+        zub::reactive::Scope::dispose(scope);
     }
 
     TEST_F(AppearanceTest, PangoMeasuresTextAndTheCoreCachesIt)
@@ -130,7 +136,9 @@ namespace {
         zub::testing::ScopedEnv theme("ZUB_THEME", std::nullopt);
         std::vector<bool> dark_seen;
         zub::core::set_color_scheme(0);
-        zub::reactive::Effect::create_plain([&] { dark_seen.push_back(zub::core::is_dark()); });
+        zub::reactive::ScopeKey scope = zub::reactive::Scope::new_root();
+        zub::reactive::with_scope(scope,
+            [&] { zub::reactive::Effect::create_plain([&] { dark_seen.push_back(zub::core::is_dark()); }); });
         zub::core::set_color_scheme(1);
         run_pending();
         EXPECT_EQ(dark_seen, (std::vector<bool> { false, true }));
@@ -144,6 +152,7 @@ namespace {
         run_pending();
         EXPECT_EQ(dark_seen, (std::vector<bool> { false, true, false }));
         EXPECT_FALSE(zub::spec::theme_palette().is_dark);
+        zub::reactive::Scope::dispose(scope);
     }
 
 }
