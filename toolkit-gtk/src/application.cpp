@@ -35,6 +35,8 @@ std::string application_id()
 
 #include <adwaita.h>
 
+#include "window_shell.hpp"
+
 namespace zub::gtk {
 
 std::vector<std::string> application_arguments(const std::vector<std::string>& documents)
@@ -65,6 +67,7 @@ namespace {
             auto mount = std::move(activation->mount);
             AppWindowParts parts
                 = create_app_window(GTK_APPLICATION(application), config.title, config.width, config.height);
+            watch_window_state(parts.window, std::nullopt);
             if (config.min_size)
                 gtk_widget_set_size_request(parts.content, saturate_to_i32(config.min_size->first),
                     saturate_to_i32(config.min_size->second));

@@ -33,6 +33,7 @@
 #include "placeholder_widget.hpp"
 #include "text_area.hpp"
 #include "widget_updates.hpp"
+#include "window_shell.hpp"
 
 namespace zub::gtk {
 
@@ -308,6 +309,16 @@ void GtkToolkit::close_native_window(const NativeView& window, uint64_t)
 void GtkToolkit::present_native_window(const NativeView& window)
 {
     present_secondary_window(widget_of(window));
+}
+
+void GtkToolkit::set_native_window_state(const NativeView& window, const zub::core::WindowCommand& command)
+{
+    apply_window_command(window_of_widget(widget_of(window)), command);
+}
+
+void GtkToolkit::set_window_drag_region(const NativeView& widget, bool enabled)
+{
+    zub::gtk::set_window_drag_region(widget_of(widget), enabled);
 }
 
 void GtkToolkit::install_list_binding(const NativeView& view, std::shared_ptr<zub::core::ListCallbacks> binding)

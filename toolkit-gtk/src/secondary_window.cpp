@@ -14,6 +14,8 @@
 #include <zub/gtk/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
 
+#include "window_shell.hpp"
+
 namespace zub::gtk {
 
 using zub::core::EventKind;
@@ -122,6 +124,7 @@ zub::core::NativeView open_secondary_window(uint64_t node_key, const zub::core::
     g_signal_connect(parts.window, "notify::default-width", G_CALLBACK(size_changed), nullptr);
     g_signal_connect(parts.window, "notify::default-height", G_CALLBACK(size_changed), nullptr);
     g_signal_connect(parts.window, "destroy", G_CALLBACK(destroyed), nullptr);
+    watch_window_state(parts.window, node_key);
     // The core holds the content; the window keeps its own structure alive until it is closed.
     zub::core::NativeView content = adopt_widget(parts.content);
     if (!description.hidden)

@@ -67,6 +67,8 @@ public:
     void close_native_window(const zub::core::NativeView& window, uint64_t node_key) override;
     bool toggle_native_sidebar(const zub::core::NativeView& widget) override;
     void present_native_window(const zub::core::NativeView& window) override;
+    void set_native_window_state(const zub::core::NativeView& window, const zub::core::WindowCommand& command) override;
+    void set_window_drag_region(const zub::core::NativeView& widget, bool enabled) override;
 
     // Appearance, text scale, text measurement and fonts (appearance.cpp).
     bool is_dark_appearance() override;
