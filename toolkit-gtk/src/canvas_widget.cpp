@@ -48,7 +48,7 @@ namespace {
             double scale
                 = canvas_scale(gtk_widget_get_scale_factor(GTK_WIDGET(area)), zub::spec::capture_scale());
             if (scale <= 1.0) {
-                paint_draw_list(cr, **drawing);
+                paint_draw_list(cr, **drawing, 1.0);
                 return;
             }
             // Drawn into pixels at the larger scale, so a capture at that scale stays sharp.
@@ -56,7 +56,7 @@ namespace {
                 CAIRO_FORMAT_ARGB32, int(std::ceil(width * scale)), int(std::ceil(height * scale)));
             cairo_surface_set_device_scale(surface, scale, scale);
             cairo_t* offscreen = cairo_create(surface);
-            paint_draw_list(offscreen, **drawing);
+            paint_draw_list(offscreen, **drawing, scale);
             cairo_destroy(offscreen);
             cairo_set_source_surface(cr, surface, 0, 0);
             cairo_paint(cr);

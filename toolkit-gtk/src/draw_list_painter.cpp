@@ -4,9 +4,13 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include <gdk/gdk.h>
 #include <pango/pangocairo.h>
+
+#include "image_handles.hpp"
 
 namespace zub::gtk {
 
@@ -17,8 +21,98 @@ namespace {
     struct PaintState {
         std::optional<Rgba> shadow;
         Point shadow_offset {};
+        double shadow_blur { 0 };
         cairo_operator_t blend { CAIRO_OPERATOR_OVER };
     };
+
+    // What shadows are measured against: the context's matrix when painting started and the
+    // number of device pixels per canvas unit.
+    struct ShadowFrame {
+        cairo_matrix_t base;
+        double device_scale { 1 };
+    };
+
+    constexpr double MAX_SHADOW_PIXELS = 67108864.0; // 2^26
+
+    // Casts the blurred shadow of what `draw` paints: the ink is recorded at device resolution,
+    // turned into an alpha mask covering only what can reach the clip, blurred, and laid down in
+    // the shadow colour at the offset.
+    template <class Draw>
+    void cast_shadow(cairo_t* cr, const PaintState& state, const ShadowFrame& frame, Draw&& draw)
+    {
+        if (!state.shadow || !(state.shadow->alpha > 0))
+            return;
+        double ds = frame.device_scale;
+        cairo_matrix_t current, scale, device;
+        cairo_get_matrix(cr, &current);
+        cairo_matrix_init_scale(&scale, ds, ds);
+        cairo_matrix_multiply(&device, &current, &scale);
+        cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+        cairo_t* rc = cairo_create(recording);
+        cairo_set_matrix(rc, &device);
+        draw(rc);
+        cairo_destroy(rc);
+        double ix = 0, iy = 0, iw = 0, ih = 0;
+        cairo_recording_surface_ink_extents(recording, &ix, &iy, &iw, &ih);
+        if (!(iw > 0) || !(ih > 0)) {
+            cairo_surface_destroy(recording);
+            return;
+        }
+        const cairo_matrix_t& base = frame.base;
+        double sigma = state.shadow_blur * 0.5 * std::sqrt(std::fabs(base.xx * base.yy - base.xy * base.yx)) * ds;
+        double margin = shadow_blur_margin(sigma);
+        double dx = state.shadow_offset.x, dy = state.shadow_offset.y;
+        cairo_matrix_transform_distance(&base, &dx, &dy);
+        dx *= ds;
+        dy *= ds;
+        double left = ix - margin - 1, top = iy - margin - 1;
+        double right = ix + iw + margin + 1, bottom = iy + ih + margin + 1;
+        double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+        cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+        if (cairo_status(cr) == CAIRO_STATUS_SUCCESS && cx2 > cx1 && cy2 > cy1) {
+            double xs[4] = { cx1, cx2, cx1, cx2 }, ys[4] = { cy1, cy1, cy2, cy2 };
+            double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+            for (int i = 0; i < 4; ++i) {
+                cairo_matrix_transform_point(&device, &xs[i], &ys[i]);
+                min_x = std::min(min_x, xs[i]);
+                max_x = std::max(max_x, xs[i]);
+                min_y = std::min(min_y, ys[i]);
+                max_y = std::max(max_y, ys[i]);
+            }
+            left = std::max(left, min_x - margin - dx);
+            top = std::max(top, min_y - margin - dy);
+            right = std::min(right, max_x + margin - dx);
+            bottom = std::min(bottom, max_y + margin - dy);
+        }
+        left = std::floor(left);
+        top = std::floor(top);
+        right = std::ceil(right);
+        bottom = std::ceil(bottom);
+        double width = right - left, height = bottom - top;
+        if (!(width >= 1) || !(height >= 1) || width * height > MAX_SHADOW_PIXELS) {
+            cairo_surface_destroy(recording);
+            return;
+        }
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(width), int(height));
+        cairo_t* mc = cairo_create(mask);
+        cairo_set_source_surface(mc, recording, -left, -top);
+        cairo_paint(mc);
+        cairo_destroy(mc);
+        cairo_surface_destroy(recording);
+        cairo_surface_flush(mask);
+        int stride = cairo_image_surface_get_stride(mask);
+        blur_alpha_mask(std::span<uint8_t>(cairo_image_surface_get_data(mask), size_t(stride) * size_t(height)),
+            stride, int(width), int(height), sigma);
+        cairo_surface_mark_dirty(mask);
+        cairo_save(cr);
+        cairo_matrix_t back;
+        cairo_matrix_init_scale(&back, 1 / ds, 1 / ds);
+        cairo_set_matrix(cr, &back);
+        cairo_set_source_rgba(cr, state.shadow->red, state.shadow->green, state.shadow->blue, state.shadow->alpha);
+        cairo_mask_surface(cr, mask, left + dx, top + dy);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask);
+    }
 
     void set_rgba(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
 
@@ -219,28 +313,24 @@ namespace {
     }
 
     // Fills or strokes the geometry, its shadow first.
-    void draw_shape(cairo_t* cr, const PaintState& state, const Geometry& g, const Paint& paint,
-        const std::optional<StrokeStyle>& stroke)
+    void draw_shape(cairo_t* cr, const PaintState& state, const ShadowFrame& frame, const Geometry& g,
+        const Paint& paint, const std::optional<StrokeStyle>& stroke)
     {
+        auto ink = [&](cairo_t* target) {
+            if (stroke)
+                set_stroke(target, *stroke);
+            geometry_path(target, g);
+            set_paint(target, paint);
+            stroke ? cairo_stroke(target) : cairo_fill(target);
+        };
         cairo_save(cr);
         cairo_set_operator(cr, state.blend);
-        if (stroke)
-            set_stroke(cr, *stroke);
-        if (state.shadow && state.shadow->alpha > 0) {
-            cairo_save(cr);
-            cairo_translate(cr, state.shadow_offset.x, state.shadow_offset.y);
-            geometry_path(cr, g);
-            set_rgba(cr, *state.shadow);
-            stroke ? cairo_stroke(cr) : cairo_fill(cr);
-            cairo_restore(cr);
-        }
-        geometry_path(cr, g);
-        set_paint(cr, paint);
-        stroke ? cairo_stroke(cr) : cairo_fill(cr);
+        cast_shadow(cr, state, frame, ink);
+        ink(cr);
         cairo_restore(cr);
     }
 
-    void draw_text(cairo_t* cr, const PaintState& state, const TextCommand& text)
+    void draw_text(cairo_t* cr, const PaintState& state, const ShadowFrame& frame, const TextCommand& text)
     {
         if (text.text.empty() || !(text.size > 0))
             return;
@@ -269,16 +359,16 @@ namespace {
             y -= baseline;
         else if (text.v_align == 3)
             y -= height;
+        auto ink = [&](cairo_t* target) {
+            cairo_move_to(target, x, y);
+            set_rgba(target, text.color);
+            pango_cairo_show_layout(target, layout);
+            cairo_new_path(target);
+        };
         cairo_save(cr);
         cairo_set_operator(cr, state.blend);
-        if (state.shadow && state.shadow->alpha > 0) {
-            cairo_move_to(cr, x + state.shadow_offset.x, y + state.shadow_offset.y);
-            set_rgba(cr, *state.shadow);
-            pango_cairo_show_layout(cr, layout);
-        }
-        cairo_move_to(cr, x, y);
-        set_rgba(cr, text.color);
-        pango_cairo_show_layout(cr, layout);
+        cast_shadow(cr, state, frame, ink);
+        ink(cr);
         cairo_restore(cr);
         g_object_unref(layout);
     }
@@ -305,15 +395,53 @@ namespace {
         }
     }
 
+    // A registered image in its destination rectangle, from its source rectangle when one is
+    // given (which must overlap the image); a handle without a pixel buffer draws nothing.
+    void draw_image(cairo_t* cr, const PaintState& state, const ShadowFrame& frame, const ImageCommand& c)
+    {
+        GdkPixbuf* pixbuf = image_handle_pixbuf(c.image);
+        if (!pixbuf)
+            return;
+        double image_width = gdk_pixbuf_get_width(pixbuf), image_height = gdk_pixbuf_get_height(pixbuf);
+        Rect source { 0, 0, image_width, image_height };
+        bool usable = image_width >= 1 && image_height >= 1;
+        if (c.has_source) {
+            source = c.source;
+            usable = usable && source.width > 0 && source.height > 0 && source.x < image_width
+                && source.y < image_height && source.x + source.width > 0 && source.y + source.height > 0;
+        }
+        const Rect& target = c.destination;
+        if (usable && target.width > 0 && target.height > 0) {
+            double opacity = std::isnan(c.opacity) ? 0.0 : std::clamp(c.opacity, 0.0, 1.0);
+            auto ink = [&](cairo_t* into) {
+                cairo_save(into);
+                cairo_rectangle(into, target.x, target.y, target.width, target.height);
+                cairo_clip(into);
+                cairo_translate(into, target.x, target.y);
+                cairo_scale(into, target.width / source.width, target.height / source.height);
+                gdk_cairo_set_source_pixbuf(into, pixbuf, -source.x, -source.y);
+                cairo_paint_with_alpha(into, opacity);
+                cairo_restore(into);
+            };
+            cairo_save(cr);
+            cairo_set_operator(cr, state.blend);
+            cast_shadow(cr, state, frame, ink);
+            ink(cr);
+            cairo_restore(cr);
+        }
+        g_object_unref(pixbuf);
+    }
+
     struct Painter {
         cairo_t* cr;
+        ShadowFrame frame;
         PaintState state {};
         std::vector<PaintState> saved {};
         int depth { 0 };
 
-        void operator()(const StrokeCommand& c) { draw_shape(cr, state, c.geometry, c.paint, c.style); }
-        void operator()(const FillCommand& c) { draw_shape(cr, state, c.geometry, c.paint, std::nullopt); }
-        void operator()(const TextCommand& c) { draw_text(cr, state, c); }
+        void operator()(const StrokeCommand& c) { draw_shape(cr, state, frame, c.geometry, c.paint, c.style); }
+        void operator()(const FillCommand& c) { draw_shape(cr, state, frame, c.geometry, c.paint, std::nullopt); }
+        void operator()(const TextCommand& c) { draw_text(cr, state, frame, c); }
         void operator()(const RepeatCommand& c)
         {
             if (!c.record)
@@ -321,11 +449,11 @@ namespace {
             for (const Point& offset : c.record->offsets) {
                 cairo_save(cr);
                 cairo_translate(cr, offset.x, offset.y);
-                draw_shape(cr, state, c.record->geometry, c.record->paint, c.record->stroke);
+                draw_shape(cr, state, frame, c.record->geometry, c.record->paint, c.record->stroke);
                 cairo_restore(cr);
             }
         }
-        void operator()(const ImageCommand&) { }
+        void operator()(const ImageCommand& c) { draw_image(cr, state, frame, c); }
         void operator()(const ClipCommand& c)
         {
             geometry_path(cr, c.geometry);
@@ -338,6 +466,7 @@ namespace {
             else
                 state.shadow.reset();
             state.shadow_offset = c.offset;
+            state.shadow_blur = std::isnan(c.blur) ? 0.0 : std::max(c.blur, 0.0);
         }
         void operator()(const BlendCommand& c) { state.blend = blend_operator(c.mode); }
         void operator()(const SaveCommand&)
@@ -366,15 +495,107 @@ namespace {
     };
 }
 
-void paint_draw_list(cairo_t* cr, const DrawList& list)
+void paint_draw_list(cairo_t* cr, const DrawList& list, double device_scale)
 {
     cairo_save(cr);
-    Painter painter { cr };
+    ShadowFrame frame;
+    cairo_get_matrix(cr, &frame.base);
+    frame.device_scale = std::isfinite(device_scale) && device_scale > 0 ? device_scale : 1.0;
+    Painter painter { cr, frame };
     for (const DrawCommand& command : list)
         std::visit(painter, command);
     for (size_t i = 0; i < painter.saved.size(); ++i)
         cairo_restore(cr);
     cairo_restore(cr);
+}
+
+double shadow_blur_margin(double sigma)
+{
+    if (!(sigma > 0))
+        return 0;
+    if (sigma < 2)
+        return std::max(std::ceil(3 * sigma), 1.0);
+    double d = std::floor(3 * sigma * std::sqrt(2 * std::numbers::pi) / 4 + 0.5);
+    if (d < 2)
+        return 0;
+    return 3 * std::floor(d / 2);
+}
+
+namespace {
+    uint8_t to_byte(double value) { return uint8_t(std::clamp(std::lround(value), 0L, 255L)); }
+
+    // One line of `count` pixels `step` apart, blurred by the kernel (weights for -r..r) into itself.
+    void convolve_line(uint8_t* line, int count, int step, const std::vector<double>& kernel, std::vector<double>& in)
+    {
+        int r = int(kernel.size() / 2);
+        in.assign(size_t(count), 0.0);
+        for (int i = 0; i < count; ++i)
+            in[size_t(i)] = line[i * step];
+        for (int i = 0; i < count; ++i) {
+            double sum = 0;
+            for (int k = -r; k <= r; ++k) {
+                int at = i + k;
+                if (at >= 0 && at < count)
+                    sum += kernel[size_t(k + r)] * in[size_t(at)];
+            }
+            line[i * step] = to_byte(sum);
+        }
+    }
+
+    // A box reaching `left` pixels before and `right` after each pixel, as a running sum.
+    void box_line(uint8_t* line, int count, int step, int left, int right, std::vector<double>& in)
+    {
+        in.assign(size_t(count), 0.0);
+        for (int i = 0; i < count; ++i)
+            in[size_t(i)] = line[i * step];
+        double size = double(left + right + 1);
+        double sum = 0;
+        for (int k = -left; k <= right; ++k)
+            if (k >= 0 && k < count)
+                sum += in[size_t(k)];
+        for (int i = 0; i < count; ++i) {
+            line[i * step] = to_byte(sum / size);
+            int leaving = i - left, entering = i + right + 1;
+            if (leaving >= 0 && leaving < count)
+                sum -= in[size_t(leaving)];
+            if (entering >= 0 && entering < count)
+                sum += in[size_t(entering)];
+        }
+    }
+}
+
+void blur_alpha_mask(std::span<uint8_t> pixels, int stride, int width, int height, double sigma)
+{
+    if (width <= 0 || height <= 0 || !(sigma > 0) || stride < width
+        || pixels.size() < size_t(stride) * size_t(height - 1) + size_t(width))
+        return;
+    uint8_t* data = pixels.data();
+    std::vector<double> scratch;
+    if (sigma < 2) {
+        int r = int(std::max(std::ceil(3 * sigma), 1.0));
+        std::vector<double> kernel(size_t(2 * r + 1));
+        double total = 0;
+        for (int k = -r; k <= r; ++k)
+            total += kernel[size_t(k + r)] = std::exp(-double(k * k) / (2 * sigma * sigma));
+        for (double& weight : kernel)
+            weight /= total;
+        for (int y = 0; y < height; ++y)
+            convolve_line(data + size_t(y) * size_t(stride), width, 1, kernel, scratch);
+        for (int x = 0; x < width; ++x)
+            convolve_line(data + x, height, stride, kernel, scratch);
+        return;
+    }
+    int d = int(std::floor(3 * sigma * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
+    if (d < 2)
+        return;
+    int h = d / 2, e = h + d % 2 - 1;
+    const std::pair<int, int> boxes[3] = { { h, e }, { e, h }, { h, h } };
+    for (int y = 0; y < height; ++y)
+        for (auto [left, right] : boxes)
+            box_line(data + size_t(y) * size_t(stride), width, 1, left, right, scratch);
+    for (int x = 0; x < width; ++x)
+        for (auto [left, right] : boxes)
+            box_line(data + x, height, stride, left, right, scratch);
 }
 
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include <cairo.h>
 
 #include <zub/spec/drawing.hpp>
@@ -7,8 +10,16 @@
 namespace zub::gtk {
 
 // Replays a canvas drawing on a cairo context in the context's own units. Theme colours resolve
-// against the palette in force; an image operation draws nothing (no image is registered for it
-// on this side).
-void paint_draw_list(cairo_t* cr, const zub::spec::DrawList& list);
+// against the palette in force; an image operation draws the image registered under its handle
+// (nothing for a handle without one).
+// `device_scale` is the number of device pixels per unit: shadows are blurred at that resolution.
+void paint_draw_list(cairo_t* cr, const zub::spec::DrawList& list, double device_scale = 1.0);
+
+// How far a blur of `sigma` pixels reaches beyond the ink it blurs.
+double shadow_blur_margin(double sigma);
+// Blurs an 8-bit alpha mask in place, rows first, then columns; pixels outside count as 0. A
+// Gaussian kernel below a sigma of 2, three running boxes from there on; nothing for an empty mask,
+// a sigma of 0 or less or a buffer too short for the mask.
+void blur_alpha_mask(std::span<uint8_t> pixels, int stride, int width, int height, double sigma);
 
 }

@@ -4,6 +4,9 @@
 #include <limits>
 #include <string>
 
+#include <zub/core/image_requests.hpp>
+#include <zub/core/native_support.hpp>
+#include <zub/core/node_id.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/containers.hpp>
 #include <zub/gtk/list_view.hpp>
@@ -34,6 +37,8 @@
 #include "text_area.hpp"
 #include "widget_updates.hpp"
 #include "window_shell.hpp"
+#include "image_handles.hpp"
+#include "native_state.hpp"
 
 namespace zub::gtk {
 
@@ -319,6 +324,60 @@ void GtkToolkit::set_native_window_state(const NativeView& window, const zub::co
 void GtkToolkit::set_window_drag_region(const NativeView& widget, bool enabled)
 {
     zub::gtk::set_window_drag_region(widget_of(widget), enabled);
+}
+
+uint8_t GtkToolkit::native_support(uint8_t feature)
+{
+    using zub::core::Cap;
+    // Only the image work is answered here so far; everything else keeps the toolkit default.
+    switch (Cap(feature)) {
+    case Cap::ImageDecode:
+    case Cap::ImageEncode:
+    case Cap::ImageProperties:
+    case Cap::CanvasBitmap:
+        return uint8_t(zub::core::native_support_answer(feature, zub::core::RuntimeCapabilities {}));
+    default:
+        return ToolkitHooks::native_support(feature);
+    }
+}
+
+std::vector<uint8_t> GtkToolkit::encodable_formats() { return encodable_image_formats(); }
+
+void GtkToolkit::release_native_image(uint64_t handle) { release_image_handle(handle); }
+
+// The image work runs at once on this thread; its completion reaches the core as an event, after
+// the tree operation that asked for it.
+bool GtkToolkit::start_decode(uint64_t request, uint64_t image, const zub::core::SharedBytes& bytes)
+{
+    static const zub::core::Bytes none;
+    zub::core::DecodeResult result = decode_into_handle(image, bytes ? *bytes : none);
+    emit_native_event(zub::core::WINDOW_ROOT_KEY,
+        zub::core::image_completion_event(zub::core::EventKind::ImageDecoded, request, std::move(result)));
+    return true;
+}
+
+bool GtkToolkit::start_encode(uint64_t request, uint64_t image, const zub::core::EncodeOptions& options)
+{
+    emit_native_event(zub::core::WINDOW_ROOT_KEY,
+        zub::core::image_completion_event(
+            zub::core::EventKind::ImageEncoded, request, encode_image_handle(image, options)));
+    return true;
+}
+
+bool GtkToolkit::start_render(uint64_t request, uint64_t image, const zub::core::DrawList& drawing, double width,
+    double height, double scale)
+{
+    static const zub::spec::DrawList empty;
+    auto list = std::static_pointer_cast<const zub::spec::DrawList>(drawing);
+    emit_native_event(zub::core::WINDOW_ROOT_KEY,
+        zub::core::image_completion_event(zub::core::EventKind::ImageRendered, request,
+            render_into_handle(image, list ? *list : empty, width, height, scale)));
+    return true;
+}
+
+zub::core::NativeState GtkToolkit::read_native_state(const NativeView& widget)
+{
+    return read_widget_state(widget_of(widget));
 }
 
 void GtkToolkit::install_list_binding(const NativeView& view, std::shared_ptr<zub::core::ListCallbacks> binding)

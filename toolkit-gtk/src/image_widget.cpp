@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <zub/gtk/widget.hpp>
 #include <zub/pieces/updates.hpp>
@@ -10,6 +12,7 @@
 #include <zub/spec/resource.hpp>
 #include <zub/spec/widget_registry.hpp>
 
+#include "image_handles.hpp"
 #include "placeholder_widget.hpp"
 
 namespace zub::gtk {
@@ -74,9 +77,9 @@ namespace {
             break;
         }
         case Tag::Handle:
-            // Image handles are registered by the image operations; without a registered handle
-            // there is nothing to show.
-            return nullptr;
+            // Decoded and rendered images are registered under their handle; one without a
+            // pixel buffer (or no longer registered) shows nothing.
+            return image_handle_pixbuf(source.handle);
         }
         if (error) {
             zub::log::warn("zub_toolkit_gtk::image", "image could not be loaded: {}", error->message);
@@ -114,6 +117,13 @@ namespace {
 void apply_image(
     GtkPicture* picture, const zub::spec::ImageSource& source, const std::optional<zub::spec::Color>& tint)
 {
+    if (source.tag == zub::spec::ImageSource::Tag::Handle && !tint) {
+        GdkTexture* texture = image_texture(source.handle);
+        gtk_picture_set_paintable(picture, texture ? GDK_PAINTABLE(texture) : nullptr);
+        if (texture)
+            g_object_unref(texture);
+        return;
+    }
     GdkPixbuf* pixbuf = load_pixbuf(source);
     if (!pixbuf) {
         gtk_picture_set_paintable(picture, nullptr);
@@ -166,6 +176,23 @@ bool update_image(GtkWidget* widget, const zub::core::PropsValue& value)
     images().insert(widget_key(widget), *entry);
     apply_image(GTK_PICTURE(widget), entry->source, entry->tint);
     return true;
+}
+
+size_t refresh_theme_images()
+{
+    // Copied out first: drawing a picture again must not run while the registry is borrowed. An
+    // entry exists only while its picture does (the registry forgets finalised widgets).
+    std::vector<std::pair<GtkWidget*, ImageEntry>> themed;
+    images().for_each([&](zub::spec::WidgetKey key, const ImageEntry& entry) {
+        if (entry.tint && entry.tint->tag() != zub::spec::Color::Tag::Rgba)
+            themed.emplace_back(GTK_WIDGET(g_object_ref(reinterpret_cast<GtkWidget*>(key))), entry);
+    });
+    for (auto& [picture, entry] : themed) {
+        if (GTK_IS_PICTURE(picture))
+            apply_image(GTK_PICTURE(picture), entry.source, entry.tint);
+        g_object_unref(picture);
+    }
+    return themed.size();
 }
 
 }

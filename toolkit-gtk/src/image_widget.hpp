@@ -18,5 +18,8 @@ bool update_image(GtkWidget* widget, const zub::core::PropsValue& change);
 // content, tinted when a tint is given; a source that cannot be loaded leaves the picture empty.
 void apply_image(
     GtkPicture* picture, const zub::spec::ImageSource& source, const std::optional<zub::spec::Color>& tint);
+// Renders every picture tinted with a colour of the theme again, in the colour the theme gives it
+// now; pictures with a literal tint or none keep their pixels. Answers how many were rendered.
+size_t refresh_theme_images();
 
 }

@@ -12,6 +12,7 @@
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/color.hpp>
 
+#include "image_widget.hpp"
 #include "widget_updates.hpp"
 
 namespace zub::gtk {
@@ -232,6 +233,7 @@ void refresh_theme()
         zub::spec::set_palette_override(zub::spec::builtin_palette(system_dark()));
 
     restyle_all(collect_labels(uses_theme_colour));
+    refresh_theme_images();
 
     std::vector<std::pair<GtkWidget*, zub::spec::ButtonStyle>> buttons;
     ToolkitState& state = toolkit_state();

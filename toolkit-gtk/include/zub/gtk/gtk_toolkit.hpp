@@ -69,6 +69,15 @@ public:
     void present_native_window(const zub::core::NativeView& window) override;
     void set_native_window_state(const zub::core::NativeView& window, const zub::core::WindowCommand& command) override;
     void set_window_drag_region(const zub::core::NativeView& widget, bool enabled) override;
+    // Images by handle and the widgets' own state.
+    uint8_t native_support(uint8_t feature) override;
+    std::vector<uint8_t> encodable_formats() override;
+    void release_native_image(uint64_t handle) override;
+    bool start_decode(uint64_t request, uint64_t image, const zub::core::SharedBytes& bytes) override;
+    bool start_encode(uint64_t request, uint64_t image, const zub::core::EncodeOptions& options) override;
+    bool start_render(uint64_t request, uint64_t image, const zub::core::DrawList& drawing, double width,
+        double height, double scale) override;
+    zub::core::NativeState read_native_state(const zub::core::NativeView& widget) override;
 
     // Appearance, text scale, text measurement and fonts (appearance.cpp).
     bool is_dark_appearance() override;

@@ -1,0 +1,305 @@
+#include "image_handles.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include <cairo.h>
+
+#include <zub/spec/image_format.hpp>
+
+#include "draw_list_painter.hpp"
+
+namespace zub::gtk {
+
+using zub::core::ImageError;
+using zub::core::ImageInfo;
+
+namespace {
+    constexpr uint8_t FORMAT_PNG = uint8_t(zub::spec::ImageFormat::Png);
+    constexpr uint8_t FORMAT_JPEG = uint8_t(zub::spec::ImageFormat::Jpeg);
+    constexpr uint8_t FORMAT_BMP = uint8_t(zub::spec::ImageFormat::Bmp);
+    constexpr uint8_t FORMAT_TIFF = uint8_t(zub::spec::ImageFormat::Tiff);
+
+    // One image: a reference to its texture and to its pixbuf (when GDK could make one).
+    struct Entry {
+        GdkTexture* texture { nullptr };
+        GdkPixbuf* pixbuf { nullptr };
+        ImageInfo info;
+
+        Entry() = default;
+        Entry(GdkTexture* t, GdkPixbuf* p, ImageInfo i)
+            : texture(t ? GDK_TEXTURE(g_object_ref(t)) : nullptr)
+            , pixbuf(p ? GDK_PIXBUF(g_object_ref(p)) : nullptr)
+            , info(std::move(i))
+        {
+        }
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        Entry(Entry&& other) noexcept
+            : texture(std::exchange(other.texture, nullptr))
+            , pixbuf(std::exchange(other.pixbuf, nullptr))
+            , info(other.info)
+        {
+        }
+        Entry& operator=(Entry&& other) noexcept
+        {
+            if (this != &other) {
+                release();
+                texture = std::exchange(other.texture, nullptr);
+                pixbuf = std::exchange(other.pixbuf, nullptr);
+                info = other.info;
+            }
+            return *this;
+        }
+        ~Entry() { release(); }
+        void release()
+        {
+            if (texture)
+                g_object_unref(std::exchange(texture, nullptr));
+            if (pixbuf)
+                g_object_unref(std::exchange(pixbuf, nullptr));
+        }
+    };
+
+    std::unordered_map<uint64_t, Entry>& table()
+    {
+        thread_local std::unordered_map<uint64_t, Entry> images;
+        return images;
+    }
+
+    const Entry* find(uint64_t handle)
+    {
+        auto it = table().find(handle);
+        return it == table().end() ? nullptr : &it->second;
+    }
+
+    // Bytes out of a GBytes, which is released.
+    zub::core::Bytes take_bytes(GBytes* bytes)
+    {
+        gsize size = 0;
+        const auto* data = static_cast<const uint8_t*>(g_bytes_get_data(bytes, &size));
+        zub::core::Bytes out(data, data + size);
+        g_bytes_unref(bytes);
+        return out;
+    }
+
+    const char* pixbuf_type(uint8_t format)
+    {
+        switch (format) {
+        case FORMAT_PNG:
+            return "png";
+        case FORMAT_JPEG:
+            return "jpeg";
+        case FORMAT_BMP:
+            return "bmp";
+        case FORMAT_TIFF:
+            return "tiff";
+        default:
+            return nullptr;
+        }
+    }
+
+    zub::core::EncodeResult encode_pixbuf(const Entry& entry, const zub::core::EncodeOptions& options)
+    {
+        const char* type = pixbuf_type(options.format);
+        if (!type || !entry.pixbuf)
+            return zub::Err { ImageError::CannotEncode };
+        GdkPixbuf* pixbuf = GDK_PIXBUF(g_object_ref(entry.pixbuf));
+        int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+        if (options.max_size && width > 0 && height > 0) {
+            auto [fit_width, fit_height]
+                = fitted_image_size(width, height, options.max_size->first, options.max_size->second);
+            if (fit_width != width || fit_height != height) {
+                GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, fit_width, fit_height, GDK_INTERP_BILINEAR);
+                g_object_unref(pixbuf);
+                if (!scaled)
+                    return zub::Err { ImageError::CannotEncode };
+                pixbuf = scaled;
+            }
+        }
+        std::string quality;
+        std::vector<char*> keys, values;
+        if (options.format == FORMAT_JPEG && options.quality) {
+            quality = jpeg_quality_option(*options.quality);
+            keys.push_back(const_cast<char*>("quality"));
+            values.push_back(quality.data());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        gchar* buffer = nullptr;
+        gsize size = 0;
+        GError* error = nullptr;
+        gboolean saved = gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, type, keys.data(), values.data(), &error);
+        g_object_unref(pixbuf);
+        if (error)
+            g_error_free(error);
+        if (!saved) {
+            g_free(buffer);
+            return zub::Err { ImageError::CannotEncode };
+        }
+        zub::core::Bytes out(reinterpret_cast<uint8_t*>(buffer), reinterpret_cast<uint8_t*>(buffer) + size);
+        g_free(buffer);
+        return out;
+    }
+
+    uint32_t pixel_extent(double value)
+    {
+        double up = std::ceil(value);
+        if (!(up > 0))
+            return 0;
+        return up >= 4294967295.0 ? std::numeric_limits<uint32_t>::max() : uint32_t(up);
+    }
+}
+
+void image_handle_store(uint64_t handle, GdkTexture* texture, GdkPixbuf* pixbuf, const ImageInfo& info)
+{
+    Entry entry(texture, pixbuf, info);
+    // The replaced entry is released after the table has its new one.
+    Entry previous;
+    auto it = table().find(handle);
+    if (it != table().end()) {
+        previous = std::move(it->second);
+        it->second = std::move(entry);
+    } else {
+        table().emplace(handle, std::move(entry));
+    }
+}
+
+GdkTexture* image_texture(uint64_t handle)
+{
+    const Entry* entry = find(handle);
+    return entry && entry->texture ? GDK_TEXTURE(g_object_ref(entry->texture)) : nullptr;
+}
+
+GdkPixbuf* image_handle_pixbuf(uint64_t handle)
+{
+    const Entry* entry = find(handle);
+    return entry && entry->pixbuf ? GDK_PIXBUF(g_object_ref(entry->pixbuf)) : nullptr;
+}
+
+std::optional<ImageInfo> image_handle_info(uint64_t handle)
+{
+    const Entry* entry = find(handle);
+    if (!entry)
+        return std::nullopt;
+    return entry->info;
+}
+
+bool release_image_handle(uint64_t handle)
+{
+    auto it = table().find(handle);
+    if (it == table().end())
+        return false;
+    Entry gone = std::move(it->second);
+    table().erase(it);
+    return true;
+}
+
+size_t image_handle_count() { return table().size(); }
+
+std::vector<uint8_t> encodable_image_formats() { return { FORMAT_PNG, FORMAT_JPEG, FORMAT_TIFF, FORMAT_BMP }; }
+
+zub::core::DecodeResult decode_into_handle(uint64_t handle, const zub::core::Bytes& bytes)
+{
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    GError* error = nullptr;
+    GdkTexture* texture = gdk_texture_new_from_bytes(data, &error);
+    g_bytes_unref(data);
+    if (!texture) {
+        if (error)
+            g_error_free(error);
+        return zub::Err { ImageError::Undecodable };
+    }
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_texture(texture);
+    ImageInfo info;
+    info.width = gdk_texture_get_width(texture);
+    info.height = gdk_texture_get_height(texture);
+    info.scale = 1.0;
+    std::optional<zub::spec::ImageFormat> format = zub::spec::sniff_image_format(bytes);
+    if (format)
+        info.format = uint8_t(*format);
+    info.has_alpha = pixbuf ? gdk_pixbuf_get_has_alpha(pixbuf) : true;
+    image_handle_store(handle, texture, pixbuf, info);
+    g_object_unref(texture);
+    if (pixbuf)
+        g_object_unref(pixbuf);
+    return zub::core::ImageMade { handle, info };
+}
+
+zub::core::EncodeResult encode_image_handle(uint64_t handle, const zub::core::EncodeOptions& options)
+{
+    const Entry* entry = find(handle);
+    if (!entry)
+        return zub::Err { ImageError::Released };
+    if (!options.max_size) {
+        if (options.format == FORMAT_PNG)
+            return take_bytes(gdk_texture_save_to_png_bytes(entry->texture));
+        if (options.format == FORMAT_TIFF)
+            return take_bytes(gdk_texture_save_to_tiff_bytes(entry->texture));
+    }
+    return encode_pixbuf(*entry, options);
+}
+
+zub::core::RenderResult render_into_handle(
+    uint64_t handle, const zub::spec::DrawList& drawing, double width, double height, double scale)
+{
+    uint32_t pixel_width = pixel_extent(width * scale), pixel_height = pixel_extent(height * scale);
+    constexpr uint32_t LIMIT = uint32_t(std::numeric_limits<int32_t>::max());
+    if (pixel_width == 0 || pixel_height == 0)
+        return zub::Err { zub::core::ExportError::empty() };
+    if (pixel_width > LIMIT || pixel_height > LIMIT)
+        return zub::Err { zub::core::ExportError::too_large(pixel_width, pixel_height) };
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pixel_width), int(pixel_height));
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    paint_draw_list(cr, drawing);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = cairo_surface_status(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return zub::Err { zub::core::ExportError::failed(cairo_status_to_string(status)) };
+    }
+    cairo_surface_flush(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    GBytes* pixels = g_bytes_new(cairo_image_surface_get_data(surface), size_t(stride) * pixel_height);
+    cairo_surface_destroy(surface);
+    GdkTexture* texture
+        = gdk_memory_texture_new(int(pixel_width), int(pixel_height), GDK_MEMORY_DEFAULT, pixels, size_t(stride));
+    g_bytes_unref(pixels);
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_texture(texture);
+    ImageInfo info;
+    info.width = pixel_width;
+    info.height = pixel_height;
+    info.scale = scale;
+    info.format = std::nullopt;
+    info.has_alpha = true;
+    image_handle_store(handle, texture, pixbuf, info);
+    g_object_unref(texture);
+    if (pixbuf)
+        g_object_unref(pixbuf);
+    return zub::core::ImageMade { handle, info };
+}
+
+std::string jpeg_quality_option(double quality)
+{
+    double clamped = std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 1.0);
+    return std::to_string(int(std::lround(clamped * 100.0)));
+}
+
+std::pair<int, int> fitted_image_size(int width, int height, double max_width, double max_height)
+{
+    if (width <= 0 || height <= 0 || std::isnan(max_width) || std::isnan(max_height))
+        return { width, height };
+    double s = std::min({ max_width / double(width), max_height / double(height), 1.0 });
+    if (s >= 1.0)
+        return { width, height };
+    auto side = [&](int extent) { return std::max(1, int(std::lround(double(extent) * s))); };
+    return { side(width), side(height) };
+}
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <gtk/gtk.h>
+
+#include <zub/core/image_types.hpp>
+#include <zub/spec/drawing.hpp>
+
+// The images the core holds by handle: decoded bytes and rendered drawings kept as textures (with a
+// pixbuf where GDK can make one) so that pictures and canvases can show them and the core can ask
+// for their size or encode them again, without pixels ever passing through the node tree.
+namespace zub::gtk {
+
+// Stores the texture (and pixbuf, may be null) under the handle, taking a reference to each, and
+// releases the entry it replaces.
+void image_handle_store(uint64_t handle, GdkTexture* texture, GdkPixbuf* pixbuf, const zub::core::ImageInfo& info);
+// New references, or null when the handle has no entry (or its entry has no pixbuf).
+GdkTexture* image_texture(uint64_t handle);
+GdkPixbuf* image_handle_pixbuf(uint64_t handle);
+std::optional<zub::core::ImageInfo> image_handle_info(uint64_t handle);
+// Removes the entry and releases its objects; false for a handle without one.
+bool release_image_handle(uint64_t handle);
+size_t image_handle_count();
+
+// The formats images can be encoded to, in order of preference.
+std::vector<uint8_t> encodable_image_formats();
+
+// Decodes the bytes into the handle (replacing what it held); a failure leaves the handle alone.
+zub::core::DecodeResult decode_into_handle(uint64_t handle, const zub::core::Bytes& bytes);
+zub::core::EncodeResult encode_image_handle(uint64_t handle, const zub::core::EncodeOptions& options);
+// Paints the drawing into a new image of ceil(width × scale) × ceil(height × scale) pixels stored
+// under the handle.
+zub::core::RenderResult render_into_handle(
+    uint64_t handle, const zub::spec::DrawList& drawing, double width, double height, double scale);
+
+// The JPEG "quality" option for a quality of 0..1 (clamped; NaN counts as 0).
+std::string jpeg_quality_option(double quality);
+// The size an image of width × height takes to fit within the maximum, never enlarged and never
+// below one pixel.
+std::pair<int, int> fitted_image_size(int width, int height, double max_width, double max_height);
+
+}
