@@ -111,6 +111,20 @@ int header_height()
     return natural < 1 ? 47 : natural;
 }
 
+// What a window's own frame adds to its content's width and height on this display (its border and
+// padding: a display without compositing gives windows a resize frame there).
+std::pair<int, int> window_frame()
+{
+    GtkWidget* window = adw_window_new();
+    GtkStyleContext* style = gtk_widget_get_style_context(window);
+    GtkBorder padding {}, border {};
+    gtk_style_context_get_padding(style, &padding);
+    gtk_style_context_get_border(style, &border);
+    gtk_window_destroy(GTK_WINDOW(window));
+    return { padding.left + padding.right + border.left + border.right,
+        padding.top + padding.bottom + border.top + border.bottom };
+}
+
 // One run of the executable with its output in a private folder.
 class AppProcess {
 public:
@@ -216,10 +230,6 @@ struct LaunchCase {
     Quit quit;
     // How the mount of the first window finds the text direction and the colour scheme.
     std::string mounted;
-    // Whether the window's width is checked. A right-to-left label measured before the window is
-    // shown can come out narrower than GTK later draws it, and the content then widens the window
-    // (a backend fault that is reported, not mended here).
-    bool exact_width { true };
 };
 
 class LaunchTest : public ::testing::TestWithParam<LaunchCase> {
@@ -247,9 +257,13 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
     ASSERT_TRUE(window) << app.log();
     EXPECT_EQ(trimmed(run_tool({ "xdotool", "getwindowname", *window }).out), c.title);
     std::string geometry = run_tool({ "xdotool", "getwindowgeometry", *window }).out;
-    std::string height = "x" + std::to_string(600 + header_height()) + "\n";
-    EXPECT_NE(geometry.find(c.exact_width ? "Geometry: 800" + height : height), std::string::npos)
-        << geometry;
+    // The content is the size asked for; the header bar and the window's frame come around it. A
+    // right-to-left layout reaches the content's right edge, so a content narrower than the layout
+    // would widen the window.
+    auto [frame_width, frame_height] = window_frame();
+    std::string size = "Geometry: " + std::to_string(800 + frame_width) + "x"
+        + std::to_string(600 + header_height() + frame_height) + "\n";
+    EXPECT_NE(geometry.find(size), std::string::npos) << geometry;
 
     auto quitting = [&] { return app.logged("lifecycle: WillTerminate") || app.wait_exit(0ms).has_value(); };
     if (c.quit == Quit::PrimaryQ) {
@@ -303,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, LaunchTest,
                           Quit::PrimaryQ, "left-to-right, light scheme" },
         LaunchCase { "arabic_dark_quit_action", { { "ZUB_LOCALE", "ar" }, { "ZUB_THEME", "dark" } },
             "\xD9\x81\xD9\x8A\xD8\xAA\xD8\xB1\xD9\x8A\xD9\x84\xD9\x88", Quit::QuitAction,
-            "right-to-left, dark scheme", false }),
+            "right-to-left, dark scheme" }),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 // `make run` starts the application through scripts/run-app: without a display it runs it under a

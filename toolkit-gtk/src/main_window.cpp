@@ -25,6 +25,16 @@ WindowSize main_window_default_size(double width, double height, int header_heig
     return { saturate_to_i32(width), saturate_to_i32(height + double(header)) };
 }
 
+WindowSize window_frame_size(GtkWidget* window)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(window);
+    GtkBorder padding {}, border {};
+    gtk_style_context_get_padding(style, &padding);
+    gtk_style_context_get_border(style, &border);
+    return { padding.left + padding.right + border.left + border.right,
+        padding.top + padding.bottom + border.top + border.bottom };
+}
+
 AppWindowParts create_app_window(
     GtkApplication* application, const std::string& title, double width, double height)
 {
@@ -44,7 +54,8 @@ AppWindowParts create_app_window(
     gtk_widget_measure(
         parts.header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header_height, nullptr, nullptr);
     WindowSize size = main_window_default_size(width, height, header_height);
-    gtk_window_set_default_size(GTK_WINDOW(parts.window), size.width, size.height);
+    WindowSize frame = window_frame_size(parts.window);
+    gtk_window_set_default_size(GTK_WINDOW(parts.window), size.width + frame.width, size.height + frame.height);
     return parts;
 }
 

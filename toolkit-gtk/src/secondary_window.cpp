@@ -87,6 +87,9 @@ namespace {
             int header = 0;
             gtk_widget_measure(entry->header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header, nullptr, nullptr);
             height -= header < 1 ? FALLBACK_HEADER_HEIGHT : header;
+            WindowSize frame = window_frame_size(GTK_WIDGET(window));
+            width -= frame.width;
+            height -= frame.height;
             std::pair<int, int> size { width, height };
             if (width <= 0 || height <= 0 || entry->reported == size)
                 return;

@@ -364,14 +364,15 @@ void apply_window_attribute(GtkWindow* window, const WindowAttribute& attribute)
     std::visit(
         [&](const auto& change) {
             using T = std::decay_t<decltype(change)>;
+            WindowSize frame = window_frame_size(widget);
             if constexpr (std::is_same_v<T, WindowAttribute::ContentSize>) {
                 if (change.size)
-                    gtk_window_set_default_size(window, to_i32(change.size->first),
-                        to_i32(change.size->second + double(window_header_height(widget))));
+                    gtk_window_set_default_size(window, to_i32(change.size->first + double(frame.width)),
+                        to_i32(change.size->second + double(window_header_height(widget) + frame.height)));
             } else if constexpr (std::is_same_v<T, WindowAttribute::MinimumSize>) {
                 if (change.size)
-                    gtk_widget_set_size_request(widget, to_i32(change.size->first),
-                        to_i32(change.size->second + double(window_header_height(widget))));
+                    gtk_widget_set_size_request(widget, to_i32(change.size->first + double(frame.width)),
+                        to_i32(change.size->second + double(window_header_height(widget) + frame.height)));
                 else
                     gtk_widget_set_size_request(widget, -1, -1);
             } else if constexpr (std::is_same_v<T, WindowAttribute::Resizable>) {

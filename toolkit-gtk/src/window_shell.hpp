@@ -72,8 +72,8 @@ struct WindowAttribute {
     };
     std::variant<ContentSize, MinimumSize, Resizable, Minimizable, Maximizable, Closable, Visible> change;
 };
-// Sizes are content sizes: the header bar's height is added to the height (its allocated height,
-// its natural height before it is laid out, nothing without a header bar).
+// Sizes are content sizes: the window's frame is added, and the header bar's height to the height
+// (its allocated height, its natural height before it is laid out, nothing without a header bar).
 void apply_window_attribute(GtkWindow* window, const WindowAttribute& attribute);
 // The height the window's header bar adds above its content.
 int window_header_height(GtkWidget* window);

@@ -46,8 +46,9 @@ namespace {
         EXPECT_EQ(gtk_widget_get_first_child(frame), parts.header_bar);
         int width = 0, height = 0;
         gtk_window_get_default_size(GTK_WINDOW(parts.window), &width, &height);
-        EXPECT_EQ(width, 640);
-        EXPECT_GT(height, 480);
+        WindowSize border = window_frame_size(parts.window);
+        EXPECT_EQ(width, 640 + border.width) << "the content gets the width asked for";
+        EXPECT_GT(height, 480 + border.height);
         gtk_window_destroy(GTK_WINDOW(parts.window));
         g_object_unref(app);
     }

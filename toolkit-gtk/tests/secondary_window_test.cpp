@@ -3,6 +3,7 @@
 #include <adwaita.h>
 
 #include <zub/core/windows.hpp>
+#include <zub/gtk/main_window.hpp>
 #include <zub/gtk/secondary_window.hpp>
 
 namespace zub::gtk {
@@ -56,7 +57,7 @@ namespace {
         EXPECT_EQ(gtk_widget_get_root(widget_for(label_node)), GTK_ROOT(window)) << "the content is in the window";
         int width = 0, height = 0;
         gtk_window_get_default_size(GTK_WINDOW(window), &width, &height);
-        EXPECT_EQ(width, 320);
+        EXPECT_EQ(width, 320 + window_frame_size(window).width) << "the content gets the width asked for";
         EXPECT_GT(height, 240) << "the header bar comes on top of the content";
 
         zub::core::WindowRegistry::close(root);

@@ -3,6 +3,7 @@
 #include <adwaita.h>
 
 #include <zub/core/windows.hpp>
+#include <zub/gtk/main_window.hpp>
 #include <zub/gtk/secondary_window.hpp>
 #include <zub/gtk/window_chrome.hpp>
 
@@ -170,6 +171,7 @@ namespace {
         GtkWidget* widget = GTK_WIDGET(window);
         int header = window_header_height(widget);
         EXPECT_GT(header, 0) << "the window has a header bar";
+        WindowSize frame = window_frame_size(widget);
 
         // The core's frame command sets the content size; the header bar comes on top.
         zub::core::with_tree([&](zub::core::NativeTree& tree) {
@@ -177,13 +179,13 @@ namespace {
         });
         int width = 0, height = 0;
         gtk_window_get_default_size(window, &width, &height);
-        EXPECT_EQ(width, 500);
-        EXPECT_EQ(height, 400 + header);
+        EXPECT_EQ(width, 500 + frame.width);
+        EXPECT_EQ(height, 400 + header + frame.height);
 
         apply_window_attribute(window, { WindowAttribute::MinimumSize { std::make_pair(200.0, 150.0) } });
         gtk_widget_get_size_request(widget, &width, &height);
-        EXPECT_EQ(width, 200);
-        EXPECT_EQ(height, 150 + header);
+        EXPECT_EQ(width, 200 + frame.width);
+        EXPECT_EQ(height, 150 + header + frame.height);
         apply_window_attribute(window, { WindowAttribute::MinimumSize { std::nullopt } });
         gtk_widget_get_size_request(widget, &width, &height);
         EXPECT_EQ(width, -1) << "no minimum clears the request";

@@ -33,8 +33,14 @@ struct WindowSize {
 };
 WindowSize main_window_default_size(double width, double height, int header_height);
 
+// The width and height a window's own frame takes around what it shows: its border and padding
+// (a window the display cannot composite keeps a resize frame there). A window's default size is
+// its outer size, so the frame comes on top of the content's size.
+WindowSize window_frame_size(GtkWidget* window);
+
 // Builds the window for `application`: title, then a vertical box of the header bar and the toast
-// overlay around the content (a toolbar view where libadwaita has one), and the default size.
+// overlay around the content (a toolbar view where libadwaita has one), and the default size that
+// gives the content `width` × `height`.
 AppWindowParts create_app_window(
     GtkApplication* application, const std::string& title, double width, double height);
 
