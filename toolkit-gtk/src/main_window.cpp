@@ -5,6 +5,7 @@
 
 #include <zub/gtk/widget.hpp>
 #include <zub/gtk/window_chrome.hpp>
+#include <zub/gtk/window_escape.hpp>
 
 namespace zub::gtk {
 
@@ -49,6 +50,7 @@ AppWindowParts create_app_window(
     parts.toast_overlay = adw_toast_overlay_new();
     adw_toast_overlay_set_child(ADW_TOAST_OVERLAY(parts.toast_overlay), parts.content);
     build_window_chrome(parts.window, parts.toast_overlay, parts.header_bar, 0);
+    install_window_escape(parts.window);
 
     int header_height = 0;
     gtk_widget_measure(

@@ -88,6 +88,18 @@ public:
         std::string_view text, const zub::core::TextFontKey& font, double size) override;
     std::vector<zub::core::FontFamily> native_font_families() override;
 
+    // Menus, cursors, toasts and the desktop shell.
+    void attach_context_menu(
+        const zub::core::NativeView& widget, uint64_t node_key, const zub::core::MenuBuilder& builder) override;
+    void set_native_button_menu(
+        const zub::core::NativeView& widget, uint64_t node_key, const zub::core::MenuBuilder& builder) override;
+    void set_native_menu_bar(const zub::core::MenuBarUpdate& update) override;
+    void set_widget_cursor(const zub::core::NativeView& widget, const zub::core::Cursor& cursor) override;
+    void show_native_toast(const zub::core::NativeView& widget, std::string_view text) override;
+    void announce_message(std::string_view message, uint8_t politeness) override;
+    void hold_native_application(bool hold) override;
+    zub::core::Color resolve_role_color(uint8_t role) override;
+
 private:
     const RendererEntry* renderer(std::string_view kind) const;
     RendererMap m_renderers;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <gtk/gtk.h>
+
+// The style sheet that gives labels of the class "zub-role-{n}" the theme colour of role n, so that
+// role colours follow dark mode, high contrast and accent changes without being rebuilt.
+namespace zub::gtk {
+
+inline constexpr uint8_t ROLE_COLOR_COUNT = 16;
+
+// The sixteen rules; `css_variables` picks the CSS-variable tokens of newer libadwaita over the
+// named colours.
+std::string role_color_style_sheet(bool css_variables);
+// Installs the sheet for the display once per thread.
+void install_role_colors(GdkDisplay* display);
+
+}

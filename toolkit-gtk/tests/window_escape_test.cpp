@@ -1,0 +1,100 @@
+#include "gtk_tree_fixture.hpp"
+
+#include <zub/gtk/window_escape.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+    using zub::core::EventKind;
+
+    struct EventLog final : CoreEventSink {
+        std::vector<std::pair<uint64_t, EventKind>> events;
+        void deliver(uint64_t key, zub::core::NativeEvent event) override { events.emplace_back(key, event.kind); }
+    };
+
+    class WindowEscape : public GtkTreeFixture {
+    protected:
+        void SetUp() override
+        {
+            GtkTreeFixture::SetUp();
+            log = std::make_shared<EventLog>();
+            install_event_sink(log);
+        }
+        void TearDown() override
+        {
+            for (GtkWidget* cover : made)
+                if (cover) {
+                    remove_shown_cover(cover);
+                    g_object_unref(cover);
+                }
+            GtkTreeFixture::TearDown();
+        }
+        GtkWidget* cover()
+        {
+            GtkWidget* widget = new_fixed_container();
+            g_object_ref_sink(widget);
+            made.push_back(widget);
+            return widget;
+        }
+        std::shared_ptr<EventLog> log;
+        std::vector<GtkWidget*> made;
+    };
+
+    TEST_F(WindowEscape, EscapeGoesBackOnTheTopmostCoverOnlyWhenItMayBeDismissed)
+    {
+        const auto none = GdkModifierType(0);
+        EXPECT_FALSE(escape_to_cover(GDK_KEY_Escape, none)) << "no covers";
+
+        GtkWidget* sheet = cover();
+        GtkWidget* alert = cover();
+        push_shown_cover(sheet, 11, true);
+        EXPECT_FALSE(escape_to_cover(GDK_KEY_a, none)) << "only Escape";
+        EXPECT_TRUE(escape_to_cover(GDK_KEY_Escape, none));
+        ASSERT_EQ(log->events.size(), 1u);
+        EXPECT_EQ(log->events[0], (std::pair<uint64_t, EventKind> { 11, EventKind::SystemBack }));
+
+        push_shown_cover(alert, 12, false);
+        EXPECT_FALSE(escape_to_cover(GDK_KEY_Escape, none)) << "the cover on top does not go with Escape";
+        EXPECT_EQ(log->events.size(), 1u);
+
+        push_shown_cover(sheet, 11, true);
+        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(11)) << "showing a cover again brings it to the top";
+        remove_shown_cover(sheet);
+        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(12));
+
+        // A cover widget that goes without being removed leaves the stack with it.
+        remove_shown_cover(alert);
+        push_shown_cover(sheet, 11, true);
+        made[0] = nullptr;
+        g_object_unref(sheet);
+        EXPECT_EQ(topmost_cover_node(), std::nullopt);
+        EXPECT_FALSE(escape_to_cover(GDK_KEY_Escape, none));
+    }
+
+    TEST_F(WindowEscape, TheWindowsCaptureControllerServesEscape)
+    {
+        install_window_escape(window);
+        GtkEventController* keys = nullptr;
+        GListModel* list = gtk_widget_observe_controllers(window);
+        for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+            auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
+            if (GTK_IS_EVENT_CONTROLLER_KEY(controller)
+                && gtk_event_controller_get_propagation_phase(controller) == GTK_PHASE_CAPTURE)
+                keys = controller;
+            g_object_unref(controller);
+        }
+        g_object_unref(list);
+        ASSERT_TRUE(keys);
+        push_shown_cover(cover(), 21, true);
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(keys, "key-pressed", guint(GDK_KEY_Escape), guint(9), GdkModifierType(0), &handled);
+        EXPECT_TRUE(handled);
+        g_signal_emit_by_name(keys, "key-pressed", guint(GDK_KEY_Return), guint(36), GdkModifierType(0), &handled);
+        EXPECT_FALSE(handled);
+        ASSERT_EQ(log->events.size(), 1u);
+        EXPECT_EQ(log->events[0].first, 21u);
+    }
+
+}
+}
