@@ -85,7 +85,7 @@ namespace {
         run_pending();
         int before = child_count(overlay);
 
-        zub::core::NativeView view = adopt_widget(GTK_WIDGET(g_object_ref(inner)));
+        zub::core::NativeView view = adopt_widget(inner);
         toolkit.show_native_toast(view, "Saved");
         run_pending();
         EXPECT_EQ(child_count(overlay), before + 1) << "the toast is shown in the overlay";
@@ -99,6 +99,7 @@ namespace {
 
     TEST_F(DesktopHooks, RoleColoursFollowTheTheme)
     {
+        adw_init(); // the theme's named colours
         zub::core::Color text = toolkit.resolve_role_color(1);
         zub::core::Color secondary = toolkit.resolve_role_color(2);
         EXPECT_GT(text.alpha, 0.0);

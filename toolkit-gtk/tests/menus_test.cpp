@@ -163,6 +163,7 @@ namespace {
                 tree.request_layout();
                 tree.flush_layout();
             });
+            run_pending();
         }
         zub::core::MenuBuilder builder(std::string name, std::vector<MenuItem> items)
         {
@@ -215,6 +216,7 @@ namespace {
         run_pending();
         EXPECT_EQ(ran, (std::vector<std::string> { "copy" }));
 
+        run_pending();
         gtk_popover_popdown(GTK_POPOVER(popovers[0]));
         run_pending();
         EXPECT_TRUE(popovers_of(widget).empty()) << "a closed menu is released";
