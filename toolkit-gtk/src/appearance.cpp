@@ -8,9 +8,9 @@
 #include <adwaita.h>
 #include <pango/pangocairo.h>
 
-#include <zub/core/geometry/theme_color.hpp>
 #include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/label_style.hpp>
+#include <zub/gtk/role_colors.hpp>
 #include <zub/spec/font.hpp>
 
 namespace zub::gtk {
@@ -100,12 +100,10 @@ void GtkToolkit::set_native_color_scheme(uint8_t scheme)
 
 zub::core::Color GtkToolkit::resolve_role_color(uint8_t role)
 {
-    // The built-in colour of the role in the appearance now in force; a role past the palette
-    // names no colour.
-    const zub::core::ThemePalette& palette = zub::core::builtin_theme_palette(is_dark_appearance());
-    if (role >= palette.colors.size())
-        return zub::core::Color { 0, 0, 0, 0 };
-    return palette.colors[role];
+    // The theme's colour of the role in the appearance now in force, read from a probe label so
+    // that dark mode, high contrast and accent changes reach it; a role past the table names no
+    // colour.
+    return theme_role_color(role);
 }
 
 double GtkToolkit::text_scale_factor(uint8_t)

@@ -12,6 +12,7 @@
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/widget.hpp>
+#include <zub/gtk/window_escape.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/spec/host_props.hpp>
 #include <zub/spec/placeholder.hpp>
@@ -217,6 +218,8 @@ GtkWidget* create_cover(const zub::core::PropsValue& props, uint64_t node_key)
         gtk_widget_add_css_class(cover, "background");
     // The core opens a cover shown and hides it through its record when it is dismissed.
     gtk_widget_set_visible(cover, record->hidden == 0);
+    if (record->hidden == 0)
+        push_shown_cover(cover, node_key, record->presentation != 1);
     return cover;
 }
 
@@ -385,12 +388,14 @@ bool apply_container_update(GtkWidget* widget, std::string_view kind, const zub:
         if (shown == bool(gtk_widget_get_visible(widget)))
             return true;
         gtk_widget_set_visible(widget, shown);
+        uint64_t key = cover_node(widget).value_or(zub::core::WINDOW_ROOT_KEY);
         if (shown) {
+            push_shown_cover(widget, key, container_registries().escape_covers.contains(widget_key(widget)));
             size_cover_later(widget);
             return true;
         }
+        remove_shown_cover(widget);
         // The cover is gone from sight: its window may now be removed.
-        uint64_t key = cover_node(widget).value_or(zub::core::WINDOW_ROOT_KEY);
         defer_job([key] { emit_native_event(key, NativeEvent { zub::core::EventKind::Dismissed, zub::core::payload::None {} }); });
         return true;
     }

@@ -24,6 +24,7 @@
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget.hpp>
+#include <zub/gtk/window_escape.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/host_props.hpp>
 #include <zub/spec/node_props.hpp>
@@ -455,6 +456,7 @@ void GtkToolkit::remove_widget(NativeView view)
     if (!widget)
         return;
     zub::spec::forget_widget(widget_key(widget));
+    remove_shown_cover(widget); // a removed cover no longer takes Escape, even while kept alive
     // The content of a window goes with its window.
     if (GtkWidget* window = secondary_window_of(widget)) {
         gtk_window_destroy(GTK_WINDOW(window));

@@ -5,7 +5,6 @@
 
 #include <adwaita.h>
 
-#include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -75,7 +74,7 @@ void install_role_colors(GdkDisplay* display)
     state.installing = false;
 }
 
-zub::core::Color GtkToolkit::resolve_role_color(uint8_t role)
+zub::core::Color theme_role_color(uint8_t role)
 {
     GdkDisplay* display = gdk_display_get_default();
     if (role >= ROLE_COLOR_COUNT || !display)

@@ -100,6 +100,8 @@ void install_window_escape(GtkWidget* window)
 {
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    // A window has capture-phase key controllers of its own: the name tells this one apart.
+    gtk_event_controller_set_name(keys, WINDOW_ESCAPE_CONTROLLER);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(key_pressed), nullptr);
     gtk_widget_add_controller(window, keys);
 }

@@ -4,6 +4,7 @@
 
 #include "gtk_tree_fixture.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -41,6 +42,8 @@ namespace {
         for (const Case& c : cases)
             EXPECT_DOUBLE_EQ(text_scale_from_dpi_setting(c.setting), c.scale) << c.name;
     }
+
+    double luminance(const zub::core::Color& c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; }
 
     class AppearanceTest : public GtkTreeFixture {
     protected:
@@ -142,9 +145,16 @@ namespace {
         zub::core::set_color_scheme(1);
         run_pending();
         EXPECT_EQ(dark_seen, (std::vector<bool> { false, true }));
-        EXPECT_TRUE(zub::core::current_palette().is_dark);
-        EXPECT_EQ(zub::core::current_palette(), zub::core::builtin_theme_palette(true));
+        GtkToolkit toolkit;
+        zub::core::ThemePalette dark = zub::core::current_palette();
+        EXPECT_TRUE(dark.is_dark);
+        for (uint8_t role = 0; role < dark.colors.size(); ++role)
+            EXPECT_EQ(dark.colors[role], toolkit.resolve_role_color(role)) << "role " << int(role) << " is the theme's";
+        EXPECT_GT(luminance(dark.colors[1]), luminance(dark.colors[3])) << "dark theme: light text on a dark window";
         EXPECT_TRUE(zub::spec::theme_palette().is_dark) << "theme colours now resolve against the dark palette";
+        zub::spec::Palette spec_dark = zub::spec::theme_palette();
+        for (size_t role = 0; role < std::min(dark.colors.size(), spec_dark.entries.size()); ++role)
+            EXPECT_DOUBLE_EQ(spec_dark.entries[role].red, dark.colors[role].red) << "role " << role;
 
         // The desktop (here: someone else) switches back; the theme refresh tells the core.
         adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_FORCE_LIGHT);
@@ -152,6 +162,9 @@ namespace {
         run_pending();
         EXPECT_EQ(dark_seen, (std::vector<bool> { false, true, false }));
         EXPECT_FALSE(zub::spec::theme_palette().is_dark);
+        zub::core::ThemePalette light = zub::core::current_palette();
+        EXPECT_LT(luminance(light.colors[1]), luminance(light.colors[3])) << "light theme: dark text on a light window";
+        EXPECT_NE(light.colors, dark.colors);
         zub::reactive::Scope::dispose(scope);
     }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/menu.hpp>
@@ -211,15 +213,20 @@ namespace {
         EXPECT_EQ(rect.height, 1);
         EXPECT_FALSE(gtk_popover_get_has_arrow(GTK_POPOVER(popovers[0])));
 
-        // The menu's action sends the menu-action event, whose handler runs in the core.
-        gtk_widget_activate_action(popovers[0], ("zubmenu.a" + std::to_string(copy)).c_str(), nullptr);
+        // The menu's action (in the group on the widget) sends the menu-action event, whose
+        // handler runs in the core. The popover is held: another test's pointer grab on the shared
+        // display may close and release it early.
+        GtkWidget* popover = GTK_WIDGET(g_object_ref(popovers[0]));
+        gtk_widget_activate_action(widget, ("zubmenu.a" + std::to_string(copy)).c_str(), nullptr);
         run_pending();
         EXPECT_EQ(ran, (std::vector<std::string> { "copy" }));
 
         run_pending();
-        gtk_popover_popdown(GTK_POPOVER(popovers[0]));
+        gtk_popover_popdown(GTK_POPOVER(popover));
         run_pending();
         EXPECT_TRUE(popovers_of(widget).empty()) << "a closed menu is released";
+        EXPECT_FALSE(gtk_widget_get_parent(popover));
+        g_object_unref(popover);
         zub::core::remove_menu_action(copy);
     }
 
@@ -250,10 +257,16 @@ namespace {
         zub::core::with_tree([&](zub::core::NativeTree& tree) { tree.set_button_menu(more, menu); });
         GtkWidget* widget = widget_for(more);
         g_signal_emit_by_name(widget, "clicked");
-        run_pending();
         EXPECT_EQ(asked.size(), 1u);
-        ASSERT_EQ(popovers_of(widget).size(), 1u);
-        EXPECT_EQ(gtk_popover_get_position(GTK_POPOVER(popovers_of(widget)[0])), GTK_POS_BOTTOM);
+        // Read at once: the tests share one display, and a pointer grab held by another test's
+        // popover makes GTK close this one again on a later turn.
+        std::vector<GtkWidget*> popovers = popovers_of(widget);
+        ASSERT_EQ(popovers.size(), 1u);
+        EXPECT_EQ(gtk_popover_get_position(GTK_POPOVER(popovers[0])), GTK_POS_BOTTOM);
+        GdkRectangle rect {};
+        ASSERT_TRUE(gtk_popover_get_pointing_to(GTK_POPOVER(popovers[0]), &rect));
+        EXPECT_EQ(rect.width, std::max(1, gtk_widget_get_width(widget))) << "it points at the whole button";
+        run_pending();
         EXPECT_TRUE(tapped.empty());
     }
 

@@ -1,5 +1,6 @@
 #include "gtk_tree_fixture.hpp"
 
+#include <zub/core/windows.hpp>
 #include <zub/gtk/window_escape.hpp>
 
 namespace zub::gtk {
@@ -79,9 +80,12 @@ namespace {
         GListModel* list = gtk_widget_observe_controllers(window);
         for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
             auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
-            if (GTK_IS_EVENT_CONTROLLER_KEY(controller)
-                && gtk_event_controller_get_propagation_phase(controller) == GTK_PHASE_CAPTURE)
+            if (g_strcmp0(gtk_event_controller_get_name(controller), WINDOW_ESCAPE_CONTROLLER) == 0) {
+                EXPECT_TRUE(GTK_IS_EVENT_CONTROLLER_KEY(controller));
+                EXPECT_EQ(gtk_event_controller_get_propagation_phase(controller), GTK_PHASE_CAPTURE)
+                    << "Escape is taken before the focused widget sees it";
                 keys = controller;
+            }
             g_object_unref(controller);
         }
         g_object_unref(list);
@@ -94,6 +98,65 @@ namespace {
         EXPECT_FALSE(handled);
         ASSERT_EQ(log->events.size(), 1u);
         EXPECT_EQ(log->events[0].first, 21u);
+    }
+
+    GtkEventController* escape_controller(GtkWidget* window)
+    {
+        GtkEventController* found = nullptr;
+        GListModel* list = gtk_widget_observe_controllers(window);
+        for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+            auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
+            if (g_strcmp0(gtk_event_controller_get_name(controller), WINDOW_ESCAPE_CONTROLLER) == 0)
+                found = controller;
+            g_object_unref(controller);
+        }
+        g_object_unref(list);
+        return found;
+    }
+
+    // Cover nodes realised by the backend join the stack while shown and leave it when hidden or
+    // removed, so the window's Escape reaches the topmost cover that Escape may dismiss.
+    TEST_F(WindowEscape, ShownCoverNodesTakeTheWindowsEscape)
+    {
+        install_window_escape(window);
+        GtkEventController* keys = escape_controller(window);
+        ASSERT_TRUE(keys);
+        auto press_escape = [&] {
+            gboolean handled = FALSE;
+            g_signal_emit_by_name(keys, "key-pressed", guint(GDK_KEY_Escape), guint(9), GdkModifierType(0), &handled);
+            return bool(handled);
+        };
+        NodeId root = *zub::core::current_root();
+        NodeId plain = append(root, "zub.cover", zub::core::CoverProps { 0, 0, 0 });
+        NodeId hidden = append(root, "zub.cover", zub::core::CoverProps { 0, 1, 0 });
+        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(plain.key())) << "a cover made hidden is not shown";
+        EXPECT_TRUE(press_escape());
+        ASSERT_EQ(log->events.size(), 1u);
+        EXPECT_EQ(log->events[0], (std::pair<uint64_t, EventKind> { plain.key(), EventKind::SystemBack }));
+
+        // A sheet on top holds Escape back; hiding it hands Escape to the cover below again.
+        NodeId sheet = append(root, "zub.cover", zub::core::CoverProps { 1, 0, 0 });
+        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(sheet.key()));
+        EXPECT_FALSE(press_escape());
+        zub::core::with_tree_update_node(sheet, zub::core::CoverProps { 1, 1, 0 });
+        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(plain.key()));
+
+        // Showing the hidden cover puts it on top; removing covers takes them out.
+        zub::core::with_tree_update_node(hidden, zub::core::CoverProps { 0, 0, 0 });
+        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(hidden.key()));
+        GtkWidget* kept = GTK_WIDGET(g_object_ref(widget_for(hidden)));
+        zub::core::with_tree_remove_node(hidden);
+        zub::core::with_tree_flush_layout(); // removed nodes give their widgets back after layout
+        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(plain.key()))
+            << "a removed cover leaves the stack even while its widget is still alive";
+        g_object_unref(kept);
+        zub::core::with_tree_remove_node(plain);
+        zub::core::with_tree_remove_node(sheet);
+        zub::core::with_tree_flush_layout();
+        EXPECT_EQ(topmost_cover_node(), std::nullopt);
+        log->events.clear();
+        EXPECT_FALSE(press_escape());
+        EXPECT_TRUE(log->events.empty());
     }
 
 }

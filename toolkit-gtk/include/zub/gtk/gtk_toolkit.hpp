@@ -98,7 +98,6 @@ public:
     void show_native_toast(const zub::core::NativeView& widget, std::string_view text) override;
     void announce_message(std::string_view message, uint8_t politeness) override;
     void hold_native_application(bool hold) override;
-    zub::core::Color resolve_role_color(uint8_t role) override;
 
 private:
     const RendererEntry* renderer(std::string_view kind) const;

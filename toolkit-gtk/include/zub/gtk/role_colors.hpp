@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include <zub/core/geometry/color.hpp>
+
 // The style sheet that gives labels of the class "zub-role-{n}" the theme colour of role n, so that
 // role colours follow dark mode, high contrast and accent changes without being rebuilt.
 namespace zub::gtk {
@@ -16,5 +18,8 @@ inline constexpr uint8_t ROLE_COLOR_COUNT = 16;
 std::string role_color_style_sheet(bool css_variables);
 // Installs the sheet for the display once per thread.
 void install_role_colors(GdkDisplay* display);
+// The colour the theme gives role n now (the sheet installed first); transparent black for a role
+// past the table or without a display.
+zub::core::Color theme_role_color(uint8_t role);
 
 }

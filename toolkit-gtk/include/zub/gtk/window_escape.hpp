@@ -21,6 +21,8 @@ std::optional<uint64_t> topmost_cover_node();
 // The window's Escape: sends the back request to the topmost cover when Escape dismisses it and
 // answers whether the key was taken.
 bool escape_to_cover(guint keyval, GdkModifierType modifiers);
+// The name of the key controller install_window_escape adds.
+inline constexpr const char* WINDOW_ESCAPE_CONTROLLER = "zub-window-escape";
 // Adds the capture-phase key controller that serves Escape to the window.
 void install_window_escape(GtkWidget* window);
 
