@@ -547,8 +547,6 @@ void GtkToolkit::set_native_frame(
     gtk_widget_set_size_request(widget, pixels(rect.width), pixels(rect.height));
 }
 
-void GtkToolkit::dismiss_popover(const NativeView&) { }
-
 void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
     const zub::core::PropsValue& props, const std::optional<zub::core::Animation>&)
 {
