@@ -99,11 +99,14 @@ public:
     void announce_message(std::string_view message, uint8_t politeness) override;
     void hold_native_application(bool hold) override;
 
-    // Popovers at a node (popovers.cpp) and header-bar toolbar items (toolbar.cpp).
+    // Popovers at a node (popovers.cpp), header-bar toolbar items (toolbar.cpp), drag sources and
+    // drop targets (drag_drop.cpp).
     bool present_native_popover(const zub::core::NativeView& anchor, const zub::core::NativeView& content,
         uint64_t node_key, double width, double height) override;
     bool set_native_toolbar_items(const zub::core::NativeView& widget, const std::vector<zub::core::BarOp>& ops) override;
     bool update_native_toolbar_item(const zub::core::NativeView& widget, const zub::core::BarItemUpdate& update) override;
+    void set_native_drag_source(const zub::core::NativeView& widget, const zub::core::DragProvider& provider) override;
+    void set_native_drop_target(const zub::core::NativeView& widget, const zub::core::DropTargetRecord& target) override;
 
 private:
     const RendererEntry* renderer(std::string_view kind) const;
