@@ -204,8 +204,9 @@ TEST(Toolbar, MenuEntriesAreBoundByIndex)
         menu.state = BarMenu { { menu_entry(11), MenuItem::separator(), menu_entry(12),
             MenuItem::submenu("sub", { menu_entry(13) }) } };
         register_toolbar(window_owner(tree), { menu }, nullptr);
-        const auto& entries = std::get<BarMenu>(window_bars()[0].items[0].state).entries;
-        EXPECT_EQ(window_bars()[0].items[0].action, 0u);
+        std::vector<WindowBar> bars = window_bars(); // a copy: the entries below live in it
+        const auto& entries = std::get<BarMenu>(bars[0].items[0].state).entries;
+        EXPECT_EQ(bars[0].items[0].action, 0u);
         EXPECT_EQ(entries[0].entry()->action, native_id_for(tree.root(), "more/0"));
         EXPECT_EQ(entries[2].entry()->action, native_id_for(tree.root(), "more/2"));
         EXPECT_EQ(entries[3].sub()->children[0].entry()->action, native_id_for(tree.root(), "more/3/0"));
