@@ -110,7 +110,13 @@ zub::spec::StyledText styled_label_text(
 {
     zub::spec::StyledText out;
     if (style.markup) {
-        out = zub::spec::parse_inline_markdown(text, style.base.font);
+        // The caller's runs are checked against the source first: only valid ranges can be moved
+        // onto the text without markup.
+        std::optional<std::string> reason = zub::spec::validate_runs(text, runs);
+        if (reason)
+            zub::log::warn(LOG_TARGET, "label runs ignored: {}; the text renders unstyled", *reason);
+        out = reason ? zub::spec::parse_inline_markdown(text, style.base.font)
+                     : zub::spec::parse_inline_markdown(text, style.base.font, runs);
     } else {
         out.text = text;
         out.runs = runs;
@@ -274,6 +280,7 @@ NodeId Label::build_node(NodeId parent)
     auto style = std::make_shared<LabelStyle>();
     style->base = m_attributes;
     style->markup = m_markup;
+    style->runs = m_runs;
     // The platform's enlargement for this text style only matters under a maximum; the binding
     // below reads it tracked, so a change of the platform setting rescales the label.
     auto system_scale = [tag = static_cast<uint8_t>(m_attributes.font.tag)] {
@@ -285,7 +292,7 @@ NodeId Label::build_node(NodeId parent)
     if (m_color)
         style->base.foreground = m_color->evaluate_untracked();
     std::string initial = m_text.evaluate_untracked();
-    zub::spec::StyledText shown = styled_label_text(*style, initial, m_runs);
+    zub::spec::StyledText shown = styled_label_text(*style, initial, style->runs);
 
     zub::spec::LabelProps props;
     props.text = shown.text;
@@ -320,7 +327,7 @@ NodeId Label::build_node(NodeId parent)
             initial, [text = m_text] { return text.evaluate(); },
             [node, style](const std::string& text) {
                 zub::core::with_tree_update_node_relayout(
-                    node, LabelUpdate::styled_text(styled_label_text(*style, text, {})), true);
+                    node, LabelUpdate::styled_text(styled_label_text(*style, text, style->runs)), true);
             });
     } else if (m_text.is_dynamic()) {
         bind_label_text(node, m_text, initial);
@@ -330,8 +337,8 @@ NodeId Label::build_node(NodeId parent)
         bind_label_scale(
             node, m_scale, m_max_text_scale, system_scale, base,
             [node, style] {
-                zub::core::with_tree_update_node_relayout(
-                    node, LabelUpdate::styled_text(styled_label_text(*style, style->last_text, {})), true);
+                zub::core::with_tree_update_node_relayout(node,
+                    LabelUpdate::styled_text(styled_label_text(*style, style->last_text, style->runs)), true);
             });
     }
     bind_label_line_settings(node, m_line_limit, m_truncation, m_tracking, m_line_height);

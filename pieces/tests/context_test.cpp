@@ -27,39 +27,6 @@ namespace {
     };
     constexpr l10n::Catalog help_catalog { "zub_pieces_context_test", "en", help_entries };
 
-    // Main and delayed jobs queue here; the posters are process-wide and installed once.
-    struct Jobs {
-        static std::deque<zub::reactive::MainJob>& main()
-        {
-            static std::deque<zub::reactive::MainJob> queue;
-            return queue;
-        }
-        static std::deque<zub::reactive::MainJob>& delayed()
-        {
-            static std::deque<zub::reactive::MainJob> queue;
-            return queue;
-        }
-        static void install()
-        {
-            static bool done = [] {
-                zub::reactive::install_main_poster(
-                    [](zub::reactive::MainJob job) { Jobs::main().push_back(std::move(job)); });
-                zub::reactive::install_delayed_poster(
-                    [](uint32_t, zub::reactive::MainJob job) { Jobs::delayed().push_back(std::move(job)); });
-                return true;
-            }();
-            (void)done;
-        }
-        static void run(std::deque<zub::reactive::MainJob>& queue)
-        {
-            while (!queue.empty()) {
-                zub::reactive::MainJob job = std::move(queue.front());
-                queue.pop_front();
-                std::move(job)();
-            }
-        }
-    };
-
     class Context : public PieceTest {
     protected:
         void SetUp() override

@@ -482,5 +482,47 @@ namespace {
         EXPECT_TRUE(sent_to(free).empty());
     }
 
+    TEST_F(Leaves, AMarkupLabelKeepsTheCallersRunsThroughItsRestyles)
+    {
+        const Color red = Color::rgba(1, 0, 0, 1);
+        std::vector<zub::spec::StyledText> shown;
+        toolkit->on_create_props = [&](HeadlessWidget&, const PropsValue& props) {
+            if (const auto* label = props.get<zub::spec::LabelProps>())
+                shown.push_back({ label->text, label->runs, {} });
+        };
+        toolkit->on_update = [&](HeadlessWidget&, const PropsValue& props) {
+            if (const auto* update = props.get<LabelUpdate>())
+                if (const auto* styled = std::get_if<zub::spec::StyledText>(&update->value))
+                    shown.push_back(*styled);
+        };
+        Signal<double> scale = Signal<double>::create(1.0);
+        build(label("**Hi** there").markup().runs({ run(7, 12, red) }).scale(ValueSource<double>::from_signal(scale)));
+        scale.set(2.0);
+        zub::reactive::drain_effects();
+        ASSERT_EQ(shown.size(), 2u) << "created, then restyled after the new scale";
+        for (const zub::spec::StyledText& s : shown) {
+            EXPECT_EQ(s.text, "Hi there");
+            EXPECT_EQ(ranges(s.runs), "0..2 3..8");
+            ASSERT_EQ(s.runs.size(), 2u);
+            EXPECT_EQ(s.runs[0].attributes.weight, zub::spec::FontWeight::Bold);
+            EXPECT_EQ(s.runs[1].attributes.foreground, red);
+        }
+
+        // Runs that do not fit the source are dropped with their reason; the markup still applies.
+        shown.clear();
+        zub::log::init_logging();
+        zub::log::set_max_level(zub::log::Level::Warn);
+        zub::testing::StderrCapture captured;
+        build(label("**Hi**").markup().runs({ run(0, 40, red) }));
+        captured.restore();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Hi");
+        EXPECT_EQ(ranges(shown[0].runs), "0..2");
+        EXPECT_EQ(captured.count("label runs ignored: run 0 ends at 40 but the text is 6 bytes; the text renders "
+                                 "unstyled"),
+            1u)
+            << captured.text();
+    }
+
 }
 }

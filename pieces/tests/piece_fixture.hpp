@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/updates.hpp>
 #include <zub/reactive/drain.hpp>
+#include <zub/reactive/host.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/runtime.hpp>
@@ -88,6 +90,40 @@ inline std::string describe(const PropsValue& props)
     }
     return "other";
 }
+
+// Main and delayed jobs queue here; the posters are process-wide and installed once, so every
+// test of the binary shares these queues.
+struct Jobs {
+    static std::deque<zub::reactive::MainJob>& main()
+    {
+        static std::deque<zub::reactive::MainJob> queue;
+        return queue;
+    }
+    static std::deque<zub::reactive::MainJob>& delayed()
+    {
+        static std::deque<zub::reactive::MainJob> queue;
+        return queue;
+    }
+    static void install()
+    {
+        static bool done = [] {
+            zub::reactive::install_main_poster(
+                [](zub::reactive::MainJob job) { Jobs::main().push_back(std::move(job)); });
+            zub::reactive::install_delayed_poster(
+                [](uint32_t, zub::reactive::MainJob job) { Jobs::delayed().push_back(std::move(job)); });
+            return true;
+        }();
+        (void)done;
+    }
+    static void run(std::deque<zub::reactive::MainJob>& queue)
+    {
+        while (!queue.empty()) {
+            zub::reactive::MainJob job = std::move(queue.front());
+            queue.pop_front();
+            std::move(job)();
+        }
+    }
+};
 
 // Each test runs in a child scope of the thread's runtime over a fresh headless tree; updates
 // that reach widgets are recorded as text.

@@ -1,4 +1,10 @@
 #include <functional>
+#include <memory>
+#include <optional>
+
+#include <zub/core/core_state.hpp>
+#include <zub/core/native_support.hpp>
+#include <zub/reactive/signal.hpp>
 
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/scroll.hpp>
@@ -8,6 +14,7 @@
 namespace zub::pieces::testing {
 namespace {
 
+    using zub::reactive::Signal;
     using zub::spec::ScrollProps;
 
     class ScrollPiece : public PieceTest {
@@ -138,6 +145,260 @@ namespace {
             EXPECT_EQ(*widget.content_size, c.extent) << c.name;
             zub::core::with_tree_remove_node(top);
         }
+    }
+
+    // A two-way binding over a signal that counts the writes it receives.
+    template <class T> struct Bound {
+        zub::reactive::Signal<T> value;
+        std::shared_ptr<std::vector<T>> writes = std::make_shared<std::vector<T>>();
+        explicit Bound(T initial)
+            : value(zub::reactive::Signal<T>::create(std::move(initial)))
+        {
+        }
+        Binding<T> binding() const
+        {
+            return Binding<T> { [v = value] { return v.get(); },
+                [v = value, w = writes](T next) {
+                    w->push_back(next);
+                    v.set(std::move(next));
+                } };
+        }
+    };
+
+    class ScrollBindings : public ScrollPiece {
+    protected:
+        void SetUp() override
+        {
+            ScrollPiece::SetUp();
+            Jobs::install();
+            Jobs::main().clear();
+            Jobs::delayed().clear();
+            toolkit->on_update = [this](HeadlessWidget&, const PropsValue& props) {
+                if (const auto* zoom = props.get<ScrollZoomUpdate>())
+                    zooms.push_back(zoom->scale);
+            };
+        }
+        void TearDown() override
+        {
+            Jobs::main().clear();
+            Jobs::delayed().clear();
+            ScrollPiece::TearDown();
+        }
+        void answer(zub::core::Cap cap, zub::core::Support support)
+        {
+            toolkit->support.push_back({ uint8_t(cap), uint8_t(support) });
+        }
+        NodeId build(Scroll piece) { return build_piece(boxed(std::move(piece)), root()); }
+        Scroll content() { return scroll(leaf_piece("zub.label")); }
+        void send(NodeId node, zub::core::NativeEvent event)
+        {
+            post(node, std::move(event));
+            zub::reactive::drain_effects();
+        }
+        void offset(NodeId node, double x, double y)
+        {
+            send(node, { zub::core::EventKind::ScrollOffset, zub::core::payload::Point { x, y } });
+        }
+        void native_phase(NodeId node, ScrollPhase phase)
+        {
+            send(node, { zub::core::EventKind::ScrollState, zub::core::payload::Byte { uint8_t(phase) } });
+        }
+        // The phase-end waits fire, then the polls they wake run.
+        void time_passes()
+        {
+            Jobs::run(Jobs::delayed());
+            Jobs::run(Jobs::main());
+            zub::reactive::drain_effects();
+        }
+        std::vector<double> zooms;
+    };
+
+    TEST_F(ScrollBindings, WithoutBindingsNothingIsReportedOrHandled)
+    {
+        Bound<ScrollPhase> unused(ScrollPhase::Idle);
+        NodeId node = build(content().dismiss_focus_on_drag());
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_FALSE(created[0].report_offsets);
+        EXPECT_FALSE(created[0].report_phase);
+        EXPECT_TRUE(created[0].dismiss_focus_on_drag) << "the flag still reaches the view";
+        EXPECT_TRUE(tree->event_handlers(node).empty());
+        offset(node, 0, 30);
+        time_passes();
+        EXPECT_TRUE(Jobs::delayed().empty());
+    }
+
+    TEST_F(ScrollBindings, ThePhaseIsNativeOrFollowsTheOffsets)
+    {
+        using P = ScrollPhase;
+        struct Case {
+            const char* name;
+            zub::core::Support phases;
+            bool report_offsets;
+            std::vector<P> after_native_events; // Dragging, Coasting, Idle arrive from the view
+        };
+        const Case cases[] = {
+            { "native phases, Coasting included", zub::core::Support::Native, false,
+                { P::Dragging, P::Coasting, P::Idle } },
+            { "emulated: native events ignored", zub::core::Support::Emulated, true, {} },
+            { "unsupported: native events ignored", zub::core::Support::Unsupported, true, {} },
+        };
+        for (const Case& c : cases) {
+            toolkit->support.clear();
+            created.clear();
+            answer(zub::core::Cap::ScrollPhases, c.phases);
+            Bound<P> phase(P::Idle);
+            NodeId node = build(content().phase(phase.binding()));
+            ASSERT_EQ(created.size(), 1u) << c.name;
+            EXPECT_EQ(created[0].report_offsets, c.report_offsets) << c.name;
+            EXPECT_TRUE(created[0].report_phase) << c.name;
+            for (P p : { P::Dragging, P::Coasting, P::Idle })
+                native_phase(node, p);
+            EXPECT_EQ(*phase.writes, c.after_native_events) << c.name;
+
+            phase.writes->clear();
+            offset(node, 0, 10);
+            offset(node, 0, 20);
+            if (c.phases == zub::core::Support::Native) {
+                EXPECT_TRUE(phase.writes->empty()) << c.name << ": offsets do not move a native phase";
+                EXPECT_TRUE(Jobs::delayed().empty()) << c.name;
+                continue;
+            }
+            EXPECT_EQ(*phase.writes, std::vector<P> { P::Dragging }) << c.name << ": once per drag";
+            // Only the wait of the last change ends the phase.
+            ASSERT_EQ(Jobs::delayed().size(), 2u) << c.name;
+            zub::reactive::MainJob stale = std::move(Jobs::delayed().front());
+            Jobs::delayed().pop_front();
+            std::move(stale)();
+            Jobs::run(Jobs::main());
+            EXPECT_EQ(phase.value.get_untracked(), P::Dragging) << c.name;
+            time_passes();
+            EXPECT_EQ(*phase.writes, (std::vector<P> { P::Dragging, P::Idle })) << c.name;
+        }
+    }
+
+    TEST_F(ScrollBindings, OffsetsAreWrittenOnlyWhenTheyChange)
+    {
+        Bound<ScrollOffset> at(ScrollOffset { 0, 0 });
+        NodeId node = build(content().offset(at.binding()));
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_TRUE(created[0].report_offsets);
+        EXPECT_FALSE(created[0].report_phase) << "no phase asked for";
+        offset(node, 0, 0);
+        offset(node, 4, 25);
+        offset(node, 4, 25);
+        EXPECT_EQ(*at.writes, (std::vector<ScrollOffset> { { 4, 25 } }));
+        EXPECT_TRUE(Jobs::delayed().empty()) << "no phase to end";
+
+        // Once the owner scope is gone the handler stays on the node but does nothing.
+        zub::reactive::Scope::dispose(scope);
+        scope = zub::reactive::Scope::new_child();
+        zub::reactive::restore_owner(scope);
+        offset(node, 9, 9);
+        EXPECT_EQ(at.writes->size(), 1u);
+    }
+
+    TEST_F(ScrollBindings, ADragDropsTheFocusWhereTheViewCannot)
+    {
+        struct Case {
+            const char* name;
+            zub::core::Support dismiss;
+            bool dropped;
+        };
+        const Case cases[] = {
+            { "emulated: the piece drops it", zub::core::Support::Emulated, true },
+            { "native: the view does it", zub::core::Support::Native, false },
+            { "unsupported: nobody does", zub::core::Support::Unsupported, false },
+        };
+        for (const Case& c : cases) {
+            toolkit->support.clear();
+            answer(zub::core::Cap::ScrollKeyboardDismiss, c.dismiss);
+            NodeId field;
+            NodeId node = build(scroll(leaf_piece("zub.text_field", &field)).dismiss_focus_on_drag());
+            zub::core::core_state().focused_node = field;
+            toolkit->clear_calls();
+            offset(node, 0, 12);
+            EXPECT_EQ(toolkit->count("focus_widget"), c.dropped ? 1u : 0u) << c.name;
+            offset(node, 0, 14);
+            EXPECT_EQ(toolkit->count("focus_widget"), c.dropped ? 1u : 0u) << c.name << ": only when a drag starts";
+            time_passes();
+            offset(node, 0, 16);
+            EXPECT_EQ(toolkit->count("focus_widget"), c.dropped ? 2u : 0u) << c.name << ": the next drag";
+            time_passes();
+            zub::core::core_state().focused_node.reset();
+        }
+    }
+
+    TEST_F(ScrollBindings, ChangedRequestsScrollTheView)
+    {
+        using zub::core::ScrollTarget;
+        auto request = Signal<std::optional<ScrollTarget>>::create(ScrollTarget { ScrollTarget::Bottom {} });
+        naturals["zub.label"] = { 100, 900 };
+        NodeId node = build(scroll(column(leaf_piece("zub.label")))
+                                .scroll_request(Binding<std::optional<ScrollTarget>>::from_signal(request)));
+        lay_out();
+        zub::reactive::drain_effects();
+        Jobs::run(Jobs::main());
+        EXPECT_TRUE(toolkit->reveals.empty()) << "the request the build finds does not scroll";
+
+        struct Step {
+            const char* name;
+            std::optional<ScrollTarget> target;
+            std::optional<double> revealed_y;
+        };
+        const Step steps[] = {
+            { "an offset", ScrollTarget { ScrollTarget::Offset { 0, 40 } }, 40.0 },
+            { "none does nothing", std::nullopt, std::nullopt },
+            { "the bottom again", ScrollTarget { ScrollTarget::Bottom {} }, 899.0 },
+            { "an unknown element moves nothing", ScrollTarget { ScrollTarget::Element { "nowhere" } }, std::nullopt },
+        };
+        for (const Step& step : steps) {
+            toolkit->reveals.clear();
+            request.set(step.target);
+            zub::reactive::drain_effects();
+            EXPECT_TRUE(toolkit->reveals.empty()) << step.name << ": posted, not run inside the drain";
+            Jobs::run(Jobs::main());
+            ASSERT_EQ(toolkit->reveals.size(), step.revealed_y ? 1u : 0u) << step.name;
+            if (step.revealed_y) {
+                EXPECT_EQ(toolkit->reveals[0].key, node.key()) << step.name;
+                EXPECT_DOUBLE_EQ(toolkit->reveals[0].rect.y, *step.revealed_y) << step.name;
+                EXPECT_TRUE(toolkit->reveals[0].animated) << step.name;
+            }
+        }
+    }
+
+    TEST_F(ScrollBindings, ZoomFollowsBothWaysWithoutEchoes)
+    {
+        Bound<double> zoom(1.0);
+        NodeId node = build(content().zoom_range(1.0, 4.0).zoom(zoom.binding()));
+        zub::reactive::drain_effects();
+        EXPECT_TRUE(zooms.empty()) << "the first run sends nothing";
+
+        send(node, { zub::core::EventKind::ScrollZoom, zub::core::payload::Real { 2.5 } });
+        EXPECT_EQ(*zoom.writes, std::vector<double> { 2.5 });
+        EXPECT_TRUE(zooms.empty()) << "the view's own report is not sent back";
+
+        zoom.value.set(5.0);
+        zub::reactive::drain_effects();
+        EXPECT_EQ(zooms, std::vector<double> { 4.0 }) << "kept inside the range";
+        zoom.value.set(0.5);
+        zub::reactive::drain_effects();
+        EXPECT_EQ(zooms, (std::vector<double> { 4.0, 1.0 }));
+    }
+
+    TEST_F(ScrollBindings, AnInvertedZoomRangeIsAProgrammingError)
+    {
+        Bound<double> zoom(1.0);
+        build(content().zoom_range(4.0, 1.0).zoom(zoom.binding()));
+        zub::reactive::drain_effects();
+        zoom.value.set(2.0);
+        try {
+            zub::reactive::drain_effects();
+            ADD_FAILURE() << "no panic";
+        } catch (const zub::Panic& panic) {
+            EXPECT_NE(std::string(panic.what()).find("min > max, or either was NaN. min = 4, max = 1"), std::string::npos)
+                << panic.what();
+        }
+        zub::reactive::reset_after_panic();
     }
 
 }

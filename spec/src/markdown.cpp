@@ -541,8 +541,13 @@ namespace {
         {
         }
 
-        StyledText run()
+        StyledText run() { return run(nullptr); }
+
+        // With `from`, answers for each byte of the plain text the source byte it was copied
+        // from (ascending: the parser copies forward only).
+        StyledText run(std::vector<size_t>* from)
         {
+            m_from = from;
             level(InlineStyle {}, {});
             StyledText out;
             std::sort(m_runs.begin(), m_runs.end(),
@@ -569,12 +574,12 @@ namespace {
                 unsigned char c = static_cast<unsigned char>(m_in[m_pos]);
                 if (c == '\\' && m_pos + 1 < m_in.size()
                     && ascii_punct(static_cast<unsigned char>(m_in[m_pos + 1]))) {
-                    m_out += m_in[m_pos + 1];
+                    copy(m_pos + 1);
                     m_pos += 2;
                     continue;
                 }
                 if (style.code) {
-                    m_out += m_in[m_pos++];
+                    copy(m_pos++);
                     continue;
                 }
                 std::string_view opener;
@@ -610,7 +615,7 @@ namespace {
                         }
                     }
                 }
-                m_out += m_in[m_pos++];
+                copy(m_pos++);
             }
             emit(pending, m_out.size(), style);
             return false;
@@ -645,9 +650,11 @@ namespace {
                 return;
             }
             m_out.resize(out_len);
+            if (m_from)
+                m_from->resize(out_len);
             m_runs.resize(runs_len);
             m_pos = open_pos;
-            m_out += m_in[m_pos++];
+            copy(m_pos++);
         }
 
         void emit(size_t start, size_t end, const InlineStyle& s)
@@ -672,6 +679,13 @@ namespace {
             // Runs are appended as levels finish and sorted once at the end: they never overlap,
             // so their starts order them.
             m_runs.push_back(std::move(run));
+        }
+
+        void copy(size_t at)
+        {
+            m_out += m_in[at];
+            if (m_from)
+                m_from->push_back(at);
         }
 
         struct FindCache {
@@ -702,13 +716,88 @@ namespace {
         FindCache m_paren;
         std::string m_out;
         std::vector<TextRun> m_runs;
+        std::vector<size_t>* m_from { nullptr };
     };
+
+    // The markup's styling over the caller's attributes.
+    TextAttributes overlay_markup(TextAttributes own, const TextAttributes& markup)
+    {
+        if (markup.weight)
+            own.weight = markup.weight;
+        own.italic = own.italic || markup.italic;
+        own.monospace = own.monospace || markup.monospace;
+        if (markup.strikethrough)
+            own.strikethrough = markup.strikethrough;
+        if (markup.link) {
+            own.link = markup.link;
+            own.foreground = markup.foreground;
+            own.underline = markup.underline;
+        }
+        return own;
+    }
+
+    // The run of the ascending list that covers [start, end), if any; `at` walks forward.
+    const TextRun* covering(const std::vector<TextRun>& runs, size_t& at, uint64_t start, uint64_t end)
+    {
+        while (at < runs.size() && runs[at].end <= start)
+            ++at;
+        if (at < runs.size() && runs[at].start <= start && runs[at].end >= end)
+            return &runs[at];
+        return nullptr;
+    }
 
 }
 
 StyledText parse_inline_markdown(std::string_view text, const Font& base)
 {
     return InlineParser(text, base).run();
+}
+
+StyledText parse_inline_markdown(std::string_view text, const Font& base, const std::vector<TextRun>& runs)
+{
+    if (runs.empty())
+        return parse_inline_markdown(text, base);
+    std::vector<size_t> from;
+    StyledText out = InlineParser(text, base).run(&from);
+    // A source offset lands on the first plain byte copied from at or after it.
+    auto shown_at = [&](uint64_t source) {
+        return uint64_t(std::lower_bound(from.begin(), from.end(), source) - from.begin());
+    };
+    std::vector<TextRun> own;
+    for (const TextRun& run : runs) {
+        TextRun moved = run;
+        moved.start = shown_at(run.start);
+        moved.end = shown_at(run.end);
+        if (moved.start < moved.end)
+            own.push_back(std::move(moved));
+    }
+    // Cut both lists at every edge; each piece takes the caller's attributes, the markup's, or
+    // the caller's with the markup's laid over them.
+    std::vector<uint64_t> edges;
+    for (const auto* list : { &own, &out.runs })
+        for (const TextRun& run : *list) {
+            edges.push_back(run.start);
+            edges.push_back(run.end);
+        }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<TextRun> merged;
+    size_t own_at = 0, markup_at = 0;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const TextRun* mine = covering(own, own_at, edges[i], edges[i + 1]);
+        const TextRun* markup = covering(out.runs, markup_at, edges[i], edges[i + 1]);
+        if (!mine && !markup)
+            continue;
+        TextRun piece;
+        piece.start = edges[i];
+        piece.end = edges[i + 1];
+        piece.attributes
+            = mine ? (markup ? overlay_markup(mine->attributes, markup->attributes) : mine->attributes)
+                   : markup->attributes;
+        merged.push_back(std::move(piece));
+    }
+    out.runs = std::move(merged);
+    return out;
 }
 
 }

@@ -256,4 +256,52 @@ TEST(InlineMarkdown, HostileInputStaysFast)
     }
 }
 
+TEST(InlineMarkdown, CallerRunsMoveWithTheTextAndTakeTheMarkupOverThem)
+{
+    const Color red = Color::rgba(1, 0, 0, 1);
+    auto own = [&](uint64_t start, uint64_t end) {
+        TextRun r;
+        r.start = start;
+        r.end = end;
+        r.attributes.foreground = red;
+        return r;
+    };
+    // The markup's flags as runs_of writes them, plus R where the caller's colour shows.
+    auto described = [&](const StyledText& t) {
+        std::vector<RunDesc> out = runs_of(t);
+        for (size_t i = 0; i < out.size(); ++i)
+            if (t.runs[i].attributes.foreground == red)
+                out[i].flags += "R";
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<TextRun> runs;
+        std::string text;
+        std::vector<RunDesc> expected;
+    } cases[] = {
+        { "a run after markup moves left", "**a** bc", { own(6, 8) }, "a bc", { { 0, 1, "B" }, { 2, 4, "R" } } },
+        { "a run across markup is cut at its edges", "x **yz** w", { own(0, 10) }, "x yz w",
+            { { 0, 2, "R" }, { 2, 4, "BR" }, { 4, 6, "R" } } },
+        { "edges inside delimiters land on the next shown byte", "**ab**", { own(1, 5) }, "ab",
+            { { 0, 2, "BR" } } },
+        { "a run over a link's target shows nowhere", "[ab](http://x) c", { own(5, 13) }, "ab c",
+            { { 0, 2, "L(http://x)" } } },
+        { "a link takes its own colour over the caller's", "[ab](u)", { own(0, 7) }, "ab",
+            { { 0, 2, "L(u)" } } },
+        { "an escaped byte keeps its run", "a\\*b", { own(2, 3) }, "a*b", { { 1, 2, "R" } } },
+        { "code spans keep their content", "`x` y", { own(0, 5) }, "x y", { { 0, 1, "CR" }, { 1, 3, "R" } } },
+        { "two caller runs around a rolled-back opener", "a *b c", { own(0, 1), own(3, 4) }, "a *b c",
+            { { 0, 1, "R" }, { 3, 4, "R" } } },
+    };
+    for (const Case& c : cases) {
+        StyledText t = parse_inline_markdown(c.input, Font::style(Font::Body), c.runs);
+        EXPECT_EQ(t.text, c.text) << c.name;
+        EXPECT_EQ(described(t), c.expected) << c.name;
+    }
+    // Without caller runs the result is the plain parse.
+    EXPECT_EQ(runs_of(parse_inline_markdown("**a** b", Font::style(Font::Body), {})), runs_of(inl("**a** b")));
+}
+
 }

@@ -523,7 +523,10 @@ void GtkToolkit::set_scrolled_content_size(const NativeView& view, double width,
     size_scroll_content(widget_of(view), width, height);
 }
 
-void GtkToolkit::reveal_rect(const NativeView&, const zub::core::Rect&, bool) { }
+void GtkToolkit::reveal_rect(const NativeView& view, const zub::core::Rect& rect, bool animated)
+{
+    reveal_in_scroll_view(widget_of(view), rect, animated);
+}
 
 void GtkToolkit::set_native_frame(
     const NativeView& view, const zub::core::Rect& rect, const std::optional<zub::core::Animation>&)

@@ -2,6 +2,7 @@
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/scroll.hpp>
+#include <zub/reactive/signal.hpp>
 
 #include "gtk_tree_fixture.hpp"
 
@@ -145,6 +146,117 @@ namespace {
             EXPECT_EQ(height, c.expected_height) << c.height;
         }
         g_object_unref(window);
+    }
+
+    // Runs the main loop until the condition holds or two seconds pass.
+    template <class F> bool wait_until(F done)
+    {
+        gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+        while (!done() && g_get_monotonic_time() < deadline)
+            g_main_context_iteration(nullptr, FALSE);
+        return done();
+    }
+
+    TEST_F(ScrollView, TheViewReportsItsOffsetOncePerFrameToTheScrollPiecesBinding)
+    {
+        auto scope = zub::reactive::Scope::new_root();
+        auto offset = zub::reactive::Signal<pieces::ScrollOffset>::create(pieces::ScrollOffset {});
+        auto phase = zub::reactive::Signal<pieces::ScrollPhase>::create(pieces::ScrollPhase::Idle);
+        auto writes = std::make_shared<int>(0);
+        NodeId top = zub::reactive::with_scope(scope, [&] {
+            std::vector<pieces::BoxedPiece> lines;
+            for (int i = 0; i < 60; ++i)
+                lines.push_back(pieces::boxed(pieces::label("Line " + std::to_string(i))));
+            return pieces::build_piece(pieces::boxed(pieces::scroll(pieces::column_of(std::move(lines)))
+                                                         .offset(pieces::Binding<pieces::ScrollOffset> {
+                                                             [offset] { return offset.get(); },
+                                                             [offset, writes](pieces::ScrollOffset at) {
+                                                                 ++*writes;
+                                                                 offset.set(at);
+                                                             } })
+                                                         .phase(pieces::Binding<pieces::ScrollPhase>::from_signal(phase))),
+                root());
+        });
+        zub::core::with_tree_flush_layout();
+        run_pending();
+        GtkWidget* window = widget_for(top);
+        GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(window));
+        ASSERT_TRUE(wait_until([&] { return gtk_adjustment_get_upper(vertical) > 500.0; }));
+        run_pending();
+        *writes = 0;
+
+        // Two moves within one frame make one report with the last position.
+        gtk_adjustment_set_value(vertical, 50.0);
+        gtk_adjustment_set_value(vertical, 120.0);
+        EXPECT_TRUE(wait_until([&] { return offset.get_untracked().y == 120.0; }));
+        run_pending();
+        EXPECT_EQ(*writes, 1);
+        EXPECT_EQ(offset.get_untracked().x, 0.0);
+        // GTK reports no phases, so the piece follows the offsets: dragging now, idle soon after.
+        EXPECT_EQ(phase.get_untracked(), pieces::ScrollPhase::Dragging);
+        EXPECT_TRUE(wait_until([&] { return phase.get_untracked() == pieces::ScrollPhase::Idle; }));
+        zub::reactive::Scope::dispose(scope);
+    }
+
+    TEST_F(ScrollView, RevealsMoveTheViewTheLeastDistanceAndANewerOneWins)
+    {
+        auto scope = zub::reactive::Scope::new_root();
+        NodeId node = zub::reactive::with_scope(scope, [&] {
+            std::vector<pieces::BoxedPiece> lines;
+            for (int i = 0; i < 80; ++i)
+                lines.push_back(pieces::boxed(pieces::label("Line " + std::to_string(i))));
+            return pieces::build_piece(pieces::boxed(pieces::scroll(pieces::column_of(std::move(lines)))), root());
+        });
+        zub::core::with_tree_flush_layout();
+        run_pending();
+        GtkWidget* window = widget_for(node);
+        GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(window));
+        ASSERT_TRUE(wait_until([&] { return gtk_adjustment_get_upper(vertical) > 1000.0; }));
+        double upper = gtk_adjustment_get_upper(vertical);
+        double page = gtk_adjustment_get_page_size(vertical);
+        ASSERT_GT(page, 0.0);
+
+        struct Step {
+            const char* name;
+            zub::core::Rect rect;
+            double expected;
+        };
+        const Step steps[] = {
+            { "below the page: its bottom edge comes to the bottom", { 0, 500, 10, 20 }, 520.0 - page },
+            { "already shown: no move", { 0, 520.0 - page + 1.0, 10, 10 }, 520.0 - page },
+            { "above the page: its top comes to the top", { 0, 40, 10, 20 }, 40.0 },
+            { "larger than the page: the top wins", { 0, 300, 10, 5 * page }, 300.0 },
+            { "past the end: as far as the view goes", { 0, upper - 10.0, 10, 50 }, upper - page },
+        };
+        for (const Step& step : steps) {
+            reveal_in_scroll_view(window, step.rect, false);
+            EXPECT_TRUE(wait_until([&] { return !scroll_animation_running(window); })) << step.name;
+            EXPECT_NEAR(gtk_adjustment_get_value(vertical), step.expected, 0.5) << step.name;
+        }
+
+        // An animated reveal passes between start and end; a newer reveal replaces it.
+        gtk_adjustment_set_value(vertical, 0.0);
+        reveal_in_scroll_view(window, { 0, 800, 10, 10 }, true);
+        bool between = false;
+        wait_until([&] {
+            double v = gtk_adjustment_get_value(vertical);
+            between = between || (v > 1.0 && v < 810.0 - page - 1.0);
+            return !scroll_animation_running(window);
+        });
+        EXPECT_TRUE(between) << "eased, not a jump";
+        EXPECT_NEAR(gtk_adjustment_get_value(vertical), 810.0 - page, 0.5);
+        reveal_in_scroll_view(window, { 0, 0, 10, 10 }, true);
+        reveal_in_scroll_view(window, { 0, 300, 10, 10 }, false);
+        EXPECT_TRUE(wait_until([&] { return !scroll_animation_running(window); }));
+        EXPECT_NEAR(gtk_adjustment_get_value(vertical), 300.0, 0.5) << "the older reveal stopped";
+
+        // The core's scroll requests arrive here: an offset target shows that offset.
+        zub::core::with_tree([&](zub::core::NativeTree& t) {
+            t.scroll_to(node, zub::core::ScrollTarget { zub::core::ScrollTarget::Offset { 0, 150 } }, false);
+        });
+        EXPECT_TRUE(wait_until([&] { return !scroll_animation_running(window); }));
+        EXPECT_NEAR(gtk_adjustment_get_value(vertical), 150.0, 0.5);
+        zub::reactive::Scope::dispose(scope);
     }
 
 }

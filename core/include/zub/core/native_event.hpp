@@ -45,7 +45,8 @@ enum class EventKind : uint8_t {
     Hover = 26,
     ScrollOffset = 27,
     ScrollState = 28,
-    Reserved29 = 29,
+    // A scroll view's zoom scale (a real number).
+    ScrollZoom = 29,
     VisibleRows = 30,
     ListReset = 31,
     Resized = 32,

@@ -23,10 +23,11 @@
 namespace zub::pieces {
 
 // What a built label keeps for restyling its text: the base attributes (font, scale, flags and the
-// link and colours that fill runs), the markup flag and the last text shown.
+// link and colours that fill runs), the markup flag, the label's own runs and the last text shown.
 struct LabelStyle {
     zub::spec::TextAttributes base;
     bool markup { false };
+    std::vector<zub::spec::TextRun> runs;
     std::string last_text;
     std::string last_display;
 
@@ -34,7 +35,7 @@ struct LabelStyle {
 };
 
 // The display text and runs of `text` under the style: inline markdown parsed when the style says
-// so, runs validated (invalid runs are dropped with a warning and the text shows unstyled), gaps
+// so (the given runs, over the source text, move with it to the text without markup), runs validated (invalid runs are dropped with a warning and the text shows unstyled), gaps
 // filled with the base link and colours when the style has any. Records the text as last shown.
 zub::spec::StyledText styled_label_text(
     LabelStyle& style, const std::string& text, const std::vector<zub::spec::TextRun>& runs);

@@ -6,7 +6,9 @@
 
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/node_layouts.hpp>
+#include <zub/core/scroll_target.hpp>
 #include <zub/pieces/piece.hpp>
+#include <zub/pieces/value_source.hpp>
 #include <zub/spec/node_props.hpp>
 
 // The scroll container: one content piece inside a viewport that scrolls along one axis. The
@@ -16,8 +18,26 @@ namespace zub::pieces {
 
 using zub::core::Insets;
 using zub::core::ScrollAxis;
+using zub::core::ScrollTarget;
 using zub::spec::ScrollSnap;
 using zub::spec::ZoomRange;
+
+// Idle at rest, Dragging while the user moves the content, Coasting while it moves on after a
+// fling.
+enum class ScrollPhase : uint8_t { Idle = 0, Dragging = 1, Coasting = 2 };
+
+// How far the content is scrolled past the viewport's top-left corner, in points.
+struct ScrollOffset {
+    double x { 0.0 };
+    double y { 0.0 };
+    friend bool operator==(const ScrollOffset&, const ScrollOffset&) = default;
+};
+
+// The zoom scale sent to a scroll view (the flag byte is always 1).
+struct ScrollZoomUpdate {
+    double scale { 1.0 };
+    uint8_t flag { 1 };
+};
 
 class Scroll final : public Piece {
 public:
@@ -69,6 +89,33 @@ public:
         m_dismiss_focus_on_drag = dismiss;
         return std::move(*this);
     }
+    // Moves the view whenever the request changes after the build (the request the build finds
+    // does not scroll); an empty request does nothing.
+    Scroll&& scroll_request(Binding<std::optional<ScrollTarget>> request) &&
+    {
+        m_scroll_request = std::move(request);
+        return std::move(*this);
+    }
+    // Receives the offset the view reports.
+    Scroll&& offset(Binding<ScrollOffset> offset) &&
+    {
+        m_offset = std::move(offset);
+        return std::move(*this);
+    }
+    // Receives the scroll phase; where the view cannot report phases they follow its offsets
+    // (Dragging while they change, Idle a short while after the last change).
+    Scroll&& phase(Binding<ScrollPhase> phase) &&
+    {
+        m_phase = std::move(phase);
+        return std::move(*this);
+    }
+    // The zoom scale both ways: the view's reports are written here, and changes made here are
+    // sent to the view (kept inside the zoom range when one is set).
+    Scroll&& zoom(Binding<double> zoom) &&
+    {
+        m_zoom = std::move(zoom);
+        return std::move(*this);
+    }
 
     // The "zub.scroll" node; the content's top node is its only child.
     NodeId build(NodeId parent) override;
@@ -83,7 +130,14 @@ private:
     uint8_t m_option { 0 };
     uint8_t m_bounce { 2 };
     bool m_dismiss_focus_on_drag { false };
+    std::optional<Binding<std::optional<ScrollTarget>>> m_scroll_request;
+    std::optional<Binding<ScrollOffset>> m_offset;
+    std::optional<Binding<ScrollPhase>> m_phase;
+    std::optional<Binding<double>> m_zoom;
 };
+
+// How long offsets must stay still before a phase that follows them returns to Idle.
+inline constexpr uint32_t SCROLL_PHASE_END_MS = 150;
 
 // A vertical scroll container around the content, with scroll bars shown while it overflows.
 template <class P> Scroll scroll(P&& content) { return Scroll(boxed(std::forward<P>(content))); }

@@ -69,5 +69,10 @@ uint64_t render_markdown(MarkdownDocument& document, std::string_view text);
 // The text with inline markup removed, with runs for strong, emphasis, code, strikethrough and
 // links in `base`. Constructs that do not complete stay literal.
 StyledText parse_inline_markdown(std::string_view text, const Font& base);
+// The same, keeping the caller's runs: their byte ranges, given over `text`, are carried over to
+// the text without markup, and where they meet the markup's own runs the markup's strong,
+// emphasis, code, strikethrough and link styling is laid over the caller's attributes. The
+// caller's runs must be valid against `text` (ascending, non-overlapping, on character bounds).
+StyledText parse_inline_markdown(std::string_view text, const Font& base, const std::vector<TextRun>& runs);
 
 }

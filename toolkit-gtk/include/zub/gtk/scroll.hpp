@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <zub/core/layout_protocol.hpp>
 #include <zub/core/props.hpp>
 
 // Scroll containers: a "zub.scroll" node is a GtkScrolledWindow whose viewport holds a plain
@@ -22,5 +23,18 @@ GtkWidget* scrollable_content(GtkWidget* widget);
 // Sets the content widget's size request to the scrollable extent (rounded, halves away from
 // zero) when the widget has a content widget of its own; nothing otherwise.
 void size_scroll_content(GtkWidget* widget, double width, double height);
+
+// Reports the scrolled window's position to the node as a scroll offset event: at most once per
+// frame while it changes, with the values at frame time.
+void track_scroll_offset(GtkScrolledWindow* window, uint64_t node_key);
+
+// Moves the scrolled window the least distance that shows the rectangle (content coordinates;
+// when it is larger than the page its top-left corner wins): frame by frame with a 250 ms
+// ease-out when animated, else at the next frame. A newer reveal on the same window, or the
+// user's press, scroll or touch on it, ends a running one. Nothing for other widgets.
+void reveal_in_scroll_view(GtkWidget* widget, const zub::core::Rect& rect, bool animated);
+
+// Whether a reveal is moving the window now.
+bool scroll_animation_running(GtkWidget* widget);
 
 }
