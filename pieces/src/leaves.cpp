@@ -326,8 +326,11 @@ NodeId Label::build_node(NodeId parent)
         bind_property<std::string>(
             initial, [text = m_text] { return text.evaluate(); },
             [node, style](const std::string& text) {
+                // The caller's runs are ranges of the text the label was built with: a new text
+                // shows without them, and so do its later restyles.
+                style->runs.clear();
                 zub::core::with_tree_update_node_relayout(
-                    node, LabelUpdate::styled_text(styled_label_text(*style, text, style->runs)), true);
+                    node, LabelUpdate::styled_text(styled_label_text(*style, text, {})), true);
             });
     } else if (m_text.is_dynamic()) {
         bind_label_text(node, m_text, initial);

@@ -508,6 +508,21 @@ namespace {
             EXPECT_EQ(s.runs[1].attributes.foreground, red);
         }
 
+        // A new text shows without them (they were ranges of the old one), also when restyled.
+        Signal<std::string> text = Signal<std::string>::create("ab **c**");
+        build(label(TextSource::from_signal(text)).markup().runs({ run(0, 2, red) }).scale(ValueSource<double>::from_signal(scale)));
+        shown.clear();
+        text.set("**x** yz");
+        zub::reactive::drain_effects();
+        scale.set(3.0);
+        zub::reactive::drain_effects();
+        ASSERT_EQ(shown.size(), 3u) << "the new text, then the restyles of both labels";
+        for (size_t i : { size_t(0), size_t(2) }) {
+            EXPECT_EQ(shown[i].text, "x yz") << i;
+            ASSERT_EQ(ranges(shown[i].runs), "0..1") << i;
+            EXPECT_FALSE(shown[i].runs[0].attributes.foreground) << i;
+        }
+
         // Runs that do not fit the source are dropped with their reason; the markup still applies.
         shown.clear();
         zub::log::init_logging();
