@@ -51,9 +51,7 @@ namespace {
         uint32_t count = node->sources.size();
         for (uint32_t i = 0; i < count; ++i) {
             NodeKey source_key = node->sources[i].node;
-            ReactiveNode* source = rt->node(source_key);
-            if (!source)
-                continue;
+            ReactiveNode* source = &rt->m_nodes.at(source_key.index); // a link names a live node
             if (source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
                 refresh_stale_memo(rt, source_key, source);
                 node = rt->node(key);
@@ -66,9 +64,7 @@ namespace {
                     i = uint32_t(-1);
                     continue;
                 }
-                source = rt->node(source_key);
-                if (!source)
-                    continue;
+                source = &rt->m_nodes.at(source_key.index); // still linked: checked just above
             }
             if (source->changed_at > since) {
                 changed = true;

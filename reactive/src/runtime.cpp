@@ -109,7 +109,8 @@ NodeKey Runtime::insert_node(NodeKind kind, ScopeKey owner, std::source_location
     record.created_at = created_at;
     record.kind = kind;
     NodeKey key = m_nodes.insert(std::move(record));
-    find_reader(); // the insert may have moved the records
+    if (m_reader)
+        find_reader(); // the insert may have moved the records
     if (owner_record)
         owner_record->nodes.push_back(key);
     return key;
