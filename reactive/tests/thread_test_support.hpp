@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -126,18 +127,30 @@ struct CountingWaker {
     int wakes() const { return count->load(); }
 };
 
-// Threads of this process whose name (/proc/self/task/*/comm) is `name`.
-inline int count_threads_named(const std::string& name)
+// The thread ids of this process whose name (/proc/self/task/*/comm) is `name`.
+inline std::set<std::string> threads_named(const std::string& name)
 {
-    int count = 0;
+    std::set<std::string> ids;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
         std::ifstream comm(task.path() / "comm");
         std::string line;
         if (std::getline(comm, line) && line == name)
-            count += 1;
+            ids.insert(task.path().filename().string());
     }
-    return count;
+    return ids;
+}
+
+inline int count_threads_named(const std::string& name) { return int(threads_named(name).size()); }
+
+// The threads named `name` that are not in `earlier`.
+inline std::set<std::string> new_threads_named(const std::string& name, const std::set<std::string>& earlier)
+{
+    std::set<std::string> added;
+    for (const std::string& id : threads_named(name))
+        if (!earlier.contains(id))
+            added.insert(id);
+    return added;
 }
 
 // Waits until `condition` holds, checking every millisecond; false if it did not within `timeout`.

@@ -311,19 +311,24 @@ TEST(TimerThread, PanickingCallbackIsLoggedAndTheThreadGoesOn)
 
 TEST(TimerThread, EachServiceRunsOneThreadNamedZubTimers)
 {
+    // Threads are told apart by id: an earlier test's service thread may still be ending.
     const std::string name = "zub-timers";
-    int before = zub::testing::count_threads_named(name);
+    std::set<std::string> before = zub::testing::threads_named(name);
+    std::set<std::string> ours;
     {
         TimerThread timers;
-        EXPECT_EQ(zub::testing::count_threads_named(name), before) << "started before any timer";
+        EXPECT_TRUE(zub::testing::new_threads_named(name, before).empty()) << "started before any timer";
         Fired fired;
         timers.register_timer(0s, [&] { fired.add(1); });
         timers.register_timer(0s, [&] { fired.add(2); });
         ASSERT_TRUE(fired.wait_for_count(2));
-        EXPECT_EQ(zub::testing::count_threads_named(name), before + 1);
+        ours = zub::testing::new_threads_named(name, before);
+        EXPECT_EQ(ours.size(), 1u);
     }
-    EXPECT_TRUE(eventually([&] { return zub::testing::count_threads_named(name) == before; }))
-        << "a separate service's thread ends with it";
+    EXPECT_TRUE(eventually([&] {
+        std::set<std::string> now = zub::testing::threads_named(name);
+        return std::none_of(ours.begin(), ours.end(), [&](const std::string& id) { return now.contains(id); });
+    })) << "a separate service's thread ends with it";
 }
 
 TEST(TimerThread, TimersFromManyThreadsFireOnceUnlessCancelled)
