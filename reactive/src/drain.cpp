@@ -81,10 +81,13 @@ namespace {
         if (node->state == NodeState::Clean)
             return;
         if (node->state == NodeState::Check) {
+            uint64_t epoch = rt->m_node_epoch;
             bool changed = sources_changed(rt, key, true);
-            node = rt->node(key);
-            if (!node)
-                return;
+            if (rt->m_node_epoch != epoch) [[unlikely]] {
+                node = rt->node(key); // records moved or went away while sources recomputed
+                if (!node)
+                    return;
+            }
             if (!changed) {
                 node->state = NodeState::Clean;
                 return;

@@ -53,18 +53,22 @@ namespace {
             NodeKey source_key = node->sources[i].node;
             ReactiveNode* source = &rt->m_nodes.at(source_key.index); // a link names a live node
             if (source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
+                uint64_t epoch = rt->m_node_epoch;
                 refresh_stale_memo(rt, source_key, source);
-                node = rt->node(key);
-                if (!node)
-                    return changed;
-                if (node->sources.size() != count || node->sources[i].node != source_key) {
-                    // A refresh disposed something this node read: walk the list again (the
-                    // sources refreshed so far are clean now, so this ends).
-                    count = node->sources.size();
-                    i = uint32_t(-1);
-                    continue;
+                if (rt->m_node_epoch != epoch) [[unlikely]] {
+                    // Records moved or went away while the source recomputed: look both up again.
+                    node = rt->node(key);
+                    if (!node)
+                        return changed;
+                    if (node->sources.size() != count || node->sources[i].node != source_key) {
+                        // A refresh disposed something this node read: walk the list again (the
+                        // sources refreshed so far are clean now, so this ends).
+                        count = node->sources.size();
+                        i = uint32_t(-1);
+                        continue;
+                    }
+                    source = &rt->m_nodes.at(source_key.index); // still linked: checked just above
                 }
-                source = &rt->m_nodes.at(source_key.index); // still linked: checked just above
             }
             if (source->changed_at > since) {
                 changed = true;
@@ -83,10 +87,13 @@ namespace {
         if (memo->running) [[unlikely]]
             panic_memo_cycle(memo->created_at);
         if (memo->state == NodeState::Check) {
+            uint64_t epoch = rt->m_node_epoch;
             bool changed = walk_sources(rt, key, memo, false);
-            memo = rt->node(key);
-            if (!memo)
-                return;
+            if (rt->m_node_epoch != epoch) [[unlikely]] {
+                memo = rt->node(key);
+                if (!memo)
+                    return;
+            }
             if (!changed) {
                 memo->state = NodeState::Clean;
                 return;

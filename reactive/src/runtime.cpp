@@ -109,6 +109,7 @@ NodeKey Runtime::insert_node(NodeKind kind, ScopeKey owner, std::source_location
     record.created_at = created_at;
     record.kind = kind;
     NodeKey key = m_nodes.insert(std::move(record));
+    ++m_node_epoch;
     if (m_reader)
         find_reader(); // the insert may have moved the records
     if (owner_record)
@@ -201,6 +202,7 @@ std::vector<OnceFn> Runtime::remove_node(NodeKey key)
     // Only what may run application code in its destructor waits for the runtime to be given
     // back; the dependency lists go at once.
     ReactiveNode removed = m_nodes.take(key);
+    ++m_node_epoch;
     if (m_reader == &m_nodes.at(key.index))
         m_reader = nullptr; // a disposed observer records no more reads
     retire(std::move(removed.value));

@@ -8,7 +8,9 @@
 
 #include "reactive_fixture.hpp"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zub::reactive;
@@ -127,6 +129,58 @@ TEST_F(Memos, CleanupThatDisposesItsOwnScopeStopsTheRecompute)
     EXPECT_EQ(memo.try_get(), std::nullopt);
     EXPECT_EQ(computed, 1);
     EXPECT_FALSE(Scope::is_alive(inner));
+}
+
+// A source recomputing while its reader's walk is under way may create nodes (every record can
+// move) or dispose of a later source of the same reader; the walk and the drain must find their
+// records again instead of using the ones they held.
+TEST_F(Memos, ARecomputeThatCreatesOrDisposesNodesLeavesItsReadersWalkSound)
+{
+    enum class During { CreatesManyNodes, DisposesALaterSource };
+    for (During during : { During::CreatesManyNodes, During::DisposesALaterSource }) {
+        SCOPED_TRACE(during == During::CreatesManyNodes ? "creates many nodes" : "disposes a later source");
+        ScopeKey doomed = Scope::new_child();
+        auto source = Signal<int>::create(1);
+        std::vector<Signal<int>> created;
+        auto first = Memo<int>::create([&] {
+            int value = source.get();
+            if (value == 2 && during == During::CreatesManyNodes)
+                for (int i = 0; i < 4096; ++i)
+                    created.push_back(Signal<int>::create_in(i, m_scope));
+            if (value == 2 && during == During::DisposesALaterSource)
+                Scope::dispose(doomed);
+            return value;
+        });
+        restore_owner(doomed);
+        auto second = Memo<int>::create([&] { return source.get() * 10; });
+        restore_owner(m_scope);
+        // A memo reader walks all its sources (an effect stops at the first change).
+        using Pair = std::pair<int, std::optional<int>>;
+        auto reader = Memo<Pair>::create([&] {
+            int a = first.get(); // read first, so the walk refreshes it before the second
+            return Pair { a, second.try_get() };
+        });
+        std::vector<Pair> seen;
+        NodeKey effect = Effect::create_in_phase([&] { seen.push_back(reader.get()); }, 1);
+        drain_effects();
+        ASSERT_EQ(seen.size(), 1u);
+        seen.clear();
+
+        source.set(2);
+        drain_effects();
+        if (during == During::CreatesManyNodes) {
+            EXPECT_EQ(created.size(), 4096u);
+            EXPECT_EQ(seen, (std::vector<Pair> { { 2, 20 } }));
+        } else {
+            EXPECT_EQ(seen, (std::vector<Pair> { { 2, std::nullopt } }));
+            Borrow rt;
+            ASSERT_EQ(rt->live_node(reader.key()).sources.size(), 1u);
+            EXPECT_EQ(rt->live_node(reader.key()).sources[0].node, first.key());
+        }
+        EXPECT_EQ(node(effect).state, NodeState::Clean);
+        EXPECT_EQ(node(reader.key()).state, NodeState::Clean);
+        Scope::dispose(doomed);
+    }
 }
 
 TEST_F(Memos, ReaderHoldingTheOldCellKeepsTheOldValue)

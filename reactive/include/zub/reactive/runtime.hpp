@@ -257,6 +257,10 @@ public:
     void reset_transient();
 
     SlotMap<ReactiveNode, NodeTag> m_nodes;
+    // Counts inserts into and removals from m_nodes. While it stands still, node records neither
+    // moved nor went away and no dependency list lost a link to a removed node, so a walk can keep
+    // the pointers it holds across a step that may run application code.
+    uint64_t m_node_epoch { 0 };
     SlotMap<ScopeRecord, ScopeTag> m_scopes;
     std::vector<NodeKey> observers; // changed only through push_observer/pop_observer/begin_run/end_run
     std::vector<NodeKey> pending;
