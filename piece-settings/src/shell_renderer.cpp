@@ -21,6 +21,7 @@ namespace zub::piece_settings {
 namespace {
 
     using Kind = SlotPlacement::Kind;
+    using zub::gtk::WidgetRef;
 
     // What building a run of groups produced besides the widgets it recorded in the state.
     struct BuiltGroups {

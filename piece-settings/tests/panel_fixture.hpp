@@ -23,12 +23,9 @@
 #include <zub/reactive/glib_host.hpp>
 #include <zub/reactive/log.hpp>
 
-namespace zub::piece_settings::test {
+#include "sink_fixture.hpp"
 
-inline void run_pending()
-{
-    while (g_main_context_iteration(nullptr, FALSE)) { }
-}
+namespace zub::piece_settings::test {
 
 struct RecordingHandler final : zub::core::NodeHandler {
     std::vector<std::string> seen;

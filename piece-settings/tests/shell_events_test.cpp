@@ -6,41 +6,14 @@
 #include <string>
 #include <vector>
 
-#include <zub/gtk/event_sink.hpp>
+#include "sink_fixture.hpp"
 
 namespace zub::piece_settings {
 namespace {
 
-    // Collects what reaches the core instead of queueing it.
-    struct RecordingSink final : zub::gtk::CoreEventSink {
-        std::vector<std::string> seen;
-        void deliver(uint64_t key, zub::core::NativeEvent event) override
-        {
-            if (const auto* named = event.as<zub::core::payload::Named>())
-                seen.push_back(std::to_string(key) + " " + named->name + "=" + named->detail);
-        }
-    };
+    using test::run_pending;
 
-    void run_pending()
-    {
-        while (g_main_context_iteration(nullptr, FALSE)) { }
-    }
-
-    class ShellEvents : public ::testing::Test {
-    protected:
-        static void SetUpTestSuite()
-        {
-            ASSERT_TRUE(gtk_init_check()) << "no display";
-            adw_init();
-        }
-        void SetUp() override { zub::gtk::install_event_sink(sink); }
-        void TearDown() override
-        {
-            zub::gtk::install_event_sink(nullptr);
-            run_pending();
-        }
-        std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
-    };
+    using ShellEvents = test::SinkFixture;
 
     GtkWidget* page_named(const char* name)
     {

@@ -6,34 +6,21 @@
 #include <string>
 #include <vector>
 
-#include <zub/gtk/event_sink.hpp>
 #include <zub/piece_settings/shell_props.hpp>
 #include <zub/piece_settings/slots.hpp>
+
+#include "sink_fixture.hpp"
 
 namespace zub::piece_settings {
 namespace {
 
-    struct RecordingSink final : zub::gtk::CoreEventSink {
-        std::vector<std::string> seen;
-        void deliver(uint64_t key, zub::core::NativeEvent event) override
-        {
-            if (const auto* named = event.as<zub::core::payload::Named>())
-                seen.push_back(std::to_string(key) + " " + named->name + "=" + named->detail);
-        }
-    };
+    using test::run_pending;
 
-    void run_pending()
-    {
-        while (g_main_context_iteration(nullptr, FALSE)) { }
-    }
-
-    class SlotHost : public ::testing::Test {
+    class SlotHost : public test::SinkFixture {
     protected:
-        static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display"; }
-        void SetUp() override { zub::gtk::install_event_sink(sink); }
         void TearDown() override
         {
-            zub::gtk::install_event_sink(nullptr);
+            SinkFixture::TearDown();
             g_object_unref(host);
         }
         // A host holding a child whose minimum size is 300 × 40.
@@ -53,7 +40,6 @@ namespace {
             gtk_widget_measure(host, GTK_ORIENTATION_VERTICAL, -1, nullptr, &height, nullptr, nullptr);
             return { width, height };
         }
-        std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
         GtkWidget* host { nullptr };
         GtkWidget* child { nullptr };
     };

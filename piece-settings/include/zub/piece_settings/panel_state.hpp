@@ -10,13 +10,13 @@
 #include <gtk/gtk.h>
 
 #include <zub/piece_settings/slots.hpp>
-#include <zub/piece_settings/widget_ref.hpp>
+#include <zub/gtk/widget_ref.hpp>
 
 namespace zub::piece_settings {
 
 // What one replacement of a page's groups installed, so that the next one can take it out again.
 struct PageContents {
-    std::vector<std::pair<uint64_t, WidgetRef>> groups;
+    std::vector<std::pair<uint64_t, zub::gtk::WidgetRef>> groups;
     std::vector<uint64_t> row_keys;
     std::vector<uint64_t> slot_ids;
 };
@@ -43,13 +43,13 @@ public:
     // The shell (a new reference), or null when it is gone.
     GtkWidget* shell() const;
 
-    std::unordered_map<std::string, WidgetRef> pages;
+    std::unordered_map<std::string, zub::gtk::WidgetRef> pages;
     // The group that holds a page's page-level slot.
-    std::unordered_map<std::string, WidgetRef> page_slot_groups;
-    std::unordered_map<uint64_t, WidgetRef> groups;
-    std::unordered_map<uint64_t, WidgetRef> action_rows;
-    std::unordered_map<uint64_t, WidgetRef> slot_rows;
-    std::unordered_map<uint64_t, WidgetRef> captions;
+    std::unordered_map<std::string, zub::gtk::WidgetRef> page_slot_groups;
+    std::unordered_map<uint64_t, zub::gtk::WidgetRef> groups;
+    std::unordered_map<uint64_t, zub::gtk::WidgetRef> action_rows;
+    std::unordered_map<uint64_t, zub::gtk::WidgetRef> slot_rows;
+    std::unordered_map<uint64_t, zub::gtk::WidgetRef> captions;
     std::unordered_map<std::string, PageContents> page_contents;
     std::vector<SlotPlacement> pending;
 

@@ -11,7 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <zub/gtk/renderers.hpp>
-#include <zub/piece_settings/widget_ref.hpp>
+#include <zub/gtk/widget_ref.hpp>
 
 namespace zub::piece_settings {
 
@@ -33,7 +33,7 @@ struct SlotPlacement {
     uint64_t slot_id { 0 };
     Kind kind { Kind::Suffix };
     // The action row (Suffix) or the slot host (Host).
-    WidgetRef target;
+    zub::gtk::WidgetRef target;
 };
 
 // Moves the slot's widget out of the panel's widget into its place; true when the placement has to

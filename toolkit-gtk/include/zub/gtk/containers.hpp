@@ -10,44 +10,13 @@
 #include <gtk/gtk.h>
 
 #include <zub/core/props.hpp>
+#include <zub/gtk/widget_ref.hpp>
 #include <zub/spec/widget_registry.hpp>
 
 // Nodes that host other nodes: covers (a full-window layer of an emulated window), two-pane
 // splits and side inspectors with their panes. Children of a split or an inspector go into the
 // pane their pane node names; the registries here are what attach, detach and release consult.
 namespace zub::gtk {
-
-// One strong reference to a widget, given up with the holder.
-class WidgetRef {
-public:
-    WidgetRef() = default;
-    explicit WidgetRef(GtkWidget* widget)
-        : m_widget(widget ? GTK_WIDGET(g_object_ref(widget)) : nullptr)
-    {
-    }
-    WidgetRef(const WidgetRef& other)
-        : WidgetRef(other.m_widget)
-    {
-    }
-    WidgetRef(WidgetRef&& other) noexcept
-        : m_widget(std::exchange(other.m_widget, nullptr))
-    {
-    }
-    WidgetRef& operator=(WidgetRef other) noexcept
-    {
-        std::swap(m_widget, other.m_widget);
-        return *this;
-    }
-    ~WidgetRef()
-    {
-        if (m_widget)
-            g_object_unref(m_widget);
-    }
-    GtkWidget* get() const { return m_widget; }
-
-private:
-    GtkWidget* m_widget { nullptr };
-};
 
 // The node a pane widget stands for and the pane it asks for (0 first, 1 second; anything else
 // is placed by position).

@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-namespace zub::piece_settings {
+namespace zub::gtk {
 
 // One strong reference on a widget, given up with the holder. A floating widget stays floating,
 // so its container still takes the floating reference when the widget is added.

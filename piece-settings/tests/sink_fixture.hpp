@@ -1,0 +1,48 @@
+#pragma once
+
+// GTK (with libadwaita) initialised once per suite and a recording sink installed in place of the
+// core's, so a test sees exactly which named events the settings widgets send and for which node.
+
+#include <adwaita.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zub/gtk/event_sink.hpp>
+
+namespace zub::piece_settings::test {
+
+inline void run_pending()
+{
+    while (g_main_context_iteration(nullptr, FALSE)) { }
+}
+
+// Keeps each named event as "<node key> <name>=<payload>" instead of queueing it.
+struct RecordingSink final : zub::gtk::CoreEventSink {
+    std::vector<std::string> seen;
+    void deliver(uint64_t key, zub::core::NativeEvent event) override
+    {
+        if (const auto* named = event.as<zub::core::payload::Named>())
+            seen.push_back(std::to_string(key) + " " + named->name + "=" + named->detail);
+    }
+};
+
+class SinkFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(gtk_init_check()) << "no display";
+        adw_init();
+    }
+    void SetUp() override { zub::gtk::install_event_sink(sink); }
+    void TearDown() override
+    {
+        zub::gtk::install_event_sink(nullptr);
+        run_pending();
+    }
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+};
+
+}
