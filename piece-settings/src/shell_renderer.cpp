@@ -11,6 +11,7 @@
 #include <zub/piece_settings/shell_events.hpp>
 #include <zub/piece_settings/shell_props.hpp>
 #include <zub/piece_settings/slot_host.hpp>
+#include <zub/process/ffi_guard.hpp>
 #include <zub/reactive/panic.hpp>
 
 #include "preferences_dialog.hpp"
@@ -340,6 +341,23 @@ namespace {
             replace_page_groups(state, panel, *replace);
     }
 
+    void forget_shell(SettingsGtkState& gtk_state, GtkWidget* panel)
+    {
+        auto node = gtk_state.shells_by_widget.extract(panel);
+        if (node.empty())
+            return;
+        auto it = gtk_state.shells_by_node.find(node.mapped()->panel_key());
+        if (it != gtk_state.shells_by_node.end() && it->second == node.mapped())
+            gtk_state.shells_by_node.erase(it);
+    }
+
+    // A panel finalised without a release (its tree dropped first) takes its state with it, so a
+    // new widget at the same address never finds the old panel's state.
+    void panel_finalised(gpointer, GObject* panel)
+    {
+        zub::process::ffi_guard([&] { forget_shell(settings_gtk_state(), GTK_WIDGET(panel)); });
+    }
+
     GtkWidget* shell_create(const zub::core::PropsValue& boxed, uint64_t panel_key)
     {
         const auto* props = boxed.get<ShellProps>();
@@ -425,6 +443,7 @@ namespace {
         SettingsGtkState& gtk_state = settings_gtk_state();
         gtk_state.shells_by_widget.insert_or_assign(panel, state);
         gtk_state.shells_by_node.insert_or_assign(panel_key, state);
+        g_object_weak_ref(G_OBJECT(panel), panel_finalised, nullptr);
         return panel;
     }
 
@@ -484,12 +503,10 @@ namespace {
     void shell_release(GtkWidget* panel)
     {
         SettingsGtkState& gtk_state = settings_gtk_state();
-        auto node = gtk_state.shells_by_widget.extract(panel);
-        if (node.empty())
+        if (!gtk_state.shells_by_widget.count(panel))
             return;
-        auto it = gtk_state.shells_by_node.find(node.mapped()->panel_key());
-        if (it != gtk_state.shells_by_node.end() && it->second == node.mapped())
-            gtk_state.shells_by_node.erase(it);
+        g_object_weak_unref(G_OBJECT(panel), panel_finalised, nullptr);
+        forget_shell(gtk_state, panel);
     }
 
 }

@@ -341,6 +341,27 @@ namespace {
         EXPECT_TRUE(watch.expired()) << "nothing else keeps the state once the stack is gone";
     }
 
+    TEST(SettingsRenderers, APanelFinalisedWithoutAReleaseTakesItsStateWithIt)
+    {
+        ASSERT_TRUE(gtk_init_check());
+        adw_init();
+        zub::gtk::RendererEntry entry = settings_panel_renderer();
+        ShellProps props;
+        props.pages = { page("general"), page("about") };
+        GtkWidget* panel = g_object_ref_sink(entry.create(zub::core::PropsValue::make(std::move(props)), 4242));
+        std::weak_ptr<SettingsPanelState> watch = shell_state_for_node(4242);
+        ASSERT_FALSE(watch.expired());
+        g_object_unref(panel);
+        EXPECT_EQ(shell_state_for_node(4242), nullptr);
+        EXPECT_TRUE(watch.expired()) << "a later widget at the same address must not find it";
+
+        // A released panel is forgotten once, and finalising it afterwards is harmless.
+        panel = g_object_ref_sink(entry.create(zub::core::PropsValue::make(ShellProps {}), 4243));
+        entry.release(panel);
+        EXPECT_EQ(shell_state_for_node(4243), nullptr);
+        g_object_unref(panel);
+    }
+
     TEST(SettingsRenderers, OtherPropsAreProgrammingErrors)
     {
         ASSERT_TRUE(gtk_init_check());
