@@ -10,6 +10,7 @@
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/containers.hpp>
 #include <zub/gtk/list_view.hpp>
+#include <zub/gtk/dialog_windows.hpp>
 #include <zub/gtk/nav_host.hpp>
 #include <zub/gtk/nav_menu.hpp>
 #include <zub/gtk/outline_view.hpp>
@@ -304,17 +305,27 @@ NativeView GtkToolkit::create_widget(
 
 NativeView GtkToolkit::open_native_window(uint64_t node_key, const zub::core::WindowDescription& window, bool)
 {
-    return open_secondary_window(node_key, window);
+    if (window.mode == PREFERENCES_HOST_MODE)
+        if (NativeView host = open_preferences_host(node_key, window))
+            return host;
+    NativeView content = open_secondary_window(node_key, window);
+    // A window asked for as a dialog that found no parent opens on its own, at a fixed size.
+    if (content && window.mode != 0)
+        if (GtkWidget* opened = secondary_window_of(widget_of(content)))
+            gtk_window_set_resizable(GTK_WINDOW(opened), FALSE);
+    return content;
 }
 
 void GtkToolkit::close_native_window(const NativeView& window, uint64_t)
 {
-    close_secondary_window(widget_of(window));
+    if (!close_dialog_window(widget_of(window)))
+        close_secondary_window(widget_of(window));
 }
 
 void GtkToolkit::present_native_window(const NativeView& window)
 {
-    present_secondary_window(widget_of(window));
+    if (!present_dialog_window(widget_of(window)))
+        present_secondary_window(widget_of(window));
 }
 
 void GtkToolkit::set_native_window_state(const NativeView& window, const zub::core::WindowCommand& command)

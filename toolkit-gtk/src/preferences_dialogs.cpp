@@ -3,6 +3,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include <zub/gtk/dialog_windows.hpp>
+
 namespace zub::gtk {
 
 namespace {
@@ -35,7 +37,7 @@ GtkWidget* preferences_dialog_for_window(uint64_t window_id)
 {
     auto it = dialogs().find(window_id);
     if (it == dialogs().end())
-        return nullptr;
+        return preferences_dialog_for(window_id);
     auto* dialog = static_cast<GtkWidget*>(g_weak_ref_get(&it->second->ref));
     if (!dialog)
         dialogs().erase(it);

@@ -159,6 +159,12 @@ bool present_secondary_window(GtkWidget* content)
     return true;
 }
 
+std::optional<uint64_t> secondary_window_node(GtkWidget* window)
+{
+    std::shared_ptr<SecondaryWindow> entry = window ? find_by_window(window) : nullptr;
+    return entry ? std::optional<uint64_t>(entry->node_key) : std::nullopt;
+}
+
 size_t secondary_window_count() { return windows().size(); }
 
 }

@@ -51,6 +51,9 @@ struct WindowDescription {
     double width { 0.0 };
     double height { 0.0 };
     bool hidden { false };
+    // The window style of its configuration: 0 a top-level window; a backend may host other
+    // styles itself (1: a preferences dialog on a parent window).
+    uint8_t mode { 0 };
 };
 
 // The handle of a per-frame callback registration; destroying it ends the registration.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <gtk/gtk.h>
 
@@ -19,6 +20,8 @@ GtkWidget* secondary_window_of(GtkWidget* content);
 // Asks the window to close (its close request then tells the core); false without a window.
 bool close_secondary_window(GtkWidget* content);
 bool present_secondary_window(GtkWidget* content);
+// The root node whose window `window` is; none for any other widget.
+std::optional<uint64_t> secondary_window_node(GtkWidget* window);
 // How many secondary windows are open on this thread.
 size_t secondary_window_count();
 
