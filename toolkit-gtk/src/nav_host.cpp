@@ -214,15 +214,16 @@ namespace {
 
     GtkWidget* create_three_panes(const zub::spec::NavProps* record, NavHost& host)
     {
-        std::optional<double> middle_width = record ? record->middle_width : std::nullopt;
+        bool has_middle = record && record->middle_width;
+        double middle_width = has_middle ? *record->middle_width : 0.0;
         bool show_middle = record ? record->show_middle : true;
         auto state = std::make_shared<NavSplitState>();
         GtkWidget* sidebar = new_host_cell();
         gtk_widget_add_css_class(sidebar, "sidebar-pane");
         gtk_widget_set_size_request(sidebar, 160, -1);
         GtkWidget* middle = new_host_cell();
-        gtk_widget_set_size_request(middle, middle_width ? truncate_to_int(std::min(*middle_width, 220.0)) : 220, -1);
-        state->middle_shown = middle_width && show_middle;
+        gtk_widget_set_size_request(middle, has_middle ? truncate_to_int(std::min(middle_width, 220.0)) : 220, -1);
+        state->middle_shown = has_middle && show_middle;
         gtk_widget_set_visible(middle, state->middle_shown);
         GtkWidget* detail = new_host_cell();
         gtk_widget_set_size_request(detail, 200, -1);
@@ -234,7 +235,7 @@ namespace {
         state->cells[2] = WidgetRef(detail);
 
         GtkWidget* inner = new_split_pane(middle, detail);
-        state->inner_position = middle_width ? truncate_to_int(*middle_width) : 300;
+        state->inner_position = has_middle ? truncate_to_int(middle_width) : 300;
         gtk_paned_set_position(GTK_PANED(inner), state->inner_position);
         GtkWidget* outer = new_split_pane(sidebar, inner);
         gtk_paned_set_position(GTK_PANED(outer), state->outer_position);
