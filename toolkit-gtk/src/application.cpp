@@ -56,6 +56,20 @@ namespace {
         std::function<void(const MountRequest&)> mount;
     };
 
+    // Closing the main window ends the application unless it is held; a held application keeps
+    // running and the core learns that its main window went. The window closes either way, also
+    // after a contained failure.
+    gboolean main_window_close_requested(GtkWindow*, gpointer application)
+    {
+        zub::process::ffi_guard([&] {
+            if (application_is_held(G_APPLICATION(application)))
+                emit_native_event(zub::core::WINDOW_ROOT_KEY, zub::core::NativeEvent::close_requested());
+            else
+                g_application_quit(G_APPLICATION(application));
+        });
+        return FALSE;
+    }
+
     void activate_main_window(GApplication* application, gpointer data)
     {
         zub::process::ffi_guard([&] {
@@ -68,6 +82,7 @@ namespace {
             AppWindowParts parts
                 = create_app_window(GTK_APPLICATION(application), config.title, config.width, config.height);
             watch_window_state(parts.window, std::nullopt);
+            g_signal_connect(parts.window, "close-request", G_CALLBACK(main_window_close_requested), application);
             if (config.min_size)
                 gtk_widget_set_size_request(parts.content, saturate_to_i32(config.min_size->first),
                     saturate_to_i32(config.min_size->second));

@@ -19,6 +19,11 @@ namespace {
     }
 }
 
+bool application_is_held(GApplication* application)
+{
+    return application && held_application() == application;
+}
+
 void GtkToolkit::set_widget_cursor(const zub::core::NativeView& view, const zub::core::Cursor& cursor)
 {
     GtkWidget* widget = widget_of(view);

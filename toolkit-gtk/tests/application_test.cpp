@@ -46,6 +46,7 @@ namespace {
 #include <zub/core/native_event.hpp>
 #include <zub/core/node_id.hpp>
 #include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/widget.hpp>
 
 namespace zub::gtk {
@@ -118,5 +119,77 @@ namespace {
         }
     }
 
+
+    // Closing the main window quits the application even with another window open, unless the
+    // application is held: then the application keeps running and the window root hears of it.
+    TEST(RunApplication, ClosingTheMainWindowQuitsUnlessTheApplicationIsHeld)
+    {
+        struct Run {
+            GtkToolkit toolkit;
+            bool held { false };
+            GtkWindow* main { nullptr };
+            GtkWidget* other { nullptr };
+            bool quit_by_test { false };
+            bool gave_up { false };
+        };
+        int round = 0;
+        for (bool held : { false, true }) {
+            SCOPED_TRACE(held ? "held" : "not held");
+            zub::testing::ScopedEnv id("ZUB_APP_ID", "org.zub.CloseTest" + std::to_string(++round));
+            auto sink = std::make_shared<Recorder>();
+            install_event_sink(sink);
+            Run run;
+            run.held = held;
+            guint give_up = 0;
+            run_gtk_application(
+                ApplicationConfig { "Close", 300, 200 },
+                [&](const MountRequest& request) {
+                    run.main = GTK_WINDOW(gtk_widget_get_root(request.root));
+                    // A second window of the application, which by itself would keep it running.
+                    run.other = gtk_window_new();
+                    gtk_application_add_window(request.application, GTK_WINDOW(run.other));
+                    if (run.held)
+                        run.toolkit.hold_native_application(true);
+                    g_idle_add(
+                        [](gpointer data) -> gboolean {
+                            auto* r = static_cast<Run*>(data);
+                            gtk_window_close(r->main);
+                            if (r->held)
+                                g_timeout_add(50,
+                                    [](gpointer data) -> gboolean {
+                                        auto* r = static_cast<Run*>(data);
+                                        r->quit_by_test = true;
+                                        r->toolkit.hold_native_application(false);
+                                        g_application_quit(g_application_get_default());
+                                        return G_SOURCE_REMOVE;
+                                    },
+                                    r);
+                            return G_SOURCE_REMOVE;
+                        },
+                        &run);
+                    give_up = g_timeout_add_seconds(
+                        10,
+                        [](gpointer data) -> gboolean {
+                            auto* r = static_cast<Run*>(data);
+                            r->gave_up = true;
+                            r->toolkit.hold_native_application(false);
+                            g_application_quit(g_application_get_default());
+                            return G_SOURCE_REMOVE;
+                        },
+                        &run);
+                },
+                {});
+            if (!run.gave_up)
+                g_source_remove(give_up);
+            install_event_sink(nullptr);
+            EXPECT_FALSE(run.gave_up) << "the application did not quit";
+            EXPECT_EQ(run.quit_by_test, held) << "a held application outlives its main window";
+            size_t closes = 0;
+            for (const auto& [key, event] : sink->events)
+                if (key == zub::core::WINDOW_ROOT_KEY && event == zub::core::NativeEvent::close_requested())
+                    ++closes;
+            EXPECT_EQ(closes, held ? 1u : 0u);
+        }
+    }
 }
 }

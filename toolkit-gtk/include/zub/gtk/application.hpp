@@ -46,6 +46,9 @@ struct ApplicationConfig {
     std::optional<std::pair<double, double>> min_size {};
 };
 
+// Whether the toolkit's application hold is on `application` (the core's status module holds it).
+bool application_is_held(GApplication* application);
+
 // Runs the libadwaita application on the calling thread until it quits. The first "activate"
 // (directly or after "open") builds the main window, calls `mount` once and presents the window;
 // later activations do nothing. "open" forwards the URIs to the core; "shutdown" sends the
