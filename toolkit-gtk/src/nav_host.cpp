@@ -11,11 +11,14 @@
 #include <zub/gtk/deferred_job.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/label_style.hpp>
+#include <zub/gtk/main_window.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/reactive/format.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/spec/host_props.hpp>
+
+#include "guard_raised.hpp"
 
 namespace zub::gtk {
 
@@ -28,36 +31,6 @@ namespace {
         std::optional<NavRegistries> registries;
         ~RegistriesHolder() { t_registries_destroyed = true; }
     };
-
-    // Raises the guard for the lifetime of the object, putting back what it was.
-    class GuardRaised {
-    public:
-        explicit GuardRaised(const std::shared_ptr<bool>& guard)
-            : m_guard(guard)
-            , m_before(*guard)
-        {
-            *m_guard = true;
-        }
-        ~GuardRaised() { *m_guard = m_before; }
-        GuardRaised(const GuardRaised&) = delete;
-        GuardRaised& operator=(const GuardRaised&) = delete;
-
-    private:
-        std::shared_ptr<bool> m_guard;
-        bool m_before;
-    };
-
-    // Truncates towards zero into the 32-bit range; NaN as 0.
-    int truncate_to_int(double value)
-    {
-        if (std::isnan(value))
-            return 0;
-        if (value >= double(std::numeric_limits<int>::max()))
-            return std::numeric_limits<int>::max();
-        if (value <= double(std::numeric_limits<int>::min()))
-            return std::numeric_limits<int>::min();
-        return int(value);
-    }
 
     uint8_t pane_of(GtkWidget* child)
     {
@@ -222,7 +195,7 @@ namespace {
         gtk_widget_add_css_class(sidebar, "sidebar-pane");
         gtk_widget_set_size_request(sidebar, 160, -1);
         GtkWidget* middle = new_host_cell();
-        gtk_widget_set_size_request(middle, has_middle ? truncate_to_int(std::min(middle_width, 220.0)) : 220, -1);
+        gtk_widget_set_size_request(middle, has_middle ? saturate_to_i32(std::min(middle_width, 220.0)) : 220, -1);
         state->middle_shown = has_middle && show_middle;
         gtk_widget_set_visible(middle, state->middle_shown);
         GtkWidget* detail = new_host_cell();
@@ -235,7 +208,7 @@ namespace {
         state->cells[2] = WidgetRef(detail);
 
         GtkWidget* inner = new_split_pane(middle, detail);
-        state->inner_position = has_middle ? truncate_to_int(middle_width) : 300;
+        state->inner_position = has_middle ? saturate_to_i32(middle_width) : 300;
         gtk_paned_set_position(GTK_PANED(inner), state->inner_position);
         GtkWidget* outer = new_split_pane(sidebar, inner);
         gtk_paned_set_position(GTK_PANED(outer), state->outer_position);

@@ -7,6 +7,7 @@
 #include <zub/process/ffi_guard.hpp>
 #include <zub/reactive/panic.hpp>
 
+#include "guard_raised.hpp"
 #include "placeholder_widget.hpp"
 
 namespace zub::gtk {
@@ -19,23 +20,6 @@ namespace {
     struct RegistriesHolder {
         std::optional<NavMenuRegistries> registries;
         ~RegistriesHolder() { t_registries_destroyed = true; }
-    };
-
-    class GuardRaised {
-    public:
-        explicit GuardRaised(const std::shared_ptr<bool>& guard)
-            : m_guard(guard)
-            , m_before(*guard)
-        {
-            *m_guard = true;
-        }
-        ~GuardRaised() { *m_guard = m_before; }
-        GuardRaised(const GuardRaised&) = delete;
-        GuardRaised& operator=(const GuardRaised&) = delete;
-
-    private:
-        std::shared_ptr<bool> m_guard;
-        bool m_before;
     };
 
     bool is_rich(const NavMenuItem& item) { return !item.icon.empty() || !item.subtitle.empty() || !item.badge.empty(); }
