@@ -49,6 +49,8 @@ namespace {
 #include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/widget.hpp>
 
+#include "event_log.hpp"
+
 namespace zub::gtk {
 namespace {
 
@@ -59,13 +61,7 @@ namespace {
             (std::vector<std::string> { "zub", "--", "/tmp/a.txt", "-b" }));
     }
 
-    struct Recorder final : CoreEventSink {
-        std::vector<std::pair<uint64_t, zub::core::NativeEvent>> events;
-        void deliver(uint64_t key, zub::core::NativeEvent event) override
-        {
-            events.emplace_back(key, std::move(event));
-        }
-    };
+    using test::EventLog;
 
     void quit_soon(GtkApplication* application)
     {
@@ -90,7 +86,7 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             zub::testing::ScopedEnv id("ZUB_APP_ID", "org.zub.RunTest" + std::to_string(++round));
-            auto sink = std::make_shared<Recorder>();
+            auto sink = std::make_shared<EventLog>();
             install_event_sink(sink);
             int mounts = 0;
             MountRequest seen;
@@ -136,7 +132,7 @@ namespace {
         for (bool held : { false, true }) {
             SCOPED_TRACE(held ? "held" : "not held");
             zub::testing::ScopedEnv id("ZUB_APP_ID", "org.zub.CloseTest" + std::to_string(++round));
-            auto sink = std::make_shared<Recorder>();
+            auto sink = std::make_shared<EventLog>();
             install_event_sink(sink);
             Run run;
             run.held = held;
