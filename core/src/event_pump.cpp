@@ -241,6 +241,11 @@ bool set_event_route(EventKind kind, EventRoute route)
     return true;
 }
 
+EventRoute event_route(EventKind kind)
+{
+    return routable(kind) ? g_routes[uint8_t(kind)].load(std::memory_order_acquire) : nullptr;
+}
+
 uint8_t input_kind() { return input_kind_signal().get(); }
 
 void post_event(uint64_t node_key, NativeEvent event)

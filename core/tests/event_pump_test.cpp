@@ -433,6 +433,13 @@ namespace {
         with_tree_add_handler(tree->root(), recorder(log, "root"));
         with_tree_add_handler(button, recorder(log, "button"));
         EXPECT_FALSE(set_event_route(EventKind::Tap, [](uint64_t, NativeEvent) {}));
+        EXPECT_EQ(event_route(EventKind::Tap), nullptr);
+        // The modules' own routes (an earlier test in this process may have installed them) are
+        // put back at the end, so later tests find them as they were.
+        EventRoute menu_route = event_route(EventKind::MenuAction);
+        EventRoute back_route = event_route(EventKind::SystemBack);
+        set_event_route(EventKind::MenuAction, nullptr);
+        set_event_route(EventKind::SystemBack, nullptr);
         // Without a route a menu action reaches the root's handlers.
         post_event(WINDOW_ROOT_KEY, NativeEvent::menu_action(3));
         EXPECT_EQ(log, std::vector<std::string> { "root:44" });
@@ -442,12 +449,13 @@ namespace {
         };
         ASSERT_TRUE(set_event_route(EventKind::MenuAction, route));
         ASSERT_TRUE(set_event_route(EventKind::SystemBack, route));
+        EXPECT_EQ(event_route(EventKind::MenuAction), EventRoute(route));
         post_event(WINDOW_ROOT_KEY, NativeEvent::menu_action(3));
         post_event(WINDOW_ROOT_KEY, NativeEvent { EventKind::SystemBack, payload::Byte { 0 } });
         post_event(button.key(),
             NativeEvent { EventKind::SystemBack, payload::Byte { 1 } }); // to a node: its handlers
-        set_event_route(EventKind::MenuAction, nullptr);
-        set_event_route(EventKind::SystemBack, nullptr);
+        set_event_route(EventKind::MenuAction, menu_route);
+        set_event_route(EventKind::SystemBack, back_route);
         g_routed = nullptr;
         EXPECT_EQ(routed, (std::vector<std::string> { "44@window", "33@window" }));
         EXPECT_EQ(log, std::vector<std::string> { "button:33" });

@@ -53,6 +53,8 @@ void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor);
 using EventRoute = void (*)(uint64_t node_key, NativeEvent event);
 // Installs (or, with nullptr, removes) the route for one of those kinds; false for other kinds.
 bool set_event_route(EventKind kind, EventRoute route);
+// The route installed for `kind`; none when there is none or the kind is not routed.
+EventRoute event_route(EventKind kind);
 
 // The steps of other modules the pump runs: at the start of each pass the release of images
 // nobody waits for and the route publication; once the queue is empty and effects are drained the
