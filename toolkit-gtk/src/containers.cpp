@@ -13,21 +13,16 @@
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/gtk/window_escape.hpp>
-#include <zub/reactive/panic.hpp>
 #include <zub/spec/host_props.hpp>
 #include <zub/spec/placeholder.hpp>
+
+#include "thread_registries.hpp"
 
 namespace zub::gtk {
 
 using zub::core::NativeEvent;
 
 namespace {
-    thread_local bool t_registries_destroyed = false;
-    struct RegistriesHolder {
-        std::optional<ContainerRegistries> registries;
-        ~RegistriesHolder() { t_registries_destroyed = true; }
-    };
-
     // A pane cell fills its area with the pane node's widget.
     GtkWidget* new_pane_cell()
     {
@@ -153,15 +148,7 @@ namespace {
     }
 }
 
-ContainerRegistries& container_registries()
-{
-    if (t_registries_destroyed)
-        zub::panic("the toolkit state of this thread is gone");
-    thread_local RegistriesHolder holder;
-    if (!holder.registries)
-        holder.registries.emplace();
-    return *holder.registries;
-}
+ContainerRegistries& container_registries() { return thread_registries<ContainerRegistries>(); }
 
 double clamp_fraction(double fraction)
 {

@@ -10,8 +10,9 @@
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
-#include <zub/reactive/panic.hpp>
 #include <zub/spec/host_props.hpp>
+
+#include "thread_registries.hpp"
 
 namespace zub::gtk {
 
@@ -19,21 +20,11 @@ using zub::core::ListCallbacks;
 using zub::core::NativeEvent;
 
 namespace {
-    thread_local bool t_registries_destroyed = false;
-    struct RegistriesHolder {
-        std::optional<ListRegistries> registries;
-        bool row_css_installed { false };
-        bool separator_css_installed { false };
-        ~RegistriesHolder() { t_registries_destroyed = true; }
+    // Which of the list style sheets this thread has installed.
+    struct InstalledStyles {
+        bool row_css { false };
+        bool separator_css { false };
     };
-
-    RegistriesHolder& holder()
-    {
-        if (t_registries_destroyed)
-            zub::panic("the toolkit state of this thread is gone");
-        thread_local RegistriesHolder cell;
-        return cell;
-    }
 
     constexpr const char* ROW_CSS = "listview.zub-list > row { padding-top: 0; padding-bottom: 0; }"
                                     ".zub-list-pinned { background-color: @view_bg_color; box-shadow: 0 1px "
@@ -260,13 +251,7 @@ ListRegistries::ListRegistries()
 {
 }
 
-ListRegistries& list_registries()
-{
-    RegistriesHolder& cell = holder();
-    if (!cell.registries)
-        cell.registries.emplace();
-    return *cell.registries;
-}
+ListRegistries& list_registries() { return thread_registries<ListRegistries>(); }
 
 GtkWidget* create_list_view(const zub::core::PropsValue& props, uint64_t node_key)
 {
@@ -295,11 +280,11 @@ GtkWidget* create_list_view(const zub::core::PropsValue& props, uint64_t node_ke
     record->view = GTK_LIST_VIEW(view);
     gtk_list_view_set_single_click_activate(record->view, FALSE);
     gtk_widget_add_css_class(view, "zub-list");
-    RegistriesHolder& styles = holder();
-    install_css(styles.row_css_installed, ROW_CSS);
+    InstalledStyles& styles = thread_registries<InstalledStyles>();
+    install_css(styles.row_css, ROW_CSS);
     if (values.separators) {
         gtk_widget_add_css_class(view, "zub-separators");
-        install_css(styles.separator_css_installed, SEPARATOR_CSS);
+        install_css(styles.separator_css, SEPARATOR_CSS);
     }
     connect(view, "activate", G_CALLBACK(row_activated), record);
     GtkWidget* scrolled = gtk_scrolled_window_new();

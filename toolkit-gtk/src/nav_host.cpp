@@ -15,10 +15,10 @@
 #include <zub/gtk/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/reactive/format.hpp>
-#include <zub/reactive/panic.hpp>
 #include <zub/spec/host_props.hpp>
 
 #include "guard_raised.hpp"
+#include "thread_registries.hpp"
 
 namespace zub::gtk {
 
@@ -26,12 +26,6 @@ using zub::core::EventKind;
 using zub::core::NativeEvent;
 
 namespace {
-    thread_local bool t_registries_destroyed = false;
-    struct RegistriesHolder {
-        std::optional<NavRegistries> registries;
-        ~RegistriesHolder() { t_registries_destroyed = true; }
-    };
-
     uint8_t pane_of(GtkWidget* child)
     {
         uint8_t pane = nav_registries().layout_roles.get(widget_key(child)).value_or(2);
@@ -471,15 +465,7 @@ namespace {
     int allocated_width(GtkWidget* widget) { return gtk_widget_get_visible(widget) ? gtk_widget_get_width(widget) : 0; }
 }
 
-NavRegistries& nav_registries()
-{
-    if (t_registries_destroyed)
-        zub::panic("the toolkit state of this thread is gone");
-    thread_local RegistriesHolder holder;
-    if (!holder.registries)
-        holder.registries.emplace();
-    return *holder.registries;
-}
+NavRegistries& nav_registries() { return thread_registries<NavRegistries>(); }
 
 std::optional<uint64_t> stack_page_index(const char* name)
 {

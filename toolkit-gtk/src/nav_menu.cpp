@@ -5,10 +5,10 @@
 #include <zub/gtk/nav_host.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
-#include <zub/reactive/panic.hpp>
 
 #include "guard_raised.hpp"
 #include "placeholder_widget.hpp"
+#include "thread_registries.hpp"
 
 namespace zub::gtk {
 
@@ -16,12 +16,6 @@ using zub::core::NativeEvent;
 using zub::spec::NavMenuItem;
 
 namespace {
-    thread_local bool t_registries_destroyed = false;
-    struct RegistriesHolder {
-        std::optional<NavMenuRegistries> registries;
-        ~RegistriesHolder() { t_registries_destroyed = true; }
-    };
-
     bool is_rich(const NavMenuItem& item) { return !item.icon.empty() || !item.subtitle.empty() || !item.badge.empty(); }
 
     // Icon, title over subtitle, and a badge at the end.
@@ -208,15 +202,7 @@ namespace {
     }
 }
 
-NavMenuRegistries& nav_menu_registries()
-{
-    if (t_registries_destroyed)
-        zub::panic("the toolkit state of this thread is gone");
-    thread_local RegistriesHolder holder;
-    if (!holder.registries)
-        holder.registries.emplace();
-    return *holder.registries;
-}
+NavMenuRegistries& nav_menu_registries() { return thread_registries<NavMenuRegistries>(); }
 
 GtkWidget* create_nav_menu(const zub::core::PropsValue& props, uint64_t node_key)
 {

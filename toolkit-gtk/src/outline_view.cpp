@@ -13,8 +13,9 @@
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
-#include <zub/reactive/panic.hpp>
 #include <zub/spec/host_props.hpp>
+
+#include "thread_registries.hpp"
 
 namespace zub::gtk {
 
@@ -23,12 +24,6 @@ using zub::core::NativeEvent;
 using zub::core::TreeCallbacks;
 
 namespace {
-    thread_local bool t_registries_destroyed = false;
-    struct RegistriesHolder {
-        std::optional<OutlineRegistries> registries;
-        ~RegistriesHolder() { t_registries_destroyed = true; }
-    };
-
     // What the handlers of one outline share; freed with their connections.
     struct Handlers {
         std::weak_ptr<OutlineRecord> record;
@@ -343,15 +338,7 @@ namespace {
     }
 }
 
-OutlineRegistries& outline_registries()
-{
-    if (t_registries_destroyed)
-        zub::panic("the toolkit state of this thread is gone");
-    thread_local RegistriesHolder holder;
-    if (!holder.registries)
-        holder.registries.emplace();
-    return *holder.registries;
-}
+OutlineRegistries& outline_registries() { return thread_registries<OutlineRegistries>(); }
 
 std::optional<uint64_t> parse_row_key(const char* text)
 {

@@ -3,17 +3,11 @@
 #include <zub/core/event_pump.hpp>
 #include <zub/reactive/panic.hpp>
 
-#include <optional>
+#include "thread_registries.hpp"
 
 namespace zub::gtk {
 
 namespace {
-    thread_local bool t_state_destroyed = false;
-    struct StateHolder {
-        std::optional<ToolkitState> state;
-        ~StateHolder() { t_state_destroyed = true; }
-    };
-
     class CoreSink final : public CoreEventSink {
     public:
         void deliver(uint64_t node_key, zub::core::NativeEvent event) override
@@ -23,15 +17,7 @@ namespace {
     };
 }
 
-ToolkitState& toolkit_state()
-{
-    if (t_state_destroyed)
-        zub::panic("the toolkit state of this thread is gone");
-    thread_local StateHolder holder;
-    if (!holder.state)
-        holder.state.emplace();
-    return *holder.state;
-}
+ToolkitState& toolkit_state() { return thread_registries<ToolkitState>(); }
 
 std::shared_ptr<CoreEventSink> core_event_sink() { return std::make_shared<CoreSink>(); }
 
