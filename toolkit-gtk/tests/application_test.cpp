@@ -61,7 +61,7 @@ namespace {
             (std::vector<std::string> { "zub", "--", "/tmp/a.txt", "-b" }));
     }
 
-    using test::EventLog;
+    using test::record_events;
 
     void quit_soon(GtkApplication* application)
     {
@@ -86,8 +86,7 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             zub::testing::ScopedEnv id("ZUB_APP_ID", "org.zub.RunTest" + std::to_string(++round));
-            auto sink = std::make_shared<EventLog>();
-            install_event_sink(sink);
+            auto sink = record_events();
             int mounts = 0;
             MountRequest seen;
             guint toplevels = g_list_model_get_n_items(gtk_window_get_toplevels());
@@ -132,8 +131,7 @@ namespace {
         for (bool held : { false, true }) {
             SCOPED_TRACE(held ? "held" : "not held");
             zub::testing::ScopedEnv id("ZUB_APP_ID", "org.zub.CloseTest" + std::to_string(++round));
-            auto sink = std::make_shared<EventLog>();
-            install_event_sink(sink);
+            auto sink = record_events();
             Run run;
             run.held = held;
             guint give_up = 0;

@@ -179,8 +179,7 @@ namespace {
 
     TEST_F(CanvasTest, ACanvasDrawsTheCoresLatestDrawingAndTakesTheFocus)
     {
-        auto log = std::make_shared<EventLog>();
-        install_event_sink(log);
+        auto log = record_events();
         // A canvas reads no props: any record makes one.
         NodeId node = append(*zub::core::current_root(), "zub.canvas", zub::spec::LabelProps { "not read" });
         GtkWidget* canvas = widget_for(node);

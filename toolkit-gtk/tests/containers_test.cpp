@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/windows.hpp>
@@ -15,42 +16,12 @@ namespace {
     using zub::core::EventKind;
     using zub::core::NativeEvent;
 
-    class RecordingSink final : public CoreEventSink {
-    public:
-        void deliver(uint64_t key, NativeEvent event) override { events.emplace_back(key, std::move(event)); }
-        std::vector<std::pair<uint64_t, NativeEvent>> of_kind(EventKind kind) const
-        {
-            std::vector<std::pair<uint64_t, NativeEvent>> found;
-            for (const auto& entry : events)
-                if (entry.second.kind == kind)
-                    found.push_back(entry);
-            return found;
-        }
-        std::vector<std::pair<uint64_t, NativeEvent>> events;
-    };
-
-    // Runs the main loop until `done` holds or two seconds pass.
-    template <class F> bool run_until(F done)
-    {
-        gint64 end = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-        while (!done() && g_get_monotonic_time() < end)
-            g_main_context_iteration(nullptr, FALSE);
-        return done();
-    }
-
     class ContainersTest : public GtkTreeFixture {
     protected:
-        NodeId root() { return *zub::core::current_root(); }
         // Gives a node's widget a fixed size in the window content.
         void size_widget(NodeId node, int width, int height)
         {
             gtk_widget_set_size_request(widget_for(node), width, height);
-        }
-        std::shared_ptr<RecordingSink> record_events()
-        {
-            auto sink = std::make_shared<RecordingSink>();
-            install_event_sink(sink);
-            return sink;
         }
     };
 

@@ -26,14 +26,6 @@ namespace {
     TransferRepresentation rep(std::string type, std::string_view text) { return { std::move(type), bytes(text) }; }
     std::string text_of(const zub::spec::SharedBytes& data) { return data ? std::string(data->begin(), data->end()) : "<none>"; }
 
-    template <class F> bool run_until(F done, int seconds = 5)
-    {
-        gint64 end = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
-        while (!done() && g_get_monotonic_time() < end)
-            g_main_context_iteration(nullptr, FALSE);
-        return done();
-    }
-
     std::vector<std::string> mime_types(GdkContentFormats* formats)
     {
         gsize count = 0;
@@ -56,7 +48,7 @@ namespace {
                 w->done = true;
             },
             &wait);
-        run_until([&] { return wait.done; });
+        run_until([&] { return wait.done; }, 5);
         std::optional<std::string> text;
         if (wait.ok) {
             g_output_stream_close(out, nullptr, nullptr);

@@ -24,6 +24,30 @@ struct EventLog final : CoreEventSink {
             n += event.kind == kind ? 1 : 0;
         return n;
     }
+    // The events of one kind with their nodes, in the order they came.
+    std::vector<std::pair<uint64_t, zub::core::NativeEvent>> of_kind(zub::core::EventKind kind) const
+    {
+        std::vector<std::pair<uint64_t, zub::core::NativeEvent>> found;
+        for (const auto& entry : events)
+            if (entry.second.kind == kind)
+                found.push_back(entry);
+        return found;
+    }
+    // The kind of every event, in the order they came.
+    std::vector<zub::core::EventKind> kinds() const
+    {
+        std::vector<zub::core::EventKind> out;
+        for (const auto& [key, event] : events)
+            out.push_back(event.kind);
+        return out;
+    }
 };
 
+// A new log, installed as the backend's event sink.
+inline std::shared_ptr<EventLog> record_events()
+{
+    auto log = std::make_shared<EventLog>();
+    install_event_sink(log);
+    return log;
+}
 }

@@ -1,3 +1,4 @@
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/gtk/gestures.hpp>
@@ -59,18 +60,6 @@ namespace {
     }
 
     // What the core receives from the widgets: (node key, event).
-    struct EventLog final : CoreEventSink {
-        std::vector<std::pair<uint64_t, zub::core::NativeEvent>> events;
-        void deliver(uint64_t key, zub::core::NativeEvent event) override { events.emplace_back(key, std::move(event)); }
-        std::vector<EventKind> kinds() const
-        {
-            std::vector<EventKind> out;
-            for (const auto& [key, event] : events)
-                out.push_back(event.kind);
-            return out;
-        }
-    };
-
     template <class T> std::vector<GtkEventController*> controllers_of(GtkWidget* widget)
     {
         std::vector<GtkEventController*> found;
@@ -102,8 +91,7 @@ namespace {
         void SetUp() override
         {
             GtkTreeFixture::SetUp();
-            log = std::make_shared<EventLog>();
-            install_event_sink(log);
+            log = record_events();
             surface = append(*zub::core::current_root(), "zub.container", zub::spec::ContainerProps {});
         }
         void enable(NodeId node, GestureKind kind)

@@ -36,6 +36,15 @@ inline void run_pending()
     while (g_main_context_iteration(nullptr, FALSE)) { }
 }
 
+// Runs the main loop until `done` holds or `seconds` pass; answers whether it holds.
+template <class F> bool run_until(F done, int seconds = 3)
+{
+    gint64 end = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
+    while (!done() && g_get_monotonic_time() < end)
+        g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
+
 class GtkTreeFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -77,6 +86,9 @@ protected:
         node.create_native = true;
         return zub::core::append_new_node(parent, std::move(node));
     }
+
+    // The root of the node tree, the window content's node.
+    NodeId root() { return *zub::core::current_root(); }
 
     GtkWidget* widget_for(NodeId node)
     {

@@ -1,3 +1,4 @@
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <cmath>
@@ -32,26 +33,12 @@ namespace {
             EXPECT_DOUBLE_EQ(slider_step(c.step, c.min, c.max), c.expected) << c.name;
     }
 
-    // Every event the core receives, with its node.
-    struct Log final : CoreEventSink {
-        std::vector<std::pair<uint64_t, zub::core::NativeEvent>> events;
-        void deliver(uint64_t key, zub::core::NativeEvent event) override { events.emplace_back(key, std::move(event)); }
-        std::vector<EventKind> kinds() const
-        {
-            std::vector<EventKind> out;
-            for (const auto& [key, event] : events)
-                out.push_back(event.kind);
-            return out;
-        }
-    };
-
     class LeafControlTest : public GtkTreeFixture {
     protected:
         void SetUp() override
         {
             GtkTreeFixture::SetUp();
-            log = std::make_shared<Log>();
-            install_event_sink(log);
+            log = record_events();
         }
         template <class P> std::pair<NodeId, GtkWidget*> make(std::string_view kind, P props)
         {
@@ -73,7 +60,7 @@ namespace {
             g_object_unref(list);
             return found;
         }
-        std::shared_ptr<Log> log;
+        std::shared_ptr<EventLog> log;
     };
 
     TEST_F(LeafControlTest, ASliderReportsTheUsersMovesButNotTheCoresAndCommitsOnRelease)

@@ -1,3 +1,4 @@
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/list_nodes.hpp>
@@ -10,20 +11,6 @@ namespace {
     using namespace zub::gtk::test;
     using zub::core::EventKind;
     using zub::core::NativeEvent;
-
-    class RecordingSink final : public CoreEventSink {
-    public:
-        void deliver(uint64_t key, NativeEvent event) override { events.emplace_back(key, std::move(event)); }
-        std::vector<std::pair<uint64_t, NativeEvent>> events;
-    };
-
-    template <class F> bool run_until(F done)
-    {
-        gint64 end = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
-        while (!done() && g_get_monotonic_time() < end)
-            g_main_context_iteration(nullptr, FALSE);
-        return done();
-    }
 
     // The texts of the labels under `widget`, in widget order.
     void collect_labels(GtkWidget* widget, std::vector<std::string>& out)
@@ -80,8 +67,7 @@ namespace {
         ASSERT_TRUE(run_until([&] { return shown_rows().size() == 3; }));
         EXPECT_EQ(shown_rows(), (std::vector<std::string> { "Row 0", "Row 1", "Row 2" }));
 
-        auto sink = std::make_shared<RecordingSink>();
-        install_event_sink(sink);
+        auto sink = record_events();
         g_signal_emit_by_name(view(), "activate", 1u);
         ASSERT_EQ(sink->events.size(), 1u);
         EXPECT_EQ(sink->events[0].first, list.key());
@@ -127,8 +113,7 @@ namespace {
         mount();
         std::shared_ptr<ListRecord> record = list_record(widget_for(list));
         ASSERT_TRUE(record->selection);
-        auto sink = std::make_shared<RecordingSink>();
-        install_event_sink(sink);
+        auto sink = record_events();
 
         zub::core::with_tree([&](zub::core::NativeTree& tree) {
             tree.update_node(list, zub::core::PropsValue::make(zub::core::ListUpdate {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/query_accessors.hpp>
@@ -18,37 +19,8 @@ namespace {
     using zub::core::NativeEvent;
     using zub::spec::NavHostChange;
 
-    class RecordingSink final : public CoreEventSink {
-    public:
-        void deliver(uint64_t key, NativeEvent event) override { events.emplace_back(key, std::move(event)); }
-        std::vector<std::pair<uint64_t, NativeEvent>> of_kind(EventKind kind) const
-        {
-            std::vector<std::pair<uint64_t, NativeEvent>> found;
-            for (const auto& entry : events)
-                if (entry.second.kind == kind)
-                    found.push_back(entry);
-            return found;
-        }
-        std::vector<std::pair<uint64_t, NativeEvent>> events;
-    };
-
-    template <class F> bool run_until(F done)
-    {
-        gint64 end = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-        while (!done() && g_get_monotonic_time() < end)
-            g_main_context_iteration(nullptr, FALSE);
-        return done();
-    }
-
     class NavHostTest : public GtkTreeFixture {
     protected:
-        NodeId root() { return *zub::core::current_root(); }
-        std::shared_ptr<RecordingSink> record_events()
-        {
-            auto sink = std::make_shared<RecordingSink>();
-            install_event_sink(sink);
-            return sink;
-        }
         NodeId host(uint8_t style, std::optional<double> middle_width = std::nullopt, bool show_middle = true)
         {
             return append(root(), "zub.nav", zub::spec::NavProps { middle_width, show_middle, style });

@@ -1,5 +1,6 @@
 #include <adwaita.h>
 
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/gtk/nav_host.hpp>
@@ -15,20 +16,6 @@ namespace {
     using zub::spec::NavMenuChange;
     using zub::spec::NavMenuItem;
 
-    class RecordingSink final : public CoreEventSink {
-    public:
-        void deliver(uint64_t key, NativeEvent event) override { events.emplace_back(key, std::move(event)); }
-        std::vector<std::pair<uint64_t, NativeEvent>> selected() const
-        {
-            std::vector<std::pair<uint64_t, NativeEvent>> found;
-            for (const auto& entry : events)
-                if (entry.second.kind == EventKind::Selected)
-                    found.push_back(entry);
-            return found;
-        }
-        std::vector<std::pair<uint64_t, NativeEvent>> events;
-    };
-
     NavMenuItem item(std::string title, std::string section = {})
     {
         NavMenuItem made;
@@ -39,13 +26,6 @@ namespace {
 
     class NavMenuTest : public GtkTreeFixture {
     protected:
-        NodeId root() { return *zub::core::current_root(); }
-        std::shared_ptr<RecordingSink> record_events()
-        {
-            auto sink = std::make_shared<RecordingSink>();
-            install_event_sink(sink);
-            return sink;
-        }
         NodeId menu(std::vector<NavMenuItem> items, std::optional<uint32_t> selected, std::optional<NodeId> parent = {})
         {
             return append(parent.value_or(root()), "zub.nav_menu", zub::spec::NavMenuProps { std::move(items), selected });
@@ -79,27 +59,27 @@ namespace {
             (std::vector<std::optional<std::string>> { std::nullopt, "inbox", std::nullopt }));
 
         EXPECT_EQ(selected_index(node), 1);
-        EXPECT_TRUE(sink->selected().empty()) << "the initial selection is the core's own";
+        EXPECT_TRUE(sink->of_kind(EventKind::Selected).empty()) << "the initial selection is the core's own";
 
         // Selecting a row the way a click does: the row already chosen reports nothing.
         gtk_list_box_select_row(box, GTK_LIST_BOX_ROW(row(node, 1)));
-        EXPECT_TRUE(sink->selected().empty());
+        EXPECT_TRUE(sink->of_kind(EventKind::Selected).empty());
         gtk_list_box_select_row(box, GTK_LIST_BOX_ROW(row(node, 2)));
-        ASSERT_EQ(sink->selected().size(), 1u);
-        EXPECT_EQ(sink->selected()[0].first, node.key());
-        EXPECT_EQ(sink->selected()[0].second, NativeEvent::selected(2));
+        ASSERT_EQ(sink->of_kind(EventKind::Selected).size(), 1u);
+        EXPECT_EQ(sink->of_kind(EventKind::Selected)[0].first, node.key());
+        EXPECT_EQ(sink->of_kind(EventKind::Selected)[0].second, NativeEvent::selected(2));
         gtk_list_box_unselect_all(box);
-        EXPECT_EQ(sink->selected().size(), 1u) << "a cleared selection is not a choice";
+        EXPECT_EQ(sink->of_kind(EventKind::Selected).size(), 1u) << "a cleared selection is not a choice";
 
         // The core's selection: applied silently; past the rows it selects nothing.
         change(node, NavMenuChange { NavMenuChange::Tag::Select, {}, {}, 0 });
         EXPECT_EQ(selected_index(node), 0);
         change(node, NavMenuChange { NavMenuChange::Tag::Select, {}, {}, 7 });
         EXPECT_EQ(selected_index(node), -1);
-        EXPECT_EQ(sink->selected().size(), 1u);
+        EXPECT_EQ(sink->of_kind(EventKind::Selected).size(), 1u);
         // The memory now says nothing is selected, so choosing row 0 again is a change.
         gtk_list_box_select_row(box, GTK_LIST_BOX_ROW(row(node, 0)));
-        EXPECT_EQ(sink->selected().size(), 2u);
+        EXPECT_EQ(sink->of_kind(EventKind::Selected).size(), 2u);
     }
 
     TEST_F(NavMenuTest, ItemChangesEditRowsInPlaceWhenTheyCanAndRebuildOtherwise)
@@ -136,7 +116,8 @@ namespace {
         change(node, NavMenuChange { NavMenuChange::Tag::Items, { item("Only") }, std::vector<uint32_t> { 5 }, std::nullopt });
         EXPECT_EQ(nav_menu_row_count(widget_for(node)), 1u);
         EXPECT_EQ(selected_index(node), -1);
-        EXPECT_TRUE(sink->selected().empty()) << "no change of the core's comes back as a choice";
+        EXPECT_TRUE(sink->of_kind(EventKind::Selected).empty())
+            << "no change of the core's comes back as a choice";
         EXPECT_FALSE(*nav_menu_record(widget_for(node))->guard);
     }
 
@@ -179,9 +160,9 @@ namespace {
 
         // The switcher's choice goes to the menu's node.
         adw_view_stack_set_visible_child_name(stack, "p2");
-        ASSERT_EQ(sink->selected().size(), 1u);
-        EXPECT_EQ(sink->selected()[0].first, node.key());
-        EXPECT_EQ(sink->selected()[0].second, NativeEvent::selected(1));
+        ASSERT_EQ(sink->of_kind(EventKind::Selected).size(), 1u);
+        EXPECT_EQ(sink->of_kind(EventKind::Selected)[0].first, node.key());
+        EXPECT_EQ(sink->of_kind(EventKind::Selected)[0].second, NativeEvent::selected(1));
 
         // New titles reach the host's pages through the menu's parent.
         change(node, NavMenuChange { NavMenuChange::Tag::Items, { item("Songs"), item("Movies") }, std::nullopt, 0 });

@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/list_nodes.hpp>
@@ -16,28 +17,6 @@ namespace {
     using namespace zub::gtk::test;
     using zub::core::EventKind;
     using zub::core::NativeEvent;
-
-    class RecordingSink final : public CoreEventSink {
-    public:
-        void deliver(uint64_t key, NativeEvent event) override { events.emplace_back(key, std::move(event)); }
-        std::vector<NativeEvent> of_kind(EventKind kind) const
-        {
-            std::vector<NativeEvent> found;
-            for (const auto& entry : events)
-                if (entry.second.kind == kind)
-                    found.push_back(entry.second);
-            return found;
-        }
-        std::vector<std::pair<uint64_t, NativeEvent>> events;
-    };
-
-    template <class F> bool run_until(F done)
-    {
-        gint64 end = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
-        while (!done() && g_get_monotonic_time() < end)
-            g_main_context_iteration(nullptr, FALSE);
-        return done();
-    }
 
     void collect_labels(GtkWidget* widget, std::vector<std::string>& out)
     {
@@ -138,8 +117,7 @@ namespace {
 
     TEST_F(OutlineViewTest, TheRootsShowAtMountAndTheUsersExpansionIsReportedByKey)
     {
-        auto sink = std::make_shared<RecordingSink>();
-        install_event_sink(sink);
+        auto sink = record_events();
         make();
         EXPECT_TRUE(GTK_IS_SCROLLED_WINDOW(widget_for(outline)));
         EXPECT_EQ(gtk_list_view_get_model(record()->view), nullptr) << "no model before the mount";
@@ -160,7 +138,9 @@ namespace {
         EXPECT_EQ(shown_keys(), (std::vector<uint64_t> { 1, 10, 11, 2 }));
         gtk_tree_list_row_set_expanded(first, FALSE);
         g_object_unref(first);
-        EXPECT_EQ(sink->of_kind(EventKind::TreeRowExpanded), (std::vector<NativeEvent> { expanded(1, true), expanded(1, false) }));
+        EXPECT_EQ(sink->of_kind(EventKind::TreeRowExpanded),
+            (std::vector<std::pair<uint64_t, NativeEvent>> {
+                { outline.key(), expanded(1, true) }, { outline.key(), expanded(1, false) } }));
         EXPECT_TRUE(record()->expanded.empty());
 
         // The core opens rows, a child inside its parent: applied at idle, without events.
@@ -178,9 +158,10 @@ namespace {
         EXPECT_EQ(sink->of_kind(EventKind::TreeRowExpanded).size(), 2u);
 
         g_signal_emit_by_name(record()->view, "activate", 3u);
-        std::vector<NativeEvent> activated = sink->of_kind(EventKind::Activated);
+        std::vector<std::pair<uint64_t, NativeEvent>> activated = sink->of_kind(EventKind::Activated);
         ASSERT_EQ(activated.size(), 1u);
-        EXPECT_EQ(activated[0], (NativeEvent { EventKind::Activated, zub::core::payload::Unsigned { 3 } }));
+        EXPECT_EQ(
+            activated[0].second, (NativeEvent { EventKind::Activated, zub::core::payload::Unsigned { 3 } }));
         for (const auto& [key, event] : sink->events)
             EXPECT_EQ(key, outline.key());
     }
@@ -196,13 +177,13 @@ namespace {
         for (const Case& c : { Case { "single: the first listed row that is shown", false, { 10, 2 }, { 2 } },
                  Case { "several", true, { 10, 2 }, { 2 } }, Case { "none", true, {}, {} } }) {
             SCOPED_TRACE(c.name);
-            auto sink = std::make_shared<RecordingSink>();
-            install_event_sink(sink);
+            auto sink = record_events();
             make(c.multiple);
             mount();
             ASSERT_FALSE(gtk_selection_model_is_selected(record()->selection, 0)) << "nothing is selected at the mount";
             gtk_selection_model_select_item(record()->selection, 0, TRUE);
-            EXPECT_EQ(sink->of_kind(EventKind::SelectionChanged), (std::vector<NativeEvent> { selection({ 1 }) }));
+            EXPECT_EQ(sink->of_kind(EventKind::SelectionChanged),
+                (std::vector<std::pair<uint64_t, NativeEvent>> { { outline.key(), selection({ 1 }) } }));
 
             // Row 10 is not shown (its parent is closed), so only row 2 can be selected.
             core(zub::core::TreeUpdate { zub::core::TreeUpdate::Tag::Select, 0, false, c.core_keys });

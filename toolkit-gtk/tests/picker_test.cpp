@@ -17,8 +17,7 @@ namespace {
         void SetUp() override
         {
             GtkTreeFixture::SetUp();
-            log = std::make_shared<EventLog>();
-            install_event_sink(log);
+            log = record_events();
         }
         std::pair<NodeId, GtkWidget*> make(std::vector<std::string> options, uint64_t selected, uint8_t style)
         {

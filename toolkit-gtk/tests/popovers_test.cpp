@@ -1,6 +1,7 @@
 // Popovers the core presents at a node, through the backend: placement under the anchor, the
 // closed event when GTK closes one, and silence when the core takes one down itself.
 
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 namespace zub::gtk {
@@ -9,18 +10,12 @@ namespace {
     using namespace zub::gtk::test;
     using zub::core::EventKind;
 
-    struct EventLog final : CoreEventSink {
-        std::vector<std::pair<uint64_t, EventKind>> events;
-        void deliver(uint64_t key, zub::core::NativeEvent event) override { events.emplace_back(key, event.kind); }
-    };
-
     class Popovers : public GtkTreeFixture {
     protected:
         void SetUp() override
         {
             GtkTreeFixture::SetUp();
-            log = std::make_shared<EventLog>();
-            install_event_sink(log);
+            log = record_events();
             zub::spec::ButtonProps props;
             props.title = "Anchor";
             NodeId node = append(*zub::core::current_root(), "zub.button", props);
@@ -64,7 +59,8 @@ namespace {
         gtk_popover_popdown(GTK_POPOVER(popover));
         run_pending();
         ASSERT_EQ(log->events.size(), 1u) << "one closed event however it closes";
-        EXPECT_EQ(log->events[0], (std::pair<uint64_t, EventKind> { 77, EventKind::PopoverClosed }));
+        EXPECT_EQ(log->events[0].first, 77u);
+        EXPECT_EQ(log->events[0].second.kind, EventKind::PopoverClosed);
 
         // The core then takes it down: no second event, and nothing is left on the anchor.
         toolkit.dismiss_popover(content);

@@ -1,6 +1,4 @@
-#include "gtk_tree_fixture.hpp"
-
-#include <adwaita.h>
+#include "application_fixture.hpp"
 
 #include <zub/core/windows.hpp>
 #include <zub/gtk/main_window.hpp>
@@ -13,28 +11,7 @@ namespace {
     using zub::core::EventKind;
     using zub::core::NativeEvent;
 
-    class SecondaryWindowTest : public GtkTreeFixture {
-    protected:
-        void SetUp() override
-        {
-            GtkTreeFixture::SetUp();
-            adw_init();
-            static int round = 0;
-            std::string id = "org.zub.SecondaryWindowTest.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
-            application = adw_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
-            ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
-            g_application_set_default(G_APPLICATION(application));
-        }
-        void TearDown() override
-        {
-            g_application_set_default(nullptr);
-            while (GList* windows = gtk_application_get_windows(GTK_APPLICATION(application)))
-                gtk_window_destroy(GTK_WINDOW(windows->data));
-            g_object_unref(application);
-            GtkTreeFixture::TearDown();
-        }
-        AdwApplication* application { nullptr };
-    };
+    class SecondaryWindowTest : public ApplicationFixture { };
 
     TEST_F(SecondaryWindowTest, AWindowOpensWithItsContentAndClosingItRemovesItsRoot)
     {

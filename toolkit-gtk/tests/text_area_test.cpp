@@ -19,8 +19,7 @@ namespace {
         void SetUp() override
         {
             GtkTreeFixture::SetUp();
-            log = std::make_shared<EventLog>();
-            install_event_sink(log);
+            log = record_events();
         }
         std::pair<NodeId, GtkWidget*> make(zub::spec::TextAreaProps props)
         {

@@ -1,6 +1,7 @@
 // Toolbar items in a window's header bar, through the backend's toolbar hooks: where items go,
 // what their widgets report, how state changes reach them and when the bar's boxes come and go.
 
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <adwaita.h>
@@ -19,20 +20,18 @@ namespace {
     using zub::core::EventKind;
     using zub::core::NativeEvent;
 
-    struct EventLog final : CoreEventSink {
-        std::vector<std::pair<uint64_t, NativeEvent>> events;
-        void deliver(uint64_t key, NativeEvent event) override { events.emplace_back(key, std::move(event)); }
-        std::vector<zub::core::payload::Toolbar> toolbar_actions() const
-        {
-            std::vector<zub::core::payload::Toolbar> found;
-            for (const auto& [key, event] : events)
-                if (const auto* t = event.as<zub::core::payload::Toolbar>(); t && event.kind == EventKind::ToolbarAction) {
-                    EXPECT_EQ(key, zub::core::WINDOW_ROOT_KEY);
-                    found.push_back(*t);
-                }
-            return found;
-        }
-    };
+    // The toolbar actions in the log; each must have gone to the window root.
+    std::vector<zub::core::payload::Toolbar> toolbar_actions(const EventLog& log)
+    {
+        std::vector<zub::core::payload::Toolbar> found;
+        for (const auto& [key, event] : log.events)
+            if (const auto* t = event.as<zub::core::payload::Toolbar>();
+                t && event.kind == EventKind::ToolbarAction) {
+                EXPECT_EQ(key, zub::core::WINDOW_ROOT_KEY);
+                found.push_back(*t);
+            }
+        return found;
+    }
 
     BarItem item(std::string id, uint8_t placement, zub::core::BarItemState state = zub::core::BarButton {}, uint64_t action = 0)
     {
@@ -61,8 +60,7 @@ namespace {
             header_bar = adw_header_bar_new();
             build_window_chrome(window, content, header_bar, 0);
             view = adopt_widget(content);
-            log = std::make_shared<EventLog>();
-            install_event_sink(log);
+            log = record_events();
             gtk_window_present(GTK_WINDOW(window));
             run_pending();
         }
@@ -218,7 +216,7 @@ namespace {
         EXPECT_FALSE(gtk_widget_get_sensitive(bold));
         log->events.clear();
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(bold), FALSE);
-        std::vector<zub::core::payload::Toolbar> actions = log->toolbar_actions();
+        std::vector<zub::core::payload::Toolbar> actions = toolbar_actions(*log);
         ASSERT_EQ(actions.size(), 1u);
         EXPECT_EQ(actions[0], (zub::core::payload::Toolbar { 2, "", false, 0, 32 }));
     }
@@ -244,7 +242,7 @@ namespace {
         gtk_editable_set_text(GTK_EDITABLE(find), "abc");
         g_signal_handler_disconnect(find, counter);
         g_signal_emit_by_name(find, "activate");
-        std::vector<zub::core::payload::Toolbar> actions = log->toolbar_actions();
+        std::vector<zub::core::payload::Toolbar> actions = toolbar_actions(*log);
         ASSERT_GE(user_changes, 1);
         ASSERT_EQ(actions.size(), size_t(user_changes) + 1);
         for (int n = 0; n < user_changes; ++n)
@@ -271,7 +269,7 @@ namespace {
         g_object_get(find, "placeholder-text", &placeholder, nullptr);
         EXPECT_STREQ(placeholder, "Filter");
         g_free(placeholder);
-        EXPECT_TRUE(log->toolbar_actions().empty()) << "the core's changes are not echoed";
+        EXPECT_TRUE(toolbar_actions(*log).empty()) << "the core's changes are not echoed";
         const auto stored = toolbar_items(window);
         ASSERT_TRUE(stored);
         EXPECT_EQ(std::get<zub::core::BarSearch>((*stored)[0].state).text, "core text") << "the stored item follows";
@@ -302,7 +300,7 @@ namespace {
 
         gtk_toggle_button_set_active(buttons("view")[2], TRUE);
         EXPECT_EQ(active("view"), "001") << "the segments are one group";
-        std::vector<zub::core::payload::Toolbar> actions = log->toolbar_actions();
+        std::vector<zub::core::payload::Toolbar> actions = toolbar_actions(*log);
         ASSERT_EQ(actions.size(), 1u);
         EXPECT_EQ(actions[0], (zub::core::payload::Toolbar { 3, "", false, 2, 50 }));
 
@@ -311,7 +309,7 @@ namespace {
         EXPECT_EQ(active("view"), "100");
         ASSERT_TRUE(update(BarItemUpdate::set_selected("view", 9)));
         EXPECT_EQ(active("view"), "000") << "a selection past the segments clears them all";
-        EXPECT_TRUE(log->toolbar_actions().empty()) << "the core's selection is not echoed";
+        EXPECT_TRUE(toolbar_actions(*log).empty()) << "the core's selection is not echoed";
     }
 
     TEST_F(Toolbar, UpdatesChangeOnlyWidgetsOfTheirKind)
@@ -341,7 +339,7 @@ namespace {
         ASSERT_TRUE(update(BarItemUpdate::set_text("note", "ignored")));
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget("note"))), "Title note");
         EXPECT_TRUE(update(BarItemUpdate::set_enabled("unknown", false))) << "a record without that item";
-        EXPECT_TRUE(log->toolbar_actions().empty()) << "no update is echoed";
+        EXPECT_TRUE(toolbar_actions(*log).empty()) << "no update is echoed";
         EXPECT_TRUE(std::get<zub::core::BarToggle>((*toolbar_items(window))[2].state).on);
     }
 

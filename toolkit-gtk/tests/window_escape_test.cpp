@@ -1,3 +1,4 @@
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/windows.hpp>
@@ -9,18 +10,12 @@ namespace {
     using namespace zub::gtk::test;
     using zub::core::EventKind;
 
-    struct EventLog final : CoreEventSink {
-        std::vector<std::pair<uint64_t, EventKind>> events;
-        void deliver(uint64_t key, zub::core::NativeEvent event) override { events.emplace_back(key, event.kind); }
-    };
-
     class WindowEscape : public GtkTreeFixture {
     protected:
         void SetUp() override
         {
             GtkTreeFixture::SetUp();
-            log = std::make_shared<EventLog>();
-            install_event_sink(log);
+            log = record_events();
         }
         void TearDown() override
         {
@@ -53,7 +48,8 @@ namespace {
         EXPECT_FALSE(escape_to_cover(GDK_KEY_a, none)) << "only Escape";
         EXPECT_TRUE(escape_to_cover(GDK_KEY_Escape, none));
         ASSERT_EQ(log->events.size(), 1u);
-        EXPECT_EQ(log->events[0], (std::pair<uint64_t, EventKind> { 11, EventKind::SystemBack }));
+        EXPECT_EQ(log->events[0].first, 11u);
+        EXPECT_EQ(log->events[0].second.kind, EventKind::SystemBack);
 
         push_shown_cover(alert, 12, false);
         EXPECT_FALSE(escape_to_cover(GDK_KEY_Escape, none)) << "the cover on top does not go with Escape";
@@ -132,7 +128,8 @@ namespace {
         EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(plain.key())) << "a cover made hidden is not shown";
         EXPECT_TRUE(press_escape());
         ASSERT_EQ(log->events.size(), 1u);
-        EXPECT_EQ(log->events[0], (std::pair<uint64_t, EventKind> { plain.key(), EventKind::SystemBack }));
+        EXPECT_EQ(log->events[0].first, plain.key());
+        EXPECT_EQ(log->events[0].second.kind, EventKind::SystemBack);
 
         // A sheet on top holds Escape back; hiding it hands Escape to the cover below again.
         NodeId sheet = append(root, "zub.cover", zub::core::CoverProps { 1, 0, 0 });

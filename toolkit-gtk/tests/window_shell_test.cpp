@@ -1,6 +1,4 @@
-#include "gtk_tree_fixture.hpp"
-
-#include <adwaita.h>
+#include "application_fixture.hpp"
 
 #include <zub/core/windows.hpp>
 #include <zub/gtk/main_window.hpp>
@@ -72,27 +70,8 @@ namespace {
     }
 
     // A window of a running application, opened by the core, like the application's own windows.
-    class WindowShellTest : public GtkTreeFixture {
+    class WindowShellTest : public ApplicationFixture {
     protected:
-        void SetUp() override
-        {
-            GtkTreeFixture::SetUp();
-            adw_init();
-            static int round = 0;
-            std::string id = "org.zub.WindowShellTest.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
-            application = adw_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
-            ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
-            g_application_set_default(G_APPLICATION(application));
-        }
-        void TearDown() override
-        {
-            g_application_set_default(nullptr);
-            while (GList* windows = gtk_application_get_windows(GTK_APPLICATION(application)))
-                gtk_window_destroy(GTK_WINDOW(windows->data));
-            g_object_unref(application);
-            GtkTreeFixture::TearDown();
-        }
-
         NodeId open_window(double width = 320, double height = 240)
         {
             zub::core::WindowConfig config;
@@ -112,8 +91,6 @@ namespace {
                 run_pending();
             }
         }
-
-        AdwApplication* application { nullptr };
     };
 
     TEST_F(WindowShellTest, AMinimizeTheCoreAsksForIsReportedUntilTheCoreAsksForNormalAgain)
@@ -145,8 +122,7 @@ namespace {
         NodeId root = open_window();
         GtkWidget* window = GTK_WIDGET(native_window(root));
         ASSERT_TRUE(window);
-        auto log = std::make_shared<EventLog>();
-        install_event_sink(log);
+        auto log = record_events();
         update_window_state(window, false);
         EXPECT_EQ(log->count(EventKind::WindowState), 0u) << "normal was already the last state";
         update_window_state(window, true);
