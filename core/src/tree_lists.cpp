@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include <zub/core/event_pump.hpp>
 #include <zub/core/launch_env.hpp>
@@ -16,32 +17,92 @@ namespace zub::core {
 namespace {
     bool differs(std::optional<double> old, double now) { return !old || std::fabs(*old - now) > 0.25; }
 
-    std::optional<double> known(const std::optional<double>& value) { return value; }
+    // Lists and outlines keep the same kind of tables: a state per node, and in each state a cell
+    // per native cell handle.
+    template <class States> auto* find_state(States& states, NodeId id)
+    {
+        auto it = states.find(id);
+        return it == states.end() ? nullptr : &it->second;
+    }
+
+    template <class States> auto* find_cell(States& states, NodeId id, uint64_t handle)
+    {
+        using Cell = std::remove_reference_t<decltype(states.begin()->second.cells.begin()->second)>;
+        auto* state = find_state(states, id);
+        if (!state)
+            return static_cast<Cell*>(nullptr);
+        auto cell = state->cells.find(handle);
+        return cell == state->cells.end() ? nullptr : &cell->second;
+    }
+
+    template <class States> std::optional<NodeId> owner_in(const States& states, NodeId cell)
+    {
+        for (const auto& [owner, state] : states)
+            for (const auto& [handle, c] : state.cells)
+                if (c.node == cell)
+                    return owner;
+        return std::nullopt;
+    }
+
+    template <class Cell> Cell cell_entry(NodeId cell, RowContent content)
+    {
+        Cell entry;
+        entry.node = cell;
+        entry.scope = content.scope;
+        entry.content = std::move(content);
+        return entry;
+    }
+
+    // The parentless node that holds a cell's content in the cell widget.
+    Node cell_node(const NativeView& widget, LayoutRef layout)
+    {
+        Node cell;
+        cell.kind = "zub.list_cell";
+        cell.native_view = widget;
+        cell.layout = std::move(layout);
+        cell.layout_boundary = 1;
+        return cell;
+    }
+
+    // A cell laid out at a new width measures afresh.
+    template <class Cell> bool note_layout_width(Tree& tree, Cell& cell, double width)
+    {
+        if (cell.laid_out_width && *cell.laid_out_width == width)
+            return false;
+        tree.invalidate_measurements(cell.node);
+        cell.laid_out_width = width;
+        return true;
+    }
+
+    // Cells are placed at the origin of their widget; the list or outline places the widget.
+    void place_cell(Tree& tree, NodeId cell, double width, double height)
+    {
+        tree.place_node(cell, Rect { 0.0, 0.0, width, height }, true, 0.0, 0.0);
+        Node* placed = tree.node_mut(cell);
+        if (!placed)
+            zub::panic("stale node id {}", cell.to_string());
+        placed->needs_placement = 0;
+    }
+
+    void send_native_update(Tree& tree, NodeId id, PropsValue update)
+    {
+        const Node* n = tree.node(id);
+        if (!n || !n->native_view)
+            return;
+        NativeView view = n->native_view;
+        tree.toolkit().native_update(view, n->kind, std::move(update), std::nullopt);
+    }
 }
 
-const ListState* Tree::list_state(NodeId id) const
-{
-    auto it = m_list_states.find(id);
-    return it == m_list_states.end() ? nullptr : &it->second;
-}
+const ListState* Tree::list_state(NodeId id) const { return find_state(m_list_states, id); }
 
-const TreeState* Tree::tree_state(NodeId id) const
-{
-    auto it = m_tree_states.find(id);
-    return it == m_tree_states.end() ? nullptr : &it->second;
-}
+const TreeState* Tree::tree_state(NodeId id) const { return find_state(m_tree_states, id); }
 
 std::optional<NodeId> Tree::cell_owner(NodeId cell) const
 {
-    for (const auto& [list, state] : m_list_states)
-        for (const auto& [handle, c] : state.cells)
-            if (c.node == cell)
-                return list;
-    for (const auto& [outline, state] : m_tree_states)
-        for (const auto& [handle, c] : state.cells)
-            if (c.node == cell)
-                return outline;
-    return std::nullopt;
+    if (std::optional<NodeId> list = owner_in(m_list_states, cell))
+        return list;
+    return owner_in(m_tree_states, cell);
 }
 
 void Tree::release_cell_node(NodeId cell, reactive::ScopeKey scope)
@@ -54,20 +115,12 @@ void Tree::release_cell_node(NodeId cell, reactive::ScopeKey scope)
 
 void Tree::send_list_update(NodeId id, ListUpdate update)
 {
-    const Node* n = node(id);
-    if (!n || !n->native_view)
-        return;
-    NativeView view = n->native_view;
-    m_toolkit->native_update(view, n->kind, PropsValue::make(std::move(update)), std::nullopt);
+    send_native_update(*this, id, PropsValue::make(std::move(update)));
 }
 
 void Tree::send_tree_update(NodeId id, TreeUpdate update)
 {
-    const Node* n = node(id);
-    if (!n || !n->native_view)
-        return;
-    NativeView view = n->native_view;
-    m_toolkit->native_update(view, n->kind, PropsValue::make(std::move(update)), std::nullopt);
+    send_native_update(*this, id, PropsValue::make(std::move(update)));
 }
 
 double Tree::fallback_cell_width(NodeId owner)
@@ -133,49 +186,35 @@ std::optional<CellBinding> Tree::create_list_cell(
                                 horizontal + spec.trailing_inset },
         min_height };
     reactive::ScopeKey scope = reactive::Scope::new_child();
-    Node cell;
-    cell.kind = "zub.list_cell";
-    cell.native_view = widget;
-    cell.layout = std::make_shared<ListCellLayout>(insets);
-    cell.layout_boundary = 1;
-    NodeId created = insert_node(std::move(cell));
+    NodeId created = insert_node(cell_node(widget, std::make_shared<ListCellLayout>(insets)));
     return CellBinding { std::nullopt, created, scope };
 }
 
 void Tree::list_register_cell(
     NodeId id, uint64_t handle, NodeId cell, RowContent content, CellKind kind, uint64_t row_key)
 {
-    auto it = m_list_states.find(id);
-    if (it == m_list_states.end())
+    ListState* state = find_state(m_list_states, id);
+    if (!state)
         return;
-    ListCell entry;
-    entry.node = cell;
-    entry.scope = content.scope;
-    entry.content = std::move(content);
+    ListCell entry = cell_entry<ListCell>(cell, std::move(content));
     entry.row_key = row_key;
     entry.kind = kind;
-    it->second.cells[handle] = std::move(entry);
+    state->cells[handle] = std::move(entry);
 }
 
 void Tree::list_layout_cell(NodeId id, uint64_t handle, double width)
 {
-    auto it = m_list_states.find(id);
-    if (it == m_list_states.end())
-        return;
-    if (auto cell = it->second.cells.find(handle); cell != it->second.cells.end())
-        cell->second.offered_width = width;
+    if (auto* cell = find_cell(m_list_states, id, handle))
+        cell->offered_width = width;
     lay_out_list_cell(id, handle, width);
 }
 
 void Tree::list_relayout_cell(NodeId id, uint64_t handle)
 {
-    auto it = m_list_states.find(id);
-    if (it == m_list_states.end())
+    auto* cell = find_cell(m_list_states, id, handle);
+    if (!cell)
         return;
-    auto cell = it->second.cells.find(handle);
-    if (cell == it->second.cells.end())
-        return;
-    double width = cell->second.offered_width ? *cell->second.offered_width : fallback_cell_width(id);
+    double width = cell->offered_width ? *cell->offered_width : fallback_cell_width(id);
     lay_out_list_cell(id, handle, width);
 }
 
@@ -189,7 +228,6 @@ void Tree::lay_out_list_cell(NodeId id, uint64_t handle, double width)
         return;
     std::shared_ptr<const ListSpec> spec = it->second.spec;
     ListCell& cell = found->second;
-    bool width_changed = !cell.laid_out_width || *cell.laid_out_width != width;
 
     std::optional<double> fixed;
     std::optional<double> floor;
@@ -230,10 +268,7 @@ void Tree::lay_out_list_cell(NodeId id, uint64_t handle, double width)
     }
 
     NodeId cell_node = cell.node;
-    if (width_changed) {
-        invalidate_measurements(cell_node);
-        cell.laid_out_width = width;
-    }
+    note_layout_width(*this, cell, width);
     double height;
     if (fixed) {
         height = *fixed;
@@ -244,24 +279,17 @@ void Tree::lay_out_list_cell(NodeId id, uint64_t handle, double width)
     }
 
     // Measuring may have run layouts; look the cell up again.
-    it = m_list_states.find(id);
-    if (it == m_list_states.end())
+    ListCell* measured = find_cell(m_list_states, id, handle);
+    if (!measured)
         return;
-    found = it->second.cells.find(handle);
-    if (found == it->second.cells.end())
-        return;
-    std::optional<double> before = found->second.height;
-    found->second.height = height;
-    CellKind kind = found->second.kind;
+    std::optional<double> before = measured->height;
+    measured->height = height;
+    CellKind kind = measured->kind;
     bool changed = differs(before, height);
     if (before && changed)
         send_list_update(id, ListUpdate { ListUpdate::Tag::CellHeight, {}, handle, height });
 
-    place_node(cell_node, Rect { 0.0, 0.0, width, height }, true, 0.0, 0.0);
-    Node* placed = node_mut(cell_node);
-    if (!placed)
-        zub::panic("stale node id {}", cell_node.to_string());
-    placed->needs_placement = 0;
+    place_cell(*this, cell_node, width, height);
 
     if ((kind == CellKind::Header || kind == CellKind::Footer) && changed) {
         it = m_list_states.find(id);
@@ -279,13 +307,8 @@ void Tree::lay_out_list_cell(NodeId id, uint64_t handle, double width)
 
 double Tree::list_cell_height(NodeId id, uint64_t handle)
 {
-    const ListState* state = list_state(id);
-    if (!state)
-        return 0.0;
-    auto cell = state->cells.find(handle);
-    if (cell == state->cells.end() || !cell->second.bound)
-        return 0.0;
-    return known(cell->second.height).value_or(0.0);
+    const ListCell* cell = find_cell(m_list_states, id, handle);
+    return cell && cell->bound ? cell->height.value_or(0.0) : 0.0;
 }
 
 std::vector<uint64_t> Tree::list_bound_cells(NodeId id)
@@ -310,15 +333,12 @@ std::vector<BoundRow> Tree::list_bound_rows(NodeId id)
 
 void Tree::list_unbind_cell(NodeId id, uint64_t handle)
 {
-    auto it = m_list_states.find(id);
-    if (it == m_list_states.end())
+    ListCell* cell = find_cell(m_list_states, id, handle);
+    if (!cell)
         return;
-    auto cell = it->second.cells.find(handle);
-    if (cell == it->second.cells.end())
-        return;
-    cell->second.bound = false;
-    cell->second.height.reset();
-    stash_element_ids(cell->second.node);
+    cell->bound = false;
+    cell->height.reset();
+    stash_element_ids(cell->node);
 }
 
 void Tree::list_release_cell(NodeId id, uint64_t handle)
@@ -336,14 +356,11 @@ void Tree::list_release_cell(NodeId id, uint64_t handle)
 
 void Tree::list_hide_cell(NodeId id, uint64_t handle)
 {
-    auto it = m_list_states.find(id);
-    if (it == m_list_states.end())
+    ListCell* cell = find_cell(m_list_states, id, handle);
+    if (!cell)
         return;
-    auto cell = it->second.cells.find(handle);
-    if (cell == it->second.cells.end())
-        return;
-    cell->second.hidden = true;
-    stash_element_ids(cell->second.node);
+    cell->hidden = true;
+    stash_element_ids(cell->node);
 }
 
 void Tree::refresh_empty_state(NodeId id)
@@ -521,61 +538,41 @@ std::optional<CellBinding> Tree::create_tree_cell(NodeId id, const NativeView& w
         return CellBinding { found->second.content, found->second.node, found->second.scope };
     }
     reactive::ScopeKey scope = reactive::Scope::new_child();
-    Node cell;
-    cell.kind = "zub.list_cell";
-    cell.native_view = widget;
-    cell.layout = std::make_shared<TreeCellLayout>();
-    cell.layout_boundary = 1;
-    NodeId created = insert_node(std::move(cell));
+    NodeId created = insert_node(cell_node(widget, std::make_shared<TreeCellLayout>()));
     return CellBinding { std::nullopt, created, scope };
 }
 
 void Tree::tree_register_cell(NodeId id, uint64_t handle, NodeId cell, RowContent content)
 {
-    auto it = m_tree_states.find(id);
-    if (it == m_tree_states.end())
-        return;
-    TreeCell entry;
-    entry.node = cell;
-    entry.scope = content.scope;
-    entry.content = std::move(content);
-    it->second.cells[handle] = std::move(entry);
+    if (TreeState* state = find_state(m_tree_states, id))
+        state->cells[handle] = cell_entry<TreeCell>(cell, std::move(content));
 }
 
 void Tree::tree_layout_cell(NodeId id, uint64_t handle, double width)
 {
-    auto it = m_tree_states.find(id);
-    if (it == m_tree_states.end())
-        return;
-    if (auto cell = it->second.cells.find(handle); cell != it->second.cells.end())
-        cell->second.offered_width = width;
+    if (auto* cell = find_cell(m_tree_states, id, handle))
+        cell->offered_width = width;
     lay_out_tree_cell(id, handle, width);
 }
 
 void Tree::tree_relayout_cell(NodeId id, uint64_t handle)
 {
-    auto it = m_tree_states.find(id);
-    if (it == m_tree_states.end())
+    auto* cell = find_cell(m_tree_states, id, handle);
+    if (!cell)
         return;
-    auto cell = it->second.cells.find(handle);
-    if (cell == it->second.cells.end())
-        return;
-    double width = cell->second.offered_width ? *cell->second.offered_width : fallback_cell_width(id);
+    double width = cell->offered_width ? *cell->offered_width : fallback_cell_width(id);
     lay_out_tree_cell(id, handle, width);
 }
 
 void Tree::tree_set_cell_size(NodeId id, uint64_t handle, double width, double height)
 {
-    auto it = m_tree_states.find(id);
-    if (it == m_tree_states.end())
-        return;
-    if (auto cell = it->second.cells.find(handle); cell != it->second.cells.end()) {
-        std::optional<double> previous = cell->second.height_override;
-        cell->second.height_override = height;
+    if (TreeCell* cell = find_cell(m_tree_states, id, handle)) {
+        std::optional<double> previous = cell->height_override;
+        cell->height_override = height;
         // NaN never equals itself, so a NaN height always invalidates.
         if (!(previous && *previous == height))
-            invalidate_measurements(cell->second.node);
-        cell->second.offered_width = width;
+            invalidate_measurements(cell->node);
+        cell->offered_width = width;
     }
     lay_out_tree_cell(id, handle, width);
 }
@@ -590,10 +587,7 @@ void Tree::lay_out_tree_cell(NodeId id, uint64_t handle, double width)
         return;
     TreeCell& cell = found->second;
     NodeId cell_node = cell.node;
-    if (!cell.laid_out_width || *cell.laid_out_width != width) {
-        invalidate_measurements(cell_node);
-        cell.laid_out_width = width;
-    }
+    note_layout_width(*this, cell, width);
     double height;
     if (cell.height_override) {
         height = *cell.height_override;
@@ -603,36 +597,24 @@ void Tree::lay_out_tree_cell(NodeId id, uint64_t handle, double width)
         if (spec->row_height_mode != 0)
             height = measure_node(cell_node, SizeProposal { width, std::nullopt }).height;
     }
-    it = m_tree_states.find(id);
-    if (it == m_tree_states.end())
+    // Measuring may have run layouts; look the cell up again.
+    TreeCell* measured = find_cell(m_tree_states, id, handle);
+    if (!measured)
         return;
-    found = it->second.cells.find(handle);
-    if (found == it->second.cells.end())
-        return;
-    found->second.height = height;
-    place_node(cell_node, Rect { 0.0, 0.0, width, height }, true, 0.0, 0.0);
-    Node* placed = node_mut(cell_node);
-    if (!placed)
-        zub::panic("stale node id {}", cell_node.to_string());
-    placed->needs_placement = 0;
+    measured->height = height;
+    place_cell(*this, cell_node, width, height);
 }
 
 double Tree::tree_cell_height(NodeId id, uint64_t handle)
 {
-    const TreeState* state = tree_state(id);
-    if (!state)
-        return 0.0;
-    auto cell = state->cells.find(handle);
-    return cell == state->cells.end() ? 0.0 : cell->second.height.value_or(0.0);
+    const TreeCell* cell = find_cell(m_tree_states, id, handle);
+    return cell ? cell->height.value_or(0.0) : 0.0;
 }
 
 void Tree::tree_unbind_cell(NodeId id, uint64_t handle)
 {
-    const TreeState* state = tree_state(id);
-    if (!state)
-        return;
-    if (auto cell = state->cells.find(handle); cell != state->cells.end())
-        stash_element_ids(cell->second.node);
+    if (const TreeCell* cell = find_cell(m_tree_states, id, handle))
+        stash_element_ids(cell->node);
 }
 
 void Tree::tree_reload(NodeId id) { send_tree_update(id, TreeUpdate { TreeUpdate::Tag::Reload }); }
