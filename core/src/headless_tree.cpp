@@ -56,6 +56,7 @@ NativeView HeadlessToolkit::create_widget(std::string_view kind, const PropsValu
 NativeView HeadlessToolkit::open_native_window(uint64_t node_key, const WindowDescription& window, bool)
 {
     calls.push_back(ToolkitCall { "open_native_window", node_key });
+    opened_window_chromes.emplace_back(node_key, window.chrome);
     if (windows_unavailable)
         return nullptr;
     auto w = new_widget("window", node_key);

@@ -215,6 +215,7 @@ NodeId WindowRegistry::open(WindowConfig config, WindowContent content)
     description.width = config.width;
     description.height = config.height;
     description.mode = style;
+    description.chrome = config.chrome;
     std::optional<NodeId> opened = with_tree_open_window(description, style != 0);
     if (!opened)
         return open_cover(std::move(key), style, scope, content);

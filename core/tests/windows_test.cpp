@@ -87,6 +87,32 @@ namespace {
         });
     }
 
+    TEST(WindowRegistry, TheConfiguredChromeReachesTheToolkitWithTheWindow)
+    {
+        on_fresh_thread([] {
+            App app;
+            WindowChromeOptions framed;
+            framed.title_bar_style = 1;
+            framed.decorated = false;
+            framed.resizable = false;
+            framed.background_style = WindowChromeOptions::TRANSPARENT_BACKGROUND;
+            framed.min_size = Size { 320, 200 };
+            WindowConfig config = keyed("framed");
+            config.chrome = framed;
+            NodeId custom = WindowRegistry::open(config, {});
+            NodeId plain = WindowRegistry::open(keyed("plain"), {});
+            ASSERT_EQ(app.toolkit->opened_window_chromes.size(), 2u);
+            EXPECT_EQ(app.toolkit->opened_window_chromes[0], std::make_pair(custom.key(), framed));
+            EXPECT_EQ(app.toolkit->opened_window_chromes[1], std::make_pair(plain.key(), WindowChromeOptions {}));
+            const WindowChromeOptions& defaults = app.toolkit->opened_window_chromes[1].second;
+            EXPECT_EQ(defaults.title_bar_style, 0);
+            EXPECT_TRUE(defaults.decorated);
+            EXPECT_TRUE(defaults.resizable);
+            EXPECT_NE(defaults.background_style, WindowChromeOptions::TRANSPARENT_BACKGROUND);
+            EXPECT_EQ(defaults.min_size, std::nullopt);
+        });
+    }
+
     TEST(WindowRegistry, ClosingTwiceClosesNativelyOnceAndAClosingWindowIsNotReused)
     {
         on_fresh_thread([] {

@@ -104,6 +104,8 @@ public:
     std::vector<ToolkitCall> calls;
     // Set to refuse new windows, as a toolkit without a running application does.
     bool windows_unavailable { false };
+    // The chrome of every window opened, by the window's node key, in order.
+    std::vector<std::pair<uint64_t, WindowChromeOptions>> opened_window_chromes;
     double scale { 1.0 };
     // Called by create_widget, so tests can give new widgets their natural size.
     std::function<void(HeadlessWidget&)> on_create;

@@ -54,6 +54,7 @@ struct WindowDescription {
     // The window style of its configuration: 0 a top-level window; a backend may host other
     // styles itself (1: a preferences dialog on a parent window).
     uint8_t mode { 0 };
+    WindowChromeOptions chrome {};
 };
 
 // The handle of a per-frame callback registration; destroying it ends the registration.

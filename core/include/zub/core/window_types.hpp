@@ -43,6 +43,24 @@ struct WindowCommand {
     }
 };
 
+// How a native window frames its content, fixed when the window is built. The defaults are a
+// plain window: header bar, decorations, resizable, the theme's background, no minimum size.
+struct WindowChromeOptions {
+    // 0 a header bar above the content; 1 window controls laid over the content; any other value
+    // the content alone.
+    uint8_t title_bar_style { 0 };
+    bool decorated { true };
+    bool resizable { true };
+    // TRANSPARENT_BACKGROUND lets the desktop show through the window; any other value keeps the
+    // theme's window background.
+    uint8_t background_style { 0 };
+    // The smallest content size (width, height) the window may take.
+    std::optional<Size> min_size;
+    bool operator==(const WindowChromeOptions&) const = default;
+
+    static constexpr uint8_t TRANSPARENT_BACKGROUND = 4;
+};
+
 // The number or text on the application's launcher entry, or nothing (hidden). A count of 0 hides
 // it as well; a backend that shows only counts ignores text.
 struct LauncherBadge {

@@ -37,6 +37,8 @@ struct WindowConfig {
     bool fit_to_content { false };
     // 0 regular; anything else makes the window auxiliary (it does not keep the application alive).
     uint8_t style { 0 };
+    // Title bar, decorations, resizing, background and minimum size of the native window.
+    WindowChromeOptions chrome {};
 };
 
 // Builds a window's content under its root node; called once per window that is created.
