@@ -11,6 +11,8 @@
 #include <adwaita.h>
 
 #include <zub/core/native_event.hpp>
+#include <zub/gtk/cell.hpp>
+#include <zub/gtk/deferred_job.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/main_window.hpp>
 #include <zub/gtk/preferences_dialogs.hpp>
@@ -18,6 +20,8 @@
 #include <zub/gtk/widget.hpp>
 #include <zub/gtk/widget_ref.hpp>
 #include <zub/process/ffi_guard.hpp>
+
+#include "window_shell.hpp"
 
 namespace zub::gtk {
 
@@ -91,6 +95,17 @@ namespace {
         return nullptr;
     }
 
+    // The root node of the parent window when the backend keeps a record of it: the main window's
+    // events go to the window root, a secondary window's to its root node.
+    std::optional<uint64_t> parent_node(GtkWidget* parent)
+    {
+        if (!parent)
+            return std::nullopt;
+        if (std::shared_ptr<WindowStateRecord> record = window_state_record(parent))
+            return record->node_key;
+        return secondary_window_node(parent);
+    }
+
     void remove_record(const DialogWindow* record)
     {
         std::erase_if(dialog_windows(),
@@ -112,7 +127,7 @@ namespace {
         if (record->closed)
             return;
         record->closed = true;
-        std::optional<uint64_t> parent_key = secondary_window_node(record->parent.get());
+        std::optional<uint64_t> parent_key = parent_node(record->parent.get());
         uint64_t node_key = record->node_key;
         // Keeps the record alive while it leaves the list.
         std::shared_ptr<DialogWindow> keep = record;
@@ -168,7 +183,10 @@ namespace {
             header = natural;
         }
         auto [width, height] = dialog_size_for(record.width, record.height, header);
-        gtk_window_set_default_size(GTK_WINDOW(record.dialog.get()), width, height);
+        // The window's own frame (a resize border where the display cannot composite) comes on
+        // top, so the dialog's content gets the whole size.
+        WindowSize frame = window_frame_size(record.dialog.get());
+        gtk_window_set_default_size(GTK_WINDOW(record.dialog.get()), width + frame.width, height + frame.height);
     }
 
     void present_record(DialogWindow& record)
@@ -209,11 +227,75 @@ namespace {
 
     int round_to_i32(double value) { return saturate_to_i32(std::round(value)); }
 
+    // The closing of a window whose dialog was never shown, told once the current call is over. A
+    // plain dialog window that was never shown was never active, and neither did its parent lose
+    // anything: only its closing is told.
+    struct ClosedLater {
+        uint64_t node_key { 0 };
+        std::optional<uint64_t> parent_key;
+        bool close_only { false };
+    };
+
     gboolean tell_closed_when_idle(gpointer data)
     {
-        auto* keys = static_cast<std::pair<uint64_t, std::optional<uint64_t>>*>(data);
-        zub::process::ffi_guard([&] { tell_closed(keys->first, keys->second); });
+        const auto* closed = static_cast<const ClosedLater*>(data);
+        zub::process::ffi_guard([&] {
+            if (closed->close_only)
+                emit_native_event(closed->node_key, NativeEvent::close_requested());
+            else
+                tell_closed(closed->node_key, closed->parent_key);
+        });
         return G_SOURCE_REMOVE;
+    }
+
+    // The dialog of a plain dialog window: a modal window on the parent holding the header bar
+    // above a toast overlay around the host cell of the content. Every allocation of the cell is
+    // the size the core lays the window's root out at.
+    void build_dialog_window(const std::shared_ptr<DialogWindow>& record)
+    {
+        if (record->dialog)
+            return;
+        GtkWidget* dialog = adw_window_new();
+        gtk_window_set_title(GTK_WINDOW(dialog), record->title.c_str());
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(box), adw_header_bar_new());
+        GtkWidget* cell = new_host_cell();
+        gtk_widget_set_hexpand(cell, TRUE);
+        gtk_widget_set_vexpand(cell, TRUE);
+        gtk_widget_set_parent(record->content, cell);
+        uint64_t node_key = record->node_key;
+        set_cell_fill_allocate(cell, [node_key](int width, int height) {
+            defer_job([node_key, width, height] {
+                emit_native_event(node_key,
+                    NativeEvent { EventKind::WindowResized, zub::core::payload::Point { double(width), double(height) } });
+            });
+        });
+        GtkWidget* overlay = adw_toast_overlay_new();
+        adw_toast_overlay_set_child(ADW_TOAST_OVERLAY(overlay), cell);
+        gtk_box_append(GTK_BOX(box), overlay);
+        adw_window_set_content(ADW_WINDOW(dialog), box);
+        attach_dialog(record, dialog);
+    }
+
+    std::shared_ptr<DialogWindow> new_record(
+        uint64_t node_key, const zub::core::WindowDescription& window, uint8_t mode)
+    {
+        GApplication* application = g_application_get_default();
+        if (!application || !GTK_IS_APPLICATION(application))
+            return nullptr;
+        GtkWindow* parent = choose_parent(GTK_APPLICATION(application));
+        if (!parent)
+            return nullptr;
+        auto record = std::make_shared<DialogWindow>();
+        record->node_key = node_key;
+        record->title = std::string(window.title);
+        record->width = window.width;
+        record->height = window.height;
+        record->parent = WidgetRef(GTK_WIDGET(parent));
+        record->mode = mode;
+        record->content = new_fixed_container();
+        dialog_windows().push_back(record);
+        return record;
     }
 
 }
@@ -228,22 +310,25 @@ std::pair<int, int> dialog_size_for(double width, double height, std::optional<i
 
 zub::core::NativeView open_preferences_host(uint64_t node_key, const zub::core::WindowDescription& window)
 {
-    GApplication* application = g_application_get_default();
-    if (!application || !GTK_IS_APPLICATION(application))
+    std::shared_ptr<DialogWindow> record = new_record(node_key, window, PREFERENCES_HOST_MODE);
+    return record ? adopt_widget(record->content) : nullptr;
+}
+
+zub::core::NativeView open_dialog_window(uint64_t node_key, const zub::core::WindowDescription& window)
+{
+    std::shared_ptr<DialogWindow> record = new_record(node_key, window, DIALOG_WINDOW_MODE);
+    if (!record)
         return nullptr;
-    GtkWindow* parent = choose_parent(GTK_APPLICATION(application));
-    if (!parent)
-        return nullptr;
-    auto record = std::make_shared<DialogWindow>();
-    record->node_key = node_key;
-    record->title = std::string(window.title);
-    record->width = window.width;
-    record->height = window.height;
-    record->parent = WidgetRef(GTK_WIDGET(parent));
-    record->mode = PREFERENCES_HOST_MODE;
-    record->content = new_fixed_container();
-    dialog_windows().push_back(record);
-    return adopt_widget(record->content);
+    // The core's view takes the content's first reference; the dialog's cell takes its own.
+    zub::core::NativeView content = adopt_widget(record->content);
+    build_dialog_window(record);
+    return content;
+}
+
+GtkWidget* dialog_of_window(GtkWidget* content)
+{
+    std::shared_ptr<DialogWindow> record = find_by_content(content);
+    return record ? record->dialog.get() : nullptr;
 }
 
 GtkWidget* preferences_dialog_for(uint64_t node_key)
@@ -272,14 +357,14 @@ bool close_dialog_window(GtkWidget* content)
     }
     // Never shown: it closes now, and the core hears of it once the current call is over.
     record->closed = true;
-    auto* keys = new std::pair<uint64_t, std::optional<uint64_t>>(
-        record->node_key, secondary_window_node(record->parent.get()));
+    auto* closed = new ClosedLater { record->node_key, parent_node(record->parent.get()),
+        record->mode == DIALOG_WINDOW_MODE };
     WidgetRef dialog = record->dialog;
     remove_record(record.get());
     if (dialog)
         gtk_window_destroy(GTK_WINDOW(dialog.get()));
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, tell_closed_when_idle, keys,
-        [](gpointer data) { delete static_cast<std::pair<uint64_t, std::optional<uint64_t>>*>(data); });
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, tell_closed_when_idle, closed,
+        [](gpointer data) { delete static_cast<ClosedLater*>(data); });
     return true;
 }
 
@@ -312,6 +397,19 @@ bool set_dialog_window_size(GtkWidget* content, double width, double height)
     record->width = width;
     record->height = height;
     size_record(*record);
+    return true;
+}
+
+bool apply_dialog_window_command(GtkWidget* content, const zub::core::WindowCommand& command)
+{
+    std::shared_ptr<DialogWindow> record = find_by_content(content);
+    if (!record)
+        return false;
+    if (command.tag == zub::core::WindowCommand::SetFrame && command.size) {
+        record->width = command.size->width;
+        record->height = command.size->height;
+        size_record(*record);
+    }
     return true;
 }
 

@@ -308,6 +308,9 @@ NativeView GtkToolkit::open_native_window(uint64_t node_key, const zub::core::Wi
     if (window.mode == PREFERENCES_HOST_MODE)
         if (NativeView host = open_preferences_host(node_key, window))
             return host;
+    if (window.mode == DIALOG_WINDOW_MODE)
+        if (NativeView content = open_dialog_window(node_key, window))
+            return content;
     NativeView content = open_secondary_window(node_key, window);
     // A window asked for as a dialog that found no parent opens on its own, at a fixed size.
     if (content && window.mode != 0)
@@ -330,7 +333,8 @@ void GtkToolkit::present_native_window(const NativeView& window)
 
 void GtkToolkit::set_native_window_state(const NativeView& window, const zub::core::WindowCommand& command)
 {
-    apply_window_command(window_of_widget(widget_of(window)), command);
+    if (!apply_dialog_window_command(widget_of(window), command))
+        apply_window_command(window_of_widget(widget_of(window)), command);
 }
 
 void GtkToolkit::set_window_drag_region(const NativeView& widget, bool enabled)
