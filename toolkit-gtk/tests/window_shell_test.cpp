@@ -172,6 +172,10 @@ namespace {
 
         std::optional<WindowChrome> chrome = window_chrome(widget);
         ASSERT_TRUE(chrome && chrome->header_bar);
+        // The layout setting is the display's: it is put back as it was, never left unset (a
+        // header bar built later would then split a null layout).
+        gchar* saved_layout = nullptr;
+        g_object_get(gtk_settings_get_default(), "gtk-decoration-layout", &saved_layout, nullptr);
         g_object_set(gtk_settings_get_default(), "gtk-decoration-layout", "menu:minimize,maximize,close", nullptr);
         auto layout = [&] { return std::string(adw_header_bar_get_decoration_layout(ADW_HEADER_BAR(chrome->header_bar))); };
         apply_window_attribute(window, { WindowAttribute::Minimizable { false } });
@@ -188,7 +192,8 @@ namespace {
         EXPECT_FALSE(gtk_widget_get_visible(widget));
         apply_window_attribute(window, { WindowAttribute::Visible { true } });
         EXPECT_TRUE(gtk_widget_get_visible(widget));
-        g_object_set(gtk_settings_get_default(), "gtk-decoration-layout", nullptr, nullptr);
+        g_object_set(gtk_settings_get_default(), "gtk-decoration-layout", saved_layout, nullptr);
+        g_free(saved_layout);
     }
 
     size_t controllers_of_type(GtkWidget* widget, GType type)
