@@ -78,7 +78,8 @@ namespace {
 
     // The window the dialog attaches to: an active window of the application, else the one
     // focused last that is still shown (GTK keeps the application's windows most recently
-    // focused first). Dialogs are never parents.
+    // focused first, so this is the last active window while it is shown), else the main window
+    // even when it is hidden. Dialogs are never parents.
     GtkWindow* choose_parent(GtkApplication* application)
     {
         GList* windows = gtk_application_get_windows(application);
@@ -92,6 +93,9 @@ namespace {
             if (!is_dialog(GTK_WIDGET(window)) && gtk_widget_get_visible(GTK_WIDGET(window)))
                 return window;
         }
+        GtkWidget* main_window = main_shell_window();
+        if (main_window && gtk_window_get_application(GTK_WINDOW(main_window)) == application)
+            return GTK_WINDOW(main_window);
         return nullptr;
     }
 

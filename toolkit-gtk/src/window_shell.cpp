@@ -319,6 +319,14 @@ GtkWidget* last_active_window()
     return window;
 }
 
+GtkWidget* main_shell_window()
+{
+    for (const StateEntry& entry : shell().states)
+        if (entry.record->node_key == zub::core::WINDOW_ROOT_KEY && alive(entry.window))
+            return entry.address;
+    return nullptr;
+}
+
 GtkWindow* window_of_widget(GtkWidget* widget)
 {
     if (!widget)

@@ -38,6 +38,9 @@ std::shared_ptr<WindowStateRecord> window_state_record(GtkWidget* window);
 void update_window_state(GtkWidget* window, bool forced);
 // The window that most recently became active (no reference taken); null when it is gone.
 GtkWidget* last_active_window();
+// The main window: the window whose records report to the window root (no reference taken);
+// null when it is gone or was never recorded.
+GtkWidget* main_shell_window();
 
 // The window a native view lives in: the root of its widget when that is a window.
 GtkWindow* window_of_widget(GtkWidget* widget);

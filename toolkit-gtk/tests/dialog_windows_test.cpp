@@ -299,6 +299,48 @@ namespace {
         EXPECT_EQ(dialog_window_count(), 0u);
     }
 
+    TEST_F(DialogWindowTest, WithNoWindowShownADialogAttachesToTheMainWindowButToNoOtherHiddenWindow)
+    {
+        struct Case {
+            const char* name;
+            bool main_window;
+        };
+        const Case cases[] = {
+            { "the hidden main window is the parent", true },
+            { "a hidden window that is not the main window is none", false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // Built and never presented: no window of the application is shown or active.
+            AppWindowParts hidden = create_app_window(GTK_APPLICATION(application), "Hidden", 500, 400);
+            if (c.main_window)
+                watch_window_state(hidden.window, std::nullopt);
+            ASSERT_FALSE(gtk_widget_get_visible(hidden.window));
+            for (uint8_t style : { PREFERENCES_HOST_MODE, DIALOG_WINDOW_MODE }) {
+                SCOPED_TRACE(int(style));
+                NodeId root = open_styled_window(style, "Dialog", 400, 300);
+                EXPECT_EQ(dialog_window_count(), c.main_window ? 1u : 0u);
+                GtkWidget* dialog = style == DIALOG_WINDOW_MODE ? dialog_of_window(widget_for(root))
+                                                                : preferences_dialog_for(root.key());
+                if (c.main_window) {
+                    ASSERT_TRUE(dialog);
+                    EXPECT_EQ(GTK_WIDGET(gtk_window_get_transient_for(GTK_WINDOW(dialog))), hidden.window);
+                } else {
+                    EXPECT_EQ(dialog, nullptr);
+                    EXPECT_TRUE(secondary_window_of(widget_for(root))) << "a top-level window of its own instead";
+                }
+                if (dialog && style == PREFERENCES_HOST_MODE)
+                    g_object_unref(dialog);
+                zub::core::WindowRegistry::close(root);
+                zub::core::WindowRegistry::remove(root);
+                run_pending();
+                EXPECT_EQ(dialog_window_count(), 0u);
+            }
+            gtk_window_destroy(GTK_WINDOW(hidden.window));
+            run_pending();
+        }
+    }
+
     TEST_F(DialogWindowTest, APlainDialogWindowIsAModalWindowOnItsParentAroundItsContent)
     {
         adopt_main_window();
