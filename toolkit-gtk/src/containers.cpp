@@ -16,6 +16,7 @@
 #include <zub/spec/host_props.hpp>
 #include <zub/spec/placeholder.hpp>
 
+#include "piece_covers.hpp"
 #include "thread_registries.hpp"
 
 namespace zub::gtk {
@@ -189,6 +190,8 @@ GtkWidget* create_cover(const zub::core::PropsValue& props, uint64_t node_key)
     GtkWidget* cover = gtk_fixed_new();
     ContainerRegistries& registries = container_registries();
     registries.cover_nodes.insert(widget_key(cover), node_key);
+    if (register_piece_cover(cover, props))
+        return cover;
     const auto* record = props.get<zub::core::CoverProps>();
     if (!record) {
         zub::spec::placeholder_renderer("zub.cover", "gtk");
@@ -212,7 +215,7 @@ GtkWidget* create_cover(const zub::core::PropsValue& props, uint64_t node_key)
 
 void cover_attached(GtkWidget* cover)
 {
-    if (container_registries().cover_nodes.contains(widget_key(cover)))
+    if (container_registries().cover_nodes.contains(widget_key(cover)) && !is_piece_cover(cover))
         size_cover_later(cover);
 }
 

@@ -35,6 +35,7 @@
 #include "image_widget.hpp"
 #include "leaf_controls.hpp"
 #include "picker.hpp"
+#include "piece_covers.hpp"
 #include "placeholder_widget.hpp"
 #include "text_area.hpp"
 #include "widget_updates.hpp"
@@ -577,6 +578,14 @@ void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
     }
     if (apply_leaf_update(widget, kind, props))
         return;
+    if (kind == "zub.cover") {
+        GtkWidget* root = m_root.get();
+        bool applied = apply_piece_cover_update(widget, props, root);
+        if (root)
+            g_object_unref(root);
+        if (applied)
+            return;
+    }
     if (apply_container_update(widget, kind, props))
         return;
     if (kind == "zub.list" && apply_list_update(widget, props))
@@ -700,6 +709,7 @@ std::unique_ptr<zub::core::Tree> make_gtk_tree(
 {
     if (!toolkit)
         toolkit = std::make_unique<GtkToolkit>();
+    toolkit->set_root_widget(content);
     return std::make_unique<zub::core::Tree>(std::move(toolkit), adopt_widget(content), width, height);
 }
 

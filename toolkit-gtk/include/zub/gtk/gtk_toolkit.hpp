@@ -6,6 +6,7 @@
 
 #include <zub/core/toolkit.hpp>
 #include <zub/core/tree.hpp>
+#include <zub/gtk/label_style.hpp>
 #include <zub/gtk/renderers.hpp>
 
 // The GTK implementation of the tree's native side: nodes become widgets, property changes are
@@ -108,9 +109,13 @@ public:
     void set_native_drag_source(const zub::core::NativeView& widget, const zub::core::DragProvider& provider) override;
     void set_native_drop_target(const zub::core::NativeView& widget, const zub::core::DropTargetRecord& target) override;
 
+    // The tree's root container: covers shown over the window go into it.
+    void set_root_widget(GtkWidget* root) { m_root = WeakWidget(root); }
+
 private:
     const RendererEntry* renderer(std::string_view kind) const;
     RendererMap m_renderers;
+    WeakWidget m_root;
 };
 
 // The GTK accessible role of the core's role code (1 Button … 12 TabList); none for 0 (the
