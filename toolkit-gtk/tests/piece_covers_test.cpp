@@ -10,6 +10,7 @@
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/signal.hpp>
 
+#include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 #include "../src/piece_covers.hpp"
 
@@ -27,29 +28,15 @@ namespace {
     // Keeps every event the backend emits and hands it on to the core, so the pieces see them.
     struct ForwardingLog final : CoreEventSink {
         std::shared_ptr<CoreEventSink> core = core_event_sink();
-        std::vector<std::pair<uint64_t, NativeEvent>> events;
+        EventLog seen;
         void deliver(uint64_t key, NativeEvent event) override
         {
-            events.emplace_back(key, event);
+            seen.deliver(key, event);
             core->deliver(key, std::move(event));
         }
-        std::vector<std::pair<uint64_t, NativeEvent>> of_kind(EventKind kind) const
-        {
-            std::vector<std::pair<uint64_t, NativeEvent>> found;
-            for (const auto& entry : events)
-                if (entry.second.kind == kind)
-                    found.push_back(entry);
-            return found;
-        }
+        std::vector<std::pair<uint64_t, NativeEvent>> of_kind(EventKind kind) const { return seen.of_kind(kind); }
+        void clear() { seen.events.clear(); }
     };
-
-    template <class F> bool run_until(F done)
-    {
-        gint64 end = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-        while (!done() && g_get_monotonic_time() < end)
-            g_main_context_iteration(nullptr, FALSE);
-        return done();
-    }
 
     // The window is built as the application's is: the tree's root container fills a box, so
     // the root's parent is the content area a cover spreads over.
@@ -77,8 +64,6 @@ namespace {
             Scope::dispose(page);
             GtkTreeFixture::TearDown();
         }
-
-        NodeId root() { return *zub::core::current_root(); }
 
         // A container somewhere in the page, which the cover is built in.
         NodeId holder()
@@ -278,7 +263,7 @@ namespace {
         EXPECT_TRUE(allocated_at(widget, 0.0f, float(height)));
 
         // A new key rebuilds the content and shows the cover again, still once in the root.
-        log->events.clear();
+        log->clear();
         set("second");
         EXPECT_EQ(disposed, 1);
         EXPECT_EQ(gtk_widget_get_parent(widget), content);
@@ -297,7 +282,7 @@ namespace {
         set("shown");
         ASSERT_TRUE(gtk_widget_get_visible(widget));
         ASSERT_EQ(disposed, 0);
-        log->events.clear();
+        log->clear();
 
         set(std::nullopt);
         EXPECT_FALSE(gtk_widget_get_visible(widget));
@@ -341,7 +326,7 @@ namespace {
             EXPECT_EQ(container_registries().sheet_covers.contains(widget_key(widget)), c.lower_half);
             EXPECT_EQ(container_registries().escape_covers.contains(widget_key(widget)), c.escape);
 
-            log->events.clear();
+            log->clear();
             key.set(std::string("on"));
             zub::reactive::drain_effects();
             run_pending();
