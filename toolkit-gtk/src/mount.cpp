@@ -20,11 +20,14 @@
 #include <zub/core/window_root_events.hpp>
 #include <zub/core/windows.hpp>
 #include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/main_window.hpp>
 #include <zub/process/identity.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/host.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/scope.hpp>
+
+#include "content_size.hpp"
 
 namespace zub::gtk {
 
@@ -67,6 +70,9 @@ void mount_main_window(
     zub::core::recheck_lifecycle_phases();
     zub::core::with_tree_add_handler(window_root, zub::core::make_root_event_handler());
     zub::core::finish_tree_call();
+    // Resizing the window lays the content out again.
+    watch_content_size(
+        request.root, window_root.key(), saturate_to_i32(request.width), saturate_to_i32(request.height));
 
     zub::reactive::ScopeKey window_scope = zub::reactive::with_scope(
         zub::reactive::root_scope(), [] { return zub::reactive::Scope::new_child(); });

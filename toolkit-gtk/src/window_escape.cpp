@@ -85,6 +85,15 @@ std::optional<uint64_t> topmost_cover_node()
     return covers().back().node_key;
 }
 
+std::vector<std::pair<GtkWidget*, uint64_t>> shown_covers()
+{
+    std::vector<std::pair<GtkWidget*, uint64_t>> out;
+    for (const ShownCover& cover : covers())
+        if (GObject* held = static_cast<GObject*>(g_weak_ref_get(cover.widget.get())))
+            out.emplace_back(GTK_WIDGET(held), cover.node_key);
+    return out;
+}
+
 bool escape_to_cover(guint keyval, GdkModifierType)
 {
     if (keyval != GDK_KEY_Escape)

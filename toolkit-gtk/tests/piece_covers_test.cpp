@@ -1,7 +1,10 @@
+#include <map>
+
 #include <cairo.h>
 
 #include <zub/core/container_props.hpp>
 #include <zub/core/stack_layout.hpp>
+#include <zub/core/windows.hpp>
 #include <zub/gtk/containers.hpp>
 #include <zub/gtk/widget_surface.hpp>
 #include <zub/gtk/window_escape.hpp>
@@ -12,6 +15,7 @@
 
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
+#include "../src/content_size.hpp"
 #include "../src/piece_covers.hpp"
 
 namespace zub::gtk {
@@ -395,6 +399,45 @@ namespace {
         EXPECT_TRUE(gtk_widget_has_css_class(painted, "background"));
         EXPECT_FALSE(has_surface_class(painted));
         EXPECT_TRUE(run_until([&] { return pixel(painted, x, y) == window_background; }));
+    }
+
+    TEST_F(PieceCovers, ANewContentSizeReachesTheRootAndLaysTheShownCoversOutAgain)
+    {
+        int width = gtk_widget_get_width(content), height = gtk_widget_get_height(content);
+        watch_content_size(content, root().key(), width, height);
+        NodeId cover = build(pieces::Cover(presented, content_builder()), holder());
+        NodeId sheet = append(root(), "zub.cover", zub::core::CoverProps { 1, 0, 0 });
+        NodeId hidden = build(pieces::Cover(zub::reactive::Signal<Key>::create_in(std::nullopt, page), content_builder()), holder());
+        set("shown");
+        ASSERT_TRUE(run_until([&] { return !log->of_kind(EventKind::Resized).empty(); }));
+        run_pending();
+        EXPECT_TRUE(log->of_kind(EventKind::WindowResized).empty()) << "the size the tree was made with";
+        log->clear();
+
+        gtk_window_set_default_size(GTK_WINDOW(window), 500, 401);
+        ASSERT_TRUE(run_until([&] { return !log->of_kind(EventKind::WindowResized).empty(); }));
+        int new_width = gtk_widget_get_width(content), new_height = gtk_widget_get_height(content);
+        ASSERT_NE(std::make_pair(new_width, new_height), std::make_pair(width, height));
+        auto content_sizes = log->of_kind(EventKind::WindowResized);
+        ASSERT_EQ(content_sizes.size(), 1u);
+        EXPECT_EQ(content_sizes[0].first, root().key());
+        const auto* reported = content_sizes[0].second.as<zub::core::payload::Point>();
+        EXPECT_EQ(reported->x, double(new_width));
+        EXPECT_EQ(reported->y, double(new_height));
+
+        std::map<uint64_t, double> heights;
+        for (const auto& [key, event] : log->of_kind(EventKind::Resized)) {
+            EXPECT_EQ(event.as<zub::core::payload::Point>()->x, double(new_width));
+            heights[key] = event.as<zub::core::payload::Point>()->y;
+        }
+        EXPECT_EQ(heights, (std::map<uint64_t, double> { { cover.key(), double(new_height) },
+                               { sheet.key(), double(new_height / 2) } }))
+            << "every shown cover, and only those";
+        EXPECT_FALSE(heights.count(hidden.key()));
+        EXPECT_EQ(size_request(widget_for(cover)), std::make_pair(new_width, new_height));
+        EXPECT_TRUE(allocated_at(widget_for(sheet), float(new_height - new_height / 2), float(new_height / 2)));
+        // The piece cover's content follows its cover.
+        EXPECT_TRUE(run_until([&] { return size_request(widget_for(covered)) == std::make_pair(new_width, new_height); }));
     }
 
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -17,6 +19,9 @@ void push_shown_cover(GtkWidget* cover, uint64_t node_key, bool escape_dismissab
 void remove_shown_cover(GtkWidget* cover);
 // The node of the topmost shown cover that still exists.
 std::optional<uint64_t> topmost_cover_node();
+// The shown covers that still exist with their nodes, bottom first (each with a reference the
+// caller drops).
+std::vector<std::pair<GtkWidget*, uint64_t>> shown_covers();
 
 // The window's Escape: sends the back request to the topmost cover when Escape dismisses it and
 // answers whether the key was taken.
