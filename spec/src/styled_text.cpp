@@ -20,46 +20,38 @@ TextAttributes ResolvedAttributes::flags_only() const
     return a;
 }
 
+namespace {
+    // A copy of every attribute in the other colour form; `convert` maps the colours.
+    template <class To, class From, class Convert> To with_colors(const From& in, Convert convert)
+    {
+        To out;
+        out.font = in.font;
+        out.scale = in.scale;
+        out.italic = in.italic;
+        out.tabular_numerals = in.tabular_numerals;
+        out.monospace = in.monospace;
+        out.small_caps = in.small_caps;
+        out.old_style_numerals = in.old_style_numerals;
+        out.weight = in.weight;
+        out.link = in.link;
+        if (in.foreground)
+            out.foreground = convert(*in.foreground);
+        if (in.background)
+            out.background = convert(*in.background);
+        out.underline = in.underline;
+        out.strikethrough = in.strikethrough;
+        return out;
+    }
+}
+
 ResolvedAttributes resolve(const TextAttributes& in)
 {
-    ResolvedAttributes out;
-    out.font = in.font;
-    out.scale = in.scale;
-    out.italic = in.italic;
-    out.tabular_numerals = in.tabular_numerals;
-    out.monospace = in.monospace;
-    out.small_caps = in.small_caps;
-    out.old_style_numerals = in.old_style_numerals;
-    out.weight = in.weight;
-    out.link = in.link;
-    if (in.foreground)
-        out.foreground = resolve_color(*in.foreground);
-    if (in.background)
-        out.background = resolve_color(*in.background);
-    out.underline = in.underline;
-    out.strikethrough = in.strikethrough;
-    return out;
+    return with_colors<ResolvedAttributes>(in, [](const Color& color) { return resolve_color(color); });
 }
 
 TextAttributes unresolve(const ResolvedAttributes& in)
 {
-    TextAttributes out;
-    out.font = in.font;
-    out.scale = in.scale;
-    out.italic = in.italic;
-    out.tabular_numerals = in.tabular_numerals;
-    out.monospace = in.monospace;
-    out.small_caps = in.small_caps;
-    out.old_style_numerals = in.old_style_numerals;
-    out.weight = in.weight;
-    out.link = in.link;
-    if (in.foreground)
-        out.foreground = Color::rgba(*in.foreground);
-    if (in.background)
-        out.background = Color::rgba(*in.background);
-    out.underline = in.underline;
-    out.strikethrough = in.strikethrough;
-    return out;
+    return with_colors<TextAttributes>(in, [](const Rgba& color) { return Color::rgba(color); });
 }
 
 std::vector<StyledSegment> StyledText::segments(const Font& base) const

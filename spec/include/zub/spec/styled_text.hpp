@@ -21,8 +21,8 @@ struct LineDecoration {
     friend bool operator==(const LineDecoration&, const LineDecoration&) = default;
 };
 
-// Character attributes with colours still described against the theme.
-struct TextAttributes {
+// Character attributes, with colours as `ColorValue`: theme descriptions or resolved values.
+template <class ColorValue> struct CharacterAttributes {
     Font font;
     double scale { 1.0 };
     bool italic { false };
@@ -32,28 +32,19 @@ struct TextAttributes {
     bool old_style_numerals { false };
     std::optional<FontWeight> weight;
     std::optional<std::string> link;
-    std::optional<Color> foreground;
-    std::optional<Color> background;
+    std::optional<ColorValue> foreground;
+    std::optional<ColorValue> background;
     std::optional<LineDecoration> underline;
     std::optional<LineDecoration> strikethrough;
+
+    friend bool operator==(const CharacterAttributes&, const CharacterAttributes&) = default;
 };
 
-// The same attributes with foreground and background resolved against the palette in force.
-struct ResolvedAttributes {
-    Font font;
-    double scale { 1.0 };
-    bool italic { false };
-    bool tabular_numerals { false };
-    bool monospace { false };
-    bool small_caps { false };
-    bool old_style_numerals { false };
-    std::optional<FontWeight> weight;
-    std::optional<std::string> link;
-    std::optional<Rgba> foreground;
-    std::optional<Rgba> background;
-    std::optional<LineDecoration> underline;
-    std::optional<LineDecoration> strikethrough;
+// Character attributes with colours still described against the theme.
+struct TextAttributes : CharacterAttributes<Color> { };
 
+// The same attributes with foreground and background resolved against the palette in force.
+struct ResolvedAttributes : CharacterAttributes<Rgba> {
     // The attributes of unstyled text in `base`.
     static ResolvedAttributes neutral(const Font& base);
 
