@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include <zub/core/native_event.hpp>
 #include <zub/core/node_id.hpp>
@@ -12,6 +13,7 @@
 #include <zub/gtk/widget_surface.hpp>
 #include <zub/gtk/window_escape.hpp>
 #include <zub/pieces/cover.hpp>
+#include <zub/process/ffi_guard.hpp>
 
 #include "thread_registries.hpp"
 
@@ -42,50 +44,87 @@ namespace {
             gtk_fixed_remove(GTK_FIXED(parent), cover);
     }
 
-    int clamp_to_int(int64_t value)
+    // The area a cover in the root container spreads over: the root's parent, else the root.
+    std::pair<int, int> area_size(GtkWidget* root)
     {
-        return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+        GtkWidget* area = gtk_widget_get_parent(root) ? gtk_widget_get_parent(root) : root;
+        return { gtk_widget_get_width(area), gtk_widget_get_height(area) };
+    }
+
+    void place_in_root(GtkWidget* cover, GtkWidget* root, int width, int height)
+    {
+        CoverPlacement place
+            = cover_placement(height, container_registries().sheet_covers.contains(widget_key(cover)));
+        gtk_fixed_move(GTK_FIXED(root), cover, 0, place.y);
+        gtk_widget_set_size_request(cover, std::max(width, 0), place.height);
+        emit_native_event(cover_key(cover), NativeEvent::resized(double(std::max(width, 0)), double(place.height)));
+    }
+
+    constexpr const char* PENDING_PLACEMENT = "zub-cover-pending-placement";
+
+    // A cover shown before its window had a size is laid out after the first frame that gave it one.
+    gboolean place_when_allocated(GtkWidget* cover, GdkFrameClock*, gpointer)
+    {
+        gboolean again = G_SOURCE_REMOVE;
+        zub::process::ffi_guard([&] {
+            GtkWidget* root = gtk_widget_get_parent(cover);
+            if (!root || !GTK_IS_FIXED(root) || !gtk_widget_get_visible(cover))
+                return; // dismissed or moved meanwhile
+            auto [width, height] = area_size(root);
+            if (width <= 0 || height <= 0) {
+                again = G_SOURCE_CONTINUE;
+                return;
+            }
+            place_in_root(cover, root, width, height);
+        });
+        if (!again)
+            g_object_set_data(G_OBJECT(cover), PENDING_PLACEMENT, nullptr);
+        return again;
+    }
+
+    void cancel_pending_placement(GtkWidget* cover)
+    {
+        if (guint id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(cover), PENDING_PLACEMENT))) {
+            gtk_widget_remove_tick_callback(cover, id);
+            g_object_set_data(G_OBJECT(cover), PENDING_PLACEMENT, nullptr);
+        }
     }
 
     void show(GtkWidget* cover, const CoverUpdate& update, GtkWidget* root)
     {
         // Without a root the cover keeps its surface and stays where it is.
-        int width = 0, height = 0;
-        if (root) {
-            GtkWidget* area = gtk_widget_get_parent(root) ? gtk_widget_get_parent(root) : root;
-            width = gtk_widget_get_width(area);
-            height = gtk_widget_get_height(area);
-        }
+        auto [width, height] = root ? area_size(root) : std::pair<int, int> {};
         bool lower_half = container_registries().sheet_covers.contains(widget_key(cover));
-        CoverPlacement place = cover_placement(height, lower_half);
         if (update.background) {
             gtk_widget_remove_css_class(cover, "background");
-            apply_surface(cover, *update.background, double(width), double(place.height));
+            apply_surface(cover, *update.background, double(width), double(cover_placement(height, lower_half).height));
         } else {
             clear_surface(cover);
             gtk_widget_add_css_class(cover, "background");
         }
         if (!root || !GTK_IS_FIXED(root))
             return;
+        cancel_pending_placement(cover);
         // The node keeps its own reference to the widget while it moves.
         g_object_ref(cover);
         take_out_of_fixed(cover);
         if (!gtk_widget_get_parent(cover))
             gtk_fixed_put(GTK_FIXED(root), cover, 0, 0);
-        bool placed = gtk_widget_get_parent(cover) == root;
-        if (placed) {
-            gtk_fixed_move(GTK_FIXED(root), cover, 0, place.y);
-            gtk_widget_set_size_request(cover, width, clamp_to_int(place.height));
+        if (gtk_widget_get_parent(cover) == root) {
             gtk_widget_set_visible(cover, TRUE);
-            uint64_t key = cover_key(cover);
-            push_shown_cover(cover, key, container_registries().escape_covers.contains(widget_key(cover)));
-            emit_native_event(key, NativeEvent::resized(double(width), double(place.height)));
+            push_shown_cover(cover, cover_key(cover), container_registries().escape_covers.contains(widget_key(cover)));
+            place_in_root(cover, root, width, height);
+            if (width <= 0 || height <= 0) {
+                guint id = gtk_widget_add_tick_callback(cover, place_when_allocated, nullptr, nullptr);
+                g_object_set_data(G_OBJECT(cover), PENDING_PLACEMENT, GUINT_TO_POINTER(id));
+            }
         }
         g_object_unref(cover);
     }
 
     void dismiss(GtkWidget* cover)
     {
+        cancel_pending_placement(cover);
         gtk_widget_set_visible(cover, FALSE);
         take_out_of_fixed(cover);
         remove_shown_cover(cover);

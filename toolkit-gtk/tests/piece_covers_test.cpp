@@ -440,5 +440,49 @@ namespace {
         EXPECT_TRUE(run_until([&] { return size_request(widget_for(covered)) == std::make_pair(new_width, new_height); }));
     }
 
+    TEST_F(PieceCovers, ACoverShownBeforeItsWindowHasASizeIsLaidOutOnceItHasOne)
+    {
+        // A window of its own that is not on screen yet, with its tree.
+        zub::core::install_tree(nullptr);
+        gtk_window_destroy(GTK_WINDOW(window));
+        window = gtk_window_new();
+        gtk_window_set_default_size(GTK_WINDOW(window), 360, 240);
+        area = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        content = new_fixed_container();
+        gtk_widget_set_vexpand(content, TRUE);
+        gtk_box_append(GTK_BOX(area), content);
+        gtk_window_set_child(GTK_WINDOW(window), area);
+        zub::core::install_tree(make_gtk_tree(content, 360, 240));
+
+        NodeId cover = build(pieces::Cover(presented, content_builder()), holder());
+        set("early");
+        GtkWidget* widget = widget_for(cover);
+        EXPECT_EQ(gtk_widget_get_parent(widget), content);
+        EXPECT_TRUE(gtk_widget_get_visible(widget));
+
+        gtk_window_present(GTK_WINDOW(window));
+        auto positive = [&] {
+            for (const auto& [key, event] : log->of_kind(EventKind::Resized))
+                if (key == cover.key() && event.as<zub::core::payload::Point>()->y > 0)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(run_until(positive));
+        int width = gtk_widget_get_width(area), height = gtk_widget_get_height(area);
+        const auto* last = log->of_kind(EventKind::Resized).back().second.as<zub::core::payload::Point>();
+        EXPECT_EQ(std::make_pair(last->x, last->y), std::make_pair(double(width), double(height)));
+        EXPECT_EQ(size_request(widget), std::make_pair(width, height));
+        EXPECT_TRUE(run_until([&] { return size_request(widget_for(covered)) == std::make_pair(width, height); }));
+
+        // Laid out once: later frames report nothing more.
+        size_t reports = log->of_kind(EventKind::Resized).size();
+        for (int i = 0; i < 5; ++i) {
+            gtk_widget_queue_draw(widget);
+            run_until([] { return false; }, 0);
+            run_pending();
+        }
+        EXPECT_EQ(log->of_kind(EventKind::Resized).size(), reports);
+    }
+
 }
 }
