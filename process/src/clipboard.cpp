@@ -1,4 +1,5 @@
 #include <zub/process/clipboard.hpp>
+#include <zub/process/fd_io.hpp>
 #include <zub/process/utf8.hpp>
 
 #include <cerrno>
@@ -135,20 +136,6 @@ namespace {
         return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    bool write_all(int fd, std::string_view text)
-    {
-        size_t written = 0;
-        while (written < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            written += static_cast<size_t>(n);
-        }
-        return true;
-    }
-
     bool run_copy_tool(const Tool& tool, std::string_view text)
     {
         FileDescriptor null_fd(::open("/dev/null", O_RDWR | O_CLOEXEC));
@@ -164,7 +151,7 @@ namespace {
         bool delivered;
         {
             SigpipeBlock block;
-            delivered = write_all(write_end.get(), text);
+            delivered = process::write_all(write_end.get(), text);
         }
         if (!delivered) {
             ::kill(*child, SIGKILL);

@@ -1,5 +1,6 @@
 #include <zub/spec/symbols.hpp>
 
+#include <zub/process/fd_io.hpp>
 #include <zub/process/identity.hpp>
 #include <zub/spec/app_defaults.hpp>
 #include <zub/spec/resource.hpp>
@@ -191,20 +192,7 @@ namespace {
         int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0)
             return false;
-        const char* at = content.data();
-        size_t left = content.size();
-        bool ok = true;
-        while (left > 0) {
-            ssize_t n = ::write(fd, at, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            at += n;
-            left -= static_cast<size_t>(n);
-        }
+        bool ok = process::write_all(fd, content);
         ::fchmod(fd, 0644);
         ok = ::close(fd) == 0 && ok;
         if (!ok || ::rename(name.data(), target.c_str()) != 0) {

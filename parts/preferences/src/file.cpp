@@ -1,4 +1,5 @@
 #include <zub/preferences/file.hpp>
+#include <zub/process/fd_io.hpp>
 #include <zub/process/identity.hpp>
 #include <zub/process/utf8.hpp>
 #include <zub/reactive/log.hpp>
@@ -94,20 +95,6 @@ namespace {
         return out;
     }
 
-    bool write_all(int fd, std::string_view text)
-    {
-        size_t written = 0;
-        while (written < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            written += static_cast<size_t>(n);
-        }
-        return true;
-    }
-
     bool save_to(const fs::path& path, const PreferenceFile& file)
     {
         std::error_code ignored;
@@ -126,7 +113,7 @@ namespace {
         if (fd < 0)
             return false;
         // No explicit flush: readers see the old or the new file whole, and a change costs no disk sync.
-        bool written = write_all(fd, text);
+        bool written = process::write_all(fd, text);
         written = ::close(fd) == 0 && written;
         if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
             ::unlink(temporary.c_str());
