@@ -83,23 +83,6 @@ namespace {
         return out;
     }
 
-    std::string trim_white_space(const std::string& text)
-    {
-        std::u32string points;
-        for (size_t at = 0; at < text.size();)
-            points.push_back(utf8::next(text, at));
-        size_t begin = 0;
-        size_t end = points.size();
-        while (begin < end && utf8::is_white_space(points[begin]))
-            ++begin;
-        while (end > begin && utf8::is_white_space(points[end - 1]))
-            --end;
-        std::string out;
-        for (size_t i = begin; i < end; ++i)
-            utf8::append(out, points[i]);
-        return out;
-    }
-
     struct Candidate {
         std::optional<std::string> name;
         int preference { -1 };
@@ -235,7 +218,7 @@ std::optional<std::string> font_family_names(std::span<const uint8_t> content)
         } else {
             continue;
         }
-        text = trim_white_space(text);
+        text = utf8::trim_white_space(text);
         if (text.empty())
             continue;
         (name_id == 1 ? family : typographic).offer(std::move(text), preference);

@@ -85,21 +85,13 @@ std::optional<std::string> env_nonempty(const char* name)
 std::string sanitize_app_id(std::string_view raw)
 {
     // Pass 1, as code points so that the C1 controls (two bytes each) are caught too.
-    std::u32string points;
+    std::string replaced;
     for (size_t at = 0; at < raw.size();) {
         const char32_t cp = utf8::next(raw, at);
-        points.push_back(replaced_by_underscore(cp) ? U'_' : cp);
+        utf8::append(replaced, replaced_by_underscore(cp) ? U'_' : cp);
     }
     // Pass 2: trim white space at both ends.
-    size_t begin = 0;
-    size_t end = points.size();
-    while (begin < end && utf8::is_white_space(points[begin]))
-        ++begin;
-    while (end > begin && utf8::is_white_space(points[end - 1]))
-        --end;
-    std::string out;
-    for (size_t i = begin; i < end; ++i)
-        utf8::append(out, points[i]);
+    std::string out = utf8::trim_white_space(replaced);
     // Pass 3.
     if (out.empty() || out == "." || out == "..")
         return "zub-app";

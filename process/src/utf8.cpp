@@ -148,4 +148,21 @@ bool is_white_space(char32_t cp)
     }
 }
 
+std::string trim_white_space(std::string_view bytes)
+{
+    std::u32string points;
+    for (size_t at = 0; at < bytes.size();)
+        points.push_back(next(bytes, at));
+    size_t begin = 0;
+    size_t end = points.size();
+    while (begin < end && is_white_space(points[begin]))
+        ++begin;
+    while (end > begin && is_white_space(points[end - 1]))
+        --end;
+    std::string out;
+    for (size_t i = begin; i < end; ++i)
+        append(out, points[i]);
+    return out;
+}
+
 }

@@ -40,4 +40,27 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalSubpart)
     }
 }
 
+TEST(Utf8, TrimmingTakesUnicodeWhiteSpaceOffBothEndsOnly)
+{
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        { "nothing to trim", "a b", "a b" },
+        { "ascii blanks, tabs and line ends", " \t\na b\r\n ", "a b" },
+        { "no-break, ideographic and em spaces", "\xC2\xA0\xE3\x80\x80x\xE2\x80\x83", "x" },
+        { "next line and line separator", "\xC2\x85y\xE2\x80\xA8", "y" },
+        { "inner white space is kept", "a\xE3\x80\x80\xC2\xA0" "b", "a\xE3\x80\x80\xC2\xA0" "b" },
+        { "zero-width space is not white space", "\xE2\x80\x8Bz\xE2\x80\x8B", "\xE2\x80\x8Bz\xE2\x80\x8B" },
+        { "only white space", " \xC2\xA0\t", "" },
+        { "empty", "", "" },
+        { "an ill-formed byte is replaced and not trimmed", " \x80 ", R },
+        { "a truncated sequence at the end", "w \xE2\x82", "w " + R },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8::trim_white_space(c.in), c.out) << c.name;
+}
+
 }

@@ -25,4 +25,8 @@ void append(std::string& out, char32_t code_point);
 // Unicode White_Space.
 bool is_white_space(char32_t code_point);
 
+// The text without the white space at either end. It is read as `next` reads it, so an ill-formed
+// subsequence comes back as U+FFFD.
+std::string trim_white_space(std::string_view bytes);
+
 }
