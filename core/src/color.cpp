@@ -1,10 +1,13 @@
 #include <zub/core/geometry/color.hpp>
+#include <zub/process/utf8.hpp>
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "text_scan.hpp"
 
 namespace zub::core {
 
@@ -39,29 +42,6 @@ namespace {
         return { code, length };
     }
 
-    bool is_white_space(char32_t c)
-    {
-        switch (c) {
-        case 0x09:
-        case 0x0a:
-        case 0x0b:
-        case 0x0c:
-        case 0x0d:
-        case 0x20:
-        case 0x85:
-        case 0xa0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202f:
-        case 0x205f:
-        case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200a;
-        }
-    }
-
     // Splits on Unicode white space; leading and trailing white space yields no empty pieces.
     std::vector<std::string_view> split_white_space(std::string_view text)
     {
@@ -70,7 +50,7 @@ namespace {
         size_t at = 0;
         while (at < text.size()) {
             Decoded d = decode_forward(text, at);
-            if (is_white_space(d.code)) {
+            if (process::utf8::is_white_space(d.code)) {
                 if (at > start)
                     pieces.push_back(text.substr(start, at - start));
                 start = at + d.length;
@@ -90,17 +70,6 @@ namespace {
         const char* first = pieces.front().data();
         const char* last = pieces.back().data() + pieces.back().size();
         return { first, static_cast<size_t>(last - first) };
-    }
-
-    int hex_value(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
     // A decimal number in the usual floating-point syntax: optional sign, digits with an optional
@@ -176,19 +145,19 @@ std::optional<Color> Color::parse(std::string_view text)
         digits.remove_prefix(1);
     bool all_hex = !digits.empty();
     for (char c : digits)
-        all_hex = all_hex && hex_value(c) >= 0;
+        all_hex = all_hex && text::hex_value(c) >= 0;
     if (all_hex) {
         std::array<double, 4> parts { 0, 0, 0, 1 };
         switch (digits.size()) {
         case 3:
         case 4:
             for (size_t i = 0; i < digits.size(); ++i)
-                parts[i] = hex_value(digits[i]) / 15.0;
+                parts[i] = text::hex_value(digits[i]) / 15.0;
             break;
         case 6:
         case 8:
             for (size_t i = 0; i < digits.size() / 2; ++i)
-                parts[i] = (hex_value(digits[2 * i]) * 16 + hex_value(digits[2 * i + 1])) / 255.0;
+                parts[i] = (text::hex_value(digits[2 * i]) * 16 + text::hex_value(digits[2 * i + 1])) / 255.0;
             break;
         default:
             return std::nullopt;

@@ -2,20 +2,11 @@
 
 #include <zub/process/utf8.hpp>
 
+#include "text_scan.hpp"
+
 namespace zub::core {
 
 namespace {
-
-    int hex_value(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 
     // Calls `piece` for every non-empty piece of `text` between separators.
     template <class F> void for_each_piece(std::string_view text, char separator, F&& piece)
@@ -41,8 +32,8 @@ std::string decode_route_component(std::string_view raw)
     bytes.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '%' && i + 2 < raw.size()) {
-            int high = hex_value(raw[i + 1]);
-            int low = hex_value(raw[i + 2]);
+            int high = text::hex_value(raw[i + 1]);
+            int low = text::hex_value(raw[i + 2]);
             if (high >= 0 && low >= 0) {
                 bytes.push_back(static_cast<char>(high * 16 + low));
                 i += 2;

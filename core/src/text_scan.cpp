@@ -1,6 +1,7 @@
 #include "text_scan.hpp"
 
 #include <zub/core/geometry/color.hpp>
+#include <zub/process/utf8.hpp>
 
 #include <charconv>
 #include <cstdint>
@@ -47,13 +48,6 @@ bool is_valid_utf8(std::string_view bytes)
 
 namespace {
 
-    bool is_white_space(uint32_t c)
-    {
-        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-            || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-            || c == 0x3000;
-    }
-
     // Decodes the character starting at `at` of valid UTF-8; sets `length`.
     uint32_t decode_at(std::string_view text, size_t at, size_t& length)
     {
@@ -76,7 +70,7 @@ std::string_view trim_unicode_whitespace(std::string_view text)
     size_t begin = 0;
     while (begin < text.size()) {
         size_t length;
-        if (!is_white_space(decode_at(text, begin, length)))
+        if (!process::utf8::is_white_space(decode_at(text, begin, length)))
             break;
         begin += length;
     }
@@ -87,7 +81,7 @@ std::string_view trim_unicode_whitespace(std::string_view text)
         while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
             --start;
         size_t length;
-        if (!is_white_space(decode_at(text, start, length)))
+        if (!process::utf8::is_white_space(decode_at(text, start, length)))
             break;
         end = start;
     }
@@ -176,6 +170,17 @@ std::string quoted(std::string_view text)
     }
     out += '"';
     return out;
+}
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 }
