@@ -79,13 +79,10 @@ namespace {
             activation->done = true;
             ApplicationConfig config = std::move(activation->config);
             auto mount = std::move(activation->mount);
-            AppWindowParts parts
-                = create_app_window(GTK_APPLICATION(application), config.title, config.width, config.height);
+            AppWindowParts parts = create_app_window(
+                GTK_APPLICATION(application), config.title, config.width, config.height, config.chrome);
             watch_window_state(parts.window, std::nullopt);
             g_signal_connect(parts.window, "close-request", G_CALLBACK(main_window_close_requested), application);
-            if (config.min_size)
-                gtk_widget_set_size_request(parts.content, saturate_to_i32(config.min_size->first),
-                    saturate_to_i32(config.min_size->second));
             if (mount)
                 mount(MountRequest {
                     GTK_APPLICATION(application), parts.content, config.width, config.height });

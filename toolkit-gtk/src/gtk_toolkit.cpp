@@ -25,6 +25,7 @@
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget.hpp>
+#include <zub/gtk/window_chrome.hpp>
 #include <zub/gtk/window_escape.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/host_props.hpp>
@@ -346,13 +347,19 @@ void GtkToolkit::set_window_drag_region(const NativeView& widget, bool enabled)
 uint8_t GtkToolkit::native_support(uint8_t feature)
 {
     using zub::core::Cap;
-    // Only the image work is answered here so far; everything else keeps the toolkit default.
+    // Only the image work and transparent windows are answered here so far; everything else keeps
+    // the toolkit default.
     switch (Cap(feature)) {
     case Cap::ImageDecode:
     case Cap::ImageEncode:
     case Cap::ImageProperties:
     case Cap::CanvasBitmap:
         return uint8_t(zub::core::native_support_answer(feature, zub::core::RuntimeCapabilities {}));
+    case Cap::TransparentWindow: {
+        zub::core::RuntimeCapabilities probed;
+        probed.transparent_window = transparent_windows_supported();
+        return uint8_t(zub::core::native_support_answer(feature, probed));
+    }
     default:
         return ToolkitHooks::native_support(feature);
     }

@@ -75,6 +75,18 @@ zub::spec::AppConfig prepare_launch_config(zub::spec::AppConfig config)
     return config;
 }
 
+zub::core::WindowChromeOptions window_chrome_of(const zub::spec::AppConfig& config)
+{
+    zub::core::WindowChromeOptions chrome;
+    chrome.title_bar_style = config.options[TITLE_BAR_STYLE_OPTION];
+    chrome.background_style = config.options[BACKGROUND_STYLE_OPTION];
+    chrome.decorated = config.options[DECORATED_OPTION] != 0;
+    chrome.resizable = config.options[RESIZABLE_OPTION] != 0;
+    if (config.min_size)
+        chrome.min_size = zub::core::Size { config.min_size->first, config.min_size->second };
+    return chrome;
+}
+
 namespace {
 
     zub::core::WindowConfig window_config_of(const zub::spec::AppConfig& config)
@@ -86,6 +98,7 @@ namespace {
         window.width = config.size.first;
         window.height = config.size.second;
         window.frame_key = config.window_id;
+        window.chrome = window_chrome_of(config);
         return window;
     }
 
@@ -122,7 +135,7 @@ void launch(ToolkitContext toolkit, zub::spec::AppConfig config, RootBuilder roo
     // Documents named on the command line reach the application once, through the mount's queue,
     // so GTK's argument list carries none of them.
     run_gtk_application(
-        ApplicationConfig { config.title, config.size.first, config.size.second, config.min_size },
+        ApplicationConfig { config.title, config.size.first, config.size.second, window_chrome_of(config) },
         std::move(mount), {});
     zub::core::lifecycle_transition(zub::core::LifecyclePhase::DidExit);
 }

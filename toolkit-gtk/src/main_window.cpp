@@ -36,8 +36,8 @@ WindowSize window_frame_size(GtkWidget* window)
         padding.top + padding.bottom + border.top + border.bottom };
 }
 
-AppWindowParts create_app_window(
-    GtkApplication* application, const std::string& title, double width, double height)
+AppWindowParts create_app_window(GtkApplication* application, const std::string& title, double width,
+    double height, const zub::core::WindowChromeOptions& chrome)
 {
     AppWindowParts parts;
     parts.window = adw_application_window_new(application);
@@ -49,13 +49,19 @@ AppWindowParts create_app_window(
     parts.header_bar = adw_header_bar_new();
     parts.toast_overlay = adw_toast_overlay_new();
     adw_toast_overlay_set_child(ADW_TOAST_OVERLAY(parts.toast_overlay), parts.content);
-    build_window_chrome(parts.window, parts.toast_overlay, parts.header_bar, 0);
+    build_window_chrome(parts.window, parts.toast_overlay, parts.header_bar, chrome);
     install_window_escape(parts.window);
 
-    int header_height = 0;
-    gtk_widget_measure(
-        parts.header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header_height, nullptr, nullptr);
-    WindowSize size = main_window_default_size(width, height, header_height);
+    std::optional<WindowChrome> built = window_chrome(parts.window);
+    if (!built || !built->header_bar)
+        parts.header_bar = nullptr; // released by the chrome: the content takes the whole window
+    WindowSize size { saturate_to_i32(width), saturate_to_i32(height) };
+    if (parts.header_bar) {
+        int header_height = 0;
+        gtk_widget_measure(
+            parts.header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header_height, nullptr, nullptr);
+        size = main_window_default_size(width, height, header_height);
+    }
     WindowSize frame = window_frame_size(parts.window);
     gtk_window_set_default_size(GTK_WINDOW(parts.window), size.width + frame.width, size.height + frame.height);
     return parts;

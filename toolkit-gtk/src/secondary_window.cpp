@@ -74,8 +74,8 @@ namespace {
         });
     }
 
-    // The content is the window's size less its header bar; a new size reaches the root node
-    // once the notification that found it is over.
+    // The content is the window's size less its frame and its header bar when it shows one; a new
+    // size reaches the root node once the notification that found it is over.
     void size_changed(GObject* window, GParamSpec*, gpointer)
     {
         zub::process::ffi_guard([&] {
@@ -84,9 +84,11 @@ namespace {
                 return;
             int width = 0, height = 0;
             gtk_window_get_default_size(GTK_WINDOW(window), &width, &height);
-            int header = 0;
-            gtk_widget_measure(entry->header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header, nullptr, nullptr);
-            height -= header < 1 ? FALLBACK_HEADER_HEIGHT : header;
+            if (entry->header_bar) {
+                int header = 0;
+                gtk_widget_measure(entry->header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header, nullptr, nullptr);
+                height -= header < 1 ? FALLBACK_HEADER_HEIGHT : header;
+            }
             WindowSize frame = window_frame_size(GTK_WIDGET(window));
             width -= frame.width;
             height -= frame.height;
@@ -114,7 +116,7 @@ zub::core::NativeView open_secondary_window(uint64_t node_key, const zub::core::
     if (!application || !GTK_IS_APPLICATION(application))
         return nullptr;
     AppWindowParts parts = create_app_window(GTK_APPLICATION(application), std::string(description.title),
-        description.width, description.height);
+        description.width, description.height, description.chrome);
     auto entry = std::make_shared<SecondaryWindow>();
     entry->node_key = node_key;
     entry->window = parts.window;

@@ -6,6 +6,8 @@
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget.hpp>
 
+#include "window_shell.hpp"
+
 namespace zub::gtk {
 
 namespace {
@@ -54,6 +56,37 @@ namespace {
         chrome.window_controls.push_back(controls);
         return box;
     }
+
+    constexpr const char* TRANSPARENT_WINDOW_STYLE
+        = "window.zub-transparent, window.zub-transparent > * { background: none; box-shadow: none; }";
+    constexpr guint TRANSPARENT_WINDOW_STYLE_PRIORITY = 600;
+    constexpr const char* TRANSPARENT_STYLE_KEY = "zub-transparent-window-css";
+
+    // Installs the style sheet for the default display the first time; the display keeps it.
+    void make_window_transparent(GtkWidget* window)
+    {
+        GdkDisplay* display = gdk_display_get_default();
+        if (display && !g_object_get_data(G_OBJECT(display), TRANSPARENT_STYLE_KEY)) {
+            GtkCssProvider* provider = gtk_css_provider_new();
+            gtk_css_provider_load_from_data(provider, TRANSPARENT_WINDOW_STYLE, -1);
+            gtk_style_context_add_provider_for_display(
+                display, GTK_STYLE_PROVIDER(provider), TRANSPARENT_WINDOW_STYLE_PRIORITY);
+            g_object_set_data_full(G_OBJECT(display), TRANSPARENT_STYLE_KEY, provider, g_object_unref);
+        }
+        gtk_widget_add_css_class(window, TRANSPARENT_WINDOW_CLASS);
+    }
+}
+
+GtkCssProvider* transparent_window_css()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display ? static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(display), TRANSPARENT_STYLE_KEY)) : nullptr;
+}
+
+bool transparent_windows_supported()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display && gdk_display_is_composited(display) && gdk_display_is_rgba(display);
 }
 
 std::string filter_decoration_layout(std::string_view layout, bool closable, bool minimizable, bool maximizable)
@@ -110,6 +143,15 @@ DoubleClickAction double_click_action(std::optional<std::string_view> setting)
 
 void build_window_chrome(GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, uint8_t title_bar_style)
 {
+    zub::core::WindowChromeOptions options;
+    options.title_bar_style = title_bar_style;
+    build_window_chrome(window, content, header_bar, options);
+}
+
+void build_window_chrome(
+    GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, const zub::core::WindowChromeOptions& options)
+{
+    uint8_t title_bar_style = options.title_bar_style;
     WindowChrome chrome;
     if (title_bar_style == 0) {
 #if ADW_CHECK_VERSION(1, 4, 0)
@@ -141,7 +183,19 @@ void build_window_chrome(GtkWidget* window, GtkWidget* content, GtkWidget* heade
         g_object_unref(header_bar);
         set_window_content(window, content);
     }
+    if (GTK_IS_WINDOW(window)) {
+        gtk_window_set_resizable(GTK_WINDOW(window), options.resizable);
+        if (!options.decorated)
+            make_window_undecorated(GTK_WINDOW(window));
+    }
+    if (options.background_style == zub::core::WindowChromeOptions::TRANSPARENT_BACKGROUND)
+        make_window_transparent(window);
     toolkit_state().window_chromes.insert(widget_key(window), chrome);
+    // The header bar's height is read from the chrome record, so the minimum follows it.
+    if (options.min_size && GTK_IS_WINDOW(window))
+        apply_window_attribute(GTK_WINDOW(window),
+            WindowAttribute { WindowAttribute::MinimumSize {
+                std::make_pair(options.min_size->width, options.min_size->height) } });
     refresh_window_controls(window);
 }
 

@@ -47,7 +47,9 @@ namespace {
 #include <zub/core/node_id.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/gtk_toolkit.hpp>
+#include <zub/gtk/main_window.hpp>
 #include <zub/gtk/widget.hpp>
+#include <zub/gtk/window_chrome.hpp>
 
 #include "event_log.hpp"
 
@@ -114,6 +116,61 @@ namespace {
         }
     }
 
+    TEST(RunApplication, TheMainWindowIsFramedByItsConfiguration)
+    {
+        zub::core::WindowChromeOptions bare;
+        bare.title_bar_style = 1;
+        bare.decorated = false;
+        bare.resizable = false;
+        bare.background_style = zub::core::WindowChromeOptions::TRANSPARENT_BACKGROUND;
+        bare.min_size = zub::core::Size { 250, 100 };
+        struct Case {
+            const char* name;
+            zub::core::WindowChromeOptions chrome;
+        } cases[] = {
+            { "defaults", {} },
+            { "controls over the content, undecorated, fixed, transparent", bare },
+        };
+        int round = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            zub::testing::ScopedEnv id("ZUB_APP_ID", "org.zub.ChromeTest" + std::to_string(++round));
+            struct Seen {
+                bool decorated { false }, resizable { false }, transparent { false }, header_shown { false };
+                int min_width { 0 }, min_height { 0 }, width { 0 }, height { 0 };
+                WindowSize frame;
+            } seen;
+            run_gtk_application(
+                ApplicationConfig { "Chrome", 300, 200, c.chrome },
+                [&](const MountRequest& request) {
+                    GtkWidget* window = GTK_WIDGET(gtk_widget_get_root(request.root));
+                    seen.decorated = gtk_window_get_decorated(GTK_WINDOW(window));
+                    seen.resizable = gtk_window_get_resizable(GTK_WINDOW(window));
+                    seen.transparent = gtk_widget_has_css_class(window, TRANSPARENT_WINDOW_CLASS);
+                    seen.header_shown = window_chrome(window) && window_chrome(window)->header_bar;
+                    gtk_widget_get_size_request(window, &seen.min_width, &seen.min_height);
+                    gtk_window_get_default_size(GTK_WINDOW(window), &seen.width, &seen.height);
+                    seen.frame = window_frame_size(window);
+                    quit_soon(request.application);
+                },
+                {});
+            EXPECT_EQ(seen.decorated, c.chrome.decorated);
+            EXPECT_EQ(seen.resizable, c.chrome.resizable);
+            EXPECT_EQ(seen.transparent, c.chrome.background_style == 4);
+            EXPECT_EQ(seen.header_shown, c.chrome.title_bar_style == 0);
+            EXPECT_EQ(seen.width, 300 + seen.frame.width);
+            if (c.chrome.min_size) {
+                // Controls over the content add nothing to the content's height.
+                EXPECT_EQ(seen.min_width, 250 + seen.frame.width);
+                EXPECT_EQ(seen.min_height, 100 + seen.frame.height);
+                EXPECT_EQ(seen.height, 200 + seen.frame.height);
+            } else {
+                EXPECT_EQ(seen.min_width, -1);
+                EXPECT_EQ(seen.min_height, -1);
+                EXPECT_GT(seen.height, 200 + seen.frame.height) << "the header bar comes on top";
+            }
+        }
+    }
 
     // Closing the main window quits the application even with another window open, unless the
     // application is held: then the application keeps running and the window root hears of it.

@@ -1,3 +1,4 @@
+#include <array>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,43 @@ namespace {
             EXPECT_EQ(prepared.size, c.size);
             EXPECT_EQ(prepared.min_size, config.min_size);
         }
+    }
+
+    TEST(LaunchConfig, TheOptionBytesAndMinimumSizeGiveTheWindowsChrome)
+    {
+        using Options = std::array<uint8_t, 7>;
+        struct Case {
+            const char* name;
+            Options options;
+            uint8_t title_bar_style;
+            uint8_t background_style;
+            bool decorated, resizable;
+        } cases[] = {
+            { "defaults", zub::spec::AppConfig {}.options, 0, 0, true, true },
+            { "controls over the content", { 1, 0, 1, 1, 0, 0, 3 }, 1, 0, true, true },
+            { "content alone", { 2, 0, 1, 1, 0, 0, 3 }, 2, 0, true, true },
+            { "transparent", { 0, 4, 1, 1, 0, 0, 3 }, 0, 4, true, true },
+            { "undecorated", { 0, 0, 0, 1, 0, 0, 3 }, 0, 0, false, true },
+            { "any non-zero byte is true", { 0, 0, 7, 9, 0, 0, 3 }, 0, 0, true, true },
+            { "fixed size", { 0, 0, 1, 0, 0, 0, 3 }, 0, 0, true, false },
+            { "the later bytes are not read", { 0, 0, 1, 1, 5, 6, 0 }, 0, 0, true, true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            zub::spec::AppConfig config;
+            config.options = c.options;
+            zub::core::WindowChromeOptions chrome = window_chrome_of(config);
+            EXPECT_EQ(chrome.title_bar_style, c.title_bar_style);
+            EXPECT_EQ(chrome.background_style, c.background_style);
+            EXPECT_EQ(chrome.decorated, c.decorated);
+            EXPECT_EQ(chrome.resizable, c.resizable);
+            EXPECT_EQ(chrome.min_size, std::nullopt);
+        }
+        zub::spec::AppConfig sized;
+        sized.min_size = zub::spec::SizePair { 640, 480 };
+        EXPECT_EQ(window_chrome_of(sized).min_size, (zub::core::Size { 640, 480 }));
+        EXPECT_EQ(window_chrome_of(zub::spec::AppConfig {}), zub::core::WindowChromeOptions {})
+            << "the default configuration keeps the plain window";
     }
 
     TEST(LaunchConfig, TheNameDefaultsToANonEmptyTitle)

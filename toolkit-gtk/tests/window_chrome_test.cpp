@@ -2,6 +2,9 @@
 
 #include <adwaita.h>
 
+#include <zub/core/native_support.hpp>
+#include <zub/gtk/gtk_toolkit.hpp>
+#include <zub/gtk/main_window.hpp>
 #include <zub/gtk/window_chrome.hpp>
 
 namespace zub::gtk {
@@ -119,6 +122,176 @@ namespace {
         set_window_abilities(window, true, false);
         EXPECT_STREQ(gtk_window_controls_get_decoration_layout(GTK_WINDOW_CONTROLS(chrome->window_controls[1])),
             "menu:minimize,close");
+    }
+
+    TEST_F(WindowChromeTest, OverlaidControlBoxesTakeTheFallbackHeightWhenTheHeaderMeasuresNothing)
+    {
+        GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0); // natural height 0
+        build_window_chrome(window, content, header, 1);
+        std::optional<WindowChrome> chrome = window_chrome(window);
+        ASSERT_TRUE(chrome);
+        EXPECT_EQ(chrome->header_height, FALLBACK_HEADER_HEIGHT);
+        ASSERT_EQ(chrome->window_controls.size(), 2u);
+        for (GtkWidget* controls : chrome->window_controls) {
+            int height = 0;
+            g_object_get(gtk_widget_get_parent(controls), "height-request", &height, nullptr);
+            EXPECT_EQ(height, 47);
+        }
+    }
+
+    // A window of its own for each build, so that one row's options cannot leak into the next.
+    struct OwnWindow {
+        GtkWidget* window { nullptr };
+        OwnWindow()
+            : window(adw_window_new())
+        {
+            g_object_ref_sink(window);
+        }
+        ~OwnWindow()
+        {
+            gtk_window_destroy(GTK_WINDOW(window));
+            g_object_unref(window);
+        }
+        OwnWindow(const OwnWindow&) = delete;
+        OwnWindow& operator=(const OwnWindow&) = delete;
+    };
+
+    zub::core::WindowChromeOptions chrome_options(
+        uint8_t title_bar_style, bool decorated, bool resizable, uint8_t background, std::optional<zub::core::Size> min = {})
+    {
+        zub::core::WindowChromeOptions options;
+        options.title_bar_style = title_bar_style;
+        options.decorated = decorated;
+        options.resizable = resizable;
+        options.background_style = background;
+        options.min_size = min;
+        return options;
+    }
+
+    TEST_F(WindowChromeTest, TheOptionsSetDecorationsResizingAndBackground)
+    {
+        struct Case {
+            const char* name;
+            zub::core::WindowChromeOptions options;
+            bool header_shown, decorated, resizable, transparent;
+        };
+        const Case cases[] = {
+            { "defaults", {}, true, true, true, false },
+            { "undecorated", chrome_options(0, false, true, 0), true, false, true, false },
+            { "fixed size", chrome_options(0, true, false, 0), true, true, false, false },
+            { "transparent", chrome_options(2, true, true, 4), false, true, true, true },
+            { "other background styles stay opaque", chrome_options(0, true, true, 3), true, true, true, false },
+            { "controls over the content, undecorated", chrome_options(1, false, false, 0), false, false, false, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            OwnWindow own;
+            GtkWidget* header = adw_header_bar_new();
+            build_window_chrome(own.window, gtk_fixed_new(), header, c.options);
+            ASSERT_TRUE(window_chrome(own.window));
+            EXPECT_EQ(window_chrome(own.window)->header_bar, c.header_shown ? header : nullptr);
+            EXPECT_EQ(bool(gtk_window_get_decorated(GTK_WINDOW(own.window))), c.decorated);
+            EXPECT_EQ(bool(gtk_window_get_resizable(GTK_WINDOW(own.window))), c.resizable);
+            EXPECT_EQ(bool(gtk_widget_has_css_class(own.window, TRANSPARENT_WINDOW_CLASS)), c.transparent);
+            int width = 0, height = 0;
+            gtk_widget_get_size_request(own.window, &width, &height);
+            EXPECT_EQ(width, -1) << "no minimum size was asked for";
+            EXPECT_EQ(height, -1);
+        }
+    }
+
+    TEST_F(WindowChromeTest, TransparentWindowsShareOneStyleSheet)
+    {
+        OwnWindow first, second, plain;
+        build_window_chrome(first.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(0, true, true, 4));
+        GtkCssProvider* installed = transparent_window_css();
+        ASSERT_TRUE(installed);
+        char* sheet = gtk_css_provider_to_string(installed);
+        std::string text = sheet;
+        g_free(sheet);
+        EXPECT_NE(text.find("window.zub-transparent"), std::string::npos) << text;
+        EXPECT_NE(text.find("background"), std::string::npos) << text;
+
+        build_window_chrome(second.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(2, true, true, 4));
+        build_window_chrome(plain.window, gtk_fixed_new(), adw_header_bar_new(), zub::core::WindowChromeOptions {});
+        EXPECT_EQ(transparent_window_css(), installed) << "the second transparent window installs nothing new";
+        EXPECT_TRUE(gtk_widget_has_css_class(first.window, TRANSPARENT_WINDOW_CLASS));
+        EXPECT_TRUE(gtk_widget_has_css_class(second.window, TRANSPARENT_WINDOW_CLASS));
+        EXPECT_FALSE(gtk_widget_has_css_class(plain.window, TRANSPARENT_WINDOW_CLASS));
+    }
+
+    // The capture-phase primary click gestures and the motion controllers on a widget.
+    std::pair<std::vector<GtkEventController*>, std::vector<GtkEventController*>> edge_controllers(GtkWidget* widget)
+    {
+        std::vector<GtkEventController*> presses, motions;
+        GListModel* controllers = gtk_widget_observe_controllers(widget);
+        for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+            auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
+            if (GTK_IS_GESTURE_CLICK(controller)
+                && gtk_event_controller_get_propagation_phase(controller) == GTK_PHASE_CAPTURE
+                && gtk_gesture_single_get_button(GTK_GESTURE_SINGLE(controller)) == GDK_BUTTON_PRIMARY)
+                presses.push_back(controller);
+            if (GTK_IS_EVENT_CONTROLLER_MOTION(controller))
+                motions.push_back(controller);
+            g_object_unref(controller);
+        }
+        g_object_unref(controllers);
+        return { presses, motions };
+    }
+
+    TEST_F(WindowChromeTest, AnUndecoratedWindowResizesByItsBorders)
+    {
+        OwnWindow decorated, undecorated;
+        build_window_chrome(decorated.window, gtk_fixed_new(), adw_header_bar_new(), zub::core::WindowChromeOptions {});
+        build_window_chrome(undecorated.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(0, false, true, 0));
+        auto [plain_presses, plain_motions] = edge_controllers(decorated.window);
+        auto [presses, motions] = edge_controllers(undecorated.window);
+        EXPECT_EQ(presses.size(), plain_presses.size() + 1);
+        ASSERT_EQ(motions.size(), plain_motions.size() + 1);
+
+        // The pointer in the top-left band shows the corner's resize cursor (the border controller
+        // is the one added last, which the list gives first; the window's own need a surface).
+        g_signal_emit_by_name(motions.front(), "motion", 2.0, 2.0);
+        GdkCursor* cursor = gtk_widget_get_cursor(undecorated.window);
+        ASSERT_TRUE(cursor);
+        EXPECT_STREQ(gdk_cursor_get_name(cursor), "nw-resize");
+    }
+
+    TEST_F(WindowChromeTest, AMinimumSizeAddsTheFrameAndOnlyAShownHeaderBar)
+    {
+        const zub::core::Size minimum { 320, 200 };
+        OwnWindow with_header, without_header;
+        build_window_chrome(
+            with_header.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(0, true, true, 0, minimum));
+        build_window_chrome(
+            without_header.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(2, true, true, 0, minimum));
+        GtkWidget* header = window_chrome(with_header.window)->header_bar;
+        ASSERT_TRUE(header);
+        int header_natural = 0;
+        gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header_natural, nullptr, nullptr);
+        ASSERT_GT(header_natural, 0);
+
+        int width = 0, height = 0;
+        gtk_widget_get_size_request(with_header.window, &width, &height);
+        WindowSize frame = window_frame_size(with_header.window);
+        EXPECT_EQ(width, 320 + frame.width);
+        EXPECT_EQ(height, 200 + header_natural + frame.height);
+        gtk_widget_get_size_request(without_header.window, &width, &height);
+        frame = window_frame_size(without_header.window);
+        EXPECT_EQ(width, 320 + frame.width);
+        EXPECT_EQ(height, 200 + frame.height);
+    }
+
+    TEST(TransparentWindows, SupportFollowsTheDisplaysCompositingAndAlpha)
+    {
+        ASSERT_TRUE(gtk_init_check());
+        GdkDisplay* display = gdk_display_get_default();
+        ASSERT_TRUE(display);
+        bool supported = gdk_display_is_composited(display) && gdk_display_is_rgba(display);
+        EXPECT_EQ(transparent_windows_supported(), supported);
+        GtkToolkit toolkit;
+        EXPECT_EQ(toolkit.native_support(uint8_t(zub::core::Cap::TransparentWindow)),
+            uint8_t(supported ? zub::core::Support::Native : zub::core::Support::Unsupported));
     }
 
     TEST_F(WindowChromeTest, AnyOtherStyleShowsTheContentAlone)

@@ -23,6 +23,8 @@ std::string application_id();
 #include <utility>
 #include <vector>
 
+#include <zub/core/window_types.hpp>
+
 namespace zub::gtk {
 
 // The argument list GLib sees: "zub", then, when documents were named, "--" and each of them, so
@@ -42,8 +44,8 @@ struct ApplicationConfig {
     std::string title;
     double width { 0.0 };
     double height { 0.0 };
-    // The smallest content size the window may take.
-    std::optional<std::pair<double, double>> min_size {};
+    // How the main window frames its content, with the smallest content size it may take.
+    zub::core::WindowChromeOptions chrome {};
 };
 
 // Whether the toolkit's application hold is on `application` (the core's status module holds it).

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <zub/core/window_types.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/spec/app_defaults.hpp>
 
@@ -57,6 +58,21 @@ void launch(ToolkitContext toolkit, zub::spec::AppConfig config, RootBuilder roo
 // tree operation runs, and frames requested from the installed tree. Safe to call again: the
 // posters stay the first ones, the per-thread hooks are replaced.
 void install_main_thread_hosts();
+
+// The option bytes of an AppConfig that the window code reads, by index. Bytes 4 to 6 are not read
+// by the window code.
+//   0 title-bar style (default 0): 0 a header bar, 1 window controls over the content, any other
+//     value the content alone;
+//   1 background style (default 0): 4 makes the window transparent;
+//   2 decorated (default 1): 0 leaves the window without decorations (its borders resize it);
+//   3 resizable (default 1): 0 keeps the window at its size.
+inline constexpr size_t TITLE_BAR_STYLE_OPTION = 0;
+inline constexpr size_t BACKGROUND_STYLE_OPTION = 1;
+inline constexpr size_t DECORATED_OPTION = 2;
+inline constexpr size_t RESIZABLE_OPTION = 3;
+
+// The main window's chrome from the configuration: the option bytes above and the minimum size.
+zub::core::WindowChromeOptions window_chrome_of(const zub::spec::AppConfig& config);
 
 // What `launch` does to the configuration before it is stored and handed to the window: the name
 // defaults to a non-empty title, and ZUB_WINDOW (when well-formed) replaces the size.

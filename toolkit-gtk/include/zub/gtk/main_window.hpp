@@ -6,6 +6,8 @@
 #include <adwaita.h>
 #include <gtk/gtk.h>
 
+#include <zub/core/window_types.hpp>
+
 // The application's top-level window: header bar, toast overlay and the content container into
 // which the tree's root widget is placed.
 namespace zub::gtk {
@@ -14,7 +16,7 @@ namespace zub::gtk {
 struct AppWindowParts {
     GtkWidget* window { nullptr }; // AdwApplicationWindow (owned by the application)
     GtkWidget* content { nullptr }; // the content container (new_fixed_container)
-    GtkWidget* header_bar { nullptr }; // AdwHeaderBar
+    GtkWidget* header_bar { nullptr }; // AdwHeaderBar; null when the window shows none
     GtkWidget* toast_overlay { nullptr }; // AdwToastOverlay
 };
 
@@ -38,10 +40,10 @@ WindowSize main_window_default_size(double width, double height, int header_heig
 // its outer size, so the frame comes on top of the content's size.
 WindowSize window_frame_size(GtkWidget* window);
 
-// Builds the window for `application`: title, then a vertical box of the header bar and the toast
-// overlay around the content (a toolbar view where libadwaita has one), and the default size that
-// gives the content `width` × `height`.
-AppWindowParts create_app_window(
-    GtkApplication* application, const std::string& title, double width, double height);
+// Builds the window for `application`: title, then the toast overlay around the content framed by
+// the chrome (by default a vertical box of the header bar and the overlay, a toolbar view where
+// libadwaita has one), and the default size that gives the content `width` × `height`.
+AppWindowParts create_app_window(GtkApplication* application, const std::string& title, double width,
+    double height, const zub::core::WindowChromeOptions& chrome = {});
 
 }

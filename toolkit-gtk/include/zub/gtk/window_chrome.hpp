@@ -8,6 +8,8 @@
 
 #include <gtk/gtk.h>
 
+#include <zub/core/window_types.hpp>
+
 // What frames a window's content: a header bar, window controls over the content, or nothing;
 // the window-control buttons kept in step with the desktop's decoration layout and the window's
 // own abilities; the title-bar double-click action.
@@ -37,7 +39,22 @@ struct WindowChrome {
 // Frames `content` for the window by the title-bar style (0 header bar above the content, 1 window
 // controls over it, anything else the content alone), makes the result the window's content (an
 // AdwApplicationWindow or AdwWindow), records the chrome and shows the buttons the layout asks for.
+// Then the rest of the options: resizable; without decorations the borders resize the window; a
+// transparent background; the minimum content size (the frame and a shown header bar come on top).
+// A header bar that is not shown is released.
+void build_window_chrome(
+    GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, const zub::core::WindowChromeOptions& options);
+// The same with every option but the title-bar style at its default.
 void build_window_chrome(GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, uint8_t title_bar_style);
+
+// The CSS class a transparent window carries.
+inline constexpr const char* TRANSPARENT_WINDOW_CLASS = "zub-transparent";
+// The style sheet that clears transparent windows' backgrounds; it is installed for the default
+// display with the first transparent window. Null before that.
+GtkCssProvider* transparent_window_css();
+// Whether the desktop can show through a window: the default display composites and has an
+// alpha channel.
+bool transparent_windows_supported();
 
 // The chrome recorded for the window, when there is one.
 std::optional<WindowChrome> window_chrome(GtkWidget* window);
