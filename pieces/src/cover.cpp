@@ -1,5 +1,6 @@
 #include <zub/core/accessors.hpp>
 #include <zub/core/native_event.hpp>
+#include <zub/core/navigation.hpp>
 #include <zub/core/node_handler.hpp>
 #include <zub/pieces/cover.hpp>
 #include <zub/reactive/effect.hpp>
@@ -169,6 +170,29 @@ NodeId Cover::build(NodeId parent)
             break;
         }
     });
+    if (m_own_stack) {
+        zub::reactive::Signal<std::optional<std::string>> presented = state->presented;
+        // The key shown; none as well once the key's signal is gone.
+        auto shown = [presented] { return presented.try_get_untracked().value_or(std::nullopt); };
+        zub::core::NavStackEntry stack;
+        stack.push = [presented](std::string_view key) {
+            presented.set(std::string(key));
+            return true;
+        };
+        stack.back = [presented, shown] {
+            if (!shown())
+                return false;
+            presented.set(std::nullopt);
+            return true;
+        };
+        stack.current = [shown] { return shown().value_or(std::string()); };
+        stack.path = [shown] {
+            std::optional<std::string> key = shown();
+            return key ? std::vector<std::string> { *key } : std::vector<std::string> {};
+        };
+        uint64_t id = zub::core::register_nav_stack(std::move(stack));
+        Scope::on_cleanup(state->build_scope, [id] { zub::core::unregister_navigation(id); });
+    }
     return state->node;
 }
 

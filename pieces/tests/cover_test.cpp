@@ -144,5 +144,56 @@ namespace {
         EXPECT_TRUE(take_updates().empty());
     }
 
+    TEST_F(Covers, AnOwnStackTakesOneBackStepAndThenLeavesBackToTheNavigationBelow)
+    {
+        // The navigation the cover sits over: counts the back steps that reach it.
+        int underlying_backs = 0;
+        zub::core::NavStackEntry below;
+        below.back = [&] {
+            ++underlying_backs;
+            return true;
+        };
+        below.current = [] { return std::string("page"); };
+        below.path = [] { return std::vector<std::string> { "page" }; };
+        uint64_t below_id = zub::core::register_nav_stack(std::move(below));
+
+        ScopeKey page = Scope::new_child();
+        zub::reactive::with_scope(page, [&] { return build_cover(Cover(presented, content()).own_stack()); });
+        std::optional<std::string> before = zub::core::current_route();
+
+        set("details");
+        EXPECT_NE(zub::core::current_route(), before) << "the shown key is part of the route";
+        take_updates();
+        EXPECT_TRUE(zub::core::navigate_back());
+        settle();
+        EXPECT_EQ(presented.get_untracked(), std::nullopt);
+        EXPECT_EQ(underlying_backs, 0) << "the cover took the step";
+        EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover dismiss" }));
+        EXPECT_EQ(zub::core::current_route(), before);
+
+        EXPECT_TRUE(zub::core::navigate_back());
+        EXPECT_EQ(underlying_backs, 1) << "nothing shown: the next step goes below";
+
+        // Once the build scope is gone the cover is no stack any more.
+        set("again");
+        Scope::dispose(page);
+        EXPECT_TRUE(zub::core::navigate_back());
+        EXPECT_EQ(underlying_backs, 2);
+        EXPECT_EQ(presented.get_untracked(), Key("again"));
+        zub::core::unregister_navigation(below_id);
+    }
+
+    TEST_F(Covers, AnOwnStackIsTheShownKeyInTheRouteAndNothingWhileHidden)
+    {
+        zub::reactive::with_scope(Scope::new_child(), [&] { return build_cover(Cover(presented, content()).own_stack()); });
+        EXPECT_EQ(zub::core::current_route(), std::optional<std::string>(zub::core::format_route({})))
+            << "nothing shown: an empty path";
+        EXPECT_FALSE(zub::core::navigate_back()) << "nothing to dismiss";
+        presented.set(std::string("one"));
+        settle();
+        EXPECT_EQ(zub::core::current_route(), std::optional<std::string>(zub::core::format_route({ "one" })));
+        EXPECT_EQ(log, (std::vector<std::string> { "build one" }));
+    }
+
 }
 }

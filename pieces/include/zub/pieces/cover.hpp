@@ -69,6 +69,13 @@ public:
         m_props.option = option;
         return std::move(*this);
     }
+    // Registers the cover as a navigation stack of its own while its build scope lives: a route
+    // step pushes a key, one back step dismisses what is shown.
+    Cover&& own_stack() &&
+    {
+        m_own_stack = true;
+        return std::move(*this);
+    }
 
     NodeId build(NodeId parent) override;
 
@@ -77,6 +84,7 @@ private:
     std::function<BoxedPiece()> m_content;
     CoverBackdropFn m_backdrop;
     CoverNodeProps m_props;
+    bool m_own_stack { false };
     bool m_built { false };
 };
 
