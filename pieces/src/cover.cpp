@@ -1,4 +1,5 @@
 #include <zub/core/accessors.hpp>
+#include <zub/core/cover_hold.hpp>
 #include <zub/core/native_event.hpp>
 #include <zub/core/navigation.hpp>
 #include <zub/core/node_handler.hpp>
@@ -143,6 +144,22 @@ NodeId Cover::build(NodeId parent)
         },
         0);
 
+    // Tells the shown cover when the hold on covers changes.
+    auto held = std::make_shared<std::optional<bool>>();
+    zub::reactive::Effect::create_in_phase(
+        [state, held] {
+            bool hold = zub::core::cover_hold_flag().get();
+            bool changed = held->has_value() && **held != hold;
+            *held = hold;
+            if (!changed || !state->shown)
+                return;
+            CoverUpdate update;
+            update.tag = CoverUpdate::Tag::Hold;
+            update.hold = hold;
+            zub::reactive::untrack([&] { zub::core::with_tree_update_node(state->node, update); });
+        },
+        0);
+
     zub::core::on_node_event(state->node, [state](const NativeEvent& event) {
         switch (event.kind) {
         case EventKind::Dismissed:
@@ -154,7 +171,8 @@ NodeId Cover::build(NodeId parent)
             }
             break;
         case EventKind::SystemBack:
-            if (state->presented.get_untracked())
+            // A held cover keeps what it shows.
+            if (!zub::core::cover_hold_flag().get_untracked() && state->presented.get_untracked())
                 state->presented.set(std::nullopt);
             break;
         case EventKind::Resized:

@@ -1,3 +1,5 @@
+#include <zub/core/cover_hold.hpp>
+#include <zub/core/navigation.hpp>
 #include <zub/pieces/cover.hpp>
 #include <zub/reactive/signal.hpp>
 
@@ -193,6 +195,47 @@ namespace {
         settle();
         EXPECT_EQ(zub::core::current_route(), std::optional<std::string>(zub::core::format_route({ "one" })));
         EXPECT_EQ(log, (std::vector<std::string> { "build one" }));
+    }
+
+    TEST_F(Covers, AHeldCoverIgnoresBackAndTheShownCoverIsToldOfEachChangeOfTheHold)
+    {
+        zub::reactive::Signal<bool> hold = zub::core::cover_hold_flag();
+        // Later tests start unheld, whatever happens here.
+        struct Release {
+            ~Release() { zub::core::cover_hold_flag().set(false); }
+        } release;
+        NodeId cover = build_cover(Cover(presented, content()));
+        hold.set(true);
+        settle();
+        EXPECT_TRUE(take_updates().empty()) << "nothing shown: nothing to tell";
+
+        set("a");
+        take_updates();
+        post(cover, NativeEvent::system_back());
+        settle();
+        EXPECT_EQ(presented.get_untracked(), Key("a")) << "held: back is ignored";
+        EXPECT_TRUE(take_updates().empty());
+
+        struct Step {
+            const char* name;
+            bool hold;
+            std::vector<std::string> updates;
+        };
+        const Step steps[] = {
+            { "released", false, { "cover hold off" } },
+            { "held again", true, { "cover hold on" } },
+            { "the same hold again", true, {} },
+            { "released for good", false, { "cover hold off" } },
+        };
+        for (const Step& step : steps) {
+            hold.set(step.hold);
+            settle();
+            EXPECT_EQ(take_updates(), step.updates) << step.name;
+        }
+        post(cover, NativeEvent::system_back());
+        settle();
+        EXPECT_EQ(presented.get_untracked(), std::nullopt) << "released: back dismisses";
+        EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover dismiss" }));
     }
 
 }

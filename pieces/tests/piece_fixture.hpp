@@ -80,7 +80,7 @@ inline std::string describe(const PropsValue& props)
         case CoverUpdate::Tag::Dismiss:
             return "cover dismiss";
         default:
-            return "cover hold";
+            return std::string("cover hold ") + (c->hold ? "on" : "off");
         }
     }
     if (const auto* d = props.get<DecorationUpdate>()) {
