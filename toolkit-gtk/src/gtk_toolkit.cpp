@@ -429,6 +429,9 @@ void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView&
         return;
     if (attach_to_pane_host(container, widget, position))
         return;
+    // A widget placed elsewhere by the backend itself (a cover shown over the window) stays there.
+    if (gtk_widget_get_parent(widget))
+        return;
     if (GTK_IS_FIXED(container)) {
         gtk_fixed_put(GTK_FIXED(container), widget, 0, 0);
         open_overflow_ancestors(widget);

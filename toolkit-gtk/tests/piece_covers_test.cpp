@@ -484,5 +484,28 @@ namespace {
         EXPECT_EQ(log->of_kind(EventKind::Resized).size(), reports);
     }
 
+    TEST_F(PieceCovers, MovingAShownCoversNodeLeavesTheCoverOverTheWindow)
+    {
+        NodeId first = holder(), second = holder();
+        NodeId cover = build(pieces::Cover(presented, content_builder()), first);
+        GtkWidget* widget = widget_for(cover);
+        set("shown");
+        ASSERT_EQ(gtk_widget_get_parent(widget), content);
+        zub::testing::StderrCapture errors;
+        EXPECT_TRUE(zub::core::with_tree_reparent(cover, second));
+        run_pending();
+        EXPECT_EQ(gtk_widget_get_parent(widget), content);
+        EXPECT_TRUE(gtk_widget_get_visible(widget));
+        EXPECT_EQ(errors.text().find("CRITICAL"), std::string::npos) << errors.text();
+
+        // Dismissed, it waits in its new place until it is shown again.
+        set(std::nullopt);
+        ASSERT_EQ(gtk_widget_get_parent(widget), nullptr);
+        EXPECT_TRUE(zub::core::with_tree_reparent(cover, first));
+        EXPECT_EQ(gtk_widget_get_parent(widget), widget_for(first));
+        set("again");
+        EXPECT_EQ(gtk_widget_get_parent(widget), content);
+    }
+
 }
 }
