@@ -6,36 +6,13 @@
 #include "canvas_widget.hpp"
 #include "draw_list_painter.hpp"
 #include "event_log.hpp"
+#include "pixels.hpp"
 
 namespace zub::gtk {
 namespace {
 
     using namespace zub::gtk::test;
     using namespace zub::spec;
-
-    // 0xAARRGGBB of a premultiplied ARGB32 pixel, unpremultiplied.
-    uint32_t argb_at(cairo_surface_t* surface, int x, int y)
-    {
-        cairo_surface_flush(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        uint32_t p
-            = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + x * 4);
-        uint32_t a = p >> 24;
-        auto un = [&](uint32_t c) { return a ? (c * 255 + a / 2) / a : 0u; };
-        return (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
-    }
-
-    uint32_t painted(const DrawList& list, int x, int y)
-    {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
-        cairo_t* cr = cairo_create(surface);
-        paint_draw_list(cr, list);
-        EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
-        cairo_destroy(cr);
-        uint32_t out = argb_at(surface, x, y);
-        cairo_surface_destroy(surface);
-        return out;
-    }
 
     const Paint RED = Paint::solid(Color::rgba(1, 0, 0, 1));
     const Paint BLUE = Paint::solid(Color::rgba(0, 0, 1, 1));
@@ -113,20 +90,20 @@ namespace {
                 10, 10, BLUE_PX },
         };
         for (const Case& c : cases)
-            EXPECT_EQ(painted(c.list, c.x, c.y), c.expected) << c.name;
+            EXPECT_EQ(painted_pixel(c.list, c.x, c.y), c.expected) << c.name;
     }
 
     TEST(DrawListPainter, GradientsRunBetweenTheirStops)
     {
         std::vector<GradientStop> stops { { 0, Color::rgba(1, 0, 0, 1) }, { 1, Color::rgba(0, 0, 1, 1) } };
         DrawList linear { fill(rect(0, 0, 20, 20), Paint::linear(stops, 0, 0, 20, 0)) };
-        EXPECT_GT((painted(linear, 1, 5) >> 16) & 0xff, 200u) << "red at the start";
-        EXPECT_GT(painted(linear, 19, 5) & 0xff, 200u) << "blue at the end";
+        EXPECT_GT((painted_pixel(linear, 1, 5) >> 16) & 0xff, 200u) << "red at the start";
+        EXPECT_GT(painted_pixel(linear, 19, 5) & 0xff, 200u) << "blue at the end";
         DrawList radial { fill(rect(0, 0, 20, 20), Paint::radial(stops, 10, 10, 10)) };
-        EXPECT_GT((painted(radial, 10, 10) >> 16) & 0xff, 200u) << "red at the centre";
-        EXPECT_GT(painted(radial, 1, 10) & 0xff, 150u) << "blue towards the rim";
+        EXPECT_GT((painted_pixel(radial, 10, 10) >> 16) & 0xff, 200u) << "red at the centre";
+        EXPECT_GT(painted_pixel(radial, 1, 10) & 0xff, 150u) << "blue towards the rim";
         DrawList conic { fill(rect(0, 0, 20, 20), Paint::conic(stops, 10, 10, 0)) };
-        uint32_t early = painted(conic, 19, 11), late = painted(conic, 19, 9);
+        uint32_t early = painted_pixel(conic, 19, 11), late = painted_pixel(conic, 19, 9);
         EXPECT_GT((early >> 16) & 0xff, 200u) << "just past the start angle";
         EXPECT_GT(late & 0xff, 200u) << "just before a full turn";
     }

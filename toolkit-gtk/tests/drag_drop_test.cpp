@@ -204,16 +204,11 @@ namespace {
         template <class T> std::vector<T*> named(GtkWidget* widget, const char* name, GType type)
         {
             std::vector<T*> found;
-            GListModel* list = gtk_widget_observe_controllers(widget);
-            for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-                auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
+            for (GtkEventController* controller : controllers_on(widget))
                 if (g_strcmp0(gtk_event_controller_get_name(controller), name) == 0) {
                     EXPECT_TRUE(G_TYPE_CHECK_INSTANCE_TYPE(controller, type));
                     found.push_back(reinterpret_cast<T*>(controller));
                 }
-                g_object_unref(controller);
-            }
-            g_object_unref(list);
             return found;
         }
         template <class T> zub::core::PieceValue piece_value(T value)

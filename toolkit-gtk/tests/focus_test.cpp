@@ -81,31 +81,11 @@ namespace {
     protected:
         int capture_clicks(GtkWidget* widget)
         {
-            int count = 0;
-            GListModel* list = gtk_widget_observe_controllers(widget);
-            for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-                auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
-                if (GTK_IS_GESTURE_CLICK(controller)
-                    && gtk_event_controller_get_propagation_phase(controller) == GTK_PHASE_CAPTURE)
-                    ++count;
-                g_object_unref(controller);
-            }
-            g_object_unref(list);
-            return count;
+            return int(controllers_on(widget, GTK_TYPE_GESTURE_CLICK, GTK_PHASE_CAPTURE).size());
         }
         GtkEventController* capture_click(GtkWidget* widget)
         {
-            GtkEventController* found = nullptr;
-            GListModel* list = gtk_widget_observe_controllers(widget);
-            for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-                auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
-                if (GTK_IS_GESTURE_CLICK(controller)
-                    && gtk_event_controller_get_propagation_phase(controller) == GTK_PHASE_CAPTURE)
-                    found = controller;
-                g_object_unref(controller);
-            }
-            g_object_unref(list);
-            return found;
+            return last_controller_on(widget, GTK_TYPE_GESTURE_CLICK, GTK_PHASE_CAPTURE);
         }
     };
 

@@ -59,33 +59,6 @@ namespace {
         EXPECT_TRUE(contacts.empty());
     }
 
-    // What the core receives from the widgets: (node key, event).
-    template <class T> std::vector<GtkEventController*> controllers_of(GtkWidget* widget)
-    {
-        std::vector<GtkEventController*> found;
-        GListModel* list = gtk_widget_observe_controllers(widget);
-        for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-            auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
-            if (G_TYPE_CHECK_INSTANCE_TYPE(controller, T::type()))
-                found.push_back(controller);
-            g_object_unref(controller);
-        }
-        g_object_unref(list);
-        return found;
-    }
-    struct Click {
-        static GType type() { return GTK_TYPE_GESTURE_CLICK; }
-    };
-    struct Drag {
-        static GType type() { return GTK_TYPE_GESTURE_DRAG; }
-    };
-    struct Motion {
-        static GType type() { return GTK_TYPE_EVENT_CONTROLLER_MOTION; }
-    };
-    struct Scroll {
-        static GType type() { return GTK_TYPE_EVENT_CONTROLLER_SCROLL; }
-    };
-
     class GestureTest : public GtkTreeFixture {
     protected:
         void SetUp() override
@@ -107,7 +80,7 @@ namespace {
         enable(surface, GestureKind::Tap);
         GtkWidget* widget = widget_for(surface);
         EXPECT_TRUE(gtk_widget_get_can_target(widget)) << "a gesture makes the container a pointer target";
-        std::vector<GtkEventController*> clicks = controllers_of<Click>(widget);
+        std::vector<GtkEventController*> clicks = controllers_on(widget, GTK_TYPE_GESTURE_CLICK);
         ASSERT_EQ(clicks.size(), 1u);
         g_signal_emit_by_name(clicks[0], "pressed", 1, 4.0, 5.0);
         g_signal_emit_by_name(clicks[0], "released", 1, 4.0, 5.0);
@@ -127,7 +100,7 @@ namespace {
         enable(surface, GestureKind::Tap);
         enable(surface, GestureKind::DoubleTap);
         GtkWidget* widget = widget_for(surface);
-        std::vector<GtkEventController*> clicks = controllers_of<Click>(widget);
+        std::vector<GtkEventController*> clicks = controllers_on(widget, GTK_TYPE_GESTURE_CLICK);
         ASSERT_EQ(clicks.size(), 1u) << "tap and double tap share one click gesture";
 
         g_signal_emit_by_name(clicks[0], "pressed", 1, 1.0, 1.0);
@@ -161,9 +134,10 @@ namespace {
         enable(surface, GestureKind::Touches);
         enable(surface, GestureKind::Press);
         GtkWidget* widget = widget_for(surface);
-        EXPECT_EQ(controllers_of<Drag>(widget).size(), 1u) << "press and touches share one drag gesture";
+        EXPECT_EQ(controllers_on(widget, GTK_TYPE_GESTURE_DRAG).size(), 1u)
+            << "press and touches share one drag gesture";
         EXPECT_FALSE(register_gesture_kind(widget, 99, GestureKind::Press));
-        std::vector<GtkEventController*> drags = controllers_of<Drag>(widget);
+        std::vector<GtkEventController*> drags = controllers_on(widget, GTK_TYPE_GESTURE_DRAG);
         g_signal_emit_by_name(drags[0], "drag-begin", 2.0, 3.0);
         ASSERT_EQ(log->events.size(), 1u);
         EXPECT_EQ(log->events[0].first, surface.key()) << "not node 99";
@@ -173,7 +147,8 @@ namespace {
     TEST_F(GestureTest, AVerticalScrollIsLeftToThePageAndAHorizontalOneIsAPan)
     {
         enable(surface, GestureKind::Pan);
-        std::vector<GtkEventController*> scrolls = controllers_of<Scroll>(widget_for(surface));
+        std::vector<GtkEventController*> scrolls
+            = controllers_on(widget_for(surface), GTK_TYPE_EVENT_CONTROLLER_SCROLL);
         ASSERT_EQ(scrolls.size(), 1u);
         EXPECT_EQ(gtk_event_controller_get_propagation_phase(scrolls[0]), GTK_PHASE_CAPTURE);
         gboolean consumed = TRUE;
@@ -194,7 +169,7 @@ namespace {
         enable(surface, GestureKind::Drag);
         enable(surface, GestureKind::Hover);
         GtkWidget* widget = widget_for(surface);
-        std::vector<GtkEventController*> drags = controllers_of<Drag>(widget);
+        std::vector<GtkEventController*> drags = controllers_on(widget, GTK_TYPE_GESTURE_DRAG);
         ASSERT_EQ(drags.size(), 1u);
         g_signal_emit_by_name(drags[0], "drag-begin", 10.0, 10.0);
         g_signal_emit_by_name(drags[0], "drag-update", 3.0, -2.0);
@@ -208,7 +183,7 @@ namespace {
         EXPECT_EQ(log->events[1].second.as<zub::core::payload::Drag>()->dx, 3.0);
 
         log->events.clear();
-        std::vector<GtkEventController*> motions = controllers_of<Motion>(widget);
+        std::vector<GtkEventController*> motions = controllers_on(widget, GTK_TYPE_EVENT_CONTROLLER_MOTION);
         ASSERT_EQ(motions.size(), 1u);
         g_signal_emit_by_name(motions[0], "enter", 1.0, 2.0);
         g_signal_emit_by_name(motions[0], "motion", 3.0, 4.0);

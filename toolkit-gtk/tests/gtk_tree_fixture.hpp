@@ -3,6 +3,7 @@
 // The fixture the GTK backend's tests share: a real window under the test display whose content is
 // the root of a node tree realised by the GTK toolkit, with the GLib host installed.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,40 @@ using zub::core::PropsValue;
 inline void run_pending()
 {
     while (g_main_context_iteration(nullptr, FALSE)) { }
+}
+
+// The event controllers on `widget`, in GTK's order; the widget keeps them alive.
+inline std::vector<GtkEventController*> controllers_on(GtkWidget* widget)
+{
+    std::vector<GtkEventController*> out;
+    GListModel* list = gtk_widget_observe_controllers(widget);
+    for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
+        out.push_back(controller);
+        g_object_unref(controller);
+    }
+    g_object_unref(list);
+    return out;
+}
+
+// Those of them of `type`, and only those in `phase` when one is given.
+inline std::vector<GtkEventController*> controllers_on(
+    GtkWidget* widget, GType type, std::optional<GtkPropagationPhase> phase = std::nullopt)
+{
+    std::vector<GtkEventController*> out;
+    for (GtkEventController* controller : controllers_on(widget))
+        if (G_TYPE_CHECK_INSTANCE_TYPE(controller, type)
+            && (!phase || gtk_event_controller_get_propagation_phase(controller) == *phase))
+            out.push_back(controller);
+    return out;
+}
+
+// The last of them, or null when there is none.
+inline GtkEventController* last_controller_on(
+    GtkWidget* widget, GType type, std::optional<GtkPropagationPhase> phase = std::nullopt)
+{
+    std::vector<GtkEventController*> found = controllers_on(widget, type, phase);
+    return found.empty() ? nullptr : found.back();
 }
 
 // Runs the main loop until `done` holds or `seconds` pass; answers whether it holds.

@@ -9,6 +9,7 @@
 #include "draw_list_painter.hpp"
 #include "image_handles.hpp"
 #include "native_state.hpp"
+#include "pixels.hpp"
 
 namespace zub::gtk {
 namespace {
@@ -50,17 +51,6 @@ namespace {
             size = { gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf) };
         g_object_unref(loader);
         return size;
-    }
-
-    // 0xAARRGGBB of a premultiplied ARGB32 pixel, unpremultiplied.
-    uint32_t argb_at(cairo_surface_t* surface, int x, int y)
-    {
-        cairo_surface_flush(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface) + x * 4);
-        uint32_t a = p >> 24;
-        auto un = [&](uint32_t c) { return a ? (c * 255 + a / 2) / a : 0u; };
-        return (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
     }
 
     uint32_t pixbuf_argb(GdkPixbuf* pixbuf, int x, int y)
@@ -219,18 +209,6 @@ namespace {
         zub::core::RenderResult empty = render_into_handle(handle(), drawing, 0, 10, 1.0);
         ASSERT_FALSE(empty.is_ok());
         EXPECT_EQ(empty.error().kind, zub::core::ExportError::Kind::Empty);
-    }
-
-    uint32_t painted_pixel(const DrawList& list, int x, int y)
-    {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
-        cairo_t* cr = cairo_create(surface);
-        paint_draw_list(cr, list);
-        EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
-        cairo_destroy(cr);
-        uint32_t out = argb_at(surface, x, y);
-        cairo_surface_destroy(surface);
-        return out;
     }
 
     TEST_F(ImageHandlesTest, CanvasImageOperationsDrawTheRegisteredImage)

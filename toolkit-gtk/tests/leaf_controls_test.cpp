@@ -48,17 +48,7 @@ namespace {
         template <class U> void update(NodeId node, U change) { zub::core::with_tree_update_node(node, std::move(change)); }
         template <class T> GtkEventController* controller(GtkWidget* widget, GType type)
         {
-            GtkEventController* found = nullptr;
-            GListModel* list = gtk_widget_observe_controllers(widget);
-            for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-                auto* c = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
-                if (G_TYPE_CHECK_INSTANCE_TYPE(c, type)
-                    && gtk_event_controller_get_propagation_phase(c) == GTK_PHASE_CAPTURE)
-                    found = c;
-                g_object_unref(c);
-            }
-            g_object_unref(list);
-            return found;
+            return last_controller_on(widget, type, GTK_PHASE_CAPTURE);
         }
         std::shared_ptr<EventLog> log;
     };

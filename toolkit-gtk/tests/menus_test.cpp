@@ -127,25 +127,6 @@ namespace {
         EXPECT_EQ(find_preferences_handler({ MenuItem::item(entry("Quit", 3, 2, 8)) }), std::nullopt);
     }
 
-    struct Click {
-        static GType type() { return GTK_TYPE_GESTURE_CLICK; }
-    };
-    struct LongPress {
-        static GType type() { return GTK_TYPE_GESTURE_LONG_PRESS; }
-    };
-    template <class T> std::vector<GtkEventController*> controllers_of(GtkWidget* widget)
-    {
-        std::vector<GtkEventController*> found;
-        GListModel* list = gtk_widget_observe_controllers(widget);
-        for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-            auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
-            if (G_TYPE_CHECK_INSTANCE_TYPE(controller, T::type()))
-                found.push_back(controller);
-            g_object_unref(controller);
-        }
-        g_object_unref(list);
-        return found;
-    }
     std::vector<GtkWidget*> popovers_of(GtkWidget* widget)
     {
         std::vector<GtkWidget*> found;
@@ -195,10 +176,10 @@ namespace {
         attach(builder("first", { MenuItem::item(entry("Copy", copy)) }));
         GtkWidget* widget = widget_for(surface);
         EXPECT_TRUE(gtk_widget_get_can_target(widget));
-        std::vector<GtkEventController*> clicks = controllers_of<Click>(widget);
+        std::vector<GtkEventController*> clicks = controllers_on(widget, GTK_TYPE_GESTURE_CLICK);
         ASSERT_EQ(clicks.size(), 1u);
         EXPECT_EQ(gtk_gesture_single_get_button(GTK_GESTURE_SINGLE(clicks[0])), guint(GDK_BUTTON_SECONDARY));
-        ASSERT_EQ(controllers_of<LongPress>(widget).size(), 1u);
+        ASSERT_EQ(controllers_on(widget, GTK_TYPE_GESTURE_LONG_PRESS).size(), 1u);
 
         g_signal_emit_by_name(clicks[0], "pressed", 1, 12.7, 30.2);
         ASSERT_EQ(asked.size(), 1u);
@@ -235,9 +216,9 @@ namespace {
         attach(builder("first", { MenuItem::item(entry("Copy", 5)) }));
         attach(builder("second", {}));
         GtkWidget* widget = widget_for(surface);
-        EXPECT_EQ(controllers_of<Click>(widget).size(), 1u);
-        EXPECT_EQ(controllers_of<LongPress>(widget).size(), 1u);
-        g_signal_emit_by_name(controllers_of<LongPress>(widget)[0], "pressed", 3.0, 4.0);
+        EXPECT_EQ(controllers_on(widget, GTK_TYPE_GESTURE_CLICK).size(), 1u);
+        EXPECT_EQ(controllers_on(widget, GTK_TYPE_GESTURE_LONG_PRESS).size(), 1u);
+        g_signal_emit_by_name(controllers_on(widget, GTK_TYPE_GESTURE_LONG_PRESS)[0], "pressed", 3.0, 4.0);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], "second 3.000000,4.000000");
         EXPECT_TRUE(popovers_of(widget).empty());

@@ -108,16 +108,7 @@ namespace {
         }
         static GtkEventController* key_controller(GtkWidget* widget, GtkPropagationPhase phase)
         {
-            GtkEventController* found = nullptr;
-            GListModel* list = gtk_widget_observe_controllers(widget);
-            for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-                auto* c = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
-                if (GTK_IS_EVENT_CONTROLLER_KEY(c) && gtk_event_controller_get_propagation_phase(c) == phase)
-                    found = c;
-                g_object_unref(c);
-            }
-            g_object_unref(list);
-            return found;
+            return last_controller_on(widget, GTK_TYPE_EVENT_CONTROLLER_KEY, phase);
         }
         // Sends a press as GTK does and answers whether a handler took it.
         static bool press(GtkEventController* keys, guint keyval, guint keycode, GdkModifierType state = GdkModifierType(0))

@@ -42,17 +42,7 @@ namespace {
         }
         static GtkEventController* capture_keys(GtkWidget* view)
         {
-            GtkEventController* found = nullptr;
-            GListModel* list = gtk_widget_observe_controllers(view);
-            for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-                auto* c = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
-                if (GTK_IS_EVENT_CONTROLLER_KEY(c)
-                    && gtk_event_controller_get_propagation_phase(c) == GTK_PHASE_CAPTURE)
-                    found = c;
-                g_object_unref(c);
-            }
-            g_object_unref(list);
-            return found;
+            return last_controller_on(view, GTK_TYPE_EVENT_CONTROLLER_KEY, GTK_PHASE_CAPTURE);
         }
         std::shared_ptr<EventLog> log;
     };

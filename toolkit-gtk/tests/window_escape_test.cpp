@@ -73,18 +73,13 @@ namespace {
     {
         install_window_escape(window);
         GtkEventController* keys = nullptr;
-        GListModel* list = gtk_widget_observe_controllers(window);
-        for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-            auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
+        for (GtkEventController* controller : controllers_on(window))
             if (g_strcmp0(gtk_event_controller_get_name(controller), WINDOW_ESCAPE_CONTROLLER) == 0) {
                 EXPECT_TRUE(GTK_IS_EVENT_CONTROLLER_KEY(controller));
                 EXPECT_EQ(gtk_event_controller_get_propagation_phase(controller), GTK_PHASE_CAPTURE)
                     << "Escape is taken before the focused widget sees it";
                 keys = controller;
             }
-            g_object_unref(controller);
-        }
-        g_object_unref(list);
         ASSERT_TRUE(keys);
         push_shown_cover(cover(), 21, true);
         gboolean handled = FALSE;
@@ -99,14 +94,9 @@ namespace {
     GtkEventController* escape_controller(GtkWidget* window)
     {
         GtkEventController* found = nullptr;
-        GListModel* list = gtk_widget_observe_controllers(window);
-        for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-            auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(list, i));
+        for (GtkEventController* controller : controllers_on(window))
             if (g_strcmp0(gtk_event_controller_get_name(controller), WINDOW_ESCAPE_CONTROLLER) == 0)
                 found = controller;
-            g_object_unref(controller);
-        }
-        g_object_unref(list);
         return found;
     }
 

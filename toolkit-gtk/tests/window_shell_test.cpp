@@ -196,18 +196,7 @@ namespace {
         g_free(saved_layout);
     }
 
-    size_t controllers_of_type(GtkWidget* widget, GType type)
-    {
-        GListModel* controllers = gtk_widget_observe_controllers(widget);
-        size_t count = 0;
-        for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
-            GObject* controller = G_OBJECT(g_list_model_get_item(controllers, i));
-            count += G_TYPE_CHECK_INSTANCE_TYPE(controller, type) ? 1 : 0;
-            g_object_unref(controller);
-        }
-        g_object_unref(controllers);
-        return count;
-    }
+    size_t controllers_of_type(GtkWidget* widget, GType type) { return controllers_on(widget, type).size(); }
 
     TEST_F(WindowShellTest, ADragRegionHasOnePairOfControllersUntilItIsTurnedOff)
     {
@@ -270,16 +259,10 @@ namespace {
         int width = gtk_widget_get_width(GTK_WIDGET(undecorated));
         int height = gtk_widget_get_height(GTK_WIDGET(undecorated));
         ASSERT_GT(width, 12);
-        GtkEventController* motion = nullptr;
-        GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(undecorated));
-        for (guint i = 0; i < g_list_model_get_n_items(controllers) && !motion; ++i) {
-            GObject* controller = G_OBJECT(g_list_model_get_item(controllers, i));
-            if (GTK_IS_EVENT_CONTROLLER_MOTION(controller))
-                motion = GTK_EVENT_CONTROLLER(controller);
-            g_object_unref(controller);
-        }
-        g_object_unref(controllers);
-        ASSERT_TRUE(motion);
+        std::vector<GtkEventController*> motions
+            = controllers_on(GTK_WIDGET(undecorated), GTK_TYPE_EVENT_CONTROLLER_MOTION);
+        ASSERT_FALSE(motions.empty());
+        GtkEventController* motion = motions.front();
         auto cursor = [&]() -> std::string {
             GdkCursor* shown = gtk_widget_get_cursor(GTK_WIDGET(undecorated));
             return shown ? gdk_cursor_get_name(shown) : "";
