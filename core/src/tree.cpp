@@ -400,22 +400,19 @@ void Tree::teardown(NodeId start)
         m_layout_directions.erase(id);
         m_applied_directions.erase(id);
         // A list or outline takes its cells with it: their content scopes go once the tree is free.
-        if (auto list = m_list_states.find(id); list != m_list_states.end()) {
-            for (auto& [handle, cell] : list->second.cells) {
+        auto take_cells = [&](auto& states) {
+            auto found = states.find(id);
+            if (found == states.end())
+                return;
+            for (auto& [handle, cell] : found->second.cells) {
                 if (cell.scope != reactive::NULL_SCOPE)
                     run_now_or_defer([scope = cell.scope] { reactive::Scope::dispose(scope); });
                 stack.push_back(cell.node);
             }
-            m_list_states.erase(list);
-        }
-        if (auto outline = m_tree_states.find(id); outline != m_tree_states.end()) {
-            for (auto& [handle, cell] : outline->second.cells) {
-                if (cell.scope != reactive::NULL_SCOPE)
-                    run_now_or_defer([scope = cell.scope] { reactive::Scope::dispose(scope); });
-                stack.push_back(cell.node);
-            }
-            m_tree_states.erase(outline);
-        }
+            states.erase(found);
+        };
+        take_cells(m_list_states);
+        take_cells(m_tree_states);
         if (node.animation.present() && m_animated_count > 0)
             --m_animated_count;
         if (node.native_view) {
