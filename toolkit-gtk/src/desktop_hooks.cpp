@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 
+#include <zub/gtk/dialog_windows.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/reactive/log.hpp>
 
@@ -50,6 +51,12 @@ void GtkToolkit::show_native_toast(const zub::core::NativeView& view, std::strin
     GtkWidget* widget = widget_of(view);
     if (!widget)
         return;
+    // A preferences host's root shows nothing itself: its toasts go to its preferences dialog.
+    if (GtkWidget* dialog = dialog_of_window(widget); dialog && ADW_IS_PREFERENCES_WINDOW(dialog)) {
+        std::string title(text);
+        adw_preferences_window_add_toast(ADW_PREFERENCES_WINDOW(dialog), adw_toast_new(title.c_str()));
+        return;
+    }
     GtkWidget* overlay = gtk_widget_get_ancestor(widget, ADW_TYPE_TOAST_OVERLAY);
     if (!overlay) {
         zub::log::debug(LOG_TARGET, "toast dropped: the widget is in no window with a toast overlay");

@@ -546,26 +546,49 @@ namespace {
         EXPECT_FALSE(set_dialog_window_size(content, 900, 900)) << "a closed dialog takes no size";
     }
 
-    TEST_F(DialogWindowTest, AToastFromInsideAPlainDialogShowsInTheDialogsOverlay)
+    TEST_F(DialogWindowTest, AToastFromADialogHostedWindowShowsInItsDialog)
     {
         adopt_main_window();
         AppWindowParts other = create_app_window(GTK_APPLICATION(application), "Main", 500, 400);
         gtk_window_present(GTK_WINDOW(other.window));
-        NodeId label_node;
-        NodeId root = open_styled_window(DIALOG_WINDOW_MODE, "Dialog", 400, 300, [&](NodeId parent) {
-            label_node = append(parent, "zub.label", zub::spec::LabelProps { "Saved?" });
-        });
-        GtkWidget* dialog = dialog_of_window(widget_for(root));
-        ASSERT_TRUE(dialog);
-        run_pending();
+        struct Case {
+            const char* name;
+            uint8_t style;
+            bool from_root; // else from a label inside the window
+        };
+        const Case cases[] = {
+            { "a label inside a plain dialog", DIALOG_WINDOW_MODE, false },
+            { "the root of a plain dialog", DIALOG_WINDOW_MODE, true },
+            { "the root of a preferences host", PREFERENCES_HOST_MODE, true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NodeId label_node;
+            NodeId root = open_styled_window(c.style, "Dialog", 400, 300, [&](NodeId parent) {
+                label_node = append(parent, "zub.label", zub::spec::LabelProps { "Saved?" });
+            });
+            GtkWidget* dialog = nullptr;
+            if (c.style == PREFERENCES_HOST_MODE) {
+                dialog = preferences_dialog_for(root.key());
+                g_object_unref(dialog); // the record keeps it
+            } else {
+                dialog = dialog_of_window(widget_for(root));
+            }
+            ASSERT_TRUE(dialog);
+            run_pending();
 
-        zub::core::with_tree_show_toast(label_node, "Saved the file");
-        GtkWidget* overlay = gtk_widget_get_parent(gtk_widget_get_parent(widget_for(root)));
-        ASSERT_TRUE(ADW_IS_TOAST_OVERLAY(overlay));
-        EXPECT_TRUE(has_label_with_text(overlay, "Saved the file")) << "the toast is in the dialog's overlay";
-        EXPECT_FALSE(has_label_with_text(other.toast_overlay, "Saved the file")) << "not in another window's";
+            zub::core::with_tree_show_toast(c.from_root ? root : label_node, "Saved the file");
+            EXPECT_TRUE(has_label_with_text(dialog, "Saved the file")) << "the toast is in the dialog";
+            EXPECT_FALSE(has_label_with_text(other.toast_overlay, "Saved the file")) << "not in another window's";
+            if (c.style == DIALOG_WINDOW_MODE) {
+                GtkWidget* overlay = gtk_widget_get_parent(gtk_widget_get_parent(widget_for(root)));
+                ASSERT_TRUE(ADW_IS_TOAST_OVERLAY(overlay));
+                EXPECT_TRUE(has_label_with_text(overlay, "Saved the file")) << "in the overlay around the content";
+            }
 
-        zub::core::WindowRegistry::close(root);
+            zub::core::WindowRegistry::close(root);
+            run_pending();
+        }
         gtk_window_destroy(GTK_WINDOW(other.window));
         run_pending();
     }
