@@ -372,6 +372,20 @@ bool close_dialog_window(GtkWidget* content)
     return true;
 }
 
+bool release_dialog_window(GtkWidget* content)
+{
+    std::shared_ptr<DialogWindow> record = find_by_content(content);
+    if (!record)
+        return false;
+    record->closed = true;
+    WidgetRef dialog = record->dialog;
+    // Out of the list first, so the dialog's destruction tells nobody.
+    remove_record(record.get());
+    if (dialog)
+        gtk_window_destroy(GTK_WINDOW(dialog.get()));
+    return true;
+}
+
 bool present_dialog_window(GtkWidget* content)
 {
     std::shared_ptr<DialogWindow> record = find_by_content(content);

@@ -489,6 +489,10 @@ void GtkToolkit::remove_widget(NativeView view)
         view.reset();
         return;
     }
+    if (release_dialog_window(widget)) {
+        view.reset();
+        return;
+    }
     GtkWidget* parent = gtk_widget_get_parent(widget);
     if (parent && GTK_IS_FIXED(parent))
         gtk_fixed_remove(GTK_FIXED(parent), widget);

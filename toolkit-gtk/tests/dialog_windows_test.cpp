@@ -546,6 +546,55 @@ namespace {
         EXPECT_FALSE(set_dialog_window_size(content, 900, 900)) << "a closed dialog takes no size";
     }
 
+    TEST_F(DialogWindowTest, ReleasingTheRootOfADialogHostedWindowTakesItsDialogAlongSilently)
+    {
+        adopt_main_window();
+        struct Case {
+            const char* name;
+            uint8_t style;
+            bool presented;
+        };
+        const Case cases[] = {
+            { "a shown plain dialog", DIALOG_WINDOW_MODE, true },
+            { "a plain dialog not shown yet", DIALOG_WINDOW_MODE, false },
+            { "a shown preferences dialog", PREFERENCES_HOST_MODE, true },
+            { "a preferences host that never made its dialog", PREFERENCES_HOST_MODE, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NodeId root = open_styled_window(c.style, "Dialog", 400, 300);
+            GtkWidget* content = widget_for(root);
+            GtkWidget* dialog = nullptr;
+            if (c.style == DIALOG_WINDOW_MODE) {
+                dialog = dialog_of_window(content);
+            } else if (c.presented) {
+                dialog = preferences_dialog_for(root.key());
+                g_object_unref(dialog);
+            }
+            if (dialog)
+                g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog));
+            if (c.presented)
+                run_pending();
+
+            auto sink = std::make_shared<RecordingSink>();
+            sink->next = core_event_sink();
+            install_event_sink(sink);
+            zub::core::WindowRegistry::remove(root);
+            zub::core::with_tree_flush_layout();
+            run_pending();
+            EXPECT_FALSE(zub::core::with_tree_contains(root));
+            EXPECT_EQ(dialog_window_count(), 0u) << "no record is left behind";
+            EXPECT_EQ(dialog, nullptr) << "the dialog went with the root";
+            EXPECT_EQ(std::count_if(sink->seen.begin(), sink->seen.end(),
+                          [&](const std::string& line) { return line.rfind(std::to_string(root.key()) + " ", 0) == 0; }),
+                0)
+                << "the core let go of the window itself";
+            if (dialog)
+                g_object_remove_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog));
+            install_event_sink(core_event_sink());
+        }
+    }
+
     TEST_F(DialogWindowTest, AToastFromADialogHostedWindowShowsInItsDialog)
     {
         adopt_main_window();

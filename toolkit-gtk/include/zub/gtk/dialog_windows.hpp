@@ -45,6 +45,9 @@ GtkWidget* dialog_of_window(GtkWidget* content);
 // Closing an undisplayed host closes it at once (its closing is told from an idle callback);
 // presenting a host not yet presented leaves it to its scheduled presentation.
 bool close_dialog_window(GtkWidget* content);
+// The core let go of the window's root without closing it: the dialog goes with it, and the core,
+// which knows already, hears nothing.
+bool release_dialog_window(GtkWidget* content);
 bool present_dialog_window(GtkWidget* content);
 bool set_dialog_window_title(GtkWidget* content, std::string_view title);
 bool set_dialog_window_size(GtkWidget* content, double width, double height);
