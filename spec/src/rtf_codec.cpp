@@ -1,6 +1,7 @@
 #include <zub/spec/styled_codec.hpp>
 
 #include <zub/spec/keys.hpp>
+#include <zub/spec/text_util.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -287,17 +288,8 @@ namespace {
             }
             if (n == '\'') {
                 flush_units();
-                auto hex = [](unsigned char h) -> int {
-                    if (h >= '0' && h <= '9')
-                        return h - '0';
-                    if (h >= 'a' && h <= 'f')
-                        return h - 'a' + 10;
-                    if (h >= 'A' && h <= 'F')
-                        return h - 'A' + 10;
-                    return -1;
-                };
-                int hi = m_pos + 2 < m_in.size() ? hex(static_cast<unsigned char>(m_in[m_pos + 2])) : -1;
-                int lo = m_pos + 3 < m_in.size() ? hex(static_cast<unsigned char>(m_in[m_pos + 3])) : -1;
+                int hi = m_pos + 2 < m_in.size() ? hex_digit_value(m_in[m_pos + 2]) : -1;
+                int lo = m_pos + 3 < m_in.size() ? hex_digit_value(m_in[m_pos + 3]) : -1;
                 if (hi >= 0 && lo >= 0)
                     append_scalar(static_cast<char32_t>(hi * 16 + lo));
                 m_pos = std::min(m_in.size(), m_pos + 4);

@@ -1,4 +1,5 @@
 #include <zub/spec/styled_codec.hpp>
+#include <zub/spec/text_util.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -68,29 +69,20 @@ std::optional<Rgba> parse_hex_color(std::string_view text)
         text.remove_suffix(1);
     if (!text.empty() && text.front() == '#')
         text.remove_prefix(1);
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (char c : text)
-        if (hex(c) < 0)
+        if (hex_digit_value(c) < 0)
             return std::nullopt;
     Rgba out;
     if (text.size() == 3 || text.size() == 4) {
         double v[4] = { 0, 0, 0, 15 };
         for (size_t i = 0; i < text.size(); ++i)
-            v[i] = hex(text[i]);
+            v[i] = hex_digit_value(text[i]);
         return Rgba { v[0] / 15, v[1] / 15, v[2] / 15, v[3] / 15 };
     }
     if (text.size() == 6 || text.size() == 8) {
         double v[4] = { 0, 0, 0, 255 };
         for (size_t i = 0; i < text.size() / 2; ++i)
-            v[i] = hex(text[2 * i]) * 16 + hex(text[2 * i + 1]);
+            v[i] = hex_digit_value(text[2 * i]) * 16 + hex_digit_value(text[2 * i + 1]);
         return Rgba { v[0] / 255, v[1] / 255, v[2] / 255, v[3] / 255 };
     }
     return std::nullopt;

@@ -57,17 +57,6 @@ namespace {
         return std::strchr("!#$&+-./^_", c) != nullptr && c != 0;
     }
 
-    int hex_value(unsigned char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     std::string_view trim(std::string_view s) { return trim_space(s); }
 
     std::optional<std::string> uri_path(std::string_view line)
@@ -90,8 +79,8 @@ namespace {
         for (size_t i = 0; i < rest.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(rest[i]);
             if (c == '%') {
-                int hi = i + 1 < rest.size() ? hex_value(static_cast<unsigned char>(rest[i + 1])) : -1;
-                int lo = i + 2 < rest.size() ? hex_value(static_cast<unsigned char>(rest[i + 2])) : -1;
+                int hi = i + 1 < rest.size() ? hex_digit_value(rest[i + 1]) : -1;
+                int lo = i + 2 < rest.size() ? hex_digit_value(rest[i + 2]) : -1;
                 if (hi < 0 || lo < 0)
                     return std::nullopt;
                 c = static_cast<unsigned char>(hi * 16 + lo);
