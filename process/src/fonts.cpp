@@ -18,15 +18,6 @@ namespace {
         return fs::is_directory(path, error);
     }
 
-    std::optional<fs::path> executable_dir()
-    {
-        std::error_code error;
-        fs::path exe = fs::read_symlink("/proc/self/exe", error);
-        if (error || !exe.has_parent_path())
-            return std::nullopt;
-        return exe.parent_path();
-    }
-
     bool has_font_extension(const fs::path& path)
     {
         // path::extension() gives "" for a name whose only dot leads it (".ttf").

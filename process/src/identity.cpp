@@ -123,6 +123,15 @@ std::optional<std::filesystem::path> standard_dir(StandardDir kind, std::string_
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> executable_dir()
+{
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !exe.has_parent_path())
+        return std::nullopt;
+    return exe.parent_path();
+}
+
 std::optional<std::filesystem::path> data_dir() { return standard_dir(StandardDir::Data, app_id()); }
 std::optional<std::filesystem::path> cache_dir() { return standard_dir(StandardDir::Cache, app_id()); }
 std::optional<std::filesystem::path> config_dir() { return standard_dir(StandardDir::Config, app_id()); }

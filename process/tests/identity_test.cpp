@@ -169,4 +169,12 @@ TEST(StandardDir, ChangesOfTheEnvironmentTakeEffectAtTheNextCall)
     EXPECT_EQ(config_dir()->native(), "/h2/.config/" + std::string(BUILT_IN_APP_ID));
 }
 
+TEST(ExecutableDir, IsTheFolderThatHoldsThisTestProgram)
+{
+    std::optional<std::filesystem::path> dir = executable_dir();
+    ASSERT_TRUE(dir);
+    EXPECT_TRUE(dir->is_absolute());
+    EXPECT_TRUE(std::filesystem::is_regular_file(*dir / "zub_process_tests")) << dir->native();
+}
+
 }

@@ -76,15 +76,6 @@ namespace {
 
 }
 
-std::optional<fs::path> executable_dir()
-{
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (error || !exe.has_parent_path())
-        return std::nullopt;
-    return exe.parent_path();
-}
-
 bool has_extension(std::string_view name)
 {
     size_t slash = name.rfind('/');

@@ -36,6 +36,9 @@ std::optional<std::filesystem::path> config_dir();
 // The data directory another application id would use (sanitised first).
 std::optional<std::filesystem::path> data_dir_for(std::string_view app_id);
 
+// The directory of the running executable, or none when it cannot be found.
+std::optional<std::filesystem::path> executable_dir();
+
 // The value of an environment variable when it is set and valid UTF-8; none otherwise.
 std::optional<std::string> env_text(const char* name);
 

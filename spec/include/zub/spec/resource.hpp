@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zub/process/identity.hpp>
 #include <zub/reactive/result.hpp>
 
 #include <cstdint>
@@ -16,8 +17,7 @@ namespace zub::spec {
 
 namespace fs = std::filesystem;
 
-// The directory of the running executable, or none when it cannot be found.
-std::optional<fs::path> executable_dir();
+using zub::process::executable_dir;
 
 // The first regular file for an image name under ZUB_IMAGE_ROOT, ZUB_VECTOR_RASTER_ROOT,
 // ZUB_ASSET_ROOT and the image folders beside the program; names without an extension are also
