@@ -232,23 +232,16 @@ namespace {
     int round_to_i32(double value) { return saturate_to_i32(std::round(value)); }
 
     // The closing of a window whose dialog was never shown, told once the current call is over. A
-    // plain dialog window that was never shown was never active, and neither did its parent lose
+    // dialog window that was never shown was never active, and neither did its parent lose
     // anything: only its closing is told.
     struct ClosedLater {
         uint64_t node_key { 0 };
-        std::optional<uint64_t> parent_key;
-        bool close_only { false };
     };
 
     gboolean tell_closed_when_idle(gpointer data)
     {
         const auto* closed = static_cast<const ClosedLater*>(data);
-        zub::process::ffi_guard([&] {
-            if (closed->close_only)
-                emit_native_event(closed->node_key, NativeEvent::close_requested());
-            else
-                tell_closed(closed->node_key, closed->parent_key);
-        });
+        zub::process::ffi_guard([&] { emit_native_event(closed->node_key, NativeEvent::close_requested()); });
         return G_SOURCE_REMOVE;
     }
 
@@ -361,8 +354,7 @@ bool close_dialog_window(GtkWidget* content)
     }
     // Never shown: it closes now, and the core hears of it once the current call is over.
     record->closed = true;
-    auto* closed = new ClosedLater { record->node_key, parent_node(record->parent.get()),
-        record->mode == DIALOG_WINDOW_MODE };
+    auto* closed = new ClosedLater { record->node_key };
     WidgetRef dialog = record->dialog;
     remove_record(record.get());
     if (dialog)

@@ -260,8 +260,8 @@ namespace {
         EXPECT_EQ(preferences_dialog_for(root.key()), nullptr) << "a closed host makes no dialog";
         EXPECT_FALSE(close_dialog_window(widget_for(root))) << "closed only once";
         run_pending();
-        EXPECT_EQ(sink->seen.size(), 2u) << "no parent window the core knows: activity 0, then the close";
-        EXPECT_EQ(sink->seen.back(), std::to_string(root.key()) + " " + std::to_string(int(EventKind::CloseRequested)));
+        EXPECT_EQ(sink->seen, std::vector<std::string> { event_line(root.key(), EventKind::CloseRequested) })
+            << "never active, so no activity to report";
 
         install_event_sink(core_event_sink());
         zub::core::WindowRegistry::remove(root);
