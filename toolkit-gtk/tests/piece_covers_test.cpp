@@ -469,7 +469,8 @@ namespace {
         };
         ASSERT_TRUE(run_until(positive));
         int width = gtk_widget_get_width(area), height = gtk_widget_get_height(area);
-        const auto* last = log->of_kind(EventKind::Resized).back().second.as<zub::core::payload::Point>();
+        auto sizes = log->of_kind(EventKind::Resized);
+        const auto* last = sizes.back().second.as<zub::core::payload::Point>();
         EXPECT_EQ(std::make_pair(last->x, last->y), std::make_pair(double(width), double(height)));
         EXPECT_EQ(size_request(widget), std::make_pair(width, height));
         EXPECT_TRUE(run_until([&] { return size_request(widget_for(covered)) == std::make_pair(width, height); }));
