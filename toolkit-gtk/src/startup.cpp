@@ -9,6 +9,7 @@
 #include <zub/core/launch_env.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/toolkit_state.hpp>
+#include <zub/gtk/widget_surface.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/color.hpp>
 
@@ -234,6 +235,7 @@ void refresh_theme()
 
     restyle_all(collect_labels(uses_theme_colour));
     refresh_theme_images();
+    refresh_surfaces();
 
     std::vector<std::pair<GtkWidget*, zub::spec::ButtonStyle>> buttons;
     ToolkitState& state = toolkit_state();

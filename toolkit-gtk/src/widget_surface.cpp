@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <zub/gtk/label_style.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/reactive/format.hpp>
 #include <zub/spec/widget_registry.hpp>
@@ -25,6 +26,11 @@ namespace {
     struct SurfaceRecord {
         std::shared_ptr<GtkCssProvider> provider;
         std::string class_name;
+        WeakWidget widget;
+        // What was applied last, so a theme change can apply it again.
+        DecorationProps style;
+        double width { 0.0 };
+        double height { 0.0 };
     };
 
     struct SurfaceRegistry {
@@ -184,10 +190,13 @@ void apply_surface(GtkWidget* widget, const DecorationProps& style, double width
     std::optional<SurfaceRecord> record = registry.get(widget_key(widget));
     if (!record) {
         forget_when_finalised(widget);
-        record = SurfaceRecord { new_provider(), class_for(widget) };
-        registry.insert(widget_key(widget), *record);
+        record = SurfaceRecord { new_provider(), class_for(widget), WeakWidget(widget), {}, 0.0, 0.0 };
         gtk_widget_add_css_class(widget, record->class_name.c_str());
     }
+    record->style = style;
+    record->width = width;
+    record->height = height;
+    registry.insert(widget_key(widget), *record);
     // No widget here paints a border of its own: the border is drawn as an inset shadow.
     std::string rule = zub::format(".{} { {} }", record->class_name, surface_css(style, true, width, height));
     gtk_css_provider_load_from_data(record->provider.get(), rule.c_str(), -1);
@@ -197,6 +206,19 @@ void apply_surface(GtkWidget* widget, const DecorationProps& style, double width
         gtk_widget_set_overflow(widget, GTK_OVERFLOW_VISIBLE);
     else if (style.corner_radius > 0.0)
         gtk_widget_set_overflow(widget, GTK_OVERFLOW_HIDDEN);
+}
+
+void refresh_surfaces()
+{
+    std::vector<std::pair<GtkWidget*, SurfaceRecord>> applied;
+    surfaces().for_each([&](zub::spec::WidgetKey, const SurfaceRecord& record) {
+        if (GtkWidget* widget = record.widget.get())
+            applied.emplace_back(widget, record);
+    });
+    for (auto& [widget, record] : applied) {
+        apply_surface(widget, record.style, record.width, record.height);
+        g_object_unref(widget);
+    }
 }
 
 void clear_surface(GtkWidget* widget)

@@ -508,5 +508,34 @@ namespace {
         EXPECT_EQ(gtk_widget_get_parent(widget), content);
     }
 
+    TEST_F(PieceCovers, AThemeColouredBackgroundFollowsThePaletteWhenSurfacesAreRefreshed)
+    {
+        struct RestorePalette {
+            zub::spec::Palette saved = zub::spec::theme_palette();
+            ~RestorePalette() { zub::spec::set_palette_override(saved); }
+        } restore;
+        auto accent_as = [&](zub::spec::Rgba colour) {
+            zub::spec::Palette palette = restore.saved;
+            palette.entries[size_t(zub::spec::ColorRole::Accent)] = colour;
+            zub::spec::set_palette_override(palette);
+        };
+        using Backdrop = std::function<pieces::CoverBackdrop(const std::string&, double, double)>;
+        auto accent = std::make_shared<const Backdrop>([](const std::string&, double, double) {
+            pieces::CoverBackdrop answer;
+            answer.background.fill = zub::spec::Paint::solid(zub::spec::Color::role(zub::spec::ColorRole::Accent));
+            return answer;
+        });
+        accent_as({ 0, 1, 0, 1 });
+        GtkWidget* widget = widget_for(build(pieces::Cover(presented, content_builder()).backdrop(accent), holder()));
+        set("shown");
+        int x = gtk_widget_get_width(area) - 4, y = gtk_widget_get_height(area) - 4;
+        ASSERT_TRUE(run_until([&] { return gtk_widget_get_width(widget) > x && gtk_widget_get_height(widget) > y; }));
+        EXPECT_TRUE(run_until([&] { return pixel(widget, x, y) == 0xff00ff00u; }));
+
+        accent_as({ 0, 0, 1, 1 });
+        refresh_surfaces();
+        EXPECT_TRUE(run_until([&] { return pixel(widget, x, y) == 0xff0000ffu; })) << std::hex << pixel(widget, x, y);
+    }
+
 }
 }

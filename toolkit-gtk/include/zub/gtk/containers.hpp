@@ -82,7 +82,8 @@ bool attach_to_pane_host(GtkWidget* parent, GtkWidget* child, uint64_t position)
 // Takes the child out of its pane and out of the host's node list; false when the parent is no
 // split or inspector.
 bool detach_from_pane_host(GtkWidget* parent, GtkWidget* child);
-// A cover put into its parent takes the parent's size and reports it to its node.
+// A cover of the core put into its parent takes the parent's size and reports it to its node
+// (a piece cover is placed by its show update).
 void cover_attached(GtkWidget* cover);
 // Applies a cover, split or inspector change record; false for other widgets or records.
 bool apply_container_update(GtkWidget* widget, std::string_view kind, const zub::core::PropsValue& props);

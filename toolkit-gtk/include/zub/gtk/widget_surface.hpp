@@ -24,6 +24,8 @@ std::string surface_css(
 // Makes the widget show `style` at the given size; a native style of 0 or 1 shows the theme's card
 // or window background in place of the record's own fill.
 void apply_surface(GtkWidget* widget, const zub::pieces::DecorationProps& style, double width, double height);
+// Applies every surface again: theme colours resolve against the palette now in force.
+void refresh_surfaces();
 // Takes the widget's surface away again (its class and its rule); nothing for a widget without one.
 void clear_surface(GtkWidget* widget);
 
