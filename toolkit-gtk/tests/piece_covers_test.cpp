@@ -15,6 +15,7 @@
 
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
+#include "pixels.hpp"
 #include "../src/content_size.hpp"
 #include "../src/piece_covers.hpp"
 
@@ -128,7 +129,7 @@ namespace {
             return found;
         }
 
-        // The widget's own pixel at (x, y), as it draws itself (0xAARRGGBB).
+        // The widget's own pixel at (x, y), as it draws itself (0xAARRGGBB, unpremultiplied).
         static uint32_t pixel(GtkWidget* widget, int x, int y)
         {
             int w = gtk_widget_get_width(widget), h = gtk_widget_get_height(widget);
@@ -143,11 +144,7 @@ namespace {
                 cairo_destroy(cr);
                 gsk_render_node_unref(drawn);
             }
-            cairo_surface_flush(surface);
-            uint32_t value = 0;
-            if (x < w && y < h)
-                value = reinterpret_cast<const uint32_t*>(
-                    cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface))[x];
+            uint32_t value = x < w && y < h ? argb_at(surface, x, y) : 0;
             cairo_surface_destroy(surface);
             g_object_unref(paintable);
             return value;
