@@ -249,25 +249,24 @@ void Runtime::reset_transient()
     m_worklist.clear();
 }
 
-void Runtime::queue_effect(NodeKey key, ReactiveNode& node)
+// Inline in the marking loop: it runs once for every effect a write reaches.
+[[gnu::always_inline]] inline void Runtime::queue_effect(NodeKey key, ReactiveNode& node)
 {
     node.queued = true;
-    QueuedOrder order { node.phase, node.depth, node.creation_seq };
-    auto before = [](const QueuedOrder& a, const QueuedOrder& b) {
-        return std::tie(a.phase, a.depth, a.seq) < std::tie(b.phase, b.depth, b.seq);
-    };
-    if (pending.empty()) {
+    // (phase, depth) in one word: with the creation order it is the drain's run order.
+    uint64_t rank = uint64_t(node.phase) << 32 | node.depth;
+    uint64_t seq = node.creation_seq;
+    if (pending.empty()) [[unlikely]] {
         pending_order = PendingOrder::Ascending;
     } else if (pending_order != PendingOrder::Mixed) {
-        bool up = before(m_last_queued, order);
-        bool down = before(order, m_last_queued);
+        bool up = rank > m_last_queued.rank || (rank == m_last_queued.rank && seq > m_last_queued.seq);
+        bool down = rank < m_last_queued.rank || (rank == m_last_queued.rank && seq < m_last_queued.seq);
         if (pending.size() == 1)
             pending_order = up ? PendingOrder::Ascending : down ? PendingOrder::Descending : PendingOrder::Mixed;
-        else if ((pending_order == PendingOrder::Ascending && !up)
-            || (pending_order == PendingOrder::Descending && !down))
+        else if (pending_order == PendingOrder::Ascending ? !up : !down)
             pending_order = PendingOrder::Mixed;
     }
-    m_last_queued = order;
+    m_last_queued = QueuedOrder { rank, seq };
     pending.push_back(key);
 }
 

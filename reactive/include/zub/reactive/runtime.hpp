@@ -304,8 +304,7 @@ private:
     // Queues a marked effect and keeps pending_order up to date.
     void queue_effect(NodeKey key, ReactiveNode& node);
     struct QueuedOrder {
-        uint8_t phase;
-        uint32_t depth;
+        uint64_t rank; // phase and depth
         uint64_t seq;
     } m_last_queued {};
     std::vector<NodeKey> m_scratch;
