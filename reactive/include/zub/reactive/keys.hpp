@@ -12,7 +12,9 @@ template <class Tag> struct SlotKey {
     uint32_t index { 0 };
     uint32_t version { 0 };
 
-    friend constexpr bool operator==(SlotKey, SlotKey) = default;
+    // One 64-bit comparison rather than two 32-bit ones: keys are compared on every tracked read.
+    friend constexpr bool operator==(SlotKey a, SlotKey b) { return a.packed() == b.packed(); }
+    constexpr uint64_t packed() const { return uint64_t(version) << 32 | index; }
 };
 
 struct NodeTag { };
