@@ -109,6 +109,15 @@ bool sources_changed(Borrow& rt, NodeKey key, bool stop_early)
     return walk_sources(rt, key, rt->node(key), stop_early);
 }
 
+ReactiveNode& memo_for_read(Borrow& rt, NodeKey key, const std::source_location& created_at)
+{
+    refresh_memo_held(rt, key);
+    ReactiveNode* node = rt->node(key);
+    if (!node || !node->value)
+        panic_disposed_memo(created_at);
+    return *node;
+}
+
 void refresh_memo(NodeKey key)
 {
     Borrow rt;

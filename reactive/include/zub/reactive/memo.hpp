@@ -15,6 +15,10 @@ namespace zub::reactive {
 [[noreturn]] void panic_memo_type_mismatch();
 [[noreturn]] void panic_memo_cycle(const std::source_location& created_at);
 
+// Brings a memo that is not clean up to date for a read and returns its record; panics when the
+// memo is disposed or has no value.
+ReactiveNode& memo_for_read(Borrow& rt, NodeKey key, const std::source_location& created_at);
+
 // The equality test of a memo value type: true only when both cells hold T and T's own
 // equality holds.
 template <class T> bool memo_values_equal(ValueCell& old_value, ValueCell& new_value)
@@ -117,13 +121,9 @@ public:
     {
         Borrow rt;
         ReactiveNode* node = rt->node(m_key);
-        if (node && node->state != NodeState::Clean) {
-            refresh_memo_held(rt, m_key);
-            node = rt->node(m_key);
-        }
+        if (!node || node->state != NodeState::Clean || !node->value) [[unlikely]]
+            node = &memo_for_read(rt, m_key, m_created_at);
         rt->track_read(m_key);
-        if (!node || !node->value) [[unlikely]]
-            panic_disposed_memo(m_created_at);
         T* value = cell_value<T>(node->value.get());
         if (!value) [[unlikely]]
             panic_memo_type_mismatch();
@@ -158,13 +158,9 @@ public:
         {
             Borrow rt;
             ReactiveNode* node = rt->node(m_key);
-            if (node && node->state != NodeState::Clean) {
-                refresh_memo_held(rt, m_key);
-                node = rt->node(m_key);
-            }
+            if (!node || node->state != NodeState::Clean || !node->value) [[unlikely]]
+                node = &memo_for_read(rt, m_key, m_created_at);
             rt->track_read(m_key);
-            if (!node || !node->value)
-                panic_disposed_memo(m_created_at);
             cell = CellRef::share(node->value.get());
         }
         T* value = cell_value<T>(cell.get());
