@@ -258,3 +258,38 @@ TEST_F(Scopes, ScopeCleanupOnADeadScopeIsReleasedUnrun)
 }
 
 }
+
+// A handle that was never given a key holds {0, 0}. It must name nothing: no scope to list nodes
+// in or to dispose, no node to read or to depend on.
+TEST_F(Scopes, DefaultKeysNameNoRecord)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> use;
+    };
+    std::vector<Case> cases {
+        { "scope disposed", [] { Scope::dispose(ScopeKey {}); } },
+        { "scope as owner", [] { Signal<int>::create_in(1, ScopeKey {}); } },
+        { "signal read in an effect",
+            [] { Effect::create_in_phase([] { EXPECT_FALSE(Signal<int>().try_get()); }, 1); } },
+        { "memo read in an effect",
+            [] { Effect::create_in_phase([] { EXPECT_FALSE(Memo<int>().try_get()); }, 1); } },
+    };
+    for (const Case& c : cases) {
+        c.use();
+        EXPECT_FALSE(Scope::is_alive(ScopeKey {})) << c.name;
+        Borrow rt;
+        EXPECT_EQ(rt->node(NodeKey {}), nullptr) << c.name;
+        EXPECT_EQ(rt->m_nodes.at(0).subscribers.size(), 0u) << c.name << ": something depends on slot 0";
+        EXPECT_TRUE(rt->m_scopes.at(0).nodes.empty()) << c.name << ": something is listed in slot 0";
+    }
+    // Keys handed out afterwards still name live records with odd versions.
+    ScopeKey scope = Scope::new_child();
+    auto signal = Signal<int>::create(7);
+    EXPECT_TRUE(Scope::is_alive(scope));
+    EXPECT_NE(scope.index, 0u);
+    EXPECT_EQ(scope.version % 2, 1u);
+    EXPECT_NE(signal.key().index, 0u);
+    EXPECT_EQ(signal.get_untracked(), 7);
+    Scope::dispose(scope);
+}

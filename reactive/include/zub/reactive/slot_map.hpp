@@ -11,6 +11,8 @@ namespace zub::reactive {
 
 // A vector of versioned slots. A slot's version is odd while it holds a record and even while it
 // is free; slot 0 is a sentinel that never holds one, so the first record gets index 1, version 1.
+// The sentinel's version is 2, not 0, so that no key names it: not even the {0, 0} of a handle that
+// was never given a key (which would otherwise read, depend on or dispose the sentinel).
 // The versions live in their own dense array, so that a record keeps its own alignment and size
 // (a node record is two cache lines) and the key checks of a whole graph stay in a few lines.
 // Records live in a vector: pointers from get() are valid until the next insert.
@@ -20,7 +22,7 @@ public:
 
     SlotMap()
     {
-        m_versions.push_back(0);
+        m_versions.push_back(SENTINEL_VERSION);
         m_next_free.push_back(NO_FREE);
         m_values.emplace_back();
     }
@@ -75,6 +77,7 @@ public:
 
 private:
     static constexpr uint32_t NO_FREE = 0xFFFFFFFFu;
+    static constexpr uint32_t SENTINEL_VERSION = 2;
     std::vector<uint32_t> m_versions;
     std::vector<uint32_t> m_next_free;
     std::vector<T> m_values;
