@@ -170,6 +170,7 @@ void Runtime::track_new_read(NodeKey observer, ReactiveNode& reader_node, NodeKe
         subscribers[sources[cursor].back].back = cursor;
     }
     reader->cursor = cursor + 1;
+    m_last_read = key;
 }
 
 void Runtime::drop_unread_sources(ReactiveNode& node)
@@ -189,6 +190,7 @@ std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
         remove_subscriber_at(*this, live_node(link.node), link.back);
     node.sources.clear();
     node.cursor = 0;
+    m_last_read = NodeKey {}; // the reader may be this node
     return node.cleanups.take();
 }
 
@@ -204,7 +206,7 @@ std::vector<OnceFn> Runtime::remove_node(NodeKey key)
     ReactiveNode removed = m_nodes.take(key);
     ++m_node_epoch;
     if (m_reader == &m_nodes.at(key.index))
-        m_reader = nullptr; // a disposed observer records no more reads
+        set_reader(nullptr); // a disposed observer records no more reads
     retire(std::move(removed.value));
     retire(std::move(removed.compute));
     retire(std::move(removed.body));
@@ -243,7 +245,7 @@ void Runtime::reset_transient()
         list->clear();
     }
     observers.clear();
-    m_reader = nullptr;
+    set_reader(nullptr);
     current_scope_key = root_scope_key;
     m_scratch.clear();
     m_worklist.clear();

@@ -286,6 +286,69 @@ TEST_F(Graph, ReadsAfterSomethingInTheRunMovedOrRemovedRecordsAreTrackedForTheRi
     }
 }
 
+TEST_F(Graph, ANodeReadOverAndOverIsTrackedOnceForEachReader)
+{
+    // The effect reads `x` three times, then does something that changes the reader for a while
+    // (or replaces x), then reads the current signal twice more.
+    struct Case {
+        const char* name;
+        std::function<void(Signal<int>& current)> between;
+        size_t readers_of_current; // the effect and whatever `between` made read it
+        size_t effect_sources;
+    };
+    std::vector<Memo<int>> memos;
+    ScopeKey doomed {};
+    const Case cases[] = {
+        { "nothing", [](Signal<int>&) {}, 1, 1 },
+        { "an untracked read", [](Signal<int>& x) { untrack([&] { x.get(); }); }, 1, 1 },
+        { "a memo reading it twice",
+            [&](Signal<int>& x) {
+                memos.push_back(Memo<int>::create([x] { return x.get() + x.get(); }));
+                memos.back().get();
+            },
+            2, 2 },
+        { "an inner effect reading it twice",
+            [](Signal<int>& x) { Effect::create_in_phase([x] { x.get(), x.get(); }, 1); }, 2, 1 },
+        { "the signal disposed and a new one in its slot",
+            [&](Signal<int>& x) {
+                uint32_t index = x.key().index;
+                Scope::dispose(doomed);
+                x = Signal<int>::create(0);
+                EXPECT_EQ(x.key().index, index) << "the new signal was meant to reuse the slot";
+            },
+            1, 1 },
+    };
+    for (const Case& c : cases) {
+        ScopeKey scope = Scope::new_child();
+        restore_owner(scope);
+        doomed = Scope::new_child_of(scope);
+        restore_owner(doomed);
+        auto x = Signal<int>::create(0);
+        restore_owner(scope);
+        int runs = 0;
+        NodeKey effect = Effect::create_in_phase(
+            [&] {
+                ++runs;
+                for (int i = 0; i < 3; ++i)
+                    x.get();
+                if (runs == 1)
+                    c.between(x);
+                x.get();
+                x.get();
+            },
+            1);
+        EXPECT_EQ(subscriber_count(x.key()), c.readers_of_current) << c.name;
+        EXPECT_EQ(source_count(effect), c.effect_sources) << c.name;
+        x.set(1);
+        drain_effects();
+        EXPECT_EQ(runs, 2) << c.name << ": a write after the reads";
+        EXPECT_EQ(subscriber_count(x.key()), c.readers_of_current) << c.name << ", second run";
+        memos.clear();
+        restore_owner(m_scope);
+        Scope::dispose(scope);
+    }
+}
+
 TEST_F(Graph, WritesHandOutTheFlushSchedulerOncePerTurn)
 {
     int scheduled = 0;

@@ -166,6 +166,10 @@ public:
     // Records a read of `key` by the observer on top of the stack.
     void track_read(NodeKey key)
     {
+        // A computation that reads one node over and over (in a loop) pays one comparison from
+        // its third read on.
+        if (key == m_last_read)
+            return;
         ReactiveNode* reader = m_reader;
         if (!reader)
             return;
@@ -177,8 +181,10 @@ public:
             reader->cursor = cursor + 1;
             return;
         }
-        if (cursor > 0 && sources[cursor - 1].node == key)
+        if (cursor > 0 && sources[cursor - 1].node == key) {
+            m_last_read = key;
             return;
+        }
         track_new_read(observers.back(), *reader, key);
     }
     void track_new_read(NodeKey observer, ReactiveNode& reader, NodeKey key);
@@ -186,7 +192,7 @@ public:
     void push_observer(NodeKey key)
     {
         observers.push_back(key);
-        m_reader = key.version == 0 ? nullptr : m_nodes.get(key);
+        set_reader(key.version == 0 ? nullptr : m_nodes.get(key));
     }
     void pop_observer()
     {
@@ -201,7 +207,7 @@ public:
         node.running = true;
         node.cursor = 0;
         observers.push_back(key);
-        m_reader = &node;
+        set_reader(&node);
     }
     // Returns the node, or null when it was disposed during the run.
     ReactiveNode* end_run(NodeKey key)
@@ -313,14 +319,24 @@ private:
     // untracked section or a disposed node. Looked up again whenever the stack or the node map
     // changes (an insert may move every record), since every read starts from it.
     ReactiveNode* m_reader { nullptr };
+    // A node the reader was found to depend on already in this run (read a second time or newly
+    // linked): reading it again records nothing new. Cleared whenever the reader or its source list is
+    // replaced; a later removal of that node makes the key stale, so it matches no live node.
+    NodeKey m_last_read {};
+    void set_reader(ReactiveNode* reader)
+    {
+        m_reader = reader;
+        m_last_read = NodeKey {};
+    }
     void find_reader()
     {
-        m_reader = nullptr;
+        ReactiveNode* reader = nullptr;
         if (!observers.empty()) {
             NodeKey top = observers.back();
             if (top.version != 0)
-                m_reader = m_nodes.get(top);
+                reader = m_nodes.get(top);
         }
+        set_reader(reader);
     }
 };
 
