@@ -22,14 +22,37 @@ namespace {
             return;
         }
         ScopeKey saved = std::exchange(rt->current_scope_key, memo->owner);
+        // A value type without clean-up is computed straight into the memo's cell while nobody
+        // else holds it. The extra reference keeps the cell alive should the memo be disposed
+        // while it computes.
+        CellRef own;
+        if (compute->computes_in_place() && memo->value && memo->value->strong_count() == 1
+            && !memo->value->is_borrowed())
+            own = CellRef::share(memo->value.get());
         rt->begin_run(key, *memo);
         rt.unlock();
         CellRef value;
+        bool changed_in_place = false;
         {
             RunGuard guard(key, saved);
-            value = compute->compute();
+            if (own)
+                changed_in_place = compute->compute_into(*own, value);
+            else
+                value = compute->compute();
             rt.relock();
             memo = guard.finish(*rt);
+        }
+        if (own) {
+            if (own->strong_count() == 1)
+                rt->retire(std::move(own)); // the memo went away meanwhile
+            else
+                own.reset(); // not the last reference: never destroys here
+            if (!value) {
+                if (memo)
+                    rt->note_memo_computed(*memo, changed_in_place);
+                release_shared(*rt, compute);
+                return;
+            }
         }
         if (value)
             rt->store_memo_value(memo, std::move(value));

@@ -194,6 +194,104 @@ TEST_F(Memos, ReaderHoldingTheOldCellKeepsTheOldValue)
     });
 }
 
+bool same_parity(const int& a, const int& b) { return (a % 2) == (b % 2); }
+
+// A memo of a plain value type recomputes into its own cell while nobody else holds that cell;
+// whoever holds it sees the value it had, and an equal result changes nothing.
+TEST_F(Memos, PlainValuesRecomputeInPlaceOnlyWhereNobodyElseHoldsTheCell)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Signal<int>& source, Memo<int>& memo)> check;
+        bool compare_parity;
+    };
+    const Case cases[] = {
+        { "a reader lent the old value keeps it",
+            [](Signal<int>& source, Memo<int>& memo) {
+                memo.with([&](const int& value) {
+                    source.set(2);
+                    EXPECT_EQ(memo.get(), 20);
+                    EXPECT_EQ(value, 10);
+                });
+                EXPECT_EQ(memo.get(), 20);
+            },
+            false },
+        { "a reference to the old cell keeps the old value",
+            [](Signal<int>& source, Memo<int>& memo) {
+                CellRef held;
+                {
+                    Borrow rt;
+                    held = CellRef::share(rt->live_node(memo.key()).value.get());
+                }
+                source.set(2);
+                EXPECT_EQ(memo.get(), 20);
+                EXPECT_EQ(*cell_value<int>(held.get()), 10);
+                Borrow rt;
+                rt->retire(std::move(held));
+            },
+            false },
+        { "consecutive results land in the memo",
+            [](Signal<int>& source, Memo<int>& memo) {
+                for (int v : { 2, 3, 3, 7 }) {
+                    source.set(v);
+                    EXPECT_EQ(memo.get(), v * 10);
+                }
+            },
+            false },
+        { "a result its comparison finds equal leaves the old value",
+            [](Signal<int>& source, Memo<int>& memo) {
+                uint64_t changed_at;
+                {
+                    Borrow rt;
+                    changed_at = rt->live_node(memo.key()).changed_at;
+                }
+                source.set(3);
+                EXPECT_EQ(memo.get(), 10) << "30 and 10 have the same parity";
+                {
+                    Borrow rt;
+                    EXPECT_EQ(rt->live_node(memo.key()).changed_at, changed_at);
+                }
+                source.set(4);
+                EXPECT_EQ(memo.get(), 41);
+            },
+            true },
+    };
+    for (const Case& c : cases) {
+        auto source = Signal<int>::create(1);
+        // Under the parity comparison: 10 for 1, 30 (as even as 10) for 3, 41 for 4.
+        Memo<int> memo = c.compare_parity
+            ? Memo<int>::create_compared<&same_parity>([source] {
+                  int v = source.get();
+                  return v % 2 ? v * 10 : v * 10 + 1;
+              })
+            : Memo<int>::create([source] { return source.get() * 10; });
+        EXPECT_EQ(memo.get(), 10) << c.name;
+        c.check(source, memo);
+    }
+}
+
+TEST_F(Memos, APlainValueMemoDisposedWhileItComputesIsGoneAfterwards)
+{
+    ScopeKey doomed = Scope::new_child();
+    auto source = Signal<int>::create(1);
+    Memo<int> memo;
+    with_scope(doomed, [&] {
+        memo = Memo<int>::create([&] {
+            if (source.get() == 2) {
+                Scope::dispose(doomed);
+                // Values released by the disposal are freed once the runtime is given back.
+                for (int i = 0; i < 3; ++i)
+                    Signal<int>::create(i).get();
+            }
+            return source.get() * 10;
+        });
+    });
+    EXPECT_EQ(memo.get(), 10);
+    source.set(2);
+    EXPECT_FALSE(memo.try_get());
+    EXPECT_FALSE(Scope::is_alive(doomed));
+}
+
 TEST_F(Drain, SelfFeedingEffectIsCappedAtOneHundredTakeUpsWithOneWarning)
 {
     zub::log::set_max_level(zub::log::Level::Warn);

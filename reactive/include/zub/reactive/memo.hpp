@@ -59,6 +59,45 @@ public:
         return make_cell<T>(m_f());
     }
 
+    bool compute_into(ValueCell& own, CellRef& fallback) override
+    {
+        if constexpr (REUSES) {
+            T value = m_f();
+            // Only the memo and the caller hold `own` (nothing reads a memo while it computes).
+            if (own.strong_count() == 2 && !own.is_borrowed() && own.type() == type_of<T>()) [[likely]] {
+                T& current = static_cast<TypedCell<T>*>(&own)->value;
+                if constexpr (std::equality_comparable<T>) {
+                    if (equals == &memo_values_equal<T>) {
+                        if (current == value)
+                            return false;
+                        current = value;
+                        return true;
+                    }
+                }
+                if (equals) {
+                    // The memo's own comparison takes cells: the new value goes into the spare.
+                    if (!spare)
+                        spare = make_cell<T>(value);
+                    else
+                        static_cast<TypedCell<T>*>(spare.get())->value = value;
+                    if (equals(own, *spare))
+                        return false;
+                }
+                current = value;
+                return true;
+            }
+            if (spare) {
+                static_cast<TypedCell<T>*>(spare.get())->value = value;
+                fallback = std::move(spare);
+            } else {
+                fallback = make_cell<T>(value);
+            }
+            return false;
+        } else {
+            return Computation::compute_into(own, fallback);
+        }
+    }
+
 private:
     static constexpr bool REUSES = std::is_trivially_destructible_v<T> && std::is_trivially_copy_assignable_v<T>;
     F m_f;

@@ -26,13 +26,26 @@ inline constexpr uint32_t RERUN_CAP = 100;
 // A drain makes at most this many passes; work left after the last waits for the next drain.
 inline constexpr uint32_t MAX_DRAIN_ROUNDS = 8;
 
-// (old value, new value) to true when equal; runs while the runtime is held.
+// (old value, new value) to true when equal; runs right after the computation, while the runtime
+// is held (for values computed in place still inside the computation, with the runtime given back).
 using EqualsFn = bool (*)(ValueCell& old_value, ValueCell& new_value);
 
 // A memo's computation: yields the new value in a cell, or no cell to keep the old value.
 class Computation : public RcObject {
 public:
     virtual CellRef compute() = 0;
+
+    // For computations that reuse cells: computes the next value straight into `own`, the memo's
+    // current cell (which the caller holds one extra reference to), and says whether the value
+    // changed under the memo's equality. When another holder of `own` turned up meanwhile, `own`
+    // is left alone and the value comes back in `fallback` instead, for the usual store.
+    virtual bool compute_into(ValueCell& own, CellRef& fallback)
+    {
+        (void)own;
+        fallback = compute();
+        return false;
+    }
+    bool computes_in_place() const { return reuses_cells; }
 
     // Offers a cell that nobody reads any more for the next computation to reuse; returns it
     // when the computation does not take it (the runtime then releases it later).
@@ -242,6 +255,17 @@ public:
     void store_memo_value(NodeKey key, CellRef value) { store_memo_value(m_nodes.get(key), std::move(value)); }
     // The same for the memo's record, or null when the memo is gone.
     void store_memo_value(ReactiveNode* memo, CellRef value);
+    // Stamps a memo whose computation stored its value in place.
+    void note_memo_computed(ReactiveNode& memo, bool changed)
+    {
+        uint64_t now = change_counter;
+        memo.computed_at = now;
+        memo.state = NodeState::Clean;
+        if (changed) {
+            memo.changed_at = now;
+            change_counter += 1;
+        }
+    }
 
     // Values and callables released while the runtime is held wait here until it is given back,
     // so that their destructors may use the runtime.
