@@ -36,17 +36,14 @@ NodeKey Effect::create_in_phase(Rc<Callable> body, uint8_t phase, std::source_lo
 namespace {
 
     struct SortKey {
-        uint8_t phase;
-        uint32_t depth;
+        uint64_t rank; // phase, then depth
         uint64_t seq;
         uint32_t position;
         NodeKey key;
         bool operator<(const SortKey& other) const
         {
-            if (phase != other.phase)
-                return phase < other.phase;
-            if (depth != other.depth)
-                return depth < other.depth;
+            if (rank != other.rank)
+                return rank < other.rank;
             if (seq != other.seq)
                 return seq < other.seq;
             return position < other.position;
@@ -154,18 +151,21 @@ void sort_pending_effects(Runtime& rt, std::vector<NodeKey>& list)
     // Whether the list is already in order, or in exactly the reverse order (marking queues depth
     // first from the last subscriber, so that order is common), is found on the way.
     bool ascending = true, descending = true;
+    size_t downs = 0;
     for (uint32_t i = 0; i < list.size(); ++i) {
         NodeKey key = list[i];
         SortKey& entry = keys[i];
         if (ReactiveNode* node = rt.node(key))
-            entry = SortKey { node->phase, node->depth, node->creation_seq, i, key };
+            entry = SortKey { uint64_t(node->phase) << 32 | node->depth, node->creation_seq, i, key };
         else
-            entry = SortKey { 255, 0xFFFFFFFFu, ~uint64_t(0), i, key };
+            entry = SortKey { ~uint64_t(0), ~uint64_t(0), i, key };
         if (i > 0) {
             const SortKey& before = keys[i - 1];
-            bool same = before.phase == entry.phase && before.depth == entry.depth && before.seq == entry.seq;
-            if (entry < before) // never for the same triple: the later position is larger
+            bool same = before.rank == entry.rank && before.seq == entry.seq;
+            if (entry < before) { // never for the same pair: the later position is larger
                 ascending = false;
+                ++downs;
+            }
             if (same || before < entry)
                 descending = false;
         }
@@ -176,13 +176,18 @@ void sort_pending_effects(Runtime& rt, std::vector<NodeKey>& list)
         std::reverse(list.begin(), list.end());
         return;
     }
+    // Otherwise the list is usually made of a few interleaved runs (several writes in one batch
+    // mark overlapping parts of one graph, each depth first), mostly downwards: turned round first,
+    // a merge sort handles that far better than a quicksort, which degrades on such lists.
+    // Positions are part of the order, so either way gives the stable result.
+    if (downs > keys.size() / 2)
+        std::reverse(keys.begin(), keys.end());
     if (keys.size() <= 20) {
         for (size_t i = 1; i < keys.size(); ++i)
             for (size_t j = i; j > 0 && keys[j] < keys[j - 1]; --j)
                 std::swap(keys[j], keys[j - 1]);
     } else {
-        // Positions break ties, so the order is that of a stable sort.
-        std::sort(keys.begin(), keys.end());
+        std::stable_sort(keys.begin(), keys.end());
     }
     for (size_t i = 0; i < keys.size(); ++i)
         list[i] = keys[i].key;

@@ -8,7 +8,9 @@
 
 #include "reactive_fixture.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -510,6 +512,86 @@ TEST(SortPendingEffects, OrdersLongAndShortListsStablyWithStaleKeysLast)
         EXPECT_EQ(list, expected) << count << " keys";
         Scope::dispose(scope);
     }
+}
+
+// Several writes in one batch hand over interleaved runs; whatever the shape, the result is the run
+// order (phase, then creation) with stale keys last in the order they were queued.
+TEST(SortPendingEffects, InterleavedAndShuffledListsGiveTheRunOrder)
+{
+    Scope::dispose(Scope::new_child()); // make sure the runtime exists
+    ScopeKey scope = Scope::new_child();
+    restore_owner(scope);
+    const int count = 300;
+    std::vector<NodeKey> keys;
+    for (int i = 0; i < count; ++i)
+        keys.push_back(Effect::create_in_phase([] {}, uint8_t(i % 3 == 0 ? 0 : 1)));
+    ScopeKey doomed = Scope::new_child();
+    restore_owner(doomed);
+    NodeKey stale_a = Effect::create_in_phase([] {}, 0);
+    NodeKey stale_b = Effect::create_in_phase([] {}, 1);
+    restore_owner(root_scope());
+    Scope::dispose(doomed);
+    std::vector<NodeKey> expected;
+    for (int i = 0; i < count; i += 3)
+        expected.push_back(keys[size_t(i)]);
+    for (int i = 0; i < count; ++i)
+        if (i % 3 != 0)
+            expected.push_back(keys[size_t(i)]);
+    expected.push_back(stale_b);
+    expected.push_back(stale_a);
+
+    auto downwards = [&](int from, int step) {
+        std::vector<NodeKey> run;
+        for (int i = from; i >= 0; i -= step)
+            run.push_back(keys[size_t(i)]);
+        return run;
+    };
+    struct Case {
+        const char* name;
+        std::vector<NodeKey> list; // without the stale keys
+    };
+    std::vector<Case> cases;
+    {
+        // Two downward runs, the odd and the even entries, interleaved pairwise.
+        std::vector<NodeKey> odd = downwards(count - 1, 2), even = downwards(count - 2, 2), list;
+        for (size_t i = 0; i < odd.size(); ++i)
+            list.insert(list.end(), { odd[i], even[i] });
+        cases.push_back({ "two interleaved downward runs", list });
+    }
+    {
+        // Three downward runs one after the other.
+        std::vector<NodeKey> list;
+        for (int r = 0; r < 3; ++r) {
+            std::vector<NodeKey> run = downwards(count - 1 - r, 3);
+            list.insert(list.end(), run.begin(), run.end());
+        }
+        cases.push_back({ "three downward runs in a row", list });
+    }
+    {
+        // Upwards with neighbours swapped.
+        std::vector<NodeKey> list = keys;
+        for (size_t i = 0; i + 1 < list.size(); i += 2)
+            std::swap(list[i], list[i + 1]);
+        cases.push_back({ "upwards with neighbours swapped", list });
+    }
+    {
+        std::vector<NodeKey> list = keys;
+        std::mt19937 shuffle(20261216);
+        std::shuffle(list.begin(), list.end(), shuffle);
+        cases.push_back({ "shuffled", list });
+    }
+    for (Case& c : cases) {
+        // The stale keys go in early and late, b before a.
+        c.list.insert(c.list.begin() + 3, stale_b);
+        c.list.insert(c.list.end() - 3, stale_a);
+        ASSERT_EQ(c.list.size(), expected.size()) << c.name;
+        {
+            Borrow rt;
+            sort_pending_effects(*rt, c.list);
+        }
+        EXPECT_EQ(c.list, expected) << c.name;
+    }
+    Scope::dispose(scope);
 }
 
 // The lists marking usually hands over are already in order or exactly reversed; the shortcut
