@@ -79,7 +79,7 @@ namespace {
             return;
         if (node->state == NodeState::Check) {
             uint64_t epoch = rt->m_node_epoch;
-            bool changed = sources_changed(rt, key, true);
+            bool changed = sources_changed(rt, key, *node, true);
             if (rt->m_node_epoch != epoch) [[unlikely]] {
                 node = rt->node(key); // records moved or went away while sources recomputed
                 if (!node)

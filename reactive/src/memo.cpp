@@ -127,9 +127,9 @@ namespace {
 
 }
 
-bool sources_changed(Borrow& rt, NodeKey key, bool stop_early)
+bool sources_changed(Borrow& rt, NodeKey key, ReactiveNode& node, bool stop_early)
 {
-    return walk_sources(rt, key, rt->node(key), stop_early);
+    return walk_sources(rt, key, &node, stop_early);
 }
 
 ReactiveNode& memo_for_read(Borrow& rt, NodeKey key, const std::source_location& created_at)

@@ -44,10 +44,10 @@ inline void run_cleanups(std::vector<OnceFn>& cleanups)
     }
 }
 
-// Refreshes the memo sources of `key` and says whether any source changed after the node's last
-// computation. With `stop_early` the first change ends the walk. Called with the runtime held;
-// may give it back while a source memo recomputes.
-bool sources_changed(Borrow& rt, NodeKey key, bool stop_early);
+// Refreshes the memo sources of `key` (whose live record is `node`) and says whether any source
+// changed after the node's last computation. With `stop_early` the first change ends the walk.
+// Called with the runtime held; may give it back while a source memo recomputes.
+bool sources_changed(Borrow& rt, NodeKey key, ReactiveNode& node, bool stop_early);
 
 // Runs the node's cleanups (taken out of the node) with the runtime given back.
 inline void run_node_cleanups(Borrow& rt, ReactiveNode& node)
