@@ -105,12 +105,12 @@ namespace {
             RunGuard guard(key, saved);
             body->call();
             rt.relock();
-            guard.finish(*rt);
+            node = guard.finish(*rt); // null when the run disposed the effect
         } else if (node) {
             rt->retire(rt->detach_sources(key)); // an orphan effect never runs again
         }
-        if (ReactiveNode* ran = rt->node(key))
-            ran->computed_at = rt->change_counter;
+        if (node)
+            node->computed_at = rt->change_counter;
         rt->change_counter += 1;
         release_shared(*rt, body);
     }
