@@ -260,13 +260,11 @@ void Runtime::reset_transient()
     uint64_t seq = node.creation_seq;
     if (pending.empty()) [[unlikely]] {
         pending_order = PendingOrder::Ascending;
-    } else if (pending_order != PendingOrder::Mixed) {
+    } else {
+        // Each step up sets one bit of the order and each step down the other, so that only a
+        // list with steps both ways ends up mixed (creation orders are unique: no step is flat).
         bool up = rank > m_last_queued.rank || (rank == m_last_queued.rank && seq > m_last_queued.seq);
-        bool down = rank < m_last_queued.rank || (rank == m_last_queued.rank && seq < m_last_queued.seq);
-        if (pending.size() == 1)
-            pending_order = up ? PendingOrder::Ascending : down ? PendingOrder::Descending : PendingOrder::Mixed;
-        else if (pending_order == PendingOrder::Ascending ? !up : !down)
-            pending_order = PendingOrder::Mixed;
+        pending_order = PendingOrder(uint8_t(pending_order) | (up ? 1 : 2));
     }
     m_last_queued = QueuedOrder { rank, seq };
     pending.push_back(key);

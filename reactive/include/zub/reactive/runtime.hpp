@@ -296,7 +296,8 @@ public:
     std::vector<NodeKey> pending;
     // How `pending` stands against the drain's (phase, depth, creation order), kept as effects
     // are queued so that the drain sorts only lists that are out of order.
-    enum class PendingOrder : uint8_t { Ascending, Descending, Mixed };
+    // Bit 1: a step up was queued, bit 2: a step down. In order unless a step went down.
+    enum class PendingOrder : uint8_t { Ascending = 0, Rising = 1, Descending = 2, Mixed = 3 };
     PendingOrder pending_order { PendingOrder::Ascending };
     std::vector<std::shared_ptr<const std::function<void()>>> turn_end_hooks;
     std::vector<OnceFn> turn_end_once;
