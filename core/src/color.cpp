@@ -11,6 +11,8 @@
 
 namespace zub::core {
 
+using zub::process::utf8::hex_digit_value;
+
 namespace {
 
     // Decodes the code point that starts at `at` (or ends just before `at` when backwards); a broken
@@ -145,19 +147,19 @@ std::optional<Color> Color::parse(std::string_view text)
         digits.remove_prefix(1);
     bool all_hex = !digits.empty();
     for (char c : digits)
-        all_hex = all_hex && text::hex_value(c) >= 0;
+        all_hex = all_hex && hex_digit_value(c) >= 0;
     if (all_hex) {
         std::array<double, 4> parts { 0, 0, 0, 1 };
         switch (digits.size()) {
         case 3:
         case 4:
             for (size_t i = 0; i < digits.size(); ++i)
-                parts[i] = text::hex_value(digits[i]) / 15.0;
+                parts[i] = hex_digit_value(digits[i]) / 15.0;
             break;
         case 6:
         case 8:
             for (size_t i = 0; i < digits.size() / 2; ++i)
-                parts[i] = (text::hex_value(digits[2 * i]) * 16 + text::hex_value(digits[2 * i + 1])) / 255.0;
+                parts[i] = (hex_digit_value(digits[2 * i]) * 16 + hex_digit_value(digits[2 * i + 1])) / 255.0;
             break;
         default:
             return std::nullopt;

@@ -6,6 +6,8 @@
 
 namespace zub::core {
 
+using zub::process::utf8::hex_digit_value;
+
 namespace {
 
     // Calls `piece` for every non-empty piece of `text` between separators.
@@ -32,8 +34,8 @@ std::string decode_route_component(std::string_view raw)
     bytes.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '%' && i + 2 < raw.size()) {
-            int high = text::hex_value(raw[i + 1]);
-            int low = text::hex_value(raw[i + 2]);
+            int high = hex_digit_value(raw[i + 1]);
+            int low = hex_digit_value(raw[i + 2]);
             if (high >= 0 && low >= 0) {
                 bytes.push_back(static_cast<char>(high * 16 + low));
                 i += 2;

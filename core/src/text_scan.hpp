@@ -14,9 +14,6 @@ bool is_valid_utf8(std::string_view bytes);
 // Removes characters with the Unicode White_Space property from both ends. Expects valid UTF-8.
 std::string_view trim_unicode_whitespace(std::string_view text);
 
-// The value of one hexadecimal digit of either case, or -1 for any other character.
-int hex_value(char c);
-
 // A decimal floating-point number: an optional sign, digits with an optional fraction (at least one
 // digit in all) and an optional exponent. No spaces, no "inf" or "nan", no hexadecimal form. A
 // magnitude beyond the range of a double (too large or too small) is refused, never read as infinity.

@@ -124,18 +124,4 @@ TEST(TextScan, ShortestDecimalWithoutExponentReadsBack)
     }
 }
 
-TEST(TextScan, HexDigitsOfEitherCase)
-{
-    const struct {
-        char c;
-        int value;
-    } cases[] = {
-        { '0', 0 }, { '9', 9 }, { 'a', 10 }, { 'f', 15 }, { 'A', 10 }, { 'F', 15 },
-        { 'g', -1 }, { 'G', -1 }, { '/', -1 }, { ':', -1 }, { '@', -1 }, { '`', -1 },
-        { ' ', -1 }, { '\0', -1 }, { '\xC3', -1 },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(hex_value(c.c), c.value) << int(static_cast<unsigned char>(c.c));
-}
-
 }

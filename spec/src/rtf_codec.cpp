@@ -1,6 +1,7 @@
 #include <zub/spec/styled_codec.hpp>
 
 #include <zub/spec/keys.hpp>
+#include <zub/process/utf8.hpp>
 #include <zub/spec/text_util.hpp>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <limits>
 
 namespace zub::spec {
+
+using zub::process::utf8::hex_digit_value;
 
 namespace {
 

@@ -1,10 +1,13 @@
 #include <zub/spec/styled_codec.hpp>
+#include <zub/process/utf8.hpp>
 #include <zub/spec/text_util.hpp>
 
 #include <algorithm>
 #include <cctype>
 
 namespace zub::spec {
+
+using zub::process::utf8::hex_digit_value;
 
 std::string styled_to_html(const StyledText& d, const Font& f)
 {

@@ -62,15 +62,4 @@ std::string_view trim_space(std::string_view text)
 
 std::string trimmed_text(std::string_view text) { return std::string(trim_space(text)); }
 
-int hex_digit_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }

@@ -2,6 +2,7 @@
 
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/app_defaults.hpp>
+#include <zub/process/utf8.hpp>
 #include <zub/spec/text_util.hpp>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <unordered_set>
 
 namespace zub::spec {
+
+using zub::process::utf8::hex_digit_value;
 
 namespace {
 

@@ -161,19 +161,6 @@ TEST(TextUtilities, TrimAndShare)
     EXPECT_EQ(owned_text("q"), "q");
 }
 
-TEST(TextUtilities, HexDigitsOfEitherCase)
-{
-    const struct {
-        char c;
-        int value;
-    } cases[] = {
-        { '0', 0 }, { '9', 9 }, { 'a', 10 }, { 'f', 15 }, { 'A', 10 }, { 'F', 15 }, { 'g', -1 }, { 'G', -1 },
-        { '/', -1 }, { ':', -1 }, { '@', -1 }, { '`', -1 }, { ' ', -1 }, { '\0', -1 }, { '\xC3', -1 },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(hex_digit_value(c.c), c.value) << int(static_cast<unsigned char>(c.c));
-}
-
 struct Item {
     std::string id;
     bool toggle { false };

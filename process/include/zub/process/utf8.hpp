@@ -29,4 +29,7 @@ bool is_white_space(char32_t code_point);
 // subsequence comes back as U+FFFD.
 std::string trim_white_space(std::string_view bytes);
 
+// The value of one hexadecimal digit of either case, or -1 for any other character.
+int hex_digit_value(char c);
+
 }

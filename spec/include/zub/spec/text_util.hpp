@@ -24,9 +24,6 @@ std::string_view trim_space(std::string_view text);
 // A copy without leading and trailing Unicode white space.
 std::string trimmed_text(std::string_view text);
 
-// The value of one hexadecimal digit of either case, or -1 for any other character.
-int hex_digit_value(char c);
-
 // Toolbar item lists, matched by exact id. The item type and its update kinds belong to the
 // toolbar code; `Item` needs an `id` member.
 template <class Item> void toolbar_items_insert(std::vector<Item>& list, size_t index, Item item)
