@@ -331,7 +331,8 @@ TEST(MakeRun, WithoutADisplayTheApplicationRunsUnderItsOwnDisplayServer)
     ASSERT_TRUE(wait_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
     EXPECT_TRUE(app.logged("run-app: no display; running zubapp under xvfb-run.")) << app.log();
     // The mount logs its size after DidLaunch.
-    EXPECT_TRUE(wait_until([&] { return app.logged("main window mounted at 1000 x 720"); }, 30s)) << app.log();
+    EXPECT_TRUE(wait_until([&] { return app.logged("main window mounted at 1000 x 720"); }, 30s))
+        << app.log();
 
     std::string path = "/" + app_id;
     std::replace(path.begin(), path.end(), '.', '/');

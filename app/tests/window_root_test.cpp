@@ -82,16 +82,19 @@ namespace {
     TEST_F(AppTest, TheRowTintOfADisposedValueStopsWithTheDisposedReadMessage)
     {
         zub::reactive::ScopeKey row = zub::reactive::Scope::new_child();
-        auto value = zub::reactive::with_scope(row, [] { return zub::reactive::Signal<int64_t>::create(100); });
+        auto value
+            = zub::reactive::with_scope(row, [] { return zub::reactive::Signal<int64_t>::create(100); });
         pages::list::RowTint tint = pages::list::row_tint(value);
         zub::reactive::Scope::dispose(row);
         try {
             (*tint)();
             ADD_FAILURE() << "a disposed value gave a colour";
         } catch (const zub::Panic& panic) {
-            EXPECT_TRUE(std::string_view(panic.what()).starts_with("zub-reactive: read of disposed Signal created at "))
+            EXPECT_TRUE(std::string_view(panic.what())
+                            .starts_with("zub-reactive: read of disposed Signal created at "))
                 << panic.what();
-            EXPECT_TRUE(std::string_view(panic.what()).ends_with("(use try_with in closures that can outlive their scope)"))
+            EXPECT_TRUE(std::string_view(panic.what())
+                            .ends_with("(use try_with in closures that can outlive their scope)"))
                 << panic.what();
         }
         zub::reactive::reset_after_panic();

@@ -28,8 +28,8 @@ struct Scene {
             auto a = Animated<double>::create(0.0);
             values.push_back(a);
             // Long enough never to finish while the benchmark runs.
-            runs.push_back(run(MotionNode::step(std::make_shared<TweenStep<double>>(
-                Easing::bezier(0.42, 0, 0.58, 1), a, 1000.0 + i, 1e9))));
+            runs.push_back(run(MotionNode::step(
+                std::make_shared<TweenStep<double>>(Easing::bezier(0.42, 0, 0.58, 1), a, 1000.0 + i, 1e9))));
         }
         for (int i = 0; i < springs; ++i) {
             auto a = Animated<double>::create(0.0);

@@ -73,7 +73,8 @@ namespace {
         std::vector<std::string> names;
         for (const std::filesystem::path& path : zub::process::bundled_font_files()) {
             std::ifstream in(path, std::ios::binary);
-            std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+            std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(in),
+                std::istreambuf_iterator<char>() };
             if (std::optional<std::string> name = zub::process::font_family_names(bytes))
                 names.push_back(std::move(*name));
         }
@@ -132,7 +133,8 @@ double text_scale_for(uint8_t style)
     if (!s.text_scale)
         s.text_scale = zub::reactive::with_scope(owner(s), [] { return zub::reactive::Trigger::create(); });
     s.text_scale->track();
-    double scale = try_with_tree([&](NativeTree& tree) { return tree.text_scale_factor(style); }).value_or(1.0);
+    double scale
+        = try_with_tree([&](NativeTree& tree) { return tree.text_scale_factor(style); }).value_or(1.0);
     // A platform answer that is not a positive normal number scales nothing.
     return std::isnormal(scale) && scale > 0 ? scale : 1.0;
 }
@@ -169,14 +171,16 @@ TextMetrics measure_text(std::string_view text, const TextFontKey& font, double 
 MeasureCacheStats measure_cache_stats()
 {
     auto cache = state().cache.borrow();
-    return MeasureCacheStats { cache->hits(), cache->stores(), uint64_t(cache->current_size() + cache->previous_size()) };
+    return MeasureCacheStats { cache->hits(), cache->stores(),
+        uint64_t(cache->current_size() + cache->previous_size()) };
 }
 
-std::vector<FontFamily> merge_font_families(std::vector<FontFamily> families, const std::vector<std::string>& own)
+std::vector<FontFamily> merge_font_families(
+    std::vector<FontFamily> families, const std::vector<std::string>& own)
 {
     for (const std::string& name : own) {
-        bool known = std::any_of(
-            families.begin(), families.end(), [&](const FontFamily& family) { return ascii_iequal(family.name, name); });
+        bool known = std::any_of(families.begin(), families.end(),
+            [&](const FontFamily& family) { return ascii_iequal(family.name, name); });
         if (!known)
             families.push_back(FontFamily { name, { FontFace { "Regular", false, 3 } } });
     }

@@ -104,7 +104,8 @@ namespace {
             return;
         NodeId node = *found;
         std::string_view action = *c.f2;
-        bool needs_argument = action == "text" || action == "value" || action == "toggle" || action == "select";
+        bool needs_argument
+            = action == "text" || action == "value" || action == "toggle" || action == "select";
         if (needs_argument && !c.f3) {
             zub::log::warn(TARGET, "zub autodrive: {}:{} needs an argument; the command is skipped",
                 text::quoted(c.f1), action);

@@ -6,8 +6,8 @@
 #include <zub/core/borrow_cell.hpp>
 #include <zub/core/tree_access.hpp>
 #include <zub/core/undo.hpp>
-#include <zub/reactive/effect.hpp>
 #include <zub/reactive/drain.hpp>
+#include <zub/reactive/effect.hpp>
 
 namespace zub::core {
 
@@ -72,9 +72,15 @@ void install_undo_handler(std::shared_ptr<UndoHistory> history)
     // The platform's Undo and Redo items follow the history: reported at once and on every change.
     zub::reactive::Effect::create_early(
         [history] {
-            return UndoState { history->undo_label(), history->redo_label(), history->can_undo(), history->can_redo() };
+            return UndoState { history->undo_label(), history->redo_label(), history->can_undo(),
+                history->can_redo() };
         },
-        [](const UndoState& state) { try_with_tree([&](NativeTree& tree) { tree.set_undo_state(state); return true; }); });
+        [](const UndoState& state) {
+            try_with_tree([&](NativeTree& tree) {
+                tree.set_undo_state(state);
+                return true;
+            });
+        });
 }
 
 }

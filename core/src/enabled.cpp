@@ -21,8 +21,8 @@ namespace {
 
     bool has_enabled_property(std::string_view kind)
     {
-        return kind == "zub.text_field" || kind == "zub.button" || kind == "zub.toggle" || kind == "zub.slider"
-            || kind == "zub.picker";
+        return kind == "zub.text_field" || kind == "zub.button" || kind == "zub.toggle"
+            || kind == "zub.slider" || kind == "zub.picker";
     }
 }
 
@@ -35,7 +35,8 @@ void Tree::enable_gesture(NodeId id, GestureKind kind)
     NodeId owner = view_lookup(id);
     if (owner.is_null()) {
         zub::log::warn(LOG_TARGET,
-            "enable_gesture({}) found no native view under the target node — the gesture will not fire natively "
+            "enable_gesture({}) found no native view under the target node — the gesture will not fire "
+            "natively "
             "(attach it to a piece with a native handle)",
             gesture_kind_name(kind));
         return;
@@ -44,7 +45,8 @@ void Tree::enable_gesture(NodeId id, GestureKind kind)
     if (kind == GestureKind::Tap && n.kind == "zub.button" && zub::log::enabled(zub::log::Level::Warn)) {
         zub::log::warn(LOG_TARGET,
             "tap gesture attached to native button {} (id: {}): use .action(...) instead of .on_tap(...) or "
-            ".on_tap_at(...). A separate gesture recognizer can delay pressed feedback and bypass native keyboard, "
+            ".on_tap_at(...). A separate gesture recognizer can delay pressed feedback and bypass native "
+            "keyboard, "
             "accessibility, and disabled behavior",
             owner.to_string(), printed_optional(n.element_id));
     }
@@ -62,8 +64,9 @@ void Tree::set_focusable(NodeId id, bool focusable)
 {
     NodeId owner = view_lookup(id);
     if (owner.is_null()) {
-        zub::log::warn(
-            LOG_TARGET, "set_focusable found no native view under the target node — the piece will not join the focus order");
+        zub::log::warn(LOG_TARGET,
+            "set_focusable found no native view under the target node — the piece will not join the focus "
+            "order");
         return;
     }
     m_toolkit->set_widget_focusable(node(owner)->native_view, owner.key(), focusable);
@@ -113,7 +116,8 @@ void Tree::hit_slop(NodeId id, Insets insets)
     NodeId owner = view_lookup(id);
     if (owner.is_null()) {
         zub::log::warn(LOG_TARGET,
-            "hit_slop found no native view under the target node — the piece keeps its own bounds as its input area");
+            "hit_slop found no native view under the target node — the piece keeps its own bounds as its "
+            "input area");
         return;
     }
     m_toolkit->set_widget_hit_slop(node(owner)->native_view, insets);

@@ -143,7 +143,8 @@ namespace {
         return due;
     }
 
-    std::optional<FrameInfo> frame_info(FrameCallbackId id, uint64_t generation, double frame_time, std::optional<double> presentation)
+    std::optional<FrameInfo> frame_info(
+        FrameCallbackId id, uint64_t generation, double frame_time, std::optional<double> presentation)
     {
         auto r = clock().registry.borrow_mut();
         auto found = r->callbacks.find(id);
@@ -214,7 +215,10 @@ namespace {
 
 }
 
-bool frame_clock_alive() { return !t_clock_destroyed && core_state_alive() && zub::reactive::runtime_alive(); }
+bool frame_clock_alive()
+{
+    return !t_clock_destroyed && core_state_alive() && zub::reactive::runtime_alive();
+}
 
 double process_seconds()
 {
@@ -253,9 +257,8 @@ void request_frames(NodeId window)
     if (!ask)
         return;
     uint64_t generation = ask->second;
-    FrameRequestHandle handle = (*ask->first)(window, [window, generation](const TickInfo& tick) {
-        frame_tick(window, generation, tick);
-    });
+    FrameRequestHandle handle = (*ask->first)(
+        window, [window, generation](const TickInfo& tick) { frame_tick(window, generation, tick); });
     store_request(window, std::move(handle));
 }
 

@@ -169,7 +169,8 @@ Vec2 velocity_from_samples(const std::deque<VelocitySample>& samples, double now
     return { (newest->x - oldest->x) / span, (newest->y - oldest->y) / span };
 }
 
-void track_drag(NodeId node, uint8_t phase, std::optional<Vec2> native_velocity, double time, Vec2 translation)
+void track_drag(
+    NodeId node, uint8_t phase, std::optional<Vec2> native_velocity, double time, Vec2 translation)
 {
     auto map = gestures().borrow_mut();
     GestureState& state = record(*map, node);

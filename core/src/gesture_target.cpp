@@ -17,8 +17,8 @@ namespace {
             case 0:
                 return uint8_t(kind) < 4;
             case 5:
-                return kind == GestureKind::LongPress || kind == GestureKind::Press || kind == GestureKind::Touches
-                    || kind == GestureKind::Drag;
+                return kind == GestureKind::LongPress || kind == GestureKind::Press
+                    || kind == GestureKind::Touches || kind == GestureKind::Drag;
             default:
                 return uint8_t(kind) == gesture_class;
             }
@@ -53,7 +53,8 @@ std::optional<NodeId> Tree::native_view_node(NodeId id)
 bool Tree::registered_for(NodeId id, GestureKind kind) const
 {
     auto it = m_gestures.find(id);
-    return it != m_gestures.end() && std::find(it->second.begin(), it->second.end(), kind) != it->second.end();
+    return it != m_gestures.end()
+        && std::find(it->second.begin(), it->second.end(), kind) != it->second.end();
 }
 
 std::vector<GestureKind> Tree::gesture_registrations(NodeId id) const

@@ -26,7 +26,8 @@ GestureStep gesture_timer_fired_step(GestureTimerKind kind, uint64_t token)
         if (token != 0 && token == state.long_press_token && !state.moved && state.press) {
             state.long_press_token = 0;
             state.long_press_fired = true;
-            out.push_back(NativeEvent { EventKind::LongPress, payload::Point { state.press->x, state.press->y } });
+            out.push_back(
+                NativeEvent { EventKind::LongPress, payload::Point { state.press->x, state.press->y } });
         }
     };
 }
@@ -40,7 +41,8 @@ std::vector<std::pair<NodeId, NativeEvent>> run_gesture_step(NodeId node, const 
         if (NativeEvent* event = std::get_if<NativeEvent>(&output)) {
             events.emplace_back(node, std::move(*event));
         } else if (auto* long_press = std::get_if<LongPressTimerRequest>(&output)) {
-            spawn_task(gesture_timer_task(node, GestureTimerKind::LongPress, long_press->token, LONG_PRESS_DELAY_MS));
+            spawn_task(gesture_timer_task(
+                node, GestureTimerKind::LongPress, long_press->token, LONG_PRESS_DELAY_MS));
         } else if (auto* tap = std::get_if<TapTimerRequest>(&output)) {
             spawn_task(gesture_timer_task(node, GestureTimerKind::Tap, tap->token, TAP_CONFIRM_DELAY_MS));
         }

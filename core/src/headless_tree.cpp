@@ -293,7 +293,8 @@ void HeadlessToolkit::set_launcher_badge(const LauncherBadge& badge)
     badges.push_back(badge);
 }
 
-std::optional<TextMetrics> HeadlessToolkit::measure_native_text(std::string_view text, const TextFontKey&, double size)
+std::optional<TextMetrics> HeadlessToolkit::measure_native_text(
+    std::string_view text, const TextFontKey&, double size)
 {
     measured_texts.emplace_back(text);
     if (!measures_text)
@@ -400,7 +401,6 @@ void HeadlessToolkit::set_native_drop_target(const NativeView& w, const DropTarg
     widget(w).drop_target = target;
 }
 
-
 NativeView HeadlessToolkit::make_cell_widget() { return new_widget("cell", 0); }
 
 void HeadlessToolkit::install_list_binding(const NativeView& w, std::shared_ptr<ListCallbacks> binding)
@@ -421,7 +421,6 @@ void HeadlessToolkit::install_tree_binding(const NativeView& w, std::shared_ptr<
     record("install_tree_binding", w);
     widget(w).tree_binding = std::move(binding);
 }
-
 
 NativeState HeadlessToolkit::read_native_state(const NativeView& w)
 {
@@ -455,7 +454,6 @@ bool HeadlessToolkit::toggle_native_sidebar(const NativeView& w)
     self.sidebar_shown = !self.sidebar_shown;
     return true;
 }
-
 
 void HeadlessToolkit::set_widget_direction(const NativeView& w, std::string_view, bool rtl)
 {

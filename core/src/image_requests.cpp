@@ -60,7 +60,8 @@ namespace {
     template <> Table<RenderResult>& table_of<RenderResult>() { return images().renders; }
     template <> Table<PdfResult>& table_of<PdfResult>() { return images().pdfs; }
 
-    template <class R> constexpr bool makes_image = std::is_same_v<R, DecodeResult> || std::is_same_v<R, RenderResult>;
+    template <class R>
+    constexpr bool makes_image = std::is_same_v<R, DecodeResult> || std::is_same_v<R, RenderResult>;
 
     template <class R>
     std::optional<ImageRequest<R>> insert(uint64_t id, std::optional<uint64_t> image,
@@ -164,7 +165,8 @@ namespace {
             return check_render_input(input.width, input.height, input.scale);
         }
         static constexpr bool takes_image = true;
-        static void start(NativeTree& tree, uint64_t request, uint64_t image, detail::RenderKind::Input& input)
+        static void start(
+            NativeTree& tree, uint64_t request, uint64_t image, detail::RenderKind::Input& input)
         {
             DrawList drawing = std::move(input.drawing);
             tree.render_drawing(request, image, drawing, input.width, input.height, input.scale);
@@ -185,7 +187,8 @@ namespace {
             if (input.pages.empty())
                 return ExportError::empty();
             for (const PdfPage& page : input.pages)
-                if (!(std::isfinite(page.width) && page.width > 0 && std::isfinite(page.height) && page.height > 0))
+                if (!(std::isfinite(page.width) && page.width > 0 && std::isfinite(page.height)
+                        && page.height > 0))
                     return ExportError::empty();
             return std::nullopt;
         }
@@ -218,8 +221,8 @@ std::optional<DecodeRequest> insert_decode_request(uint64_t id, uint64_t image,
     return insert<DecodeResult>(id, image, std::move(completion), std::move(callback));
 }
 
-std::optional<EncodeRequest> insert_encode_request(
-    uint64_t id, std::shared_ptr<ImageCompletion<EncodeResult>> completion, std::function<void(EncodeResult)> callback)
+std::optional<EncodeRequest> insert_encode_request(uint64_t id,
+    std::shared_ptr<ImageCompletion<EncodeResult>> completion, std::function<void(EncodeResult)> callback)
 {
     return insert<EncodeResult>(id, std::nullopt, std::move(completion), std::move(callback));
 }
@@ -230,8 +233,8 @@ std::optional<RenderRequest> insert_render_request(uint64_t id, uint64_t image,
     return insert<RenderResult>(id, image, std::move(completion), std::move(callback));
 }
 
-std::optional<PdfRequest> insert_pdf_request(
-    uint64_t id, std::shared_ptr<ImageCompletion<PdfResult>> completion, std::function<void(PdfResult)> callback)
+std::optional<PdfRequest> insert_pdf_request(uint64_t id,
+    std::shared_ptr<ImageCompletion<PdfResult>> completion, std::function<void(PdfResult)> callback)
 {
     return insert<PdfResult>(id, std::nullopt, std::move(completion), std::move(callback));
 }
@@ -326,7 +329,8 @@ EncodeOperation NativeImage::encode(EncodeOptions options) const
     return EncodeOperation(detail::EncodeKind::Input { *this, std::move(options) });
 }
 
-template <class Kind> std::optional<typename ImageOperation<Kind>::Output> ImageOperation<Kind>::poll(const Waker& waker)
+template <class Kind>
+std::optional<typename ImageOperation<Kind>::Output> ImageOperation<Kind>::poll(const Waker& waker)
 {
     using S = Steps<Kind>;
     if (m_taken)

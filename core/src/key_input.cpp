@@ -33,6 +33,9 @@ void Tree::register_text_input(NodeId node)
 
 bool Tree::has_key_handler(NodeId node) { return m_key_inputs.contains(node); }
 
-bool Tree::takes_text_input(NodeId node) { return m_key_inputs.contains(node) && m_text_inputs.contains(node); }
+bool Tree::takes_text_input(NodeId node)
+{
+    return m_key_inputs.contains(node) && m_text_inputs.contains(node);
+}
 
 }

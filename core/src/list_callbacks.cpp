@@ -164,7 +164,9 @@ ListCallbacks build_list_callbacks(
         return Size { width, height };
     };
     callbacks.cell_height = [node](uint64_t handle) {
-        return try_with_tree([&](NativeTree& tree) { return tree.list_cell_height(node, handle); }).value_or(0.0);
+        return try_with_tree([&](NativeTree& tree) {
+            return tree.list_cell_height(node, handle);
+        }).value_or(0.0);
     };
     if (spec->report_visible) {
         auto state = std::make_shared<VisibleRowsState>();

@@ -30,8 +30,8 @@ RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys
     DecorationFlags flags = decoration_flags(*spec);
     // Each side's row count decides whether it shows the empty view, not the current one.
     flags.empty_view = bool(spec->build_empty_view);
-    std::optional<std::vector<ListOp>> ops
-        = diff_entry_keys(entry_sequence(old_keys, old_sections, flags), entry_sequence(new_keys, new_sections, flags));
+    std::optional<std::vector<ListOp>> ops = diff_entry_keys(
+        entry_sequence(old_keys, old_sections, flags), entry_sequence(new_keys, new_sections, flags));
     if (!ops) {
         with_tree([&](NativeTree& tree) { tree.list_reload(node); });
         return RowKeysOutcome::Reloaded;

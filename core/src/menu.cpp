@@ -136,7 +136,8 @@ void dispatch_menu_action(uint64_t id)
     if (!handler) {
         zub::log::warn("zub_core::menu",
             "menu action {} has no handler — the build that registered it was disposed and whatever is still "
-            "wired to it (an app menu, a context menu, a nav-bar action) was not updated. The native side needs "
+            "wired to it (an app menu, a context menu, a nav-bar action) was not updated. The native side "
+            "needs "
             "the NEW id.",
             action);
         return;
@@ -153,7 +154,10 @@ void store_app_menus(std::vector<MenuItem> items)
 
 std::vector<MenuItem> app_menus() { return *registry().app_menus.borrow(); }
 
-void store_app_menu_action_ids(std::vector<uint64_t> ids) { *registry().app_menu_action_ids.borrow_mut() = std::move(ids); }
+void store_app_menu_action_ids(std::vector<uint64_t> ids)
+{
+    *registry().app_menu_action_ids.borrow_mut() = std::move(ids);
+}
 
 std::vector<uint64_t> app_menu_action_ids() { return *registry().app_menu_action_ids.borrow(); }
 

@@ -43,7 +43,8 @@ namespace {
 
     MenuItem titled_submenu(uint8_t kind, std::vector<MenuItem> children)
     {
-        return MenuItem::submenu(zub::localization::localize(standard_menu_title_key(kind)), std::move(children));
+        return MenuItem::submenu(
+            zub::localization::localize(standard_menu_title_key(kind)), std::move(children));
     }
 
     // Every item at any depth, depth first in order.
@@ -170,15 +171,16 @@ namespace {
 
 std::string_view menu_role_key(uint8_t role)
 {
-    static constexpr std::string_view KEYS[] = { "zub_cut", "zub_copy", "zub_paste", "zub_select_all", "zub_undo",
-        "zub_redo", "zub_delete", "zub_about", "zub_quit", "zub_preferences", "zub_minimize", "zub_close",
-        "zub_fullscreen", "zub_new_window", "zub_check_for_updates" };
+    static constexpr std::string_view KEYS[] = { "zub_cut", "zub_copy", "zub_paste", "zub_select_all",
+        "zub_undo", "zub_redo", "zub_delete", "zub_about", "zub_quit", "zub_preferences", "zub_minimize",
+        "zub_close", "zub_fullscreen", "zub_new_window", "zub_check_for_updates" };
     return role < std::size(KEYS) ? KEYS[role] : std::string_view {};
 }
 
 std::string_view standard_menu_title_key(uint8_t kind)
 {
-    static constexpr std::string_view KEYS[] = { "zub_file", "zub_edit", "zub_view", "", "zub_window", "zub_help" };
+    static constexpr std::string_view KEYS[]
+        = { "zub_file", "zub_edit", "zub_view", "", "zub_window", "zub_help" };
     return kind < std::size(KEYS) ? KEYS[kind] : std::string_view {};
 }
 
@@ -302,8 +304,9 @@ void install_menu_bar(std::vector<MenuItem> items)
     update.copy = edit_action_id(1);
     update.paste = edit_action_id(2);
     update.select_all = edit_action_id(3);
-    const uint64_t builtin[] = { update.preferences, update.about, update.check_for_updates, update.new_window,
-        update.undo, update.redo, update.cut, update.copy, update.paste, update.select_all };
+    const uint64_t builtin[]
+        = { update.preferences, update.about, update.check_for_updates, update.new_window, update.undo,
+              update.redo, update.cut, update.copy, update.paste, update.select_all };
     std::vector<uint64_t> old_ids = *state.installed_ids.borrow();
     for (uint64_t id : old_ids) {
         bool kept = std::find(fresh_ids.begin(), fresh_ids.end(), id) != fresh_ids.end()

@@ -436,7 +436,8 @@ AnimationHandleRef run(const MotionNode& node)
     *handle->running_node().borrow_mut() = std::move(running);
 
     auto frame = std::make_shared<RunFrame>(node, handle, forever);
-    FrameCallbackId id = add_frame_callback(window, [frame](const FrameInfo& info) { return (*frame)(info); });
+    FrameCallbackId id
+        = add_frame_callback(window, [frame](const FrameInfo& info) { return (*frame)(info); });
     if (handle->status() == AnimationStatus::Running)
         handle->set_frame_callback(id);
     else
@@ -499,7 +500,8 @@ namespace {
         Step m_step;
     };
 
-    template <class Step> MotionDriverBox physics_driver(Animated<double> value, uint64_t generation, Step step)
+    template <class Step>
+    MotionDriverBox physics_driver(Animated<double> value, uint64_t generation, Step step)
     {
         return std::make_unique<PhysicsDriver<Step>>(value, generation, std::move(step));
     }

@@ -36,7 +36,10 @@ std::optional<NodeId> Tree::own_or_first_native(NodeId id)
     return natives.front();
 }
 
-void Tree::catalogue_menu_ids(const std::vector<MenuItem>& items) { collect_menu_bases(items, m_element_ids); }
+void Tree::catalogue_menu_ids(const std::vector<MenuItem>& items)
+{
+    collect_menu_bases(items, m_element_ids);
+}
 
 void Tree::show_toast(NodeId id, std::string_view message)
 {

@@ -16,7 +16,8 @@ NodeText node_text(uint64_t node_key)
     return with_tree_inner([&](NativeTree& tree) {
         if (std::optional<PieceState> piece = tree.piece_props(id); piece && !piece->text.empty())
             return NodeText { false, piece->text };
-        if (std::optional<AccessibilityProps> a11y = tree.a11y_info(id); a11y && a11y->value && !a11y->value->empty())
+        if (std::optional<AccessibilityProps> a11y = tree.a11y_info(id);
+            a11y && a11y->value && !a11y->value->empty())
             return NodeText { false, a11y->value };
         return NodeText {};
     });

@@ -71,7 +71,8 @@ std::vector<Size> measure_children(LayoutHost& host, const std::vector<NodeId>& 
     return sizes;
 }
 
-std::vector<Size> measure_children_at_width(LayoutHost& host, const std::vector<NodeId>& children, double width)
+std::vector<Size> measure_children_at_width(
+    LayoutHost& host, const std::vector<NodeId>& children, double width)
 {
     std::vector<Size> sizes;
     sizes.reserve(children.size());
@@ -80,8 +81,8 @@ std::vector<Size> measure_children_at_width(LayoutHost& host, const std::vector<
     return sizes;
 }
 
-std::vector<Size> measure_children_at(LayoutHost& host, const std::vector<NodeId>& children, size_t first, size_t last,
-    const std::vector<Size>& sizes)
+std::vector<Size> measure_children_at(LayoutHost& host, const std::vector<NodeId>& children, size_t first,
+    size_t last, const std::vector<Size>& sizes)
 {
     std::vector<Size> out;
     for (size_t i = first; i < last && i < children.size(); ++i) {

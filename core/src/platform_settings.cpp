@@ -30,13 +30,15 @@ bool reduce_motion_tracked()
 {
     PlatformSettings& s = settings();
     if (!s.reduce_motion)
-        s.reduce_motion = zub::reactive::Signal<bool>::create_in(reduce_motion(), zub::reactive::root_scope());
+        s.reduce_motion
+            = zub::reactive::Signal<bool>::create_in(reduce_motion(), zub::reactive::root_scope());
     return s.reduce_motion->get();
 }
 
 void apply_reduce_motion()
 {
-    std::optional<bool> platform = try_with_tree([](NativeTree& tree) { return tree.platform_reduce_motion(); });
+    std::optional<bool> platform
+        = try_with_tree([](NativeTree& tree) { return tree.platform_reduce_motion(); });
     if (!platform)
         return;
     set_platform_reduce_motion(*platform);

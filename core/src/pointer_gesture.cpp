@@ -51,7 +51,8 @@ namespace {
     }
 }
 
-void press_step(GestureState& state, bool pressed, Vec2 position, double time, std::vector<GestureOutput>& out)
+void press_step(
+    GestureState& state, bool pressed, Vec2 position, double time, std::vector<GestureOutput>& out)
 {
     if (pressed) {
         state.press = position;
@@ -90,7 +91,8 @@ void tap_step(GestureState& state, Vec2 position, double time, std::vector<Gestu
         // A single tap is held back while it may still turn out to be the first half of a double tap.
         if (std::optional<PendingTap> held = std::exchange(state.pending_tap, std::nullopt)) {
             if (close_to(held->x, held->y, held->time)) {
-                out.push_back(NativeEvent { EventKind::DoubleTap, payload::Point { position.x, position.y } });
+                out.push_back(
+                    NativeEvent { EventKind::DoubleTap, payload::Point { position.x, position.y } });
                 return;
             }
             out.push_back(NativeEvent::tap_at(held->x, held->y));

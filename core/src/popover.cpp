@@ -22,7 +22,8 @@ Size Tree::popover_size(NodeId anchor, NodeId popover)
     std::unordered_set<NodeId, NodeIdHash> visited;
     NodeId current = anchor;
     while (!window && visited.insert(current).second) {
-        auto entry = std::find_if(m_roots.begin(), m_roots.end(), [&](const RootEntry& e) { return e.root == current; });
+        auto entry = std::find_if(
+            m_roots.begin(), m_roots.end(), [&](const RootEntry& e) { return e.root == current; });
         if (entry != m_roots.end()) {
             if (!entry->anchor) {
                 window = &*entry;
@@ -44,7 +45,8 @@ Size Tree::popover_size(NodeId anchor, NodeId popover)
     const double width_limit = std::min(POPOVER_MAX_WIDTH, at_least_one(window->width - POPOVER_MARGIN));
     const double height_limit = at_least_one(window->height - POPOVER_MARGIN);
     Size measured = measure_node(popover, SizeProposal { width_limit, std::nullopt });
-    return Size { std::min(width_limit, at_least_one(measured.width)), std::min(height_limit, at_least_one(measured.height)) };
+    return Size { std::min(width_limit, at_least_one(measured.width)),
+        std::min(height_limit, at_least_one(measured.height)) };
 }
 
 bool Tree::present_popover(NodeId anchor, NodeId popover)
@@ -58,8 +60,8 @@ bool Tree::present_popover(NodeId anchor, NodeId popover)
     if (m_popovers.count(anchor))
         return false;
     Size size = popover_size(anchor, popover);
-    if (!m_toolkit->present_native_popover(
-            node(anchor_view)->native_view, node(popover)->native_view, popover.key(), size.width, size.height))
+    if (!m_toolkit->present_native_popover(node(anchor_view)->native_view, node(popover)->native_view,
+            popover.key(), size.width, size.height))
         return false;
     m_popovers[anchor] = popover;
     m_roots.push_back(RootEntry { popover, anchor, size.width, size.height });

@@ -31,7 +31,8 @@ void write_text_measure_key(std::string& out, std::string_view text, const TextF
 {
     out.clear();
     char buffer[24];
-    int n = std::snprintf(buffer, sizeof buffer, "%llx", static_cast<unsigned long long>(std::bit_cast<uint64_t>(size)));
+    int n = std::snprintf(
+        buffer, sizeof buffer, "%llx", static_cast<unsigned long long>(std::bit_cast<uint64_t>(size)));
     out.append(buffer, size_t(n));
     out.push_back(':');
     append_decimal(out, font.weight_index ? 100u * (uint64_t(*font.weight_index) + 1) : 0);

@@ -86,7 +86,10 @@ namespace {
         return RANKS[placement % 8];
     }
 
-    bool node_less(NodeId a, NodeId b) { return a.index != b.index ? a.index < b.index : a.version < b.version; }
+    bool node_less(NodeId a, NodeId b)
+    {
+        return a.index != b.index ? a.index < b.index : a.version < b.version;
+    }
 
     // The positions (ascending) of a longest run whose old indices strictly increase, found by the
     // patience method.
@@ -96,9 +99,9 @@ namespace {
         std::vector<std::optional<size_t>> previous(candidates.size());
         for (size_t c = 0; c < candidates.size(); ++c) {
             size_t j = candidates[c].second;
-            size_t k = size_t(std::partition_point(tails.begin(), tails.end(),
-                                  [&](size_t t) { return candidates[t].second < j; })
-                - tails.begin());
+            size_t k = size_t(std::partition_point(tails.begin(), tails.end(), [&](size_t t) {
+                return candidates[t].second < j;
+            }) - tails.begin());
             if (k > 0)
                 previous[c] = tails[k - 1];
             if (k == tails.size())
@@ -153,13 +156,15 @@ namespace {
                 taken.emplace_back(r.order, r.items);
             }
         }
-        std::stable_sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(
+            taken.begin(), taken.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<BarItem> items;
         for (auto& [order, list] : taken)
             for (BarItem& item : list)
                 items.push_back(std::move(item));
-        std::stable_sort(items.begin(), items.end(),
-            [](const BarItem& a, const BarItem& b) { return placement_rank(a.placement) < placement_rank(b.placement); });
+        std::stable_sort(items.begin(), items.end(), [](const BarItem& a, const BarItem& b) {
+            return placement_rank(a.placement) < placement_rank(b.placement);
+        });
         std::vector<BarItem> bar;
         std::set<std::string> seen;
         for (BarItem& item : items) {
@@ -324,7 +329,8 @@ BarItem structural_view(const BarItem& item)
 
 bool apply_bar_update(std::vector<BarItem>& items, const BarItemUpdate& update)
 {
-    auto found = std::find_if(items.begin(), items.end(), [&](const BarItem& i) { return i.id == update.id; });
+    auto found
+        = std::find_if(items.begin(), items.end(), [&](const BarItem& i) { return i.id == update.id; });
     if (found == items.end())
         return false;
     BarItem& item = *found;
@@ -403,10 +409,11 @@ uint8_t current_toolbar_area()
     return contexts->empty() ? 0 : contexts->back().area;
 }
 
-void with_toolbar_context(
-    NodeId owner, NodeId window_root, ToolbarPredicate active, uint8_t area, const std::function<void()>& body)
+void with_toolbar_context(NodeId owner, NodeId window_root, ToolbarPredicate active, uint8_t area,
+    const std::function<void()>& body)
 {
-    toolbar().contexts.borrow_mut()->push_back(ToolbarContext { owner, window_root, std::move(active), area });
+    toolbar().contexts.borrow_mut()->push_back(
+        ToolbarContext { owner, window_root, std::move(active), area });
     struct Pop {
         ~Pop()
         {
@@ -429,7 +436,8 @@ uint64_t register_toolbar(ToolbarOwner owner, std::vector<BarItem> items, Toolba
     std::optional<ToolbarTargetRef> target
         = zub::reactive::Scope::lookup<ToolbarTargetRef>(zub::reactive::current_scope());
     state.registrations.borrow_mut()->emplace(id,
-        Registration { std::move(items), window_root, id, target.value_or(nullptr), std::move(active), owner });
+        Registration {
+            std::move(items), window_root, id, target.value_or(nullptr), std::move(active), owner });
     request_toolbar_rebuild();
     return id;
 }
@@ -453,7 +461,8 @@ void replace_toolbar_items(uint64_t id, std::vector<BarItem> items)
     request_toolbar_rebuild();
 }
 
-void retitle_toolbar_items(uint64_t id, const std::vector<std::pair<std::string, std::optional<std::string>>>& titles)
+void retitle_toolbar_items(
+    uint64_t id, const std::vector<std::pair<std::string, std::optional<std::string>>>& titles)
 {
     std::optional<std::vector<BarItem>> items = toolbar_items_of(id);
     if (!items)
@@ -614,8 +623,8 @@ uint64_t native_id_for(NodeId window_root, const std::string& key)
     return it->second;
 }
 
-void bind_menu_actions(
-    NodeId window_root, const std::string& parent, std::vector<MenuItem>& entries, std::vector<uint64_t>& used)
+void bind_menu_actions(NodeId window_root, const std::string& parent, std::vector<MenuItem>& entries,
+    std::vector<uint64_t>& used)
 {
     for (size_t i = 0; i < entries.size(); ++i) {
         std::string key = parent + "/" + std::to_string(i);
@@ -755,7 +764,8 @@ void drive_toolbar_event(uint64_t native_id, ToolbarEvent event)
         }
         if (target) {
             BarItemUpdate update = BarItemUpdate::set_text(target->second, event.text);
-            bool accepted = with_tree([&](NativeTree& tree) { return tree.update_toolbar_item(target->first, update); });
+            bool accepted = with_tree(
+                [&](NativeTree& tree) { return tree.update_toolbar_item(target->first, update); });
             if (accepted)
                 apply_to_applied(target->first, update);
         }

@@ -428,9 +428,9 @@ void Tree::teardown(NodeId start)
 size_t Tree::side_entries(NodeId id) const
 {
     return m_handler_lists.count(id) + m_disabled.count(id) + m_key_inputs.count(id) + m_text_inputs.count(id)
-        + m_gestures.count(id) + m_forwards.count(id)
-        + m_links.count(id) + m_hit_slops.count(id) + m_popovers.count(id) + m_drop_targets.count(id)
-        + m_context_menus.count(id) + m_button_menus.count(id) + m_list_states.count(id) + m_tree_states.count(id)
+        + m_gestures.count(id) + m_forwards.count(id) + m_links.count(id) + m_hit_slops.count(id)
+        + m_popovers.count(id) + m_drop_targets.count(id) + m_context_menus.count(id)
+        + m_button_menus.count(id) + m_list_states.count(id) + m_tree_states.count(id)
         + m_layout_directions.count(id) + m_applied_directions.count(id);
 }
 

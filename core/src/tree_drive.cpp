@@ -48,29 +48,33 @@ void Tree::decode_image(uint64_t request, uint64_t image, const SharedBytes& byt
 {
     if (!m_toolkit->start_decode(request, image, bytes))
         post_event(WINDOW_ROOT_KEY,
-            image_completion_event(EventKind::ImageDecoded, request, DecodeResult(zub::Err { ImageError::Unavailable })));
+            image_completion_event(
+                EventKind::ImageDecoded, request, DecodeResult(zub::Err { ImageError::Unavailable })));
 }
 
 void Tree::encode_image(uint64_t request, uint64_t image, const EncodeOptions& options)
 {
     if (!m_toolkit->start_encode(request, image, options))
         post_event(WINDOW_ROOT_KEY,
-            image_completion_event(EventKind::ImageEncoded, request, EncodeResult(zub::Err { ImageError::Unavailable })));
+            image_completion_event(
+                EventKind::ImageEncoded, request, EncodeResult(zub::Err { ImageError::Unavailable })));
 }
 
-void Tree::render_drawing(uint64_t request, uint64_t image, const DrawList& drawing, double width, double height,
-    double scale)
+void Tree::render_drawing(
+    uint64_t request, uint64_t image, const DrawList& drawing, double width, double height, double scale)
 {
     if (!m_toolkit->start_render(request, image, drawing, width, height, scale))
         post_event(WINDOW_ROOT_KEY,
-            image_completion_event(EventKind::ImageRendered, request, RenderResult(zub::Err { ExportError::unavailable() })));
+            image_completion_event(
+                EventKind::ImageRendered, request, RenderResult(zub::Err { ExportError::unavailable() })));
 }
 
 void Tree::render_pdf(uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata& metadata)
 {
     if (!m_toolkit->start_pdf(request, pages, metadata))
         post_event(WINDOW_ROOT_KEY,
-            image_completion_event(EventKind::PdfExported, request, PdfResult(zub::Err { ExportError::unavailable() })));
+            image_completion_event(
+                EventKind::PdfExported, request, PdfResult(zub::Err { ExportError::unavailable() })));
 }
 
 }

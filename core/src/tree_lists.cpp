@@ -382,7 +382,8 @@ void Tree::refresh_empty_state(NodeId id)
     if (n == 0 && !was && it->second.display_model) {
         std::shared_ptr<ListLayout> display = it->second.display_model;
         if (auto position = display->decoration_position(DecorationSlot::EmptyView))
-            scroll_list_step(id, ListScrollRequest { ListScrollRequest::Target::Position, *position, false, 0 });
+            scroll_list_step(
+                id, ListScrollRequest { ListScrollRequest::Target::Position, *position, false, 0 });
     }
 }
 
@@ -629,7 +630,10 @@ void Tree::tree_select(NodeId id, std::vector<uint64_t> keys)
     send_tree_update(id, TreeUpdate { TreeUpdate::Tag::Select, 0, false, std::move(keys) });
 }
 
-void Tree::tree_scroll_to(NodeId id, uint64_t key) { send_tree_update(id, TreeUpdate { TreeUpdate::Tag::ScrollTo, key }); }
+void Tree::tree_scroll_to(NodeId id, uint64_t key)
+{
+    send_tree_update(id, TreeUpdate { TreeUpdate::Tag::ScrollTo, key });
+}
 
 std::shared_ptr<const TreeSource> Tree::tree_info(NodeId id)
 {

@@ -5,7 +5,10 @@
 namespace zub::core::testing {
 namespace {
 
-    PresentSpec::Alert alert(std::vector<AlertButton> buttons) { return { "Delete file?", std::move(buttons), {} }; }
+    PresentSpec::Alert alert(std::vector<AlertButton> buttons)
+    {
+        return { "Delete file?", std::move(buttons), {} };
+    }
 
     TEST(AlertResponses, EscapeAnswersTheCancelButton)
     {
@@ -17,9 +20,11 @@ namespace {
         };
         const Case cases[] = {
             { "OK, Delete, Cancel",
-                { { "OK", ButtonRole::Default }, { "Delete", ButtonRole::Destructive }, { "Cancel", ButtonRole::Cancel } },
+                { { "OK", ButtonRole::Default }, { "Delete", ButtonRole::Destructive },
+                    { "Cancel", ButtonRole::Cancel } },
                 Answer::chosen(2), 0 },
-            { "cancel first", { { "Cancel", ButtonRole::Cancel }, { "Go", ButtonRole::Default } }, Answer::chosen(0), 1 },
+            { "cancel first", { { "Cancel", ButtonRole::Cancel }, { "Go", ButtonRole::Default } },
+                Answer::chosen(0), 1 },
             { "no cancel button", { { "OK", ButtonRole::Default }, { "Delete", ButtonRole::Destructive } },
                 Answer::dismissed(), 0 },
             { "the last default wins", { { "A", ButtonRole::Default }, { "B", ButtonRole::Default } },
@@ -36,7 +41,8 @@ namespace {
 
     TEST(AlertResponses, ResponseIdsAreButtonPositions)
     {
-        PresentSpec::Alert a = alert({ { "OK" }, { "Delete", ButtonRole::Destructive }, { "Cancel", ButtonRole::Cancel } });
+        PresentSpec::Alert a
+            = alert({ { "OK" }, { "Delete", ButtonRole::Destructive }, { "Cancel", ButtonRole::Cancel } });
         struct Case {
             const char* id;
             Answer expected;

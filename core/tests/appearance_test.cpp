@@ -65,7 +65,8 @@ namespace {
             { "one", 1.0, 1.0 },
             { "one and a half", 1.5, 1.5 },
             { "below one", 0.75, 0.75 },
-            { "the largest resolution the setting holds", 2147483647.0 / 1024 / 96, 2147483647.0 / 1024 / 96 },
+            { "the largest resolution the setting holds", 2147483647.0 / 1024 / 96,
+                2147483647.0 / 1024 / 96 },
             { "zero", 0.0, 1.0 },
             { "negative", -1.5, 1.0 },
             { "not a number", nan, 1.0 },
@@ -140,14 +141,16 @@ namespace {
             auto text = [](int i) { return "text " + std::to_string(i); };
             for (int i = 0; i < 513; ++i)
                 EXPECT_EQ(measure_text(text(i), {}, 12.0), estimate_text_size(text(i), 12.0));
-            EXPECT_EQ(measure_cache_stats(), (MeasureCacheStats { 0, 513, 513 })) << "one current, 512 previous";
+            EXPECT_EQ(measure_cache_stats(), (MeasureCacheStats { 0, 513, 513 }))
+                << "one current, 512 previous";
             EXPECT_EQ(toolkit.measured_texts.size(), 513u);
 
             EXPECT_EQ(measure_text(text(0), {}, 12.0), estimate_text_size(text(0), 12.0));
             EXPECT_EQ(toolkit.measured_texts.size(), 513u) << "answered from the previous generation";
             EXPECT_EQ(measure_cache_stats(), (MeasureCacheStats { 1, 513, 514 })) << "copied forward";
             measure_text(text(512), {}, 12.0);
-            EXPECT_EQ(measure_cache_stats(), (MeasureCacheStats { 2, 513, 514 })) << "a current hit copies nothing";
+            EXPECT_EQ(measure_cache_stats(), (MeasureCacheStats { 2, 513, 514 }))
+                << "a current hit copies nothing";
         });
     }
 
@@ -173,7 +176,8 @@ namespace {
             EXPECT_EQ(toolkit.measured_texts.size(), std::size(cases)) << "every font measured once";
             for (const Case& c : cases)
                 measure_text("same text", c.font, c.size);
-            EXPECT_EQ(measure_cache_stats(), (MeasureCacheStats { std::size(cases), std::size(cases), std::size(cases) }));
+            EXPECT_EQ(measure_cache_stats(),
+                (MeasureCacheStats { std::size(cases), std::size(cases), std::size(cases) }));
         });
     }
 
@@ -186,7 +190,8 @@ namespace {
             EXPECT_EQ(measure_text("abc", {}, 20.0), estimate_text_size("abc", 20.0));
             EXPECT_EQ(toolkit.measured_texts.size(), 2u) << "nothing cached, asked again";
             EXPECT_EQ(measure_cache_stats(), (MeasureCacheStats { 0, 0, 0 }));
-            EXPECT_EQ(with_tree([](NativeTree&) { return measure_text("abc", {}, 20.0); }), estimate_text_size("abc", 20.0))
+            EXPECT_EQ(with_tree([](NativeTree&) { return measure_text("abc", {}, 20.0); }),
+                estimate_text_size("abc", 20.0))
                 << "the tree in use is not asked";
             EXPECT_EQ(toolkit.measured_texts.size(), 2u);
         });
@@ -247,7 +252,8 @@ namespace {
         };
         const Case cases[] = {
             { "own family added", { "Sans" }, { "Pacifico" }, { "Pacifico", "Sans" } },
-            { "own family already there in another case", { "DejaVu Sans" }, { "dejavu sans" }, { "DejaVu Sans" } },
+            { "own family already there in another case", { "DejaVu Sans" }, { "dejavu sans" },
+                { "DejaVu Sans" } },
             { "sorted ignoring case", { "zeta", "Alpha", "beta" }, {}, { "Alpha", "beta", "zeta" } },
             { "platform duplicates dropped", { "Sans", "SANS", "Sans" }, {}, { "SANS" } },
             { "two own files of one family", {}, { "Bungee", "Bungee" }, { "Bungee" } },

@@ -76,9 +76,11 @@ TEST_F(AutodriveTest, CommandTable)
     const Case cases[] = {
         { "tap at the centre", "card:tap", { "tap_at 50 20" } },
         { "empty commands skipped", "card:tap;;card:press;", { "tap_at 50 20", "tap" } },
-        { "drag by a translation", "card:drag:10:-20", { "drag0 50 20 0 0", "drag1 60 0 10 -20", "drag2 60 0 10 -20" } },
+        { "drag by a translation", "card:drag:10:-20",
+            { "drag0 50 20 0 0", "drag1 60 0 10 -20", "drag2 60 0 10 -20" } },
         { "drag without dy", "card:drag:10", { "drag0 50 20 0 0", "drag1 50 20 0 0", "drag2 50 20 0 0" } },
-        { "drag with a bad number", "card:drag:x:1", { "drag0 50 20 0 0", "drag1 50 20 0 0", "drag2 50 20 0 0" } },
+        { "drag with a bad number", "card:drag:x:1",
+            { "drag0 50 20 0 0", "drag1 50 20 0 0", "drag2 50 20 0 0" } },
         { "value", "card:value:2.5", { "value 2.5" } },
         { "value that does not parse", "card:value:abc", { "value 0" } },
         { "value nan is not a number here", "card:value:nan", { "value 0" } },
@@ -145,7 +147,8 @@ TEST_F(AutodriveTest, SnapshotGoesToThePathAfterShot)
     autodrive("shot:" + path + ";card:press");
     pump_events();
     err.restore();
-    EXPECT_EQ(err.count("zub autodrive: snapshot failed: no snapshot in the headless toolkit"), 1u) << err.text();
+    EXPECT_EQ(err.count("zub autodrive: snapshot failed: no snapshot in the headless toolkit"), 1u)
+        << err.text();
     EXPECT_EQ(seen, (std::vector<std::string> { "tap" }));
 }
 

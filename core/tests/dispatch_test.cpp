@@ -9,9 +9,9 @@
 #include <zub/core/menu_bar.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/core/undo.hpp>
-#include <zub/reactive/scope.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/effect.hpp>
+#include <zub/reactive/scope.hpp>
 #include <zub/reactive/signal.hpp>
 
 namespace zub::core {
@@ -158,11 +158,13 @@ namespace {
                 { "Rename", "Delete", true, true },
                 { "Delete", "", true, false },
             };
-            EXPECT_EQ(toolkit.undo_states, expected) << "one report per change, the labels as the history shows them";
+            EXPECT_EQ(toolkit.undo_states, expected)
+                << "one report per change, the labels as the history shows them";
 
             EXPECT_TRUE(dispatch_undo_command(0));
             EXPECT_TRUE(dispatch_undo_command(0));
-            EXPECT_TRUE(dispatch_undo_command(0)) << "a handler is installed, even when nothing is left to undo";
+            EXPECT_TRUE(dispatch_undo_command(0))
+                << "a handler is installed, even when nothing is left to undo";
             EXPECT_EQ(toolkit.undo_states.back(), (UndoState { "", "Rename", false, true }));
             size_t reports = toolkit.undo_states.size();
             dispatch_undo_command(0);

@@ -56,7 +56,8 @@ namespace {
         EXPECT_FALSE(widget_of(field_holder).sensitive);
         EXPECT_TRUE(widget_of(field).sensitive);
         using Applied = std::vector<std::pair<uint64_t, bool>>;
-        EXPECT_EQ(applied, (Applied { { button.key(), false }, { off_toggle.key(), false }, { field.key(), false } }));
+        EXPECT_EQ(applied,
+            (Applied { { button.key(), false }, { off_toggle.key(), false }, { field.key(), false } }));
         EXPECT_TRUE(tree->is_disabled(field));
         EXPECT_FALSE(tree->is_disabled(tree->root()));
 
@@ -69,7 +70,8 @@ namespace {
 
         tree->set_enabled(box, true);
         EXPECT_TRUE(widget_of(button).sensitive);
-        EXPECT_EQ(applied, (Applied { { button.key(), true }, { off_toggle.key(), false }, { field.key(), true } }));
+        EXPECT_EQ(applied,
+            (Applied { { button.key(), true }, { off_toggle.key(), false }, { field.key(), true } }));
         EXPECT_FALSE(tree->is_disabled(field));
     }
 

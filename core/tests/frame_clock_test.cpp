@@ -99,7 +99,8 @@ TEST(FrameClock, OneNativeRequestPerTickAndDtBetweenFrames)
         });
         EXPECT_EQ(host.requests.size(), 1u);
         host.fire(1.0);
-        EXPECT_EQ(host.requests.size(), 2u) << "the request made from inside the tick waits for its end: one request";
+        EXPECT_EQ(host.requests.size(), 2u)
+            << "the request made from inside the tick waits for its end: one request";
         EXPECT_EQ(second_runs, 0);
         host.fire(1.016);
         host.fire(1.010); // a frame time going back yields dt 0

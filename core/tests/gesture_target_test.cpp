@@ -90,7 +90,8 @@ namespace {
         tree->link_nodes(a, a);
         EXPECT_EQ(tree->side_entries(a), 0u); // a self forward or self link stores nothing
         tree->forward_events(a, b);
-        EXPECT_EQ(tree->gesture_target(a, GestureKind::Pan), c); // b is not registered, b's wrapper chain has c
+        EXPECT_EQ(
+            tree->gesture_target(a, GestureKind::Pan), c); // b is not registered, b's wrapper chain has c
         tree->forward_events(a, c);
         EXPECT_EQ(tree->gesture_target(a, GestureKind::Pan), c);
     }
@@ -230,10 +231,12 @@ namespace {
             + " (id: Some(\"save \\\"it\\\"\")): use .action(...)";
         EXPECT_NE(text.find(button_warning), std::string::npos) << text;
         size_t warnings = 0;
-        for (size_t at = text.find("native button"); at != std::string::npos; at = text.find("native button", at + 1))
+        for (size_t at = text.find("native button"); at != std::string::npos;
+             at = text.find("native button", at + 1))
             ++warnings;
         EXPECT_EQ(warnings, 2u) << "each Tap call warns, Pan does not";
-        EXPECT_NE(text.find("enable_gesture(Pinch) found no native view under the target node"), std::string::npos);
+        EXPECT_NE(
+            text.find("enable_gesture(Pinch) found no native view under the target node"), std::string::npos);
         EXPECT_NE(text.find("set_focusable found no native view under the target node"), std::string::npos);
         EXPECT_NE(text.find("hit_slop found no native view under the target node"), std::string::npos);
         Insets kept = tree->hit_slop_insets(NodeId { 99, 1 });

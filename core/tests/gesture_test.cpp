@@ -39,8 +39,8 @@ TEST(VelocityTracker, DragVelocityTable)
             { 200, -100 } },
         { "oldest and newest within the window, middle ignored",
             { { 0, 1.0, { 0, 0 }, {} }, { 1, 1.02, { 50, 0 }, {} }, { 1, 1.08, { 8, 0 }, {} } }, { 100, 0 } },
-        { "a window span below 1 ms gives zero",
-            { { 0, 1.0, { 0, 0 }, {} }, { 1, 1.0005, { 10, 0 }, {} } }, { 0, 0 } },
+        { "a window span below 1 ms gives zero", { { 0, 1.0, { 0, 0 }, {} }, { 1, 1.0005, { 10, 0 }, {} } },
+            { 0, 0 } },
         { "an ending native velocity wins",
             { { 0, 1.0, { 0, 0 }, {} }, { 2, 1.05, { 10, 0 }, Vec2 { 321, 7 } } }, { 321, 7 } },
         { "a native velocity with changed is discarded by the same call",
@@ -90,7 +90,8 @@ TEST(VelocityTracker, OverrideSurvivesOnlyUntilTheNextCall)
         set_velocity_override(node(2), GestureKind::Drag, { 500, 0 });
         track_drag(node(2), 1, {}, 1.05, { 10, 0 });
         track_drag(node(2), 2, {}, 1.1, { 20, 0 });
-        EXPECT_NEAR(gesture_velocity(node(2), GestureKind::Drag).x, 200, 1e-6) << "discarded by the changed call";
+        EXPECT_NEAR(gesture_velocity(node(2), GestureKind::Drag).x, 200, 1e-6)
+            << "discarded by the changed call";
     });
 }
 
@@ -101,7 +102,8 @@ TEST(VelocityTracker, PanSumsDeltasAndBeganResets)
         track_pan(node(1), 1, { 5, 0 }, 1.05);
         EXPECT_EQ(gesture_state_snapshot(node(1))->pan_translation, (Vec2 { 10, 0 }));
         EXPECT_NEAR(gesture_velocity(node(1), GestureKind::Pan).x, 100, 1e-6);
-        EXPECT_EQ(gesture_velocity(node(1), GestureKind::Drag), (Vec2 {})) << "other kinds read the drag tracker";
+        EXPECT_EQ(gesture_velocity(node(1), GestureKind::Drag), (Vec2 {}))
+            << "other kinds read the drag tracker";
         track_pan(node(1), 0, { 5, 0 }, 2.0);
         EXPECT_EQ(gesture_state_snapshot(node(1))->pan_translation, (Vec2 { 5, 0 }));
 
@@ -123,7 +125,8 @@ TEST(GestureRegistry, HandlesKindTable)
 {
     const KindCase cases[] = {
         { "no synthesis handles everything", { { GestureKind::LongPress, false } }, true, true },
-        { "synthesised long press without tap hands taps on", { { GestureKind::LongPress, true } }, false, false },
+        { "synthesised long press without tap hands taps on", { { GestureKind::LongPress, true } }, false,
+            false },
         { "synthesised long press with tap keeps taps",
             { { GestureKind::LongPress, true }, { GestureKind::Tap, false } }, true, false },
         { "synthesised press with double tap keeps taps",
@@ -149,12 +152,13 @@ TEST(GestureRegistry, RecordsAndDefaults)
         EXPECT_FALSE(has_gesture_state(node(1)));
         EXPECT_TRUE(handles_kind(node(1), GestureKind::Tap));
         EXPECT_EQ(gesture_velocity(node(1), GestureKind::Drag), (Vec2 {}));
-        for (GestureKind kind : { GestureKind::Hover, GestureKind::Pinch, GestureKind::Rotate, GestureKind::Pan }) {
+        for (GestureKind kind :
+            { GestureKind::Hover, GestureKind::Pinch, GestureKind::Rotate, GestureKind::Pan }) {
             register_gesture(node(10 + uint32_t(kind)), kind, true);
             auto s = gesture_state_snapshot(node(10 + uint32_t(kind)));
             ASSERT_TRUE(s) << gesture_kind_name(kind);
-            EXPECT_FALSE(s->has_tap || s->has_double_tap || s->has_drag || s->synth_press || s->synth_long_press
-                || s->synth_double_tap || s->synth_touches)
+            EXPECT_FALSE(s->has_tap || s->has_double_tap || s->has_drag || s->synth_press
+                || s->synth_long_press || s->synth_double_tap || s->synth_touches)
                 << gesture_kind_name(kind);
             EXPECT_EQ(s->drag_axis, DragAxis::Free);
         }
@@ -165,10 +169,13 @@ TEST(GestureRegistry, RecordsAndDefaults)
         EXPECT_EQ(gesture_state_snapshot(node(2))->drag_axis, DragAxis::Vertical);
 
         std::vector<GestureOutput> out;
-        with_gesture_state(node(4), [](GestureState& st, std::vector<GestureOutput>& o) {
-            st.press = Vec2 { 1, 2 };
-            o.push_back(LongPressTimerRequest { st.next_token() });
-        }, out);
+        with_gesture_state(
+            node(4),
+            [](GestureState& st, std::vector<GestureOutput>& o) {
+                st.press = Vec2 { 1, 2 };
+                o.push_back(LongPressTimerRequest { st.next_token() });
+            },
+            out);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(std::get<LongPressTimerRequest>(out[0]).token, 1u) << "the first token is 1";
         auto pressed = pressed_nodes();
@@ -184,9 +191,10 @@ TEST(GestureRegistry, StepCallingBackIntoTheRegistryPanics)
 {
     on_fresh_thread([] {
         std::vector<GestureOutput> out;
-        EXPECT_THROW(with_gesture_state(node(1), [](GestureState&, std::vector<GestureOutput>&) {
-            (void)has_gesture_state(node(1));
-        }, out),
+        EXPECT_THROW(
+            with_gesture_state(
+                node(1), [](GestureState&, std::vector<GestureOutput>&) { (void)has_gesture_state(node(1)); },
+                out),
             zub::Panic);
         EXPECT_TRUE(has_gesture_state(node(1))) << "the borrow is released after the panic";
     });

@@ -106,14 +106,17 @@ namespace {
                     out.push_back(LongPressTimerRequest { s.long_press_token });
                 });
                 std::vector<GestureOutput> ignored;
-                with_gesture_state(t.node, [&](GestureState& s, std::vector<GestureOutput>&) {
-                    if (c.released) {
-                        s.press.reset();
-                        s.long_press_token = 0;
-                    }
-                    if (c.moved)
-                        s.moved = true;
-                }, ignored);
+                with_gesture_state(
+                    t.node,
+                    [&](GestureState& s, std::vector<GestureOutput>&) {
+                        if (c.released) {
+                            s.press.reset();
+                            s.long_press_token = 0;
+                        }
+                        if (c.moved)
+                            s.moved = true;
+                    },
+                    ignored);
                 UiLoop::run_delayed();
                 UiLoop::run_turn();
                 EXPECT_EQ(t.log.size(), c.fires ? 1u : 0u) << c.name;

@@ -47,7 +47,8 @@ namespace {
         };
         const Case cases[] = {
             { "PNG by the texture writer", { 0.5, {}, {}, 0 }, true, true, "png", std::nullopt },
-            { "PNG with a maximum size by the saver", { {}, 10.0, 10.0, 0 }, true, false, "png", std::nullopt },
+            { "PNG with a maximum size by the saver", { {}, 10.0, 10.0, 0 }, true, false, "png",
+                std::nullopt },
             { "TIFF by the texture writer", { {}, {}, {}, 5 }, true, true, "tiff", std::nullopt },
             { "JPEG quality 0.85", { 0.85, {}, {}, 1 }, true, false, "jpeg", "85" },
             { "JPEG quality 1.7 is clamped", { 1.7, {}, {}, 1 }, true, false, "jpeg", "100" },

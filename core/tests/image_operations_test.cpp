@@ -15,7 +15,10 @@ using zub::Waker;
 
 namespace {
 
-void support_everything(HeadlessToolkit& toolkit) { toolkit.support = { { 65, 0 }, { 66, 0 }, { 68, 0 }, { 69, 0 } }; }
+void support_everything(HeadlessToolkit& toolkit)
+{
+    toolkit.support = { { 65, 0 }, { 66, 0 }, { 68, 0 }, { 69, 0 } };
+}
 
 ImageMade made(uint64_t id, double width, double height)
 {
@@ -102,7 +105,8 @@ TEST(ImageOperations, PdfNeedsPagesWithASize)
         };
         const Case cases[] = {
             { "no pages", {}, false },
-            { "one page of height 0 among valid ones", { { nullptr, 100, 100 }, { nullptr, 100, 0 } }, false },
+            { "one page of height 0 among valid ones", { { nullptr, 100, 100 }, { nullptr, 100, 0 } },
+                false },
             { "a NaN width", { { nullptr, std::nan(""), 10 } }, false },
             { "valid pages", { { nullptr, 595, 842 }, { nullptr, 842, 595 } }, true },
         };
@@ -137,7 +141,8 @@ TEST(ImageOperations, ACompletionWakesTheWaiterAndTheLastHandleReleasesTheImage)
         EXPECT_FALSE(op.poll(waker)) << "still waiting";
 
         post_event(WINDOW_ROOT_KEY,
-            image_completion_event(EventKind::ImageDecoded, job.request, DecodeResult(made(job.image, 64, 32))));
+            image_completion_event(
+                EventKind::ImageDecoded, job.request, DecodeResult(made(job.image, 64, 32))));
         EXPECT_EQ(woken, 1);
         auto result = op.poll(waker);
         ASSERT_TRUE(result && result->is_ok());
@@ -166,7 +171,8 @@ TEST(ImageOperations, AnAbandonedDecodeReleasesTheImageThatArrivesLater)
             job = toolkit.image_jobs.at(0);
         }
         post_event(WINDOW_ROOT_KEY,
-            image_completion_event(EventKind::ImageDecoded, job.request, DecodeResult(made(job.image, 1, 1))));
+            image_completion_event(
+                EventKind::ImageDecoded, job.request, DecodeResult(made(job.image, 1, 1))));
         EXPECT_EQ(releases_of(toolkit, job.image), 1u) << "released once, never handed out";
 
         // A result that arrived but was never taken goes back when the operation is dropped.
@@ -175,7 +181,8 @@ TEST(ImageOperations, AnAbandonedDecodeReleasesTheImageThatArrivesLater)
             EXPECT_FALSE(op.poll(Waker {}));
             job = toolkit.image_jobs.at(1);
             post_event(WINDOW_ROOT_KEY,
-                image_completion_event(EventKind::ImageRendered, job.request, RenderResult(made(job.image, 10, 10))));
+                image_completion_event(
+                    EventKind::ImageRendered, job.request, RenderResult(made(job.image, 10, 10))));
         }
         EXPECT_EQ(releases_of(toolkit, job.image), 1u);
     });
@@ -202,13 +209,16 @@ TEST(ImageOperations, ASynchronousBackendAnswersOnTheFirstPoll)
         toolkit.on_image_job = [](const HeadlessToolkit::ImageJob& job) {
             if (job.kind == 'd')
                 post_event(WINDOW_ROOT_KEY,
-                    image_completion_event(EventKind::ImageDecoded, job.request, DecodeResult(made(job.image, 3, 4))));
+                    image_completion_event(
+                        EventKind::ImageDecoded, job.request, DecodeResult(made(job.image, 3, 4))));
             else if (job.kind == 'e')
                 post_event(WINDOW_ROOT_KEY,
-                    image_completion_event(EventKind::ImageEncoded, job.request, EncodeResult(Bytes { 9, 9 })));
+                    image_completion_event(
+                        EventKind::ImageEncoded, job.request, EncodeResult(Bytes { 9, 9 })));
             else if (job.kind == 'p')
                 post_event(WINDOW_ROOT_KEY,
-                    image_completion_event(EventKind::PdfExported, job.request, PdfResult(zub::Err { ExportError::failed("no cairo") })));
+                    image_completion_event(EventKind::PdfExported, job.request,
+                        PdfResult(zub::Err { ExportError::failed("no cairo") })));
         };
         DecodeOperation decode = decode_image_bytes(some_bytes());
         auto decoded = decode.poll(Waker {});

@@ -123,7 +123,8 @@ TEST(ExportSupport, AskedOnceAfterATreeIsInstalled)
         toolkit.support = { { 68, 0 }, { 69, 0 } };
         toolkit.formats = { 0, 1, 5, 4 };
         toolkit.clear_calls();
-        EXPECT_EQ(export_support(), (ExportSupport { true, true, true })) << "nothing was cached without a tree";
+        EXPECT_EQ(export_support(), (ExportSupport { true, true, true }))
+            << "nothing was cached without a tree";
         toolkit.support.clear();
         EXPECT_EQ(export_support(), (ExportSupport { true, true, true }));
         EXPECT_EQ(toolkit.count("native_support"), 2u) << "asked once";

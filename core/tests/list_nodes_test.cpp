@@ -51,8 +51,8 @@ namespace {
                 widget_of(content).natural = natural;
                 tree->node_mut(content)->layout = std::make_shared<NativeSizeLayout>();
                 tree->append_child(made->node, content);
-                tree->list_register_cell(list, cell_handle(widget.get()), made->node,
-                    RowContent { made->scope, {} }, kind, key);
+                tree->list_register_cell(
+                    list, cell_handle(widget.get()), made->node, RowContent { made->scope, {} }, kind, key);
             }
             return made->node;
         }
@@ -67,8 +67,8 @@ namespace {
         ASSERT_TRUE(first && !first->content);
         EXPECT_EQ(tree->kind(first->node), "zub.list_cell");
         EXPECT_FALSE(tree->parent(first->node).has_value());
-        tree->list_register_cell(list, cell_handle(widget.get()), first->node, RowContent { first->scope, rebind },
-            CellKind::Row, 100);
+        tree->list_register_cell(list, cell_handle(widget.get()), first->node,
+            RowContent { first->scope, rebind }, CellKind::Row, 100);
 
         std::optional<CellBinding> again = tree->create_list_cell(list, widget, CellKind::Row, 101);
         ASSERT_TRUE(again && again->content);
@@ -187,8 +187,8 @@ namespace {
             CellKind kind;
             double height;
         };
-        for (Case c : { Case { CellKind::Row, 30 }, Case { CellKind::TopSpacer, 12 }, Case { CellKind::BottomSpacer, 18 },
-                 Case { CellKind::Footer, 10 } }) {
+        for (Case c : { Case { CellKind::Row, 30 }, Case { CellKind::TopSpacer, 12 },
+                 Case { CellKind::BottomSpacer, 18 }, Case { CellKind::Footer, 10 } }) {
             NativeView widget = HeadlessToolkit::make_cell_widget();
             bind(widget, c.kind, 1);
             tree->list_layout_cell(list, cell_handle(widget.get()), 200);
@@ -235,12 +235,18 @@ namespace {
         auto header = [](ListSpec& s) { s.build_list_header = [](NodeId) { return RowContent {}; }; };
         const std::vector<Case> cases {
             { "plain list", [](ListSpec&) {}, Tag::Changes, changes },
-            { "header and spacer", [&](ListSpec& s) { header(s); s.top_spacer_height = 3; }, Tag::Changes,
-                { ListOp::insert(2), ListOp::move(3, 5), ListOp::remove(4) } },
-            { "sections", [](ListSpec& s) {
-                 s.section_key = [](uint64_t row) { return row / 2; };
-                 s.build_section_header = [](uint64_t, NodeId) { return RowContent {}; };
-             }, Tag::Reload, {} },
+            { "header and spacer",
+                [&](ListSpec& s) {
+                    header(s);
+                    s.top_spacer_height = 3;
+                },
+                Tag::Changes, { ListOp::insert(2), ListOp::move(3, 5), ListOp::remove(4) } },
+            { "sections",
+                [](ListSpec& s) {
+                    s.section_key = [](uint64_t row) { return row / 2; };
+                    s.build_section_header = [](uint64_t, NodeId) { return RowContent {}; };
+                },
+                Tag::Reload, {} },
             { "empty state", [](ListSpec& s) { s.build_empty_view = [](NodeId) { return RowContent {}; }; },
                 Tag::Reload, {} },
         };
@@ -267,7 +273,8 @@ namespace {
         tree->list_reload(list);
         tree->list_reload(list);
         tree->list_apply_changes(list, { ListOp::remove(1) });
-        EXPECT_EQ(update_tags(), (std::vector<Tag> { Tag::Reload, Tag::Reload, Tag::ScrollToIndex, Tag::Reload, Tag::Changes }));
+        EXPECT_EQ(update_tags(),
+            (std::vector<Tag> { Tag::Reload, Tag::Reload, Tag::ScrollToIndex, Tag::Reload, Tag::Changes }));
         EXPECT_EQ(updates()[2].position, 1u); // after the header
     }
 
@@ -371,7 +378,8 @@ namespace {
                 widget_of(content).natural = natural;
                 tree->node_mut(content)->layout = std::make_shared<NativeSizeLayout>();
                 tree->append_child(made->node, content);
-                tree->tree_register_cell(outline, cell_handle(widget.get()), made->node, RowContent { made->scope, {} });
+                tree->tree_register_cell(
+                    outline, cell_handle(widget.get()), made->node, RowContent { made->scope, {} });
             }
             return made->node;
         }
@@ -433,7 +441,8 @@ namespace {
         uint64_t handle = cell_handle(widget.get());
         NodeId content = *tree->first_child(cell);
         auto measures = [&] {
-            return std::count(toolkit->calls.begin(), toolkit->calls.end(), ToolkitCall { "native_measure", content.key() });
+            return std::count(toolkit->calls.begin(), toolkit->calls.end(),
+                ToolkitCall { "native_measure", content.key() });
         };
         tree->tree_set_cell_size(outline, handle, 200, 30);
         long after_first = measures();

@@ -67,7 +67,8 @@ namespace {
     {
         ListSpec s = spec();
         s.section_key = [](uint64_t row) { return row < 2 ? 10 : 20; };
-        s.build_section_header = [this](uint64_t first, NodeId) { return content("header" + std::to_string(first)); };
+        s.build_section_header
+            = [this](uint64_t first, NodeId) { return content("header" + std::to_string(first)); };
         s.top_spacer_height = 6;
         mount(std::move(s));
         // Entries: spacer, header(0), row0, row1, header(2), row2.
@@ -146,7 +147,8 @@ namespace {
                 EXPECT_TRUE(updates().empty());
             } else {
                 ASSERT_FALSE(updates().empty());
-                EXPECT_EQ(updates()[0].tag, c.outcome == RowKeysOutcome::Applied ? Tag::Changes : Tag::Reload);
+                EXPECT_EQ(
+                    updates()[0].tag, c.outcome == RowKeysOutcome::Applied ? Tag::Changes : Tag::Reload);
                 EXPECT_EQ(updates()[0].changes, c.ops);
             }
         }
@@ -161,7 +163,8 @@ namespace {
         s.build_section_header = [](uint64_t, NodeId) { return RowContent {}; };
         mount(std::move(s));
         // One section becomes two: a second header appears before row 3.
-        EXPECT_EQ(apply_row_keys(list, keys, std::vector<uint64_t> { 5, 5, 5 }, keys, std::vector<uint64_t> { 5, 5, 6 }),
+        EXPECT_EQ(apply_row_keys(
+                      list, keys, std::vector<uint64_t> { 5, 5, 5 }, keys, std::vector<uint64_t> { 5, 5, 6 }),
             RowKeysOutcome::Applied);
         ASSERT_EQ(updates().size(), 1u);
         EXPECT_EQ(updates()[0].changes, std::vector<ListOp> { ListOp::insert(3) });

@@ -72,14 +72,16 @@ TEST(StandardMenus, ArrangementTable)
             { "application Edit by title", 1, { MenuItem::submenu("&" + edit + " ", { entry("Mine", 5) }) },
                 { "&" + edit + " ", view, help } },
             { "File marked last comes first", 1,
-                { MenuItem::submenu("Tools", {}), MenuItem::submenu("Archive", {}, standard_menu_kind::File) },
+                { MenuItem::submenu("Tools", {}),
+                    MenuItem::submenu("Archive", {}, standard_menu_kind::File) },
                 { "Archive", edit, view, "Tools", help } },
             { "second Help goes to the end", 1,
                 { MenuItem::submenu("Assist", {}, standard_menu_kind::Help), MenuItem::submenu("More", {}),
                     MenuItem::submenu("Assist 2", {}, standard_menu_kind::Help) },
                 { edit, view, "More", "Assist", "Assist 2" } },
             { "convention 0 has a Window slot only when the application has one", 0,
-                { MenuItem::submenu("Windows", {}, standard_menu_kind::Window) }, { edit, view, "Windows", help } },
+                { MenuItem::submenu("Windows", {}, standard_menu_kind::Window) },
+                { edit, view, "Windows", help } },
         };
         for (const Case& c : cases)
             EXPECT_EQ(titles(arrange_menu_bar(c.convention, c.app)), c.bar) << c.name;
@@ -97,7 +99,8 @@ TEST(StandardMenus, StandardContent)
         using namespace menu_role;
         EXPECT_EQ(roles(*standard_menu(standard_menu_kind::Edit, true)),
             (std::vector<uint8_t> { Undo, Redo, 200, Cut, Copy, Paste, Delete, SelectAll }));
-        EXPECT_EQ(roles(*standard_menu(standard_menu_kind::View, true)), (std::vector<uint8_t> { Fullscreen }));
+        EXPECT_EQ(
+            roles(*standard_menu(standard_menu_kind::View, true)), (std::vector<uint8_t> { Fullscreen }));
         auto help = *standard_menu(standard_menu_kind::Help, true);
         ASSERT_EQ(help.sub()->children.size(), 1u);
         EXPECT_EQ(help.sub()->children[0].entry()->action, 0u) << "About without a registered action";
@@ -163,7 +166,8 @@ TEST(MenuBar, SameShapeReinstallRebindsOldIdsAndReachesNothing)
         auto build = [&](std::string generation) {
             uint64_t open = register_menu_action([&ran, generation] { ran.push_back("open " + generation); });
             uint64_t save = register_menu_action([&ran, generation] { ran.push_back("save " + generation); });
-            return std::vector<MenuItem> { MenuItem::submenu("File", { entry("Open", open), entry("Save", save) }) };
+            return std::vector<MenuItem> { MenuItem::submenu(
+                "File", { entry("Open", open), entry("Save", save) }) };
         };
         install_menu_bar(build("first"));
         uint64_t old_open = current_menu_bar()[0].sub()->children[0].entry()->action;
@@ -209,7 +213,8 @@ TEST(MenuBar, AboutItemsTakeTheRegisteredActionWithoutDuplicates)
     on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
         register_about([] {});
         register_preferences([] { return WindowContent {}; }, WindowConfig {});
-        install_menu_bar({ MenuItem::submenu("App", { entry("", 0, menu_role::About), entry("", 0, menu_role::Preferences) }),
+        install_menu_bar({ MenuItem::submenu("App",
+                               { entry("", 0, menu_role::About), entry("", 0, menu_role::Preferences) }),
             MenuItem::submenu("Help", { entry("", 0, menu_role::About) }, standard_menu_kind::Help),
             MenuItem::submenu("More", { entry("", 0, menu_role::Preferences) }) });
         const auto& items = toolkit.menu_bars.at(0).items;

@@ -120,8 +120,9 @@ TEST(MenuModel, DeepCopyKeepsEveryField)
     e.check = 1;
     e.role = 9;
     std::vector<MenuItem> menu {
-        MenuItem::submenu("File", { MenuItem::item(e), MenuItem::separator(),
-                                      MenuItem::submenu("Recent", { entry("a", 5), entry("none", 0) }) },
+        MenuItem::submenu("File",
+            { MenuItem::item(e), MenuItem::separator(),
+                MenuItem::submenu("Recent", { entry("a", 5), entry("none", 0) }) },
             0),
     };
     std::vector<MenuItem> copy = menu;

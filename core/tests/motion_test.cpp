@@ -7,8 +7,8 @@
 
 #include "ui_loop.hpp"
 #include <zub/core/core_state.hpp>
-#include <zub/core/tasks.hpp>
 #include <zub/core/launch_env.hpp>
+#include <zub/core/tasks.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
 
@@ -65,7 +65,8 @@ struct Frames {
     }
 };
 
-MotionStepRef tween(const Animated<double>& value, double target, double duration, Easing easing = Easing::linear())
+MotionStepRef tween(
+    const Animated<double>& value, double target, double duration, Easing easing = Easing::linear())
 {
     return std::make_shared<TweenStep<double>>(easing, value, target, duration);
 }
@@ -210,7 +211,8 @@ TEST(Choreography, SequencePassesLeftoverTimeOn)
 {
     on_fresh_thread([] {
         auto a = Animated<double>::create(0.0);
-        auto seq = RunningNode::start(MotionNode::sequence({ MotionNode::delay(0.1), MotionNode::step(tween(a, 1.0, 0.2)) }));
+        auto seq = RunningNode::start(
+            MotionNode::sequence({ MotionNode::delay(0.1), MotionNode::step(tween(a, 1.0, 0.2)) }));
         DriveOutcome first = seq->advance(0.25);
         EXPECT_EQ(first.result, DriveResult::Running);
         EXPECT_NEAR(*a.value_untracked(), 0.75, 1e-9) << "0.15 s of the frame reached the tween";
@@ -225,12 +227,13 @@ TEST(Choreography, ParallelFinishesWithTheSmallestLeftover)
     on_fresh_thread([] {
         auto a = Animated<double>::create(0.0);
         auto b = Animated<double>::create(0.0);
-        auto par = RunningNode::start(MotionNode::parallel(
-            { MotionNode::step(tween(a, 1.0, 0.1)), MotionNode::step(tween(b, 1.0, 0.25)), MotionNode::delay(0.2) }));
+        auto par = RunningNode::start(MotionNode::parallel({ MotionNode::step(tween(a, 1.0, 0.1)),
+            MotionNode::step(tween(b, 1.0, 0.25)), MotionNode::delay(0.2) }));
         EXPECT_EQ(par->advance(0.15).result, DriveResult::Running);
         DriveOutcome out = par->advance(0.15);
         EXPECT_EQ(out.result, DriveResult::Finished);
-        EXPECT_NEAR(out.leftover, 0.05, 1e-9) << "min of the 0.1 delay leftover, the 0.05 tween leftover and dt";
+        EXPECT_NEAR(out.leftover, 0.05, 1e-9)
+            << "min of the 0.1 delay leftover, the 0.05 tween leftover and dt";
     });
 }
 
@@ -291,7 +294,8 @@ TEST(Choreography, RunDrivesValuesOnTheFrameClockAndFinishes)
         Frames frames;
         frames.install();
         auto a = Animated<double>::create(0.0);
-        AnimationHandleRef handle = run(MotionNode::sequence({ MotionNode::step(tween(a, 1.0, 0.05)), MotionNode::step(tween(a, 3.0, 0.05)) }));
+        AnimationHandleRef handle = run(MotionNode::sequence(
+            { MotionNode::step(tween(a, 1.0, 0.05)), MotionNode::step(tween(a, 3.0, 0.05)) }));
         EXPECT_EQ(handle->status(), AnimationStatus::Running);
         frames.frame(0.0); // first frame: dt 0
         for (int i = 0; i < 10 && handle->status() == AnimationStatus::Running; ++i)
@@ -362,7 +366,8 @@ TEST(Choreography, ResetPutsValuesAndVelocitiesBackRepeatably)
         auto a = Animated<double>::create(1.0);
         auto b = Animated<double>::create(-2.0);
         b.set_velocity(7.0);
-        AnimationHandleRef handle = run(MotionNode::parallel({ MotionNode::step(tween(a, 10.0, 1.0)), MotionNode::step(tween(b, 10.0, 1.0)) }));
+        AnimationHandleRef handle = run(MotionNode::parallel(
+            { MotionNode::step(tween(a, 10.0, 1.0)), MotionNode::step(tween(b, 10.0, 1.0)) }));
         frames.frame(0.0);
         frames.frame(0.3);
         EXPECT_NE(*a.value_untracked(), 1.0);
@@ -385,7 +390,8 @@ TEST(Choreography, ReducedMotionFinishesAtOnceUnlessItRepeatsForever)
         set_platform_reduce_motion(true);
         auto a = Animated<double>::create(0.0);
         auto b = Animated<double>::create(0.0);
-        AnimationHandleRef handle = run(MotionNode::sequence({ MotionNode::step(tween(a, 4.0, 1.0)), MotionNode::step(tween(b, 6.0, 1.0)) }));
+        AnimationHandleRef handle = run(MotionNode::sequence(
+            { MotionNode::step(tween(a, 4.0, 1.0)), MotionNode::step(tween(b, 6.0, 1.0)) }));
         EXPECT_EQ(handle->status(), AnimationStatus::Finished);
         EXPECT_EQ(*a.value_untracked(), 4.0);
         EXPECT_EQ(*b.value_untracked(), 6.0);
@@ -524,7 +530,8 @@ TEST(CallbackStep, DrivesTheCallbackAndFinishesWithTheRest)
 {
     on_fresh_thread([] {
         std::vector<std::pair<bool, double>> calls;
-        CallbackStep<TestAnimation> step(TestAnimation { 100, 0, 0 }, [&](bool done, double p) { calls.emplace_back(done, p); });
+        CallbackStep<TestAnimation> step(
+            TestAnimation { 100, 0, 0 }, [&](bool done, double p) { calls.emplace_back(done, p); });
         auto d = step.start();
         EXPECT_EQ(d->advance(0.05).result, DriveResult::Running);
         DriveOutcome out = d->advance(0.08);
@@ -543,10 +550,12 @@ TEST(ImplicitAnimation, BodyEffectsRunWhileTheAnimationIsCurrentAndNestingRestor
     on_fresh_thread([] {
         auto s = reactive::Signal<int>::create(0);
         std::vector<uint32_t> seen_durations;
-        reactive::Effect::create_in_phase([&] {
-            (void)s.get();
-            seen_durations.push_back(current_animation().duration_ms);
-        }, 0);
+        reactive::Effect::create_in_phase(
+            [&] {
+                (void)s.get();
+                seen_durations.push_back(current_animation().duration_ms);
+            },
+            0);
         reactive::drain_effects();
         Animation outer;
         outer.curve = 0;
@@ -577,10 +586,12 @@ TEST(Choreography, CancelFromAnEffectDuringTheAdvanceFinishesAfterIt)
         auto a = Animated<double>::create(0.0);
         AnimationHandleRef handle;
         std::vector<AnimationStatus> seen;
-        reactive::Effect::create_in_phase([&] {
-            if (a.get() > 0.5 && handle)
-                handle->cancel();
-        }, 0);
+        reactive::Effect::create_in_phase(
+            [&] {
+                if (a.get() > 0.5 && handle)
+                    handle->cancel();
+            },
+            0);
         reactive::drain_effects();
         handle = run(MotionNode::step(tween(a, 1.0, 1.0)));
         handle->on_finish([&](AnimationStatus s) { seen.push_back(s); });
@@ -598,7 +609,6 @@ TEST(Choreography, CancelFromAnEffectDuringTheAdvanceFinishesAfterIt)
 }
 
 }
-
 
 namespace {
 
@@ -618,7 +628,8 @@ TEST(Animated, SecondAnimateToCancelsTheFirstAndTakesOverFromItsPosition)
         EXPECT_EQ(*a.value_untracked(), reached) << "cancelling does not jump";
         frames.frame(0.0);
         frames.frame(0.05);
-        EXPECT_NEAR(*a.value_untracked(), reached / 2, 1e-9) << "the new tween starts where the old one stopped";
+        EXPECT_NEAR(*a.value_untracked(), reached / 2, 1e-9)
+            << "the new tween starts where the old one stopped";
         frames.frame(0.1);
         EXPECT_EQ(second->status(), AnimationStatus::Finished);
         EXPECT_EQ(*a.value_untracked(), 0.0);

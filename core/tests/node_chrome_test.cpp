@@ -57,8 +57,8 @@ namespace {
         tree->context_menu(layout, { command("Copy", "edit:copy"), command("Paste", "edit:paste") });
 
         ASSERT_TRUE(widget_of(button).context_menu);
-        EXPECT_EQ(titles((*widget_of(button).context_menu)(0, 0)),
-            (std::vector<std::string> { "Copy", "Paste" }));
+        EXPECT_EQ(
+            titles((*widget_of(button).context_menu)(0, 0)), (std::vector<std::string> { "Copy", "Paste" }));
         EXPECT_EQ(provided(tree->menu_provider(layout)), (std::vector<std::string> { "Copy", "Paste" }));
         EXPECT_EQ(provided(tree->menu_provider(button)), (std::vector<std::string> { "Copy", "Paste" }));
         EXPECT_EQ(tree->element_ids(), std::vector<std::string> { "edit" });
@@ -77,7 +77,9 @@ namespace {
             { "items", [&] { tree->context_menu(layout, { command("Open", "file:open") }); },
                 "context_menu on a subtree with no native view — menu dropped" },
             { "builder",
-                [&] { tree->context_menu_fn(layout, make_menu_builder([] { return std::vector<MenuItem> {}; })); },
+                [&] {
+                    tree->context_menu_fn(layout, make_menu_builder([] { return std::vector<MenuItem> {}; }));
+                },
                 "context_menu_fn on a subtree with no native view — menu dropped" },
         };
         for (const Case& c : cases) {
@@ -100,7 +102,8 @@ namespace {
         NodeId parent = attach(grandparent, "zub.button", true);
         NodeId child = attach(parent, "zub.label", true);
         tree->context_menu(grandparent, { command("Context") });
-        tree->set_button_menu(parent, make_menu_builder([] { return std::vector<MenuItem> { command("Button") }; }));
+        tree->set_button_menu(
+            parent, make_menu_builder([] { return std::vector<MenuItem> { command("Button") }; }));
 
         EXPECT_EQ(provided(tree->menu_provider(child)), std::vector<std::string> { "Button" });
         EXPECT_EQ(provided(tree->menu_provider(grandparent)), std::vector<std::string> { "Context" });
@@ -125,7 +128,8 @@ namespace {
     TEST_F(NodeChromeTest, AButtonMenuOnAnotherWidgetIsFoundButNotWired)
     {
         NodeId label = attach(tree->root(), "zub.label", true);
-        tree->set_button_menu(label, make_menu_builder([] { return std::vector<MenuItem> { command("Only") }; }));
+        tree->set_button_menu(
+            label, make_menu_builder([] { return std::vector<MenuItem> { command("Only") }; }));
         EXPECT_FALSE(widget_of(label).button_menu.has_value());
         EXPECT_FALSE(widget_of(label).has_popup);
         EXPECT_EQ(provided(tree->menu_provider(label)), std::vector<std::string> { "Only" });
@@ -136,13 +140,15 @@ namespace {
         NodeId layout = attach(tree->root(), "zub.layout", false);
         auto first = std::make_shared<int>(1);
         auto second = std::make_shared<int>(2);
-        tree->set_drop_target(layout, DropTargetRecord { { "text/plain" }, PieceValue { first, &typeid(int) } });
+        tree->set_drop_target(
+            layout, DropTargetRecord { { "text/plain" }, PieceValue { first, &typeid(int) } });
         ASSERT_TRUE(tree->drop_target(layout).has_value());
         EXPECT_EQ(tree->drop_target(layout)->content_types, std::vector<std::string> { "text/plain" });
         EXPECT_EQ(toolkit->count("set_native_drop_target"), 0u);
         EXPECT_EQ(first.use_count(), 2);
 
-        tree->set_drop_target(layout, DropTargetRecord { { "image/png" }, PieceValue { second, &typeid(int) } });
+        tree->set_drop_target(
+            layout, DropTargetRecord { { "image/png" }, PieceValue { second, &typeid(int) } });
         EXPECT_EQ(first.use_count(), 1);
         EXPECT_EQ(tree->drop_target(layout)->content_types, std::vector<std::string> { "image/png" });
 
@@ -199,20 +205,24 @@ namespace {
     TEST_F(NodeChromeTest, MenuBarIdsJoinTheCatalogueOncePerBaseIncludingSubmenus)
     {
         MenuBarUpdate update;
-        update.items = { MenuItem::submenu("File", { command("Open", "file:open"), command("Close", "file:close") }),
-            MenuItem::submenu("View", { MenuItem::submenu("Zoom", { command("In", "zoom:in") }), MenuItem::separator() }),
-            command("Untagged") };
+        update.items
+            = { MenuItem::submenu("File", { command("Open", "file:open"), command("Close", "file:close") }),
+                  MenuItem::submenu("View",
+                      { MenuItem::submenu("Zoom", { command("In", "zoom:in") }), MenuItem::separator() }),
+                  command("Untagged") };
         tree->set_menu_bar(update);
         EXPECT_EQ(tree->element_ids(), (std::vector<std::string> { "file", "zoom" }));
         ASSERT_EQ(toolkit->menu_bars.size(), 1u);
-        EXPECT_EQ(titles(toolkit->menu_bars[0].items), (std::vector<std::string> { "File", "View", "Untagged" }));
+        EXPECT_EQ(
+            titles(toolkit->menu_bars[0].items), (std::vector<std::string> { "File", "View", "Untagged" }));
     }
 
     TEST_F(NodeChromeTest, PlacedToolbarItemsJoinTheCatalogueEvenWithoutABar)
     {
         NodeId window = tree->root();
-        EXPECT_TRUE(tree->set_toolbar_items(
-            window, { BarOp::place(bar_item("bar:add", "Add"), 0), BarOp::place(bar_item("", "Note"), 1), BarOp::remove("old:x") }));
+        EXPECT_TRUE(tree->set_toolbar_items(window,
+            { BarOp::place(bar_item("bar:add", "Add"), 0), BarOp::place(bar_item("", "Note"), 1),
+                BarOp::remove("old:x") }));
         EXPECT_EQ(tree->element_ids(), std::vector<std::string> { "bar" });
 
         toolkit->bars_accept = false;

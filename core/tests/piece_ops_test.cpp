@@ -18,7 +18,9 @@ template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
 
 NodeId make_node(std::string_view kind)
 {
-    return with_tree([&](NativeTree& t) { return t.create_node(NewNode { kind, nullptr, nullptr, {}, {}, false, false }); });
+    return with_tree([&](NativeTree& t) {
+        return t.create_node(NewNode { kind, nullptr, nullptr, {}, {}, false, false });
+    });
 }
 
 PieceOp op(std::vector<std::string>& log, std::string name)
@@ -41,14 +43,16 @@ TEST(PieceOps, InvokedByTheNodesKindAndReplacedByALaterRegistration)
         register_piece_op("zub.canvas", "zub.webview.eval", op(log, "second"));
 
         std::vector<std::string> replies;
-        EXPECT_TRUE(invoke_piece_op(canvas, "zub.webview.eval", "1+1", [&](std::string r) { replies.push_back(r); }));
+        EXPECT_TRUE(
+            invoke_piece_op(canvas, "zub.webview.eval", "1+1", [&](std::string r) { replies.push_back(r); }));
         EXPECT_EQ(log, (std::vector<std::string> { "second:1+1" }));
         EXPECT_EQ(replies, (std::vector<std::string> { "done" }));
 
         auto witness = std::make_shared<int>(0);
         std::weak_ptr<int> alive = witness;
         bool called = false;
-        EXPECT_FALSE(invoke_piece_op(label, "zub.webview.eval", "x", [&called, w = std::move(witness)](std::string) { called = true; }));
+        EXPECT_FALSE(invoke_piece_op(label, "zub.webview.eval", "x",
+            [&called, w = std::move(witness)](std::string) { called = true; }));
         EXPECT_FALSE(called);
         EXPECT_TRUE(alive.expired()) << "the reply is dropped uncalled";
 

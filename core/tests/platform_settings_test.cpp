@@ -85,7 +85,8 @@ namespace {
                 for (int i = 0; i < c.entries; ++i)
                     add_status_entry();
                 sync_status_hold();
-                EXPECT_EQ(toolkit.holds, c.held ? std::vector<bool> { true } : std::vector<bool> {}) << c.name;
+                EXPECT_EQ(toolkit.holds, c.held ? std::vector<bool> { true } : std::vector<bool> {})
+                    << c.name;
             });
         }
         on_fresh_thread([] {
@@ -165,11 +166,11 @@ namespace {
         on_fresh_thread([] {
             HeadlessToolkit& toolkit = install_headless();
             toolkit.role_colors = {
-                { 0, Color { 0.1, 0.2, 0.3, 1.0 } },
-                { 15, Color { 0.9, 0.8, 0.7, 0.5 } },
+                { 0, Color { 0.1, 0.2, 0.3, 1.0 } }, { 15, Color { 0.9, 0.8, 0.7, 0.5 } },
                 { 3, Color { 1.5, -0.25, std::nan(""), 2.0 } }, // a backend answering out of range
             };
-            std::array<Color, 16> palette = with_tree([](NativeTree& tree) { return tree_role_palette(tree); });
+            std::array<Color, 16> palette
+                = with_tree([](NativeTree& tree) { return tree_role_palette(tree); });
             EXPECT_EQ(palette[0], (Color { 0.1, 0.2, 0.3, 1.0 }));
             EXPECT_EQ(palette[15], (Color { 0.9, 0.8, 0.7, 0.5 }));
             EXPECT_EQ(palette[3], (Color { 1.0, 0.0, 0.0, 1.0 })) << "each channel clamped to 0..1, NaN to 0";

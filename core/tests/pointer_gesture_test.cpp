@@ -40,7 +40,8 @@ namespace {
             auto& points = e.as<payload::Touches>()->points;
             EXPECT_EQ(points.size(), 1u);
             EXPECT_EQ(points[0].pressure, 1.0);
-            return "touch " + num(points[0].x) + "," + num(points[0].y) + " p" + std::to_string(points[0].phase);
+            return "touch " + num(points[0].x) + "," + num(points[0].y) + " p"
+                + std::to_string(points[0].phase);
         }
         case EventKind::Drag: {
             auto* d = e.as<payload::Drag>();
@@ -63,7 +64,9 @@ namespace {
     }
     Step drag(uint8_t phase, double x, double y, double dx, double dy, double t = 0)
     {
-        return [=](GestureState& s, std::vector<GestureOutput>& o) { drag_step(s, phase, { x, y }, { dx, dy }, t, o); };
+        return [=](GestureState& s, std::vector<GestureOutput>& o) {
+            drag_step(s, phase, { x, y }, { dx, dy }, t, o);
+        };
     }
     Step cancel(double t)
     {
@@ -127,8 +130,8 @@ namespace {
     TEST(PointerGestureSteps, PassThroughWithoutSynthesis)
     {
         const Case cases[] = {
-            { "press and release give two press changes", {}, { press(true, 1, 2, 0), press(false, 1, 2, 0.2) },
-                { "press 1,2 down", "press 1,2 up" } },
+            { "press and release give two press changes", {},
+                { press(true, 1, 2, 0), press(false, 1, 2, 0.2) }, { "press 1,2 down", "press 1,2 up" } },
             { "a release without a press gives nothing", {}, { press(false, 1, 2, 0.2) }, {} },
             { "a tap is one tap", {}, { tap(3, 4, 1) }, { "tap 3,4" } },
             { "a free drag gives one drag per report", {},
@@ -155,7 +158,8 @@ namespace {
             { "a tap after the suppression window is reported", lp,
                 { press(true, 1, 1, 0), long_press_timer(1), press(false, 1, 1, 0.6), tap(1, 1, 1.0) },
                 { "long-timer 1", "press 1,1 down", "long 1,1", "press 1,1 up", "tap 1,1" } },
-            { "drag begin of length exactly 5 arms the long press", lp, { drag(0, 5, 0, 3, 4), long_press_timer(1) },
+            { "drag begin of length exactly 5 arms the long press", lp,
+                { drag(0, 5, 0, 3, 4), long_press_timer(1) },
                 { "long-timer 1", "drag 5,0 +3,4 p0", "long 2,-4" } },
             { "drag begin past 5 sets moved and arms nothing", lp, { drag(0, 5.01, 0, 5.01, 0) },
                 { "drag 5.01,0 +5.01,0 p0" } },
@@ -175,8 +179,8 @@ namespace {
         Flags held { .synth_double = true, .tap_registered = true, .double_registered = true };
         Flags memory { .synth_double = true, .double_registered = true };
         const Case cases[] = {
-            { "held: two close taps give only a double tap", held, { tap(0, 0, 0), tap(10, 0, 0.2), tap_timer(1) },
-                { "tap-timer 1", "double 10,0" } },
+            { "held: two close taps give only a double tap", held,
+                { tap(0, 0, 0), tap(10, 0, 0.2), tap_timer(1) }, { "tap-timer 1", "double 10,0" } },
             { "held: a late second tap releases the first and holds itself", held,
                 { tap(0, 0, 0), tap(0, 0, 0.35), tap_timer(2) },
                 { "tap-timer 1", "tap 0,0", "tap-timer 2", "tap 0,0" } },
@@ -233,15 +237,16 @@ namespace {
                 { drag(0, 2, 1, 2, 1), drag(1, 2, 5, 2, 5), drag(1, 9, 0, 9, 0), drag(2, 9, 0, 9, 0),
                     drag(0, 4, 0, 4, 0) },
                 { "drag 4,0 +4,0 p0" } },
-            { "a translation of exactly 3 decides at begin", h, { drag(0, 3, 0, 3, 0) }, { "drag 3,0 +3,0 p0" } },
-            { "a mostly horizontal begin is refused vertically", v, { drag(0, 10, 2, 10, 2), drag(1, 10, 20, 10, 20) },
-                {} },
+            { "a translation of exactly 3 decides at begin", h, { drag(0, 3, 0, 3, 0) },
+                { "drag 3,0 +3,0 p0" } },
+            { "a mostly horizontal begin is refused vertically", v,
+                { drag(0, 10, 2, 10, 2), drag(1, 10, 20, 10, 20) }, {} },
             { "equal movement passes either axis", v, { drag(0, 3, 3, 3, 3) }, { "drag 3,3 +3,3 p0" } },
             { "decided at the end", v, { drag(0, 1, 1, 1, 1), drag(2, 2, 10, 2, 10) },
                 { "drag 1,1 +1,1 p0", "drag 2,10 +2,10 p2" } },
             { "ended while still short", v, { drag(0, 1, 1, 1, 1), drag(2, 1, 2, 1, 2) }, {} },
-            { "cancel forgets an undecided drag", v, { drag(0, 1, 1, 1, 1), cancel(0), drag(1, 2, 10, 2, 10) },
-                {} },
+            { "cancel forgets an undecided drag", v,
+                { drag(0, 1, 1, 1, 1), cancel(0), drag(1, 2, 10, 2, 10) }, {} },
         };
         for (const Case& c : cases)
             run(c);

@@ -31,10 +31,13 @@ namespace {
 
             int builds = 0;
             NodeId content;
-            NodeId frame = build_sheet_chrome(root, [&](NodeId panel) {
-                ++builds;
-                content = append_new_layout_node(panel, nullptr);
-            }, false);
+            NodeId frame = build_sheet_chrome(
+                root,
+                [&](NodeId panel) {
+                    ++builds;
+                    content = append_new_layout_node(panel, nullptr);
+                },
+                false);
             with_tree_request_layout();
             with_tree_flush_layout();
 

@@ -26,7 +26,8 @@ TEST(TextMeasureCache, KeyTable)
         { "size 12", "Hi", {}, 12.0, "4028000000000000:0:0:0:Hi" },
         { "family ab, text c", "c", { "ab", std::nullopt, 0 }, 12.0, "4028000000000000:0:0:2:abc" },
         { "family a, text bc", "bc", { "a", std::nullopt, 0 }, 12.0, "4028000000000000:0:0:1:abc" },
-        { "weight index 3 and italic", "x", { "Sans", uint8_t(3), 1 }, 1.0, "3ff0000000000000:400:1:4:Sansx" },
+        { "weight index 3 and italic", "x", { "Sans", uint8_t(3), 1 }, 1.0,
+            "3ff0000000000000:400:1:4:Sansx" },
         { "size 0 has no leading zeros", "", {}, 0.0, "0:0:0:0:" },
     };
     for (const KeyCase& c : cases)
@@ -46,7 +47,8 @@ TEST(TextMeasureCache, RotationAtFiveHundredTwelve)
     EXPECT_EQ(cache.current_size(), 1u) << "the 513th store rotates";
     EXPECT_EQ(cache.previous_size(), 512u);
     for (int i = 0; i < 512; i += 97)
-        EXPECT_EQ(cache.lookup(text(i), {}, 12.0), (Metrics { double(i) })) << "still answered from the previous generation";
+        EXPECT_EQ(cache.lookup(text(i), {}, 12.0), (Metrics { double(i) }))
+            << "still answered from the previous generation";
 
     // The looked-up entries moved into the current generation; lookups never rotate.
     EXPECT_EQ(cache.current_size(), 7u);

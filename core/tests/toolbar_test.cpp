@@ -62,8 +62,9 @@ std::vector<std::string> ops_text(const HeadlessToolkit& toolkit)
     std::vector<std::string> out;
     for (const auto& [key, ops] : toolkit.bar_ops)
         for (const BarOp& op : ops)
-            out.push_back(op.kind == BarOp::Kind::Remove ? "-" + op.id
-                                                          : "+" + op.item.id + "@" + std::to_string(op.position));
+            out.push_back(op.kind == BarOp::Kind::Remove
+                    ? "-" + op.id
+                    : "+" + op.item.id + "@" + std::to_string(op.position));
     return out;
 }
 
@@ -106,8 +107,8 @@ TEST(Toolbar, PlacementRankOrdersTheBar)
     on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
         // Ranks: 1 → 0, 2 → 1, 0 → 2, 3 → 3, 4 and 5 → 4 (stable within a rank).
         register_toolbar(window_owner(tree),
-            { button("p5", 0, 5), button("p0", 0, 0), button("p4", 0, 4), button("p2", 0, 2), button("p3", 0, 3),
-                button("p1", 0, 1) },
+            { button("p5", 0, 5), button("p0", 0, 0), button("p4", 0, 4), button("p2", 0, 2),
+                button("p3", 0, 3), button("p1", 0, 1) },
             nullptr);
         EXPECT_EQ(ids_of(window_bars()[0].items),
             (std::vector<std::string> { "p1", "p2", "p0", "p3", "p5", "p4" }));
@@ -143,14 +144,14 @@ TEST(Toolbar, ReconciliationSendsTheLeastThatChanged)
         { "enabled only", { button("a") }, { disabled }, {}, { K::SetEnabled }, true },
         { "first moves to the end", { button("a"), button("b"), button("c") },
             { button("b"), button("c"), button("a") }, { "-a", "+a@2" }, {}, true },
-        { "swap keeps the first", { button("a"), button("b") }, { button("b"), button("a") }, { "-b", "+b@0" }, {},
-            true },
-        { "symbol change replaces", { button("a"), button("b") }, { button("a"), with_symbol }, { "-b", "+b@1" }, {},
-            true },
+        { "swap keeps the first", { button("a"), button("b") }, { button("b"), button("a") },
+            { "-b", "+b@0" }, {}, true },
+        { "symbol change replaces", { button("a"), button("b") }, { button("a"), with_symbol },
+            { "-b", "+b@1" }, {}, true },
         { "placement change replaces", { button("b") }, { moved_placement }, { "-b", "+b@0" }, {}, true },
         { "search state", { search }, { searched }, {}, { K::SetText, K::SetSuggestions }, true },
-        { "insert in the middle", { button("a"), button("c") }, { button("a"), button("b"), button("c") }, { "+b@1" },
-            {}, true },
+        { "insert in the middle", { button("a"), button("c") }, { button("a"), button("b"), button("c") },
+            { "+b@1" }, {}, true },
         { "all withdrawn", { button("a"), button("b") }, {}, { "-a", "-b" }, {}, true },
     };
     for (const Case& c : cases) {
@@ -160,7 +161,8 @@ TEST(Toolbar, ReconciliationSendsTheLeastThatChanged)
             replace_toolbar_items(id, c.after);
             EXPECT_EQ(ops_text(toolkit), c.ops) << c.name;
             EXPECT_EQ(update_kinds(toolkit), c.updates) << c.name;
-            bool called = toolkit.count("set_native_toolbar_items") + toolkit.count("update_native_toolbar_item") > 0;
+            bool called
+                = toolkit.count("set_native_toolbar_items") + toolkit.count("update_native_toolbar_item") > 0;
             EXPECT_EQ(called, c.native_call) << c.name;
             EXPECT_EQ(ids_of(*applied_bar(tree.root())), ids_of(c.after)) << c.name;
         });
@@ -172,7 +174,8 @@ TEST(Toolbar, NativeIdsStayStableAndRouteToTheCurrentAction)
     on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
         int first = 0, second = 0;
         uint64_t a1 = register_menu_action([&] { ++first; });
-        uint64_t reg = register_toolbar(window_owner(tree), { button("share", a1), button("plain") }, nullptr);
+        uint64_t reg
+            = register_toolbar(window_owner(tree), { button("share", a1), button("plain") }, nullptr);
         uint64_t native = window_bars()[0].items[0].action;
         EXPECT_NE(native, a1) << "the bar carries the native id";
         EXPECT_EQ(window_bars()[0].items[1].action, 0u) << "an item without an action gets no native id";
@@ -229,7 +232,9 @@ TEST(Toolbar, DuplicateIdShowsTheFirstAndWarnsOncePerPass)
         err.restore();
         ASSERT_EQ(window_bars()[0].items.size(), 1u);
         EXPECT_EQ(window_bars()[0].items[0].title, "ranked first") << "placement rank orders before the drop";
-        EXPECT_EQ(err.count("toolbar item id \"dup\" appears twice in one window's bar; only the first is shown"), 1u)
+        EXPECT_EQ(
+            err.count("toolbar item id \"dup\" appears twice in one window's bar; only the first is shown"),
+            1u)
             << err.text();
     });
 }
@@ -281,7 +286,8 @@ TEST(Toolbar, ReplacingKeepsHandlersStillCarried)
     on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
         uint64_t handler = register_toolbar_handler(make_toolbar_handler([](const ToolbarEvent&) {}));
         uint64_t shared = register_toolbar_handler(make_toolbar_handler([](const ToolbarEvent&) {}));
-        uint64_t one = register_toolbar(window_owner(tree), { toggle("t", handler), toggle("s", shared) }, nullptr);
+        uint64_t one
+            = register_toolbar(window_owner(tree), { toggle("t", handler), toggle("s", shared) }, nullptr);
         register_toolbar(window_owner(tree), { toggle("s2", shared) }, nullptr);
         replace_toolbar_items(one, { toggle("t", handler) });
         EXPECT_TRUE(has_toolbar_handler(handler)) << "the new items still carry it";
@@ -327,7 +333,8 @@ TEST(Toolbar, ContextsDecideTheWindowAndOwner)
         EXPECT_EQ(current_window_root(), tree.root()) << "the context is popped";
         bool in_other = false;
         for (const WindowBar& bar : window_bars())
-            in_other = in_other || (bar.node == other && ids_of(bar.items) == std::vector<std::string> { "in" });
+            in_other
+                = in_other || (bar.node == other && ids_of(bar.items) == std::vector<std::string> { "in" });
         EXPECT_TRUE(in_other);
         EXPECT_TRUE(toolbar_items_of(id));
     });
@@ -340,8 +347,9 @@ TEST(Toolbar, ForgettingAWindowLeavesOthersAlone)
         uint64_t action = register_menu_action([] {});
         register_toolbar(window_owner(tree), { button("a", action) }, nullptr);
         uint64_t native = window_bars()[0].items[0].action;
-        with_toolbar_context(other, other, nullptr, 0,
-            [&] { register_toolbar(current_toolbar_owner(), { button("b", register_menu_action([] {})) }, nullptr); });
+        with_toolbar_context(other, other, nullptr, 0, [&] {
+            register_toolbar(current_toolbar_owner(), { button("b", register_menu_action([] {})) }, nullptr);
+        });
         forget_window_toolbars(tree.root());
         EXPECT_FALSE(applied_bar(tree.root()));
         EXPECT_EQ(native_to_handler(native), native);
@@ -366,14 +374,16 @@ TEST(Toolbar, HandlerIdsShareTheCounterAndSkipZero)
 // Posts what a native toolbar item reports for its native id.
 void post_toolbar(uint64_t native, uint8_t kind, std::string text = {}, bool flag = false, uint64_t index = 0)
 {
-    post_event(WINDOW_ROOT_KEY, NativeEvent { EventKind::ToolbarAction, payload::Toolbar { kind, text, flag, index, native } });
+    post_event(WINDOW_ROOT_KEY,
+        NativeEvent { EventKind::ToolbarAction, payload::Toolbar { kind, text, flag, index, native } });
 }
 
 TEST(ToolbarEvents, AToggleUpdatesEveryCopyAndRunsItsHandlerOnce)
 {
     on_fresh_tree_thread([](Tree& tree, HeadlessToolkit& toolkit) {
         std::vector<ToolbarEvent> heard;
-        uint64_t handler = register_toolbar_handler(make_toolbar_handler([&](const ToolbarEvent& e) { heard.push_back(e); }));
+        uint64_t handler = register_toolbar_handler(
+            make_toolbar_handler([&](const ToolbarEvent& e) { heard.push_back(e); }));
         uint64_t id = register_toolbar(window_owner(tree), { toggle("t", handler) }, nullptr);
         uint64_t native = window_bars()[0].items[0].action;
         clear_recorded(toolkit);
@@ -408,7 +418,8 @@ TEST(ToolbarEvents, SubmitAndOutOfRangeSelectChangeNoState)
         EXPECT_EQ(heard[1], ToolbarEvent::select(5));
         auto items = *toolbar_items_of(id);
         EXPECT_EQ(std::get<BarSearch>(items[0].state).text, "old");
-        EXPECT_EQ(std::get<BarSegmented>(items[1].state).selected, 1u) << "5 was past the options, 1 was taken";
+        EXPECT_EQ(std::get<BarSegmented>(items[1].state).selected, 1u)
+            << "5 was past the options, 1 was taken";
 
         post_toolbar(123456, 2, {}, true);
         EXPECT_EQ(heard.size(), 3u) << "an unknown native id reaches no handler";
@@ -420,7 +431,8 @@ TEST(ToolbarEvents, PatchReachesTheNativeBarAndEveryCopy)
     on_fresh_tree_thread([](Tree& tree, HeadlessToolkit& toolkit) {
         uint64_t id = register_toolbar(window_owner(tree), { button("a") }, nullptr);
         clear_recorded(toolkit);
-        patch_toolbar_item(ToolbarOwner { true, tree.root() }, BarItemUpdate::set_title("a", "x", std::nullopt));
+        patch_toolbar_item(
+            ToolbarOwner { true, tree.root() }, BarItemUpdate::set_title("a", "x", std::nullopt));
         EXPECT_EQ(toolkit.count("update_native_toolbar_item"), 0u) << "no registration has that owner";
 
         patch_toolbar_item(window_owner(tree), BarItemUpdate::set_title("a", "New", "tip"));
@@ -431,7 +443,8 @@ TEST(ToolbarEvents, PatchReachesTheNativeBarAndEveryCopy)
         EXPECT_EQ((*applied_bar(tree.root()))[0].tooltip, "tip");
         clear_recorded(toolkit);
         request_toolbar_rebuild();
-        EXPECT_EQ(toolkit.count("update_native_toolbar_item") + toolkit.count("set_native_toolbar_items"), 0u);
+        EXPECT_EQ(
+            toolkit.count("update_native_toolbar_item") + toolkit.count("set_native_toolbar_items"), 0u);
 
         // A refused patch leaves the applied bar behind, so the next reconciliation sends it again.
         toolkit.bars_accept = false;
@@ -439,7 +452,8 @@ TEST(ToolbarEvents, PatchReachesTheNativeBarAndEveryCopy)
         toolkit.bars_accept = true;
         clear_recorded(toolkit);
         request_toolbar_rebuild();
-        EXPECT_EQ(update_kinds(toolkit), (std::vector<BarItemUpdate::Kind> { BarItemUpdate::Kind::SetEnabled }));
+        EXPECT_EQ(
+            update_kinds(toolkit), (std::vector<BarItemUpdate::Kind> { BarItemUpdate::Kind::SetEnabled }));
     });
 }
 
@@ -447,9 +461,9 @@ TEST(ToolbarEvents, DrivenTextSetsTheNativeFieldThenDelivers)
 {
     on_fresh_tree_thread([](Tree& tree, HeadlessToolkit& toolkit) {
         std::vector<ToolbarEvent> heard;
-        BarItem search = button("find", register_toolbar_handler(make_toolbar_handler([&](const ToolbarEvent& e) {
-            heard.push_back(e);
-        })));
+        BarItem search = button("find",
+            register_toolbar_handler(
+                make_toolbar_handler([&](const ToolbarEvent& e) { heard.push_back(e); })));
         search.state = BarSearch {};
         uint64_t id = register_toolbar(window_owner(tree), { search }, nullptr);
         clear_recorded(toolkit);

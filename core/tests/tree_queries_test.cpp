@@ -93,8 +93,8 @@ namespace {
         tree->mount_list(list, std::move(spec));
         NativeView widget = HeadlessToolkit::make_cell_widget();
         std::optional<CellBinding> cell = tree->create_list_cell(list, widget, CellKind::Row, 1);
-        tree->list_register_cell(list, cell_handle(widget.get()), cell->node, RowContent { cell->scope, {} },
-            CellKind::Row, 1);
+        tree->list_register_cell(
+            list, cell_handle(widget.get()), cell->node, RowContent { cell->scope, {} }, CellKind::Row, 1);
         NodeId in_cell = with_id(cell->node, "row:1");
         with_id(second, "row:1");
 

@@ -10,14 +10,14 @@
 #include <zub/core/ambient.hpp>
 #include <zub/core/conformance.hpp>
 #include <zub/core/frame_clock.hpp>
+#include <zub/core/headless_tree.hpp>
+#include <zub/core/lifecycle.hpp>
 #include <zub/core/menu.hpp>
 #include <zub/core/native_support.hpp>
 #include <zub/core/query_accessors.hpp>
-#include <zub/core/toolbar.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/lifecycle.hpp>
 #include <zub/core/status.hpp>
 #include <zub/core/tasks.hpp>
+#include <zub/core/toolbar.hpp>
 #include <zub/core/tree.hpp>
 #include <zub/core/window_frames.hpp>
 #include <zub/core/windows.hpp>
@@ -103,7 +103,8 @@ namespace {
             NodeId plain = WindowRegistry::open(keyed("plain"), {});
             ASSERT_EQ(app.toolkit->opened_window_chromes.size(), 2u);
             EXPECT_EQ(app.toolkit->opened_window_chromes[0], std::make_pair(custom.key(), framed));
-            EXPECT_EQ(app.toolkit->opened_window_chromes[1], std::make_pair(plain.key(), WindowChromeOptions {}));
+            EXPECT_EQ(
+                app.toolkit->opened_window_chromes[1], std::make_pair(plain.key(), WindowChromeOptions {}));
             const WindowChromeOptions& defaults = app.toolkit->opened_window_chromes[1].second;
             EXPECT_EQ(defaults.title_bar_style, 0);
             EXPECT_TRUE(defaults.decorated);
@@ -289,7 +290,8 @@ namespace {
             EXPECT_EQ(with_tree_find_by_id("save"), in_main) << "no cover yet";
 
             NodeId in_cover;
-            NodeId cover = WindowRegistry::open(keyed("sheet"), [&](NodeId root) { in_cover = labelled(root, "save"); });
+            NodeId cover = WindowRegistry::open(
+                keyed("sheet"), [&](NodeId root) { in_cover = labelled(root, "save"); });
             ASSERT_LT(in_main.index, in_cover.index) << "the main window's node comes first in slot order";
             EXPECT_EQ(with_tree_find_by_id("save"), in_cover);
 
@@ -299,7 +301,8 @@ namespace {
             EXPECT_EQ(with_tree_find_by_id("save"), in_cover) << "reopened, it is shown again";
 
             NodeId only_in_main = labelled(app.main, "cancel");
-            EXPECT_EQ(with_tree_find_by_id("cancel"), only_in_main) << "an id outside the cover is still found";
+            EXPECT_EQ(with_tree_find_by_id("cancel"), only_in_main)
+                << "an id outside the cover is still found";
         });
     }
 
@@ -506,10 +509,12 @@ namespace {
             uint64_t shared = register_toolbar_handler(handler());
             uint64_t own = register_toolbar_handler(handler());
             uint64_t button = register_menu_action([] {});
-            BarItem a = bar_item("a", shared), b = bar_item("b", own), c = bar_item("c", button), d = bar_item("d", shared);
+            BarItem a = bar_item("a", shared), b = bar_item("b", own), c = bar_item("c", button),
+                    d = bar_item("d", shared);
             b.state = BarToggle {};
-            with_toolbar_context(second, second, nullptr, 0,
-                [&] { register_toolbar(current_toolbar_owner(), { a, b, c }, nullptr); });
+            with_toolbar_context(second, second, nullptr, 0, [&] {
+                register_toolbar(current_toolbar_owner(), { a, b, c }, nullptr);
+            });
             register_toolbar(ToolbarOwner { false, app.main }, { d }, nullptr);
             ASSERT_TRUE(applied_bar(second));
             uint64_t native = native_id_for(second, "a");
@@ -595,9 +600,8 @@ namespace {
                 if (c.sheet_support)
                     app.toolkit->support.emplace_back(uint8_t(Cap::CoverSheet), *c.sheet_support);
                 std::optional<NodeId> built_into;
-                NodeId cover = WindowRegistry::open(keyed("sheet", c.style), [&](NodeId root) {
-                    built_into = root;
-                });
+                NodeId cover
+                    = WindowRegistry::open(keyed("sheet", c.style), [&](NodeId root) { built_into = root; });
                 std::optional<CoverProps> props = WindowRegistry::cover_props(cover);
                 ASSERT_TRUE(props) << c.name;
                 EXPECT_EQ(props->presentation, c.presentation) << c.name;
@@ -605,7 +609,9 @@ namespace {
                 ASSERT_TRUE(built_into) << c.name;
                 if (c.background) {
                     // Built into the panel of drawn sheet chrome: panel, frame, cover.
-                    auto parent = [](NodeId n) { return with_tree([&](NativeTree& tree) { return tree.parent(n); }); };
+                    auto parent = [](NodeId n) {
+                        return with_tree([&](NativeTree& tree) { return tree.parent(n); });
+                    };
                     std::optional<NodeId> frame = parent(*built_into);
                     ASSERT_TRUE(frame) << c.name;
                     EXPECT_EQ(parent(*frame), cover) << c.name;
@@ -627,7 +633,8 @@ namespace {
             WindowConfig config = keyed("narrow");
             config.width = 500;
             config.height = 950;
-            NodeId narrow = WindowRegistry::open(config, [&](NodeId root) { seen = peek_size_classes(root); });
+            NodeId narrow
+                = WindowRegistry::open(config, [&](NodeId root) { seen = peek_size_classes(root); });
             EXPECT_EQ(seen, (SizeClasses { WindowSizeClass(0), WindowSizeClass(2) }));
             post_event(narrow.key(), NativeEvent { EventKind::WindowResized, payload::Point { 900, 400 } });
             EXPECT_EQ(peek_size_classes(narrow), (SizeClasses { WindowSizeClass(2), WindowSizeClass(0) }));
@@ -638,7 +645,8 @@ namespace {
 
     TEST(WindowRegistry, BackgroundPhasesFreezeAndThawFrameRequests)
     {
-        const LifecyclePhase thawing[] = { LifecyclePhase::DidBecomeActive, LifecyclePhase::WillEnterForeground };
+        const LifecyclePhase thawing[]
+            = { LifecyclePhase::DidBecomeActive, LifecyclePhase::WillEnterForeground };
         for (LifecyclePhase thaw : thawing) {
             on_fresh_thread([&] {
                 App app;

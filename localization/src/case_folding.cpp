@@ -10,8 +10,7 @@ namespace zub::localization {
 
 namespace {
 
-    using Utf8CaseMapping = int32_t (*)(
-        const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+    using Utf8CaseMapping = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
 
     // Runs one of ICU's UTF-8 case mappings over the text, growing the output until it fits; the
     // text comes back unchanged when ICU fails.
@@ -48,7 +47,10 @@ std::string case_map_for_locale(std::string_view tag, std::string_view text)
     return map_case(options, &ucasemap_utf8FoldCase, text);
 }
 
-std::string to_lower_case(std::string_view text) { return map_case(U_FOLD_CASE_DEFAULT, &ucasemap_utf8ToLower, text); }
+std::string to_lower_case(std::string_view text)
+{
+    return map_case(U_FOLD_CASE_DEFAULT, &ucasemap_utf8ToLower, text);
+}
 
 std::vector<size_t> word_starts(std::string_view text)
 {

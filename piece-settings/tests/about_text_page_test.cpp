@@ -100,7 +100,8 @@ namespace {
         run_pending();
         EXPECT_FALSE(zub::core::with_tree_contains(first));
         EXPECT_TRUE(zub::core::with_tree_contains(second));
-        EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(only_label_under(widget_for(second)))), "Thanks to the GNOME project");
+        EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(only_label_under(widget_for(second)))),
+            "Thanks to the GNOME project");
     }
 
 }

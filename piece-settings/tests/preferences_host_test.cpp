@@ -18,7 +18,8 @@ namespace {
         {
             PanelFixture::SetUp();
             static int round = 0;
-            std::string id = "org.zub.PreferencesHostTest.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
+            std::string id
+                = "org.zub.PreferencesHostTest.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
             application = adw_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
             ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
             g_application_set_default(G_APPLICATION(application));
@@ -68,7 +69,8 @@ namespace {
         std::shared_ptr<SettingsPanelState> shell = state();
         ASSERT_TRUE(shell);
         EXPECT_FALSE(shell->embedded()) << "the pages went into the dialog";
-        EXPECT_STREQ(adw_preferences_window_get_visible_page_name(ADW_PREFERENCES_WINDOW(dialog)), "language");
+        EXPECT_STREQ(
+            adw_preferences_window_get_visible_page_name(ADW_PREFERENCES_WINDOW(dialog)), "language");
         GtkWidget* theme = shell->action_rows.at(21).get();
         EXPECT_EQ(gtk_widget_get_ancestor(theme, ADW_TYPE_PREFERENCES_WINDOW), dialog);
 

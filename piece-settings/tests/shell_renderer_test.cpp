@@ -348,7 +348,8 @@ namespace {
         zub::gtk::RendererEntry entry = settings_panel_renderer();
         ShellProps props;
         props.pages = { page("general"), page("about") };
-        GtkWidget* panel = g_object_ref_sink(entry.create(zub::core::PropsValue::make(std::move(props)), 4242));
+        GtkWidget* panel
+            = g_object_ref_sink(entry.create(zub::core::PropsValue::make(std::move(props)), 4242));
         std::weak_ptr<SettingsPanelState> watch = shell_state_for_node(4242);
         ASSERT_FALSE(watch.expired());
         g_object_unref(panel);

@@ -28,7 +28,8 @@ using zub::core::Size;
 using zub::core::SizeProposal;
 
 namespace {
-    const zub::core::ElementDeclarationRegistration menu_item_ids { { "zub_menu_item", "zub", "0.1", "", 0, true } };
+    const zub::core::ElementDeclarationRegistration menu_item_ids { { "zub_menu_item", "zub", "0.1", "", 0,
+        true } };
 
     using PresentedKey = zub::reactive::Signal<std::optional<std::string>>;
 
@@ -91,23 +92,28 @@ namespace {
         return std::move(decorated).into_piece();
     }
 
-    void add_rows(std::vector<BoxedPiece>& rows, const std::vector<MenuItem>& items, double indent, uint64_t& counter,
-        const PresentedKey& presented)
+    void add_rows(std::vector<BoxedPiece>& rows, const std::vector<MenuItem>& items, double indent,
+        uint64_t& counter, const PresentedKey& presented)
     {
         for (const MenuItem& item : items) {
             if (const zub::core::Submenu* sub = item.sub()) {
-                BoxedPiece header = Decorated(boxed(label(sub->title).font(zub::spec::Font::style(zub::spec::Font::Body))))
-                                        .wrap(opacity(0.55))
-                                        .into_piece();
+                BoxedPiece header
+                    = Decorated(boxed(label(sub->title).font(zub::spec::Font::style(zub::spec::Font::Body))))
+                          .wrap(opacity(0.55))
+                          .into_piece();
                 rows.push_back(menu_row(std::move(header), indent, nullptr, presented));
                 add_rows(rows, sub->children, indent + 12.0, counter, presented);
             } else if (item.is_separator()) {
-                rows.push_back(Decorated(boxed(divider())).wrap(padding(EdgeInsets { 4.0, 0.0, 4.0, 0.0 })).into_piece());
+                rows.push_back(Decorated(boxed(divider()))
+                                   .wrap(padding(EdgeInsets { 4.0, 0.0, 4.0, 0.0 }))
+                                   .into_piece());
             } else if (const MenuEntry* entry = item.entry()) {
                 std::string id = entry->id ? *entry->id : "zub_menu_item:" + std::to_string(counter);
                 ++counter;
-                BoxedPiece text = Decorated(boxed(label(row_title(*entry)).font(zub::spec::Font::style(zub::spec::Font::Body))))
-                                      .hook(element_id_hook(ElementKey::owned(std::move(id), &menu_item_ids.declaration())))
+                BoxedPiece text = Decorated(
+                    boxed(label(row_title(*entry)).font(zub::spec::Font::style(zub::spec::Font::Body))))
+                                      .hook(element_id_hook(
+                                          ElementKey::owned(std::move(id), &menu_item_ids.declaration())))
                                       .into_piece();
                 rows.push_back(menu_row(std::move(text), indent, entry, presented));
             }
@@ -127,27 +133,31 @@ namespace {
         bool dark = zub::core::with_tree([](zub::core::NativeTree& tree) { return tree.is_dark(); });
         Background look;
         look.radius = 8.0;
-        look.fill = zub::spec::Paint::solid(
-            dark ? zub::spec::Color::rgba(0.22, 0.22, 0.24, 1.0) : zub::spec::Color::rgba(0.97, 0.97, 0.97, 1.0));
+        look.fill = zub::spec::Paint::solid(dark ? zub::spec::Color::rgba(0.22, 0.22, 0.24, 1.0)
+                                                 : zub::spec::Color::rgba(0.97, 0.97, 0.97, 1.0));
         BoxedPiece list = Decorated(boxed(column_of(std::move(rows))))
                               .wrap(padding(EdgeInsets { 5.0, 0.0, 5.0, 0.0 }))
                               .wrap(background(look, true))
                               .into_piece();
         // Tapping outside the panel closes the menu.
-        BoxedPiece backdrop = Decorated(make_piece([](NodeId parent) { return decoration_container(parent); }))
-                                  .wrap(on_tap([presented](double, double) { presented.set(std::nullopt); }))
-                                  .into_piece();
+        BoxedPiece backdrop = Decorated(make_piece([](NodeId parent) {
+            return decoration_container(parent);
+        })).wrap(on_tap([presented](double, double) {
+               presented.set(std::nullopt);
+           })).into_piece();
         double x = shown.x;
         double y = shown.y;
-        return make_piece([x, y, backdrop = std::move(backdrop), list = std::move(list)](NodeId parent) mutable {
-            zub::core::LayoutTraits traits;
-            traits.expand_width = true;
-            traits.expand_height = true;
-            NodeId overlay = zub::core::append_new_layout_node(parent, std::make_shared<OverlayLayout>(x, y), traits);
-            build_piece(std::move(backdrop), overlay);
-            build_piece(std::move(list), overlay);
-            return overlay;
-        });
+        return make_piece(
+            [x, y, backdrop = std::move(backdrop), list = std::move(list)](NodeId parent) mutable {
+                zub::core::LayoutTraits traits;
+                traits.expand_width = true;
+                traits.expand_height = true;
+                NodeId overlay = zub::core::append_new_layout_node(
+                    parent, std::make_shared<OverlayLayout>(x, y), traits);
+                build_piece(std::move(backdrop), overlay);
+                build_piece(std::move(list), overlay);
+                return overlay;
+            });
     }
 }
 
@@ -204,13 +214,12 @@ NodeId build_menu_node(NodeId parent, NodeId anchor, MenuItems source)
     });
 
     auto backdrop = std::make_shared<const std::function<CoverBackdrop(const std::string&, double, double)>>(
-        [](const std::string&, double, double) {
-            return CoverBackdrop {};
-        });
-    DynamicChildren content(
-        [open] { return open.get(); },
+        [](const std::string&, double, double) { return CoverBackdrop {}; });
+    DynamicChildren content([open] { return open.get(); },
         [record, presented, backdrop]() -> BoxedPiece {
-            return boxed(Cover(presented, [record, presented] { return panel(record, presented); }).backdrop(backdrop));
+            return boxed(Cover(presented, [record, presented] {
+                return panel(record, presented);
+            }).backdrop(backdrop));
         });
     return content.build(parent);
 }

@@ -283,9 +283,8 @@ NodeId Label::build_node(NodeId parent)
     style->runs = m_runs;
     // The platform's enlargement for this text style only matters under a maximum; the binding
     // below reads it tracked, so a change of the platform setting rescales the label.
-    auto system_scale = [tag = static_cast<uint8_t>(m_attributes.font.tag)] {
-        return zub::core::text_scale_for(tag);
-    };
+    auto system_scale
+        = [tag = static_cast<uint8_t>(m_attributes.font.tag)] { return zub::core::text_scale_for(tag); };
     style->base.scale = label_scale(m_scale.evaluate_untracked(), m_max_text_scale,
         m_max_text_scale ? zub::reactive::untrack(system_scale) : 1.0);
     style->base.link = m_link;
@@ -337,12 +336,10 @@ NodeId Label::build_node(NodeId parent)
     }
     if (m_scale.is_dynamic() || m_max_text_scale) {
         std::shared_ptr<zub::spec::TextAttributes> base(style, &style->base);
-        bind_label_scale(
-            node, m_scale, m_max_text_scale, system_scale, base,
-            [node, style] {
-                zub::core::with_tree_update_node_relayout(node,
-                    LabelUpdate::styled_text(styled_label_text(*style, style->last_text, style->runs)), true);
-            });
+        bind_label_scale(node, m_scale, m_max_text_scale, system_scale, base, [node, style] {
+            zub::core::with_tree_update_node_relayout(node,
+                LabelUpdate::styled_text(styled_label_text(*style, style->last_text, style->runs)), true);
+        });
     }
     bind_label_line_settings(node, m_line_limit, m_truncation, m_tracking, m_line_height);
     if (m_color)
@@ -425,8 +422,7 @@ NodeId Button::build(NodeId parent)
         auto shown_now = [title_source = m_title, symbol_source = std::move(*m_symbol)] {
             return Shown { title_source.evaluate(), std::optional(symbol_source.evaluate()) };
         };
-        bind_property<Shown>(
-            Shown { std::move(title), std::move(symbol) }, std::move(shown_now),
+        bind_property<Shown>(Shown { std::move(title), std::move(symbol) }, std::move(shown_now),
             [node, icon_only = m_icon_only](const Shown& shown) {
                 zub::core::with_tree_update_node_relayout(
                     node, ButtonUpdate::with_title_and_icon(shown.first, shown.second, icon_only), true);

@@ -29,7 +29,10 @@ namespace {
     }
 
     bool differs(double a, double b) { return !(a == b); }
-    bool differs(const ScrollOffset& a, const ScrollOffset& b) { return differs(a.x, b.x) || differs(a.y, b.y); }
+    bool differs(const ScrollOffset& a, const ScrollOffset& b)
+    {
+        return differs(a.x, b.x) || differs(a.y, b.y);
+    }
     bool differs(ScrollPhase a, ScrollPhase b) { return a != b; }
 
     // Writes through the binding only when the value it holds differs (a NaN always does), so a
@@ -126,7 +129,8 @@ namespace {
                 zub::reactive::untrack([&] {
                     zub::reactive::post_to_main([node, to = std::move(*target)] {
                         // The window may have gone meanwhile; then there is nothing to scroll.
-                        zub::core::try_with_tree([&](NativeTree& tree) { return tree.scroll_to(node, to, true); });
+                        zub::core::try_with_tree(
+                            [&](NativeTree& tree) { return tree.scroll_to(node, to, true); });
                     });
                 });
             },

@@ -39,7 +39,8 @@ namespace {
             { "bounds of 1 x 1 keep the position", { 0, 0, 1, 1 }, 390, 290, { 220, 100 }, 390, 290 },
             { "empty bounds keep the position", { 0, 0, 0, 0 }, -4, 7, { 220, 100 }, -4, 7 },
             { "one side of 1 keeps the position", { 0, 0, 400, 1 }, 390, 5, { 220, 100 }, 390, 5 },
-            { "an unknown panel size keeps the stored value", { 0, 0, 400, 300 }, 390, 20, { NaN, 100 }, 390, 20 },
+            { "an unknown panel size keeps the stored value", { 0, 0, 400, 300 }, 390, 20, { NaN, 100 }, 390,
+                20 },
             { "an unknown position counts as the origin", { 0, 0, 400, 300 }, NaN, 20, { 220, 100 }, 0, 20 },
         };
         for (const Case& c : cases) {

@@ -24,7 +24,8 @@ namespace {
                 std::string key = presented.get_untracked().value_or("?");
                 log.push_back("build " + key);
                 return make_piece([this, key](NodeId parent) {
-                    Scope::on_cleanup(zub::reactive::current_scope(), [this, key] { log.push_back("dispose " + key); });
+                    Scope::on_cleanup(
+                        zub::reactive::current_scope(), [this, key] { log.push_back("dispose " + key); });
                     return leaf(parent, "zub.label");
                 });
             };
@@ -60,10 +61,11 @@ namespace {
             { "same key again", [&] { set("a"); }, {}, {}, 1 },
             { "another key replaces the content", [&] { set("b"); }, { "dispose a", "build b" },
                 { "cover show plain 0" }, 1 },
-            { "key cleared: dismissal asked, content kept", [&] { set(std::nullopt); }, {}, { "cover dismiss" }, 1 },
+            { "key cleared: dismissal asked, content kept", [&] { set(std::nullopt); }, {},
+                { "cover dismiss" }, 1 },
             { "backend confirms", [&] { post(cover, NativeEvent::dismissed()); }, { "dispose b" }, {}, 0 },
-            { "a second confirmation has nothing to take down", [&] { post(cover, NativeEvent::dismissed()); }, {},
-                {}, 0 },
+            { "a second confirmation has nothing to take down",
+                [&] { post(cover, NativeEvent::dismissed()); }, {}, {}, 0 },
         };
         for (const Step& step : steps) {
             log.clear();
@@ -106,13 +108,14 @@ namespace {
     TEST_F(Covers, ContentIsLaidOutAtTheReportedSizeAndTheBackdropSeesIt)
     {
         std::vector<std::string> asked;
-        auto backdrop = std::make_shared<const std::function<CoverBackdrop(const std::string&, double, double)>>(
-            [&](const std::string& key, double width, double height) {
-                asked.push_back(key + " " + number_text(width) + "x" + number_text(height));
-                CoverBackdrop answer;
-                answer.first = 7;
-                return answer;
-            });
+        auto backdrop
+            = std::make_shared<const std::function<CoverBackdrop(const std::string&, double, double)>>(
+                [&](const std::string& key, double width, double height) {
+                    asked.push_back(key + " " + number_text(width) + "x" + number_text(height));
+                    CoverBackdrop answer;
+                    answer.first = 7;
+                    return answer;
+                });
         NodeId cover = build_cover(Cover(presented, content()).backdrop(backdrop));
         post(cover, NativeEvent::resized(300, 200));
         set("sheet");
@@ -133,7 +136,8 @@ namespace {
     TEST_F(Covers, DisposingTheBuildScopeDisposesTheContentAndStopsTheCover)
     {
         ScopeKey page = Scope::new_child();
-        NodeId cover = zub::reactive::with_scope(page, [&] { return build_cover(Cover(presented, content())); });
+        NodeId cover
+            = zub::reactive::with_scope(page, [&] { return build_cover(Cover(presented, content())); });
         set("a");
         log.clear();
         Scope::dispose(page);
@@ -187,7 +191,8 @@ namespace {
 
     TEST_F(Covers, AnOwnStackIsTheShownKeyInTheRouteAndNothingWhileHidden)
     {
-        zub::reactive::with_scope(Scope::new_child(), [&] { return build_cover(Cover(presented, content()).own_stack()); });
+        zub::reactive::with_scope(
+            Scope::new_child(), [&] { return build_cover(Cover(presented, content()).own_stack()); });
         EXPECT_EQ(zub::core::current_route(), std::optional<std::string>(zub::core::format_route({})))
             << "nothing shown: an empty path";
         EXPECT_FALSE(zub::core::navigate_back()) << "nothing to dismiss";

@@ -61,7 +61,8 @@ namespace {
     TEST_F(Decorators, TapsTheInnerNodeDoesNotTakeGoToTheWrapper)
     {
         NodeId label;
-        NodeId outer = build(Decorated(leaf_piece("zub.label", &label)).wrap(background(Background {}, false)));
+        NodeId outer
+            = build(Decorated(leaf_piece("zub.label", &label)).wrap(background(Background {}, false)));
         tree->enable_gesture(outer, zub::core::GestureKind::Tap);
         EXPECT_EQ(tree->gesture_target(label, zub::core::GestureKind::Tap), outer);
         tree->enable_gesture(label, zub::core::GestureKind::Tap);

@@ -35,7 +35,8 @@ namespace {
                            .build(root());
         ASSERT_NE(built, label) << "the padding node carries no widget of its own";
         EXPECT_EQ(marks(built), std::optional<Marks>(Marks { true, false }));
-        EXPECT_EQ(marks(label), std::optional<Marks>(Marks { true, false })) << "the widget's node is marked too";
+        EXPECT_EQ(marks(label), std::optional<Marks>(Marks { true, false }))
+            << "the widget's node is marked too";
 
         post(built, key("a", 0));
         post(built, NativeEvent::tap());
@@ -46,7 +47,8 @@ namespace {
     TEST_F(KeyDecorator, ANodeWithItsOwnWidgetIsMarkedOnce)
     {
         NodeId label;
-        NodeId built = Decorated(leaf_piece("zub.label", &label)).wrap(on_key([](const auto&) {})).build(root());
+        NodeId built
+            = Decorated(leaf_piece("zub.label", &label)).wrap(on_key([](const auto&) {})).build(root());
         EXPECT_EQ(built, label);
         EXPECT_EQ(toolkit->count("set_node_key_marks"), 1u);
     }

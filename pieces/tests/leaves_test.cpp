@@ -193,8 +193,8 @@ namespace {
     {
         Signal<std::string> title = Signal<std::string>::create("Save");
         NodeId plain = build(button(TextSource::from_signal(title)));
-        NodeId with_symbol = build(
-            button(TextSource::from_signal(title)).symbol(zub::spec::ButtonIcon(std::string("document-save"))));
+        NodeId with_symbol = build(button(TextSource::from_signal(title))
+                                       .symbol(zub::spec::ButtonIcon(std::string("document-save"))));
         take_updates();
         title.set("Save all");
         zub::reactive::drain_effects();
@@ -405,7 +405,8 @@ namespace {
             if (const auto* label = props.get<zub::spec::LabelProps>())
                 created.push_back(*label);
         };
-        toolkit->support.push_back({ uint8_t(zub::core::Cap::TextLinks), uint8_t(zub::core::Support::Native) });
+        toolkit->support.push_back(
+            { uint8_t(zub::core::Cap::TextLinks), uint8_t(zub::core::Support::Native) });
         build(label("Read more").link("#about"));
         build(label("Plain"));
         ASSERT_EQ(created.size(), 2u);
@@ -496,7 +497,10 @@ namespace {
                     shown.push_back(*styled);
         };
         Signal<double> scale = Signal<double>::create(1.0);
-        build(label("**Hi** there").markup().runs({ run(7, 12, red) }).scale(ValueSource<double>::from_signal(scale)));
+        build(label("**Hi** there")
+                  .markup()
+                  .runs({ run(7, 12, red) })
+                  .scale(ValueSource<double>::from_signal(scale)));
         scale.set(2.0);
         zub::reactive::drain_effects();
         ASSERT_EQ(shown.size(), 2u) << "created, then restyled after the new scale";
@@ -510,7 +514,10 @@ namespace {
 
         // A new text shows without them (they were ranges of the old one), also when restyled.
         Signal<std::string> text = Signal<std::string>::create("ab **c**");
-        build(label(TextSource::from_signal(text)).markup().runs({ run(0, 2, red) }).scale(ValueSource<double>::from_signal(scale)));
+        build(label(TextSource::from_signal(text))
+                  .markup()
+                  .runs({ run(0, 2, red) })
+                  .scale(ValueSource<double>::from_signal(scale)));
         shown.clear();
         text.set("**x** yz");
         zub::reactive::drain_effects();
@@ -533,8 +540,9 @@ namespace {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "Hi");
         EXPECT_EQ(ranges(shown[0].runs), "0..2");
-        EXPECT_EQ(captured.count("label runs ignored: run 0 ends at 40 but the text is 6 bytes; the text renders "
-                                 "unstyled"),
+        EXPECT_EQ(
+            captured.count("label runs ignored: run 0 ends at 40 but the text is 6 bytes; the text renders "
+                           "unstyled"),
             1u)
             << captured.text();
     }

@@ -67,7 +67,8 @@ inline std::string describe(const PropsValue& props)
             return "title " + b->title;
         case ButtonUpdate::Tag::TitleWithSymbol:
             return "title with symbol " + b->title + " "
-                + (b->icon && std::holds_alternative<std::string>(*b->icon) ? std::get<std::string>(*b->icon) : "");
+                + (b->icon && std::holds_alternative<std::string>(*b->icon) ? std::get<std::string>(*b->icon)
+                                                                            : "");
         default:
             return "button other";
         }

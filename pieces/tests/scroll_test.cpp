@@ -69,7 +69,7 @@ namespace {
         };
         const Case cases[] = {
             { "defaults: vertical, bars shown, bouncing", [](BoxedPiece c) { return Scroll(std::move(c)); },
-                [](ScrollProps&) { } },
+                [](ScrollProps&) {} },
             { "horizontal without bars",
                 [](BoxedPiece c) { return Scroll(std::move(c)).horizontal().hide_indicators(); },
                 [](ScrollProps& p) {
@@ -89,7 +89,9 @@ namespace {
                     p.option = 7;
                 } },
             { "zoom range and focus dismissal",
-                [](BoxedPiece c) { return Scroll(std::move(c)).zoom_range(0.5, 4.0).dismiss_focus_on_drag(); },
+                [](BoxedPiece c) {
+                    return Scroll(std::move(c)).zoom_range(0.5, 4.0).dismiss_focus_on_drag();
+                },
                 [](ScrollProps& p) {
                     p.zoom_range = ZoomRange { 0.5, 4.0 };
                     p.dismiss_focus_on_drag = true;
@@ -319,7 +321,8 @@ namespace {
             offset(node, 0, 12);
             EXPECT_EQ(toolkit->count("focus_widget"), c.dropped ? 1u : 0u) << c.name;
             offset(node, 0, 14);
-            EXPECT_EQ(toolkit->count("focus_widget"), c.dropped ? 1u : 0u) << c.name << ": only when a drag starts";
+            EXPECT_EQ(toolkit->count("focus_widget"), c.dropped ? 1u : 0u)
+                << c.name << ": only when a drag starts";
             time_passes();
             offset(node, 0, 16);
             EXPECT_EQ(toolkit->count("focus_widget"), c.dropped ? 2u : 0u) << c.name << ": the next drag";
@@ -349,7 +352,8 @@ namespace {
             { "an offset", ScrollTarget { ScrollTarget::Offset { 0, 40 } }, 40.0 },
             { "none does nothing", std::nullopt, std::nullopt },
             { "the bottom again", ScrollTarget { ScrollTarget::Bottom {} }, 899.0 },
-            { "an unknown element moves nothing", ScrollTarget { ScrollTarget::Element { "nowhere" } }, std::nullopt },
+            { "an unknown element moves nothing", ScrollTarget { ScrollTarget::Element { "nowhere" } },
+                std::nullopt },
         };
         for (const Step& step : steps) {
             toolkit->reveals.clear();
@@ -395,7 +399,8 @@ namespace {
             zub::reactive::drain_effects();
             ADD_FAILURE() << "no panic";
         } catch (const zub::Panic& panic) {
-            EXPECT_NE(std::string(panic.what()).find("min > max, or either was NaN. min = 4, max = 1"), std::string::npos)
+            EXPECT_NE(std::string(panic.what()).find("min > max, or either was NaN. min = 4, max = 1"),
+                std::string::npos)
                 << panic.what();
         }
         zub::reactive::reset_after_panic();

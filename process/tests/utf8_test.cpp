@@ -52,7 +52,11 @@ TEST(Utf8, TrimmingTakesUnicodeWhiteSpaceOffBothEndsOnly)
         { "ascii blanks, tabs and line ends", " \t\na b\r\n ", "a b" },
         { "no-break, ideographic and em spaces", "\xC2\xA0\xE3\x80\x80x\xE2\x80\x83", "x" },
         { "next line and line separator", "\xC2\x85y\xE2\x80\xA8", "y" },
-        { "inner white space is kept", "a\xE3\x80\x80\xC2\xA0" "b", "a\xE3\x80\x80\xC2\xA0" "b" },
+        { "inner white space is kept",
+            "a\xE3\x80\x80\xC2\xA0"
+            "b",
+            "a\xE3\x80\x80\xC2\xA0"
+            "b" },
         { "zero-width space is not white space", "\xE2\x80\x8Bz\xE2\x80\x8B", "\xE2\x80\x8Bz\xE2\x80\x8B" },
         { "only white space", " \xC2\xA0\t", "" },
         { "empty", "", "" },
@@ -69,8 +73,21 @@ TEST(Utf8, HexDigitsOfEitherCase)
         char c;
         int value;
     } cases[] = {
-        { '0', 0 }, { '9', 9 }, { 'a', 10 }, { 'f', 15 }, { 'A', 10 }, { 'F', 15 }, { 'g', -1 }, { 'G', -1 },
-        { '/', -1 }, { ':', -1 }, { '@', -1 }, { '`', -1 }, { ' ', -1 }, { '\0', -1 }, { '\xC3', -1 },
+        { '0', 0 },
+        { '9', 9 },
+        { 'a', 10 },
+        { 'f', 15 },
+        { 'A', 10 },
+        { 'F', 15 },
+        { 'g', -1 },
+        { 'G', -1 },
+        { '/', -1 },
+        { ':', -1 },
+        { '@', -1 },
+        { '`', -1 },
+        { ' ', -1 },
+        { '\0', -1 },
+        { '\xC3', -1 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8::hex_digit_value(c.c), c.value) << int(static_cast<unsigned char>(c.c));

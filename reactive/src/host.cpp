@@ -73,7 +73,7 @@ void install_flush_scheduler(std::function<void()> scheduler)
         // effects: arrange that drain now instead of waiting for some later batch.
         if (rt->flush_scheduled && !rt->draining && !old)
             call_now = shared;
-        rt->retire(OnceFn([old = std::move(old)] { }));
+        rt->retire(OnceFn([old = std::move(old)] {}));
     }
     if (call_now)
         (*call_now)();

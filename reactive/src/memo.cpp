@@ -67,7 +67,8 @@ namespace {
 
     // The source walk of sources_changed, written out in the memo refresh as well, so that each
     // level of a chain of memos costs one call.
-    [[gnu::always_inline]] inline bool walk_sources(Borrow& rt, NodeKey key, ReactiveNode* node, bool stop_early)
+    [[gnu::always_inline]] inline bool walk_sources(
+        Borrow& rt, NodeKey key, ReactiveNode* node, bool stop_early)
     {
         uint64_t since = node->computed_at;
         bool changed = false;

@@ -261,12 +261,11 @@ TEST_F(Memos, PlainValuesRecomputeInPlaceOnlyWhereNobodyElseHoldsTheCell)
     for (const Case& c : cases) {
         auto source = Signal<int>::create(1);
         // Under the parity comparison: 10 for 1, 30 (as even as 10) for 3, 41 for 4.
-        Memo<int> memo = c.compare_parity
-            ? Memo<int>::create_compared<&same_parity>([source] {
-                  int v = source.get();
-                  return v % 2 ? v * 10 : v * 10 + 1;
-              })
-            : Memo<int>::create([source] { return source.get() * 10; });
+        Memo<int> memo = c.compare_parity ? Memo<int>::create_compared<&same_parity>([source] {
+            int v = source.get();
+            return v % 2 ? v * 10 : v * 10 + 1;
+        })
+                                          : Memo<int>::create([source] { return source.get() * 10; });
         EXPECT_EQ(memo.get(), 10) << c.name;
         c.check(source, memo);
     }

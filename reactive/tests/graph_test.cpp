@@ -525,8 +525,8 @@ TEST_F(Graph, MemoCyclePanicsNamingTheMemoReadWhileComputingAndRecoversOnceBroke
         { "two memos, read from the second", [&] { return second.get(); }, site(second_line), 11 },
         // Both have values now: the write leaves second to be checked, which recomputes first,
         // and first is the one the check comes back to.
-        { "two memos, checked from the second", [&] { return second.try_get().value_or(-1); }, site(first_line),
-            11 },
+        { "two memos, checked from the second", [&] { return second.try_get().value_or(-1); },
+            site(first_line), 11 },
     };
     for (const Case& c : cases) {
         closed.set(true);

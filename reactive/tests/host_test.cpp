@@ -2,9 +2,9 @@
 // this binary; the GLib host tests cover installed hooks on a real main loop).
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/host.hpp>
-#include <zub/testing/task_executor.hpp>
-#include <zub/reactive/signal.hpp>
 #include <zub/reactive/panic.hpp>
+#include <zub/reactive/signal.hpp>
+#include <zub/testing/task_executor.hpp>
 
 #include <gtest/gtest.h>
 

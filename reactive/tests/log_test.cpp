@@ -35,11 +35,12 @@ TEST_P(LogLevelFromEnv, SetsTheMaximumLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LogLevelFromEnv,
-    ::testing::Values(LevelCase { "lower", "warn", Level::Warn }, LevelCase { "upper", "TRACE", Level::Trace },
-        LevelCase { "mixed", "Debug", Level::Debug }, LevelCase { "off", "off", Level::Off },
-        LevelCase { "error", "error", Level::Error }, LevelCase { "info", "INFO", Level::Info },
-        LevelCase { "leading_space", " info", Level::Error }, LevelCase { "unknown", "verbose", Level::Error },
-        LevelCase { "empty", "", Level::Error }, LevelCase { "unset", std::nullopt, Level::Error }),
+    ::testing::Values(LevelCase { "lower", "warn", Level::Warn },
+        LevelCase { "upper", "TRACE", Level::Trace }, LevelCase { "mixed", "Debug", Level::Debug },
+        LevelCase { "off", "off", Level::Off }, LevelCase { "error", "error", Level::Error },
+        LevelCase { "info", "INFO", Level::Info }, LevelCase { "leading_space", " info", Level::Error },
+        LevelCase { "unknown", "verbose", Level::Error }, LevelCase { "empty", "", Level::Error },
+        LevelCase { "unset", std::nullopt, Level::Error }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LogLevel, ParseIsCaseInsensitiveAndExact)

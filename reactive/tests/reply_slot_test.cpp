@@ -10,15 +10,15 @@
 #include <thread>
 
 #include <zub/reactive/host.hpp>
-#include <zub/testing/task_executor.hpp>
 #include <zub/reactive/task.hpp>
+#include <zub/testing/task_executor.hpp>
 
 #include "test_host.hpp"
 #include "thread_test_support.hpp"
 
 namespace {
-using zub::testing::TestHost;
 using zub::testing::run_posted_until;
+using zub::testing::TestHost;
 
 using zub::ReplyDropped;
 using zub::ReplySlot;

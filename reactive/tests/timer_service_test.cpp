@@ -327,7 +327,8 @@ TEST(TimerThread, EachServiceRunsOneThreadNamedZubTimers)
     }
     EXPECT_TRUE(eventually([&] {
         std::set<std::string> now = zub::testing::threads_named(name);
-        return std::none_of(ours.begin(), ours.end(), [&](const std::string& id) { return now.contains(id); });
+        return std::none_of(
+            ours.begin(), ours.end(), [&](const std::string& id) { return now.contains(id); });
     })) << "a separate service's thread ends with it";
 }
 

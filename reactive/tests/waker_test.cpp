@@ -13,7 +13,7 @@ TEST(Waker, CopiesWakeTheSameTaskFromAnyThread)
     zub::Waker waker([&] { wakes.fetch_add(1); });
     zub::Waker copy = waker;
     EXPECT_TRUE(copy.will_wake(waker));
-    EXPECT_FALSE(zub::Waker([] { }).will_wake(waker));
+    EXPECT_FALSE(zub::Waker([] {}).will_wake(waker));
     std::thread other([copy] { copy.wake(); });
     other.join();
     waker.wake();
@@ -24,8 +24,8 @@ TEST(Waker, CopiesWakeTheSameTaskFromAnyThread)
 TEST(Waker, PollScopeSetsAndRestoresTheCurrentWaker)
 {
     EXPECT_FALSE(zub::current_waker());
-    zub::Waker outer([] { });
-    zub::Waker inner([] { });
+    zub::Waker outer([] {});
+    zub::Waker inner([] {});
     {
         zub::PollScope a(outer);
         EXPECT_TRUE(zub::current_waker().will_wake(outer));

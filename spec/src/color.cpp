@@ -158,7 +158,6 @@ uint32_t pack_argb(const Rgba& c)
         | pack_channel(c.blue);
 }
 
-
 std::vector<std::string> gradient_stop_strings(const std::vector<GradientStop>& stops)
 {
     std::vector<std::string> out;

@@ -45,5 +45,4 @@ std::vector<std::string_view> font_features(const TextAttributes& attributes)
     return features;
 }
 
-
 }

@@ -791,9 +791,9 @@ StyledText parse_inline_markdown(std::string_view text, const Font& base, const 
         TextRun piece;
         piece.start = edges[i];
         piece.end = edges[i + 1];
-        piece.attributes
-            = mine ? (markup ? overlay_markup(mine->attributes, markup->attributes) : mine->attributes)
-                   : markup->attributes;
+        piece.attributes = mine
+            ? (markup ? overlay_markup(mine->attributes, markup->attributes) : mine->attributes)
+            : markup->attributes;
         merged.push_back(std::move(piece));
     }
     out.runs = std::move(merged);

@@ -1,7 +1,7 @@
 #include <zub/spec/styled_codec.hpp>
 
-#include <zub/spec/keys.hpp>
 #include <zub/process/utf8.hpp>
+#include <zub/spec/keys.hpp>
 #include <zub/spec/text_util.hpp>
 
 #include <algorithm>

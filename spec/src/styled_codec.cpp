@@ -1,5 +1,5 @@
-#include <zub/spec/styled_codec.hpp>
 #include <zub/process/utf8.hpp>
+#include <zub/spec/styled_codec.hpp>
 #include <zub/spec/text_util.hpp>
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include <zub/spec/transfer.hpp>
 
 #include <zub/process/ffi_guard.hpp>
-#include <zub/spec/app_defaults.hpp>
 #include <zub/process/utf8.hpp>
+#include <zub/spec/app_defaults.hpp>
 #include <zub/spec/text_util.hpp>
 
 #include <algorithm>

@@ -281,7 +281,8 @@ TEST(InlineMarkdown, CallerRunsMoveWithTheTextAndTakeTheMarkupOverThem)
         std::string text;
         std::vector<RunDesc> expected;
     } cases[] = {
-        { "a run after markup moves left", "**a** bc", { own(6, 8) }, "a bc", { { 0, 1, "B" }, { 2, 4, "R" } } },
+        { "a run after markup moves left", "**a** bc", { own(6, 8) }, "a bc",
+            { { 0, 1, "B" }, { 2, 4, "R" } } },
         { "a run across markup is cut at its edges", "x **yz** w", { own(0, 10) }, "x yz w",
             { { 0, 2, "R" }, { 2, 4, "BR" }, { 4, 6, "R" } } },
         { "edges inside delimiters land on the next shown byte", "**ab**", { own(1, 5) }, "ab",
@@ -301,7 +302,8 @@ TEST(InlineMarkdown, CallerRunsMoveWithTheTextAndTakeTheMarkupOverThem)
         EXPECT_EQ(described(t), c.expected) << c.name;
     }
     // Without caller runs the result is the plain parse.
-    EXPECT_EQ(runs_of(parse_inline_markdown("**a** b", Font::style(Font::Body), {})), runs_of(inl("**a** b")));
+    EXPECT_EQ(
+        runs_of(parse_inline_markdown("**a** b", Font::style(Font::Body), {})), runs_of(inl("**a** b")));
 }
 
 }

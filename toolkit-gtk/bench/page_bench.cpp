@@ -43,7 +43,10 @@ bool display_ready()
     return ready;
 }
 
-std::string label_text(int round, int index) { return "text " + std::to_string(round) + "/" + std::to_string(index); }
+std::string label_text(int round, int index)
+{
+    return "text " + std::to_string(round) + "/" + std::to_string(index);
+}
 
 template <class P>
 zub::core::NodeId append(
@@ -75,9 +78,9 @@ struct FrameworkPage {
         scope = zub::reactive::Scope::new_root();
         round = zub::reactive::Signal<int>::create_in(0, scope);
         zub::reactive::with_scope(scope, [&] {
-            zub::core::NodeId column = append(*zub::core::current_root(), "zub.container",
-                zub::spec::ContainerProps {},
-                std::make_shared<zub::core::StackLayout>(zub::core::StackLayout::Config {}));
+            zub::core::NodeId column
+                = append(*zub::core::current_root(), "zub.container", zub::spec::ContainerProps {},
+                    std::make_shared<zub::core::StackLayout>(zub::core::StackLayout::Config {}));
             for (int i = 0; i < LABELS; ++i) {
                 std::string initial = label_text(0, i);
                 zub::core::NodeId label = append(column, "zub.label", zub::spec::LabelProps { initial });
@@ -86,7 +89,8 @@ struct FrameworkPage {
                     zub::pieces::TextSource::dynamic([source, i] { return label_text(source.get(), i); }),
                     initial);
                 if (i % BUTTON_EVERY == 0)
-                    append(column, "zub.button", zub::spec::ButtonProps { "button " + std::to_string(i / 5) });
+                    append(
+                        column, "zub.button", zub::spec::ButtonProps { "button " + std::to_string(i / 5) });
             }
             zub::core::with_tree_flush_layout();
         });

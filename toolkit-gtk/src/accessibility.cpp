@@ -31,7 +31,8 @@ std::optional<GtkAccessibleRole> accessible_role(uint8_t role)
     return ROLES[role - 1];
 }
 
-void GtkToolkit::apply_accessibility(const zub::core::NativeView& view, const zub::core::AccessibilityProps& info)
+void GtkToolkit::apply_accessibility(
+    const zub::core::NativeView& view, const zub::core::AccessibilityProps& info)
 {
     GtkWidget* widget = widget_of(view);
     if (!widget)
@@ -58,7 +59,8 @@ void GtkToolkit::apply_accessibility(const zub::core::NativeView& view, const zu
     if (std::optional<GtkAccessibleRole> role = accessible_role(info.role)) {
         // GTK fixes a widget's role once it has an accessibility context, which it makes when the
         // widget joins a window; a role change after that would be refused with a critical.
-        if (!gtk_widget_get_root(widget) && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget)) != *role)
+        if (!gtk_widget_get_root(widget)
+            && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget)) != *role)
             g_object_set(widget, "accessible-role", *role, nullptr);
         if (*role == GTK_ACCESSIBLE_ROLE_HEADING) {
             properties.push_back(GTK_ACCESSIBLE_PROPERTY_LEVEL);

@@ -70,7 +70,8 @@ namespace {
     // Pango's weights onto the nine named ones: clamped to 100..900, rounded to the nearest hundred.
     uint8_t framework_weight(PangoWeight weight)
     {
-        return static_cast<uint8_t>(zub::spec::font_weight_from_numeric(static_cast<uint16_t>(std::clamp(int(weight), 0, 1000))));
+        return static_cast<uint8_t>(
+            zub::spec::font_weight_from_numeric(static_cast<uint16_t>(std::clamp(int(weight), 0, 1000))));
     }
 
 }
@@ -124,9 +125,10 @@ std::optional<zub::core::TextMetrics> GtkToolkit::measure_native_text(
     std::string family = font.family ? std::string(*font.family) : desktop_font_family();
     if (!family.empty())
         pango_font_description_set_family(description.get(), family.c_str());
-    pango_font_description_set_weight(
-        description.get(), font.weight_index ? PangoWeight(pango_weight_of(*font.weight_index)) : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description.get(), font.style != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(description.get(),
+        font.weight_index ? PangoWeight(pango_weight_of(*font.weight_index)) : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(
+        description.get(), font.style != 0 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(description.get(), size * PANGO_SCALE);
 
     auto lay_out = [&](std::string_view run) {
@@ -173,8 +175,9 @@ std::vector<zub::core::FontFamily> GtkToolkit::native_font_families()
             face.italic = pango_font_description_get_style(description.get()) != PANGO_STYLE_NORMAL;
             face.weight = framework_weight(pango_font_description_get_weight(description.get()));
             const char* name = pango_font_face_get_face_name(faces[j]);
-            face.name = name && *name ? std::string(name)
-                                      : zub::spec::font_weight_display_name(zub::spec::FontWeight(face.weight), face.italic);
+            face.name = name && *name
+                ? std::string(name)
+                : zub::spec::font_weight_display_name(zub::spec::FontWeight(face.weight), face.italic);
             family.faces.push_back(std::move(face));
         }
         g_free(faces);

@@ -82,7 +82,8 @@ namespace {
             AppWindowParts parts = create_app_window(
                 GTK_APPLICATION(application), config.title, config.width, config.height, config.chrome);
             watch_window_state(parts.window, std::nullopt);
-            g_signal_connect(parts.window, "close-request", G_CALLBACK(main_window_close_requested), application);
+            g_signal_connect(
+                parts.window, "close-request", G_CALLBACK(main_window_close_requested), application);
             if (mount)
                 mount(MountRequest {
                     GTK_APPLICATION(application), parts.content, config.width, config.height });

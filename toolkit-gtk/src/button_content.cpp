@@ -43,7 +43,8 @@ namespace {
             return std::nullopt;
         double alpha = std::isfinite(colour.alpha) ? std::clamp(colour.alpha, 0.0, 1.0) : 1.0;
         char fill[64];
-        std::snprintf(fill, sizeof fill, " fill=\"#%s\" fill-opacity=\"%.3f\"", hex_rgb(colour).c_str(), alpha);
+        std::snprintf(
+            fill, sizeof fill, " fill=\"#%s\" fill-opacity=\"%.3f\"", hex_rgb(colour).c_str(), alpha);
         svg.insert(root + 4, fill);
         return svg;
     }
@@ -57,7 +58,8 @@ namespace {
             return nullptr;
         }
         gdk_pixbuf_loader_set_size(loader, ICON_PIXELS * scale, ICON_PIXELS * scale);
-        bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg.data()), svg.size(), &error)
+        bool ok
+            = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg.data()), svg.size(), &error)
             && gdk_pixbuf_loader_close(loader, &error);
         GdkPaintable* paintable = nullptr;
         if (ok) {
@@ -110,7 +112,8 @@ namespace {
             && adw_style_manager_get_dark(adw_style_manager_get_default());
     }
 
-    void install_tint_sheet(const std::string& name, const zub::spec::Rgba& tint, const zub::spec::Rgba& content)
+    void install_tint_sheet(
+        const std::string& name, const zub::spec::Rgba& tint, const zub::spec::Rgba& content)
     {
         GdkDisplay* display = gdk_display_get_default();
         if (!display || !toolkit_state().tint_css_classes.insert(name).second)
@@ -153,8 +156,8 @@ GtkWidget* button_icon_image(const zub::spec::ButtonIcon& icon, const zub::spec:
     return image;
 }
 
-void set_button_content(
-    GtkWidget* button, const std::string& title, const std::optional<zub::spec::ButtonIcon>& icon, bool icon_only)
+void set_button_content(GtkWidget* button, const std::string& title,
+    const std::optional<zub::spec::ButtonIcon>& icon, bool icon_only)
 {
     GtkWidget* image = icon ? button_icon_image(*icon, content_colour(button)) : nullptr;
     toolkit_state().button_icons.insert(widget_key(button), ButtonContent { title, icon, icon_only });
@@ -209,7 +212,8 @@ void apply_button_style(GtkWidget* button, const zub::spec::ButtonStyle& style)
     }
     toolkit_state().tint_colors.insert(widget_key(button), content);
     toolkit_state().styled_buttons.insert(widget_key(button), StyledButton { WeakWidget(button), style });
-    if (std::optional<ButtonContent> shown = toolkit_state().button_icons.get(widget_key(button)); shown && shown->icon)
+    if (std::optional<ButtonContent> shown = toolkit_state().button_icons.get(widget_key(button));
+        shown && shown->icon)
         set_button_content(button, shown->title, shown->icon, shown->icon_only);
 }
 

@@ -85,8 +85,10 @@ namespace {
                 for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
                      child = gtk_widget_get_next_sibling(child)) {
                     int min_w = 0, min_h = 0;
-                    gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, &min_w, nullptr, nullptr, nullptr);
-                    gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, -1, &min_h, nullptr, nullptr, nullptr);
+                    gtk_widget_measure(
+                        child, GTK_ORIENTATION_HORIZONTAL, -1, &min_w, nullptr, nullptr, nullptr);
+                    gtk_widget_measure(
+                        child, GTK_ORIENTATION_VERTICAL, -1, &min_h, nullptr, nullptr, nullptr);
                     gtk_widget_allocate(child, std::max(min_w, width), std::max(min_h, height), -1, nullptr);
                 }
                 return;
@@ -141,7 +143,10 @@ namespace {
         widget_class->size_allocate = cell_allocate;
     }
 
-    void cell_init(GTypeInstance* instance, gpointer) { reinterpret_cast<ZubCell*>(instance)->data = new CellData; }
+    void cell_init(GTypeInstance* instance, gpointer)
+    {
+        reinterpret_cast<ZubCell*>(instance)->data = new CellData;
+    }
 
     GType zub_cell_get_type()
     {
@@ -161,7 +166,8 @@ namespace {
         gtk_widget_set_direction(widget, direction);
         if (GTK_IS_FIXED(widget))
             return;
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
             set_direction(child, direction);
     }
 }
@@ -249,7 +255,8 @@ GskTransform* child_transform(double x, double y, const NodeTransform& t, double
         graphene_point_t at = GRAPHENE_POINT_INIT(float(x), float(y));
         return gsk_transform_translate(nullptr, &at);
     }
-    graphene_point_t pivot = GRAPHENE_POINT_INIT(float(x + t.tx + t.ax * width), float(y + t.ty + t.ay * height));
+    graphene_point_t pivot
+        = GRAPHENE_POINT_INIT(float(x + t.tx + t.ax * width), float(y + t.ty + t.ay * height));
     GskTransform* transform = gsk_transform_translate(nullptr, &pivot);
     transform = gsk_transform_rotate(transform, float(t.rotation));
     transform = gsk_transform_scale(transform, float(t.sx), float(t.sy));
@@ -281,7 +288,8 @@ void open_overflow_ancestors(GtkWidget* widget)
     ToolkitState& state = toolkit_state();
     if (state.fixed_overflow.get(widget_key(widget)).value_or(0) != 1)
         return;
-    for (GtkWidget* ancestor = gtk_widget_get_parent(widget); ancestor; ancestor = gtk_widget_get_parent(ancestor)) {
+    for (GtkWidget* ancestor = gtk_widget_get_parent(widget); ancestor;
+         ancestor = gtk_widget_get_parent(ancestor)) {
         std::optional<uint8_t> flag = state.fixed_overflow.get(widget_key(ancestor));
         if (!flag)
             return;

@@ -34,7 +34,8 @@ namespace {
     }
 
     // Tells every node placed in the pane its new size, once the allocation that found it is over.
-    template <class State> void report_pane_size(const std::weak_ptr<State>& weak, int pane, int width, int height)
+    template <class State>
+    void report_pane_size(const std::weak_ptr<State>& weak, int pane, int width, int height)
     {
         std::shared_ptr<State> state = weak.lock();
         if (!state || width <= 0 || height <= 0)
@@ -105,7 +106,8 @@ namespace {
             if (pane == index || pane > 1)
                 remove_cell_child(host.panes[index].get(), child);
         uint64_t key = slot && slot->pane <= 1 ? slot->node_key : 0;
-        std::erase_if(host.nodes, [&](const PaneEntry& entry) { return entry.node_key == key && entry.child.get() == child; });
+        std::erase_if(host.nodes,
+            [&](const PaneEntry& entry) { return entry.node_key == key && entry.child.get() == child; });
     }
 
     std::optional<uint64_t> cover_node(GtkWidget* cover)
@@ -236,8 +238,8 @@ GtkWidget* create_split(const zub::core::PropsValue& props, uint64_t node_key)
         gtk_widget_set_size_request(pane, vertical ? -1 : least, vertical ? least : -1);
     state->panes[0] = WidgetRef(first);
     state->panes[1] = WidgetRef(second);
-    GtkWidget* outer
-        = new_paned_host(*state, vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, first, second);
+    GtkWidget* outer = new_paned_host(
+        *state, vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, first, second);
     gtk_paned_set_resize_start_child(GTK_PANED(state->paned.get()), TRUE);
     gtk_paned_set_resize_end_child(GTK_PANED(state->paned.get()), TRUE);
 
@@ -252,7 +254,8 @@ GtkWidget* create_split(const zub::core::PropsValue& props, uint64_t node_key)
         if (extent <= 1)
             return;
         split->placing_divider = true;
-        gtk_paned_set_position(GTK_PANED(split->paned.get()), split_divider_position(split->fraction, extent));
+        gtk_paned_set_position(
+            GTK_PANED(split->paned.get()), split_divider_position(split->fraction, extent));
         split->placing_divider = false;
         split->initial_position_applied = true;
     });
@@ -265,7 +268,8 @@ GtkWidget* create_split_pane(const zub::core::PropsValue& props, uint64_t node_k
 {
     GtkWidget* pane = gtk_fixed_new();
     const auto* record = props.get<zub::spec::SplitPaneProps>();
-    container_registries().split_slots.insert(widget_key(pane), PaneSlot { node_key, record ? record->pane : uint8_t(0) });
+    container_registries().split_slots.insert(
+        widget_key(pane), PaneSlot { node_key, record ? record->pane : uint8_t(0) });
     return pane;
 }
 
@@ -287,8 +291,8 @@ GtkWidget* create_inspector(const zub::core::PropsValue& props, uint64_t node_ke
     state->panes[0] = WidgetRef(content);
     state->panes[1] = WidgetRef(panel);
     bool leading = values.leading;
-    GtkWidget* outer = new_paned_host(*state, GTK_ORIENTATION_HORIZONTAL, leading ? panel : content,
-        leading ? content : panel);
+    GtkWidget* outer = new_paned_host(
+        *state, GTK_ORIENTATION_HORIZONTAL, leading ? panel : content, leading ? content : panel);
     GtkPaned* paned = GTK_PANED(state->paned.get());
     gtk_paned_set_resize_start_child(paned, leading);
     gtk_paned_set_resize_end_child(paned, !leading);
@@ -301,7 +305,8 @@ GtkWidget* create_inspector(const zub::core::PropsValue& props, uint64_t node_ke
         std::shared_ptr<InspectorState> inspector = weak.lock();
         if (!inspector)
             return;
-        if (std::optional<int> position = inspector_divider_position(inspector->width, !inspector->trailing, width))
+        if (std::optional<int> position
+            = inspector_divider_position(inspector->width, !inspector->trailing, width))
             gtk_paned_set_position(GTK_PANED(inspector->paned.get()), *position);
     });
     watch_panes(state);
@@ -386,7 +391,10 @@ bool apply_container_update(GtkWidget* widget, std::string_view kind, const zub:
         }
         remove_shown_cover(widget);
         // The cover is gone from sight: its window may now be removed.
-        defer_job([key] { emit_native_event(key, NativeEvent { zub::core::EventKind::Dismissed, zub::core::payload::None {} }); });
+        defer_job([key] {
+            emit_native_event(
+                key, NativeEvent { zub::core::EventKind::Dismissed, zub::core::payload::None {} });
+        });
         return true;
     }
     if (kind == "zub.split") {
@@ -398,7 +406,8 @@ bool apply_container_update(GtkWidget* widget, std::string_view kind, const zub:
         if (!split->initial_position_applied)
             return true;
         GtkWidget* paned = split->paned.get();
-        int extent = (split->orientation == 1 ? gtk_widget_get_height(paned) : gtk_widget_get_width(paned)) - 1;
+        int extent
+            = (split->orientation == 1 ? gtk_widget_get_height(paned) : gtk_widget_get_width(paned)) - 1;
         if (extent <= 0)
             return true;
         split->placing_divider = true;

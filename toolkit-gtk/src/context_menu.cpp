@@ -52,7 +52,8 @@ namespace {
 
 }
 
-void GtkToolkit::attach_context_menu(const zub::core::NativeView& view, uint64_t, const zub::core::MenuBuilder& builder)
+void GtkToolkit::attach_context_menu(
+    const zub::core::NativeView& view, uint64_t, const zub::core::MenuBuilder& builder)
 {
     GtkWidget* widget = widget_of(view);
     if (!widget)
@@ -71,7 +72,8 @@ void GtkToolkit::attach_context_menu(const zub::core::NativeView& view, uint64_t
     gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(press));
 }
 
-void GtkToolkit::set_native_button_menu(const zub::core::NativeView& view, uint64_t, const zub::core::MenuBuilder& builder)
+void GtkToolkit::set_native_button_menu(
+    const zub::core::NativeView& view, uint64_t, const zub::core::MenuBuilder& builder)
 {
     GtkWidget* widget = widget_of(view);
     if (!widget || !GTK_IS_BUTTON(widget) || !builder)

@@ -76,11 +76,13 @@ void GtkToolkit::announce_message(std::string_view message, uint8_t politeness)
         return;
     std::string text(message);
     gtk_accessible_announce(GTK_ACCESSIBLE(window), text.c_str(),
-        politeness == 1 ? GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_HIGH : GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
+        politeness == 1 ? GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_HIGH
+                        : GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
 #else
     // This GTK has no announcements; assistive technology learns of changes from the widgets.
-    zub::log::debug(LOG_TARGET, "announcement not spoken (no announcements in this GTK): {} bytes, politeness {}",
-        message.size(), politeness);
+    zub::log::debug(LOG_TARGET,
+        "announcement not spoken (no announcements in this GTK): {} bytes, politeness {}", message.size(),
+        politeness);
 #endif
 }
 

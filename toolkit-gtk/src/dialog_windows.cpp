@@ -122,7 +122,8 @@ namespace {
     {
         emit_native_event(node_key, NativeEvent { EventKind::WindowActive, zub::core::payload::Byte { 0 } });
         if (parent_key)
-            emit_native_event(*parent_key, NativeEvent { EventKind::WindowActive, zub::core::payload::Byte { 1 } });
+            emit_native_event(
+                *parent_key, NativeEvent { EventKind::WindowActive, zub::core::payload::Byte { 1 } });
         emit_native_event(node_key, NativeEvent::close_requested());
     }
 
@@ -170,7 +171,8 @@ namespace {
     {
         if (ADW_IS_HEADER_BAR(widget) || GTK_IS_HEADER_BAR(widget))
             return widget;
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
             if (GtkWidget* found = first_header_bar(child))
                 return found;
         return nullptr;
@@ -190,7 +192,8 @@ namespace {
         // The window's own frame (a resize border where the display cannot composite) comes on
         // top, so the dialog's content gets the whole size.
         WindowSize frame = window_frame_size(record.dialog.get());
-        gtk_window_set_default_size(GTK_WINDOW(record.dialog.get()), width + frame.width, height + frame.height);
+        gtk_window_set_default_size(
+            GTK_WINDOW(record.dialog.get()), width + frame.width, height + frame.height);
     }
 
     void present_record(DialogWindow& record)
@@ -264,7 +267,8 @@ namespace {
         set_cell_fill_allocate(cell, [node_key](int width, int height) {
             defer_job([node_key, width, height] {
                 emit_native_event(node_key,
-                    NativeEvent { EventKind::WindowResized, zub::core::payload::Point { double(width), double(height) } });
+                    NativeEvent { EventKind::WindowResized,
+                        zub::core::payload::Point { double(width), double(height) } });
             });
         });
         GtkWidget* overlay = adw_toast_overlay_new();

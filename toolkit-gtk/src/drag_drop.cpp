@@ -40,32 +40,40 @@ namespace {
         return std::static_pointer_cast<const T>(value.data);
     }
 
-    template <class T> void connect_shared(gpointer instance, const char* signal, GCallback handler, std::shared_ptr<const T> held)
+    template <class T>
+    void connect_shared(
+        gpointer instance, const char* signal, GCallback handler, std::shared_ptr<const T> held)
     {
-        g_signal_connect_data(instance, signal, handler, new std::shared_ptr<const T>(std::move(held)),
-            [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<const T>*>(data); }, GConnectFlags(0));
+        g_signal_connect_data(
+            instance, signal, handler, new std::shared_ptr<const T>(std::move(held)),
+            [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<const T>*>(data); },
+            GConnectFlags(0));
     }
-    template <class T> const T& held_value(gpointer data) { return **static_cast<const std::shared_ptr<const T>*>(data); }
+    template <class T> const T& held_value(gpointer data)
+    {
+        return **static_cast<const std::shared_ptr<const T>*>(data);
+    }
 
     // ---- drag source
 
     GdkContentProvider* prepare_drag(GtkDragSource* source, double x, double y, gpointer data)
     {
-        return zub::process::ffi_guard(static_cast<GdkContentProvider*>(nullptr), [&]() -> GdkContentProvider* {
-            const auto& provide = held_value<zub::spec::DragPayloadProvider>(data);
-            std::optional<TransferPayload> payload = provide ? provide(x, y) : std::nullopt;
-            if (!payload)
-                return nullptr;
-            GdkContentProvider* content = drag_content(*payload);
-            if (!content)
-                return nullptr;
-            // The icon is the widget as it looks now, held where the press was.
-            GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(source));
-            GdkPaintable* icon = gtk_widget_paintable_new(widget);
-            gtk_drag_source_set_icon(source, icon, saturate_to_i32(x), saturate_to_i32(y));
-            g_object_unref(icon);
-            return content;
-        });
+        return zub::process::ffi_guard(
+            static_cast<GdkContentProvider*>(nullptr), [&]() -> GdkContentProvider* {
+                const auto& provide = held_value<zub::spec::DragPayloadProvider>(data);
+                std::optional<TransferPayload> payload = provide ? provide(x, y) : std::nullopt;
+                if (!payload)
+                    return nullptr;
+                GdkContentProvider* content = drag_content(*payload);
+                if (!content)
+                    return nullptr;
+                // The icon is the widget as it looks now, held where the press was.
+                GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(source));
+                GdkPaintable* icon = gtk_widget_paintable_new(widget);
+                gtk_drag_source_set_icon(source, icon, saturate_to_i32(x), saturate_to_i32(y));
+                g_object_unref(icon);
+                return content;
+            });
     }
 
     // ---- drop target
@@ -88,14 +96,16 @@ namespace {
     GdkDragAction drop_hover(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointer data)
     {
         return zub::process::ffi_guard(GdkDragAction(0), [&] {
-            uint8_t operation = zub::spec::drop_target_hover(held_value<zub::spec::DropTarget>(data), offer_of(drop, x, y));
+            uint8_t operation
+                = zub::spec::drop_target_hover(held_value<zub::spec::DropTarget>(data), offer_of(drop, x, y));
             return operation != 0 ? GDK_ACTION_COPY : GdkDragAction(0);
         });
     }
 
     void drop_leave(GtkDropTargetAsync*, GdkDrop*, gpointer data)
     {
-        zub::process::ffi_guard([&] { zub::spec::drop_target_leave(held_value<zub::spec::DropTarget>(data)); });
+        zub::process::ffi_guard(
+            [&] { zub::spec::drop_target_leave(held_value<zub::spec::DropTarget>(data)); });
     }
 
     // One accepted drop, from the drop signal until it is finished (once) with the action.
@@ -147,12 +157,14 @@ namespace {
         gint64 spent_ms = (g_get_monotonic_time() - task->started) / 1000;
         unsigned left = spent_ms >= DROP_READ_MILLISECONDS ? 0 : unsigned(DROP_READ_MILLISECONDS - spent_ms);
         std::string type = chosen ? chosen : "";
-        read_drop_stream(stream, type, zub::spec::TRANSFER_MAX_BYTES, left, [task](std::optional<TransferPayload> payload) {
-            if (task->finished)
-                return;
-            bool handled = payload && zub::spec::drop_target_drop(*task->target, task->offer, std::move(*payload));
-            finish_drop(task, handled ? GDK_ACTION_COPY : GdkDragAction(0));
-        });
+        read_drop_stream(stream, type, zub::spec::TRANSFER_MAX_BYTES, left,
+            [task](std::optional<TransferPayload> payload) {
+                if (task->finished)
+                    return;
+                bool handled
+                    = payload && zub::spec::drop_target_drop(*task->target, task->offer, std::move(*payload));
+                finish_drop(task, handled ? GDK_ACTION_COPY : GdkDragAction(0));
+            });
         g_object_unref(stream);
     }
 
@@ -182,7 +194,8 @@ namespace {
             for (const std::string& type : task->types)
                 types.push_back(type.c_str());
             types.push_back(nullptr);
-            gdk_drop_read_async(drop, types.data(), G_PRIORITY_DEFAULT, task->cancellable, drop_read_ready, new TaskRef(task));
+            gdk_drop_read_async(drop, types.data(), G_PRIORITY_DEFAULT, task->cancellable, drop_read_ready,
+                new TaskRef(task));
             return TRUE;
         });
     }
@@ -224,8 +237,8 @@ namespace {
     {
         if (read.mime_type == zub::spec::TRANSFER_MIME)
             return zub::spec::transfer_decode(read.buffer);
-        zub::spec::TransferRepresentation representation {
-            read.mime_type, std::make_shared<const std::vector<uint8_t>>(std::move(read.buffer)) };
+        zub::spec::TransferRepresentation representation { read.mime_type,
+            std::make_shared<const std::vector<uint8_t>>(std::move(read.buffer)) };
         return TransferPayload { { zub::spec::TransferItem { { std::move(representation) } } } };
     }
 
@@ -265,8 +278,8 @@ namespace {
 
     void read_next(const ReadRef& read)
     {
-        g_input_stream_read_bytes_async(
-            read->stream, DROP_READ_CHUNK, G_PRIORITY_DEFAULT, read->cancellable, chunk_ready, new ReadRef(read));
+        g_input_stream_read_bytes_async(read->stream, DROP_READ_CHUNK, G_PRIORITY_DEFAULT, read->cancellable,
+            chunk_ready, new ReadRef(read));
     }
 }
 
@@ -277,11 +290,13 @@ GdkContentProvider* drag_content(const TransferPayload& payload)
         return nullptr;
     std::vector<GdkContentProvider*> providers;
     GBytes* transfer = bytes_of(*encoded);
-    providers.push_back(gdk_content_provider_new_for_bytes(std::string(zub::spec::TRANSFER_MIME).c_str(), transfer));
+    providers.push_back(
+        gdk_content_provider_new_for_bytes(std::string(zub::spec::TRANSFER_MIME).c_str(), transfer));
     g_bytes_unref(transfer);
     // Other applications see the first item only, in its own types.
     if (!payload.items.empty())
-        for (const zub::spec::TransferRepresentation& representation : payload.items.front().representations) {
+        for (const zub::spec::TransferRepresentation& representation :
+            payload.items.front().representations) {
             GBytes* bytes = representation.data ? bytes_of(*representation.data) : g_bytes_new(nullptr, 0);
             providers.push_back(gdk_content_provider_new_for_bytes(representation.mime_type.c_str(), bytes));
             g_bytes_unref(bytes);
@@ -298,7 +313,8 @@ std::vector<std::string> drop_read_preference(const std::vector<std::string>& ac
     return types;
 }
 
-void read_drop_stream(GInputStream* stream, std::string mime_type, size_t limit, unsigned timeout_ms, DropReadDone done)
+void read_drop_stream(
+    GInputStream* stream, std::string mime_type, size_t limit, unsigned timeout_ms, DropReadDone done)
 {
     auto read = std::make_shared<StreamRead>();
     read->stream = G_INPUT_STREAM(g_object_ref(stream));
@@ -317,10 +333,12 @@ void read_drop_stream(GInputStream* stream, std::string mime_type, size_t limit,
     read_next(read);
 }
 
-void GtkToolkit::set_native_drag_source(const zub::core::NativeView& view, const zub::core::DragProvider& provider)
+void GtkToolkit::set_native_drag_source(
+    const zub::core::NativeView& view, const zub::core::DragProvider& provider)
 {
     GtkWidget* widget = widget_of(view);
-    std::shared_ptr<const zub::spec::DragPayloadProvider> provide = value_as<zub::spec::DragPayloadProvider>(provider);
+    std::shared_ptr<const zub::spec::DragPayloadProvider> provide
+        = value_as<zub::spec::DragPayloadProvider>(provider);
     if (!widget)
         return;
     remove_named_controller(widget, DRAG_SOURCE_CONTROLLER);
@@ -334,7 +352,8 @@ void GtkToolkit::set_native_drag_source(const zub::core::NativeView& view, const
     gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(source));
 }
 
-void GtkToolkit::set_native_drop_target(const zub::core::NativeView& view, const zub::core::DropTargetRecord& record)
+void GtkToolkit::set_native_drop_target(
+    const zub::core::NativeView& view, const zub::core::DropTargetRecord& record)
 {
     GtkWidget* widget = widget_of(view);
     std::shared_ptr<const zub::spec::DropTarget> target = value_as<zub::spec::DropTarget>(record.handlers);

@@ -31,6 +31,7 @@ std::vector<std::string> drop_read_preference(const std::vector<std::string>& ac
 // `done` once with the payload: the transfer format decoded, any other type as one item of one
 // representation. None past `limit` bytes, on a read error, or when `timeout_ms` pass first.
 using DropReadDone = std::function<void(std::optional<zub::spec::TransferPayload>)>;
-void read_drop_stream(GInputStream* stream, std::string mime_type, size_t limit, unsigned timeout_ms, DropReadDone done);
+void read_drop_stream(
+    GInputStream* stream, std::string mime_type, size_t limit, unsigned timeout_ms, DropReadDone done);
 
 }

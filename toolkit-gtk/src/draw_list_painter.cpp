@@ -59,7 +59,8 @@ namespace {
             return;
         }
         const cairo_matrix_t& base = frame.base;
-        double sigma = state.shadow_blur * 0.5 * std::sqrt(std::fabs(base.xx * base.yy - base.xy * base.yx)) * ds;
+        double sigma
+            = state.shadow_blur * 0.5 * std::sqrt(std::fabs(base.xx * base.yy - base.xy * base.yx)) * ds;
         double margin = shadow_blur_margin(sigma);
         double dx = state.shadow_offset.x, dy = state.shadow_offset.y;
         cairo_matrix_transform_distance(&base, &dx, &dy);
@@ -101,14 +102,16 @@ namespace {
         cairo_surface_destroy(recording);
         cairo_surface_flush(mask);
         int stride = cairo_image_surface_get_stride(mask);
-        blur_alpha_mask(std::span<uint8_t>(cairo_image_surface_get_data(mask), size_t(stride) * size_t(height)),
-            stride, int(width), int(height), sigma);
+        blur_alpha_mask(
+            std::span<uint8_t>(cairo_image_surface_get_data(mask), size_t(stride) * size_t(height)), stride,
+            int(width), int(height), sigma);
         cairo_surface_mark_dirty(mask);
         cairo_save(cr);
         cairo_matrix_t back;
         cairo_matrix_init_scale(&back, 1 / ds, 1 / ds);
         cairo_set_matrix(cr, &back);
-        cairo_set_source_rgba(cr, state.shadow->red, state.shadow->green, state.shadow->blue, state.shadow->alpha);
+        cairo_set_source_rgba(
+            cr, state.shadow->red, state.shadow->green, state.shadow->blue, state.shadow->alpha);
         cairo_mask_surface(cr, mask, left + dx, top + dy);
         cairo_restore(cr);
         cairo_surface_destroy(mask);
@@ -439,8 +442,14 @@ namespace {
         std::vector<PaintState> saved {};
         int depth { 0 };
 
-        void operator()(const StrokeCommand& c) { draw_shape(cr, state, frame, c.geometry, c.paint, c.style); }
-        void operator()(const FillCommand& c) { draw_shape(cr, state, frame, c.geometry, c.paint, std::nullopt); }
+        void operator()(const StrokeCommand& c)
+        {
+            draw_shape(cr, state, frame, c.geometry, c.paint, c.style);
+        }
+        void operator()(const FillCommand& c)
+        {
+            draw_shape(cr, state, frame, c.geometry, c.paint, std::nullopt);
+        }
         void operator()(const TextCommand& c) { draw_text(cr, state, frame, c); }
         void operator()(const RepeatCommand& c)
         {
@@ -525,7 +534,8 @@ namespace {
     uint8_t to_byte(double value) { return uint8_t(std::clamp(std::lround(value), 0L, 255L)); }
 
     // One line of `count` pixels `step` apart, blurred by the kernel (weights for -r..r) into itself.
-    void convolve_line(uint8_t* line, int count, int step, const std::vector<double>& kernel, std::vector<double>& in)
+    void convolve_line(
+        uint8_t* line, int count, int step, const std::vector<double>& kernel, std::vector<double>& in)
     {
         int r = int(kernel.size() / 2);
         in.assign(size_t(count), 0.0);

@@ -15,8 +15,8 @@ using zub::spec::KeyboardKey;
 using Tag = zub::spec::KeyboardKey::Tag;
 
 namespace {
-    constexpr const char* FOCUS_OUTLINE_CSS
-        = ".zub-focusable:focus-visible { outline: 2px solid alpha(@accent_color, 0.5); outline-offset: -2px; }";
+    constexpr const char* FOCUS_OUTLINE_CSS = ".zub-focusable:focus-visible { outline: 2px solid "
+                                              "alpha(@accent_color, 0.5); outline-offset: -2px; }";
 
     void install_focus_outline()
     {
@@ -36,7 +36,8 @@ namespace {
     {
         zub::process::ffi_guard([&] {
             uint64_t node_key = *static_cast<const uint64_t*>(data);
-            emit_native_event(node_key, zub::core::NativeEvent::focus(gtk_widget_has_focus(GTK_WIDGET(widget))));
+            emit_native_event(
+                node_key, zub::core::NativeEvent::focus(gtk_widget_has_focus(GTK_WIDGET(widget))));
         });
     }
 
@@ -46,8 +47,8 @@ namespace {
     {
         zub::process::ffi_guard([&] {
             GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
-            for (GtkWidget* picked = gtk_widget_pick(widget, x, y, GTK_PICK_DEFAULT); picked && picked != widget;
-                 picked = gtk_widget_get_parent(picked)) {
+            for (GtkWidget* picked = gtk_widget_pick(widget, x, y, GTK_PICK_DEFAULT);
+                 picked && picked != widget; picked = gtk_widget_get_parent(picked)) {
                 if (gtk_widget_get_focusable(picked))
                     return;
             }

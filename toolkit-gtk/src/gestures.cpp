@@ -28,7 +28,8 @@ namespace {
     // Emits the event to the widget's node of `kind`; nothing when no node registered it.
     void emit_for(GtkWidget* widget, GestureKind kind, NativeEvent event)
     {
-        std::optional<std::shared_ptr<GestureRecord>> record = toolkit_state().gestures.get(widget_key(widget));
+        std::optional<std::shared_ptr<GestureRecord>> record
+            = toolkit_state().gestures.get(widget_key(widget));
         if (!record)
             return;
         if (std::optional<uint64_t> node = (*record)->node_for(kind))
@@ -65,7 +66,8 @@ namespace {
             }
             if (presses == 2 && record->node_for(GestureKind::DoubleTap)) {
                 drop_pending_tap(*record);
-                emit_for(widget, GestureKind::DoubleTap, NativeEvent { EventKind::DoubleTap, payload::Point { x, y } });
+                emit_for(widget, GestureKind::DoubleTap,
+                    NativeEvent { EventKind::DoubleTap, payload::Point { x, y } });
             }
         });
     }
@@ -126,15 +128,17 @@ namespace {
     // The shared press gesture: down at the start, up at the end or when cancelled.
     void press_began(GtkGestureDrag* gesture, gdouble x, gdouble y, gpointer)
     {
-        zub::process::ffi_guard(
-            [&] { emit_for(widget_of_controller(gesture), GestureKind::Press, NativeEvent::press(x, y, true)); });
+        zub::process::ffi_guard([&] {
+            emit_for(widget_of_controller(gesture), GestureKind::Press, NativeEvent::press(x, y, true));
+        });
     }
     void press_ended(GtkGestureDrag* gesture, gdouble dx, gdouble dy, gpointer)
     {
         zub::process::ffi_guard([&] {
             double x = 0, y = 0;
             drag_start(gesture, x, y);
-            emit_for(widget_of_controller(gesture), GestureKind::Press, NativeEvent::press(x + dx, y + dy, false));
+            emit_for(
+                widget_of_controller(gesture), GestureKind::Press, NativeEvent::press(x + dx, y + dy, false));
         });
     }
     void press_cancelled(GtkGesture* gesture, GdkEventSequence*, gpointer)
@@ -157,7 +161,8 @@ namespace {
     {
         double x = 0, y = 0;
         drag_start(gesture, x, y);
-        emit_for(widget_of_controller(gesture), GestureKind::Drag, NativeEvent::drag(x + dx, y + dy, dx, dy, phase));
+        emit_for(widget_of_controller(gesture), GestureKind::Drag,
+            NativeEvent::drag(x + dx, y + dy, dx, dy, phase));
     }
     void drag_began(GtkGestureDrag* gesture, gdouble, gdouble, gpointer)
     {
@@ -203,7 +208,8 @@ namespace {
         double x = 0, y = 0;
         gtk_gesture_get_bounding_box_center(gesture, &x, &y);
         EventKind event = kind == GestureKind::Pinch ? EventKind::Magnify : EventKind::Rotate;
-        emit_for(widget_of_controller(gesture), kind, NativeEvent { event, payload::Transform { amount, x, y, phase } });
+        emit_for(widget_of_controller(gesture), kind,
+            NativeEvent { event, payload::Transform { amount, x, y, phase } });
     }
     void zoom_began(GtkGesture* gesture, GdkEventSequence*, gpointer)
     {
@@ -216,7 +222,8 @@ namespace {
     void zoom_ended(GtkGesture* gesture, GdkEventSequence*, gpointer)
     {
         zub::process::ffi_guard([&] {
-            transform_event(gesture, GestureKind::Pinch, gtk_gesture_zoom_get_scale_delta(GTK_GESTURE_ZOOM(gesture)), 2);
+            transform_event(
+                gesture, GestureKind::Pinch, gtk_gesture_zoom_get_scale_delta(GTK_GESTURE_ZOOM(gesture)), 2);
         });
     }
     void rotate_began(GtkGesture* gesture, GdkEventSequence*, gpointer)
@@ -225,13 +232,14 @@ namespace {
     }
     void rotate_changed(GtkGestureRotate* gesture, gdouble, gdouble delta, gpointer)
     {
-        zub::process::ffi_guard([&] { transform_event(GTK_GESTURE(gesture), GestureKind::Rotate, delta, 1); });
+        zub::process::ffi_guard(
+            [&] { transform_event(GTK_GESTURE(gesture), GestureKind::Rotate, delta, 1); });
     }
     void rotate_ended(GtkGesture* gesture, GdkEventSequence*, gpointer)
     {
         zub::process::ffi_guard([&] {
-            transform_event(
-                gesture, GestureKind::Rotate, gtk_gesture_rotate_get_angle_delta(GTK_GESTURE_ROTATE(gesture)), 2);
+            transform_event(gesture, GestureKind::Rotate,
+                gtk_gesture_rotate_get_angle_delta(GTK_GESTURE_ROTATE(gesture)), 2);
         });
     }
 
@@ -250,7 +258,8 @@ namespace {
         gboolean consumed = FALSE;
         zub::process::ffi_guard([&] {
             // In the capture phase a mostly vertical movement is left to the page around the node.
-            bool capture = gtk_event_controller_get_propagation_phase(GTK_EVENT_CONTROLLER(scroll)) == GTK_PHASE_CAPTURE;
+            bool capture = gtk_event_controller_get_propagation_phase(GTK_EVENT_CONTROLLER(scroll))
+                == GTK_PHASE_CAPTURE;
             if (capture && std::abs(dy) >= std::abs(dx))
                 return;
             pan_event(scroll, dx, dy, 1);
@@ -309,8 +318,8 @@ namespace {
                 : device                                ? PointerKind::Touch
                                                         : PointerKind::Mouse;
             std::shared_ptr<GestureRecord> record = gesture_record(widget);
-            std::optional<std::vector<Contact>> report = update_contacts(
-                record->contacts, Contact { position->first, position->second, 0, pressure, phase, kind, device });
+            std::optional<std::vector<Contact>> report = update_contacts(record->contacts,
+                Contact { position->first, position->second, 0, pressure, phase, kind, device });
             if (!report)
                 return;
             payload::Touches touches;
@@ -577,7 +586,8 @@ void cancel_contacts(GtkWidget* widget)
     record->contacts.clear();
     payload::Touches touches;
     for (const Contact& c : removed)
-        touches.points.push_back({ c.id, c.pressure, uint8_t(ContactPhase::Cancelled), c.x, c.y, uint8_t(c.kind) });
+        touches.points.push_back(
+            { c.id, c.pressure, uint8_t(ContactPhase::Cancelled), c.x, c.y, uint8_t(c.kind) });
     emit_for(widget, GestureKind::Touches, NativeEvent { EventKind::Touches, std::move(touches) });
 }
 

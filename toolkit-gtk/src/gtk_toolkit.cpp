@@ -9,20 +9,20 @@
 #include <zub/core/node_id.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/containers.hpp>
-#include <zub/gtk/list_view.hpp>
 #include <zub/gtk/dialog_windows.hpp>
-#include <zub/gtk/nav_host.hpp>
-#include <zub/gtk/nav_menu.hpp>
-#include <zub/gtk/outline_view.hpp>
-#include <zub/gtk/list_item.hpp>
-#include <zub/gtk/secondary_window.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/focus.hpp>
 #include <zub/gtk/gestures.hpp>
-#include <zub/gtk/node_keys.hpp>
-#include <zub/gtk/scroll.hpp>
-#include <zub/gtk/startup.hpp>
 #include <zub/gtk/label_style.hpp>
+#include <zub/gtk/list_item.hpp>
+#include <zub/gtk/list_view.hpp>
+#include <zub/gtk/nav_host.hpp>
+#include <zub/gtk/nav_menu.hpp>
+#include <zub/gtk/node_keys.hpp>
+#include <zub/gtk/outline_view.hpp>
+#include <zub/gtk/scroll.hpp>
+#include <zub/gtk/secondary_window.hpp>
+#include <zub/gtk/startup.hpp>
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/gtk/window_chrome.hpp>
@@ -33,16 +33,16 @@
 #include <zub/spec/placeholder.hpp>
 
 #include "canvas_widget.hpp"
+#include "image_handles.hpp"
 #include "image_widget.hpp"
 #include "leaf_controls.hpp"
+#include "native_state.hpp"
 #include "picker.hpp"
 #include "piece_covers.hpp"
 #include "placeholder_widget.hpp"
 #include "text_area.hpp"
 #include "widget_updates.hpp"
 #include "window_shell.hpp"
-#include "image_handles.hpp"
-#include "native_state.hpp"
 
 namespace zub::gtk {
 
@@ -388,8 +388,8 @@ bool GtkToolkit::start_encode(uint64_t request, uint64_t image, const zub::core:
     return true;
 }
 
-bool GtkToolkit::start_render(uint64_t request, uint64_t image, const zub::core::DrawList& drawing, double width,
-    double height, double scale)
+bool GtkToolkit::start_render(uint64_t request, uint64_t image, const zub::core::DrawList& drawing,
+    double width, double height, double scale)
 {
     static const zub::spec::DrawList empty;
     auto list = std::static_pointer_cast<const zub::spec::DrawList>(drawing);
@@ -404,13 +404,15 @@ zub::core::NativeState GtkToolkit::read_native_state(const NativeView& widget)
     return read_widget_state(widget_of(widget));
 }
 
-void GtkToolkit::install_list_binding(const NativeView& view, std::shared_ptr<zub::core::ListCallbacks> binding)
+void GtkToolkit::install_list_binding(
+    const NativeView& view, std::shared_ptr<zub::core::ListCallbacks> binding)
 {
     if (GtkWidget* widget = widget_of(view))
         install_list_driver(widget, std::move(binding));
 }
 
-void GtkToolkit::install_tree_binding(const NativeView& view, std::shared_ptr<zub::core::TreeCallbacks> binding)
+void GtkToolkit::install_tree_binding(
+    const NativeView& view, std::shared_ptr<zub::core::TreeCallbacks> binding)
 {
     if (GtkWidget* widget = widget_of(view))
         install_tree_driver(widget, std::move(binding));

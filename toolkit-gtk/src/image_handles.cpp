@@ -113,7 +113,8 @@ namespace {
             auto [fit_width, fit_height]
                 = fitted_image_size(width, height, options.max_size->first, options.max_size->second);
             if (fit_width != width || fit_height != height) {
-                GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, fit_width, fit_height, GDK_INTERP_BILINEAR);
+                GdkPixbuf* scaled
+                    = gdk_pixbuf_scale_simple(pixbuf, fit_width, fit_height, GDK_INTERP_BILINEAR);
                 g_object_unref(pixbuf);
                 if (!scaled)
                     return zub::Err { ImageError::CannotEncode };
@@ -132,7 +133,8 @@ namespace {
         gchar* buffer = nullptr;
         gsize size = 0;
         GError* error = nullptr;
-        gboolean saved = gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, type, keys.data(), values.data(), &error);
+        gboolean saved
+            = gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, type, keys.data(), values.data(), &error);
         g_object_unref(pixbuf);
         if (error)
             g_error_free(error);
@@ -200,7 +202,10 @@ bool release_image_handle(uint64_t handle)
 
 size_t image_handle_count() { return table().size(); }
 
-std::vector<uint8_t> encodable_image_formats() { return { FORMAT_PNG, FORMAT_JPEG, FORMAT_TIFF, FORMAT_BMP }; }
+std::vector<uint8_t> encodable_image_formats()
+{
+    return { FORMAT_PNG, FORMAT_JPEG, FORMAT_TIFF, FORMAT_BMP };
+}
 
 zub::core::DecodeResult decode_into_handle(uint64_t handle, const zub::core::Bytes& bytes)
 {
@@ -252,7 +257,8 @@ zub::core::RenderResult render_into_handle(
         return zub::Err { zub::core::ExportError::empty() };
     if (pixel_width > LIMIT || pixel_height > LIMIT)
         return zub::Err { zub::core::ExportError::too_large(pixel_width, pixel_height) };
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pixel_width), int(pixel_height));
+    cairo_surface_t* surface
+        = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pixel_width), int(pixel_height));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     paint_draw_list(cr, drawing);
@@ -268,8 +274,8 @@ zub::core::RenderResult render_into_handle(
     int stride = cairo_image_surface_get_stride(surface);
     GBytes* pixels = g_bytes_new(cairo_image_surface_get_data(surface), size_t(stride) * pixel_height);
     cairo_surface_destroy(surface);
-    GdkTexture* texture
-        = gdk_memory_texture_new(int(pixel_width), int(pixel_height), GDK_MEMORY_DEFAULT, pixels, size_t(stride));
+    GdkTexture* texture = gdk_memory_texture_new(
+        int(pixel_width), int(pixel_height), GDK_MEMORY_DEFAULT, pixels, size_t(stride));
     g_bytes_unref(pixels);
     GdkPixbuf* pixbuf = gdk_pixbuf_get_from_texture(texture);
     ImageInfo info;

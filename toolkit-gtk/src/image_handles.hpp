@@ -17,7 +17,8 @@ namespace zub::gtk {
 
 // Stores the texture (and pixbuf, may be null) under the handle, taking a reference to each, and
 // releases the entry it replaces.
-void image_handle_store(uint64_t handle, GdkTexture* texture, GdkPixbuf* pixbuf, const zub::core::ImageInfo& info);
+void image_handle_store(
+    uint64_t handle, GdkTexture* texture, GdkPixbuf* pixbuf, const zub::core::ImageInfo& info);
 // New references, or null when the handle has no entry (or its entry has no pixbuf).
 GdkTexture* image_texture(uint64_t handle);
 GdkPixbuf* image_handle_pixbuf(uint64_t handle);

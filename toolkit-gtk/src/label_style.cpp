@@ -31,7 +31,10 @@ double text_style_points(const zub::spec::Font& font)
     return std::isfinite(font.size) ? font.size : 0.0;
 }
 
-uint8_t text_style_weight(const zub::spec::Font& font) { return font.tag == zub::spec::Font::Headline ? 5 : 3; }
+uint8_t text_style_weight(const zub::spec::Font& font)
+{
+    return font.tag == zub::spec::Font::Headline ? 5 : 3;
+}
 
 int pango_weight_of(uint8_t index)
 {
@@ -119,10 +122,11 @@ PangoAttrList* label_attributes(const LabelStyle& style, double dpi)
 
     if (style.colour) {
         zub::spec::Rgba rgba = zub::spec::resolve_color(*style.colour);
-        pango_attr_list_insert(
-            list, pango_attr_foreground_new(channel16(rgba.red), channel16(rgba.green), channel16(rgba.blue)));
+        pango_attr_list_insert(list,
+            pango_attr_foreground_new(channel16(rgba.red), channel16(rgba.green), channel16(rgba.blue)));
         if (rgba.alpha < 1.0)
-            pango_attr_list_insert(list, pango_attr_foreground_alpha_new(std::max<guint16>(channel16(rgba.alpha), 1)));
+            pango_attr_list_insert(
+                list, pango_attr_foreground_alpha_new(std::max<guint16>(channel16(rgba.alpha), 1)));
     }
     return list;
 }
@@ -140,7 +144,8 @@ void apply_label_style(GtkLabel* label, const LabelStyle& style)
         zub::spec::TextRun whole;
         whole.end = text.size();
         whole.attributes.link = style.link;
-        gtk_label_set_markup(label, zub::spec::runs_to_pango_markup(text, { whole }, label_points(style)).c_str());
+        gtk_label_set_markup(
+            label, zub::spec::runs_to_pango_markup(text, { whole }, label_points(style)).c_str());
         PangoAttrList* list = label_attributes(style, settings_dpi());
         gtk_label_set_attributes(label, list);
         pango_attr_list_unref(list);
@@ -229,6 +234,9 @@ void store_label_style(GtkWidget* label, LabelStyle style)
     toolkit_state().label_styles.insert(widget_key(label), std::move(style));
 }
 
-std::optional<LabelStyle> label_style_of(GtkWidget* label) { return toolkit_state().label_styles.get(widget_key(label)); }
+std::optional<LabelStyle> label_style_of(GtkWidget* label)
+{
+    return toolkit_state().label_styles.get(widget_key(label));
+}
 
 }

@@ -154,7 +154,8 @@ namespace {
             uint64_t length = uint64_t(g_utf8_strlen(gtk_editable_get_text(GTK_EDITABLE(widget)), -1));
             uint64_t start = std::min(update->start, length);
             uint64_t end = std::min(update->end, length);
-            gtk_editable_select_region(GTK_EDITABLE(widget), int(std::min(start, end)), int(std::max(start, end)));
+            gtk_editable_select_region(
+                GTK_EDITABLE(widget), int(std::min(start, end)), int(std::max(start, end)));
             return;
         }
         }
@@ -205,7 +206,8 @@ GtkWidget* create_text_field(const zub::spec::TextFieldProps& props, uint64_t no
 {
     GtkWidget* field = gtk_entry_new();
     gtk_editable_set_text(GTK_EDITABLE(field), props.text.c_str());
-    gtk_entry_set_placeholder_text(GTK_ENTRY(field), props.placeholder ? props.placeholder->c_str() : nullptr);
+    gtk_entry_set_placeholder_text(
+        GTK_ENTRY(field), props.placeholder ? props.placeholder->c_str() : nullptr);
     gtk_widget_set_sensitive(field, props.enabled);
     connect_key(field, "changed", G_CALLBACK(field_changed), node_key);
     connect_key(field, "activate", G_CALLBACK(field_activated), node_key);
@@ -215,7 +217,8 @@ GtkWidget* create_text_field(const zub::spec::TextFieldProps& props, uint64_t no
 
 GtkWidget* create_divider(const zub::spec::DividerProps& props)
 {
-    GtkWidget* divider = gtk_separator_new(props.orientation == 1 ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL);
+    GtkWidget* divider
+        = gtk_separator_new(props.orientation == 1 ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL);
     gtk_widget_set_can_target(divider, FALSE);
     return divider;
 }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include <zub/core/list_nodes.hpp>
 #include <zub/core/core_state.hpp>
+#include <zub/core/list_nodes.hpp>
 #include <zub/core/native_event.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/deferred_job.hpp>
@@ -51,10 +51,15 @@ namespace {
     struct Handlers {
         std::weak_ptr<ListRecord> record;
     };
-    std::shared_ptr<ListRecord> record_of(gpointer data) { return static_cast<Handlers*>(data)->record.lock(); }
-    void connect(gpointer instance, const char* signal, GCallback handler, const std::shared_ptr<ListRecord>& record)
+    std::shared_ptr<ListRecord> record_of(gpointer data)
     {
-        g_signal_connect_data(instance, signal, handler, new Handlers { record },
+        return static_cast<Handlers*>(data)->record.lock();
+    }
+    void connect(
+        gpointer instance, const char* signal, GCallback handler, const std::shared_ptr<ListRecord>& record)
+    {
+        g_signal_connect_data(
+            instance, signal, handler, new Handlers { record },
             [](gpointer data, GClosure*) { delete static_cast<Handlers*>(data); }, GConnectFlags(0));
     }
 
@@ -159,7 +164,8 @@ namespace {
         zub::process::ffi_guard([&] {
             if (std::shared_ptr<ListRecord> record = record_of(data))
                 emit_native_event(record->node_key,
-                    NativeEvent { zub::core::EventKind::Activated, zub::core::payload::Unsigned { position } });
+                    NativeEvent {
+                        zub::core::EventKind::Activated, zub::core::payload::Unsigned { position } });
         });
     }
 
@@ -206,7 +212,10 @@ namespace {
         }
     }
 
-    uint32_t item_count(const ListRecord& record) { return g_list_model_get_n_items(G_LIST_MODEL(record.model)); }
+    uint32_t item_count(const ListRecord& record)
+    {
+        return g_list_model_get_n_items(G_LIST_MODEL(record.model));
+    }
 
     // Brings the model to `count` rows; every shown row is bound again.
     void reset_rows(ListRecord& record, uint64_t count)
@@ -320,7 +329,8 @@ bool apply_list_update(GtkWidget* widget, const zub::core::PropsValue& props)
     using Tag = zub::core::ListUpdate::Tag;
     switch (update->tag) {
     case Tag::Reload:
-        reset_rows(*record, record->binding && record->binding->entry_count ? record->binding->entry_count() : 0);
+        reset_rows(
+            *record, record->binding && record->binding->entry_count ? record->binding->entry_count() : 0);
         break;
     case Tag::Changes:
         apply_ops(*record, update->changes);
@@ -335,7 +345,8 @@ bool apply_list_update(GtkWidget* widget, const zub::core::PropsValue& props)
         uint32_t rows = item_count(*record);
         if (rows == 0)
             break;
-        uint64_t target = update->tag == Tag::ScrollToEnd ? rows - 1 : std::min<uint64_t>(update->position, rows - 1);
+        uint64_t target
+            = update->tag == Tag::ScrollToEnd ? rows - 1 : std::min<uint64_t>(update->position, rows - 1);
         gtk_widget_activate_action(GTK_WIDGET(record->view), "list.scroll-to-item", "u", guint(target));
         break;
     }

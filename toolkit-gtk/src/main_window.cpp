@@ -63,7 +63,8 @@ AppWindowParts create_app_window(GtkApplication* application, const std::string&
         size = main_window_default_size(width, height, header_height);
     }
     WindowSize frame = window_frame_size(parts.window);
-    gtk_window_set_default_size(GTK_WINDOW(parts.window), size.width + frame.width, size.height + frame.height);
+    gtk_window_set_default_size(
+        GTK_WINDOW(parts.window), size.width + frame.width, size.height + frame.height);
     return parts;
 }
 

@@ -64,7 +64,8 @@ namespace {
         if (entry.check != 2)
             g_signal_connect(action, "change-state", G_CALLBACK(ignore_state_change), nullptr);
         g_simple_action_set_enabled(action, entry.enabled);
-        g_signal_connect_data(action, "activate", G_CALLBACK(action_activated), new uint64_t(entry.action),
+        g_signal_connect_data(
+            action, "activate", G_CALLBACK(action_activated), new uint64_t(entry.action),
             [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); }, GConnectFlags(0));
         g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
         g_object_unref(action);

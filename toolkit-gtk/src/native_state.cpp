@@ -23,7 +23,8 @@ namespace {
             return std::nullopt;
         if (std::optional<std::string> text = label_text(child))
             return text;
-        for (GtkWidget* inner = gtk_widget_get_first_child(child); inner; inner = gtk_widget_get_next_sibling(inner))
+        for (GtkWidget* inner = gtk_widget_get_first_child(child); inner;
+             inner = gtk_widget_get_next_sibling(inner))
             if (std::optional<std::string> text = label_text(inner))
                 return text;
         return std::nullopt;
@@ -54,7 +55,8 @@ zub::core::NativeState read_widget_state(GtkWidget* widget)
     GtkRoot* root = gtk_widget_get_root(widget);
     graphene_rect_t bounds;
     if (root && gtk_widget_get_mapped(widget) && gtk_widget_compute_bounds(widget, GTK_WIDGET(root), &bounds))
-        state.frame = zub::core::Rect { bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height };
+        state.frame
+            = zub::core::Rect { bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height };
 
     if (std::optional<std::string> text = text_area_text(widget)) {
         state.text = std::move(text);

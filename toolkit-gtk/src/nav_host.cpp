@@ -32,7 +32,10 @@ namespace {
         return pane > 2 ? 2 : pane; // an unknown pane is the detail pane
     }
 
-    std::optional<uint64_t> node_of(GtkWidget* child) { return nav_registries().child_nodes.get(widget_key(child)); }
+    std::optional<uint64_t> node_of(GtkWidget* child)
+    {
+        return nav_registries().child_nodes.get(widget_key(child));
+    }
 
     void send_sizes(const std::vector<std::tuple<uint64_t, double, double>>& sizes)
     {
@@ -97,8 +100,8 @@ namespace {
                 return;
             int sidebar_min = 0, inner_min = 0;
             gtk_widget_get_size_request(split->cells[0].get(), &sidebar_min, nullptr);
-            gtk_widget_measure(
-                split->inner_paned.get(), GTK_ORIENTATION_HORIZONTAL, -1, &inner_min, nullptr, nullptr, nullptr);
+            gtk_widget_measure(split->inner_paned.get(), GTK_ORIENTATION_HORIZONTAL, -1, &inner_min, nullptr,
+                nullptr, nullptr);
             bool folded = split->sidebar_folded;
             if (!folded && width < std::max(sidebar_min, 0) + inner_min + 1)
                 folded = true;
@@ -162,7 +165,8 @@ namespace {
 
     void track_divider(GtkWidget* paned, const std::shared_ptr<NavSplitState>& state, GCallback handler)
     {
-        g_signal_connect_data(paned, "notify::position", handler, new std::weak_ptr<NavSplitState>(state),
+        g_signal_connect_data(
+            paned, "notify::position", handler, new std::weak_ptr<NavSplitState>(state),
             [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<NavSplitState>*>(data); },
             GConnectFlags(0));
     }
@@ -189,7 +193,8 @@ namespace {
         gtk_widget_add_css_class(sidebar, "sidebar-pane");
         gtk_widget_set_size_request(sidebar, 160, -1);
         GtkWidget* middle = new_host_cell();
-        gtk_widget_set_size_request(middle, has_middle ? saturate_to_i32(std::min(middle_width, 220.0)) : 220, -1);
+        gtk_widget_set_size_request(
+            middle, has_middle ? saturate_to_i32(std::min(middle_width, 220.0)) : 220, -1);
         state->middle_shown = has_middle && show_middle;
         gtk_widget_set_visible(middle, state->middle_shown);
         GtkWidget* detail = new_host_cell();
@@ -254,7 +259,8 @@ namespace {
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         gtk_box_append(GTK_BOX(box), switcher);
         gtk_box_append(GTK_BOX(box), stack);
-        g_signal_connect_data(stack, "notify::visible-child-name", G_CALLBACK(stack_child_shown),
+        g_signal_connect_data(
+            stack, "notify::visible-child-name", G_CALLBACK(stack_child_shown),
             new StackHandlerData { host.guard, host.selection_node },
             [](gpointer data, GClosure*) { delete static_cast<StackHandlerData*>(data); }, GConnectFlags(0));
         host.variant = NavHost::Variant::Stack;
@@ -293,7 +299,8 @@ namespace {
         zub::process::ffi_guard([&] {
             const auto* popped = static_cast<const PoppedData*>(data);
             if (!*popped->guard)
-                emit_native_event(popped->node_key, NativeEvent { EventKind::SystemBack, zub::core::payload::Byte { 1 } });
+                emit_native_event(
+                    popped->node_key, NativeEvent { EventKind::SystemBack, zub::core::payload::Byte { 1 } });
         });
     }
 #else
@@ -320,11 +327,13 @@ namespace {
             if (!host)
                 return;
             GtkWidget* shown = adw_leaflet_get_visible_child(ADW_LEAFLET(leaflet));
-            std::optional<uint32_t> position = shown ? leaflet_position(ADW_LEAFLET(leaflet), shown) : std::nullopt;
+            std::optional<uint32_t> position
+                = shown ? leaflet_position(ADW_LEAFLET(leaflet), shown) : std::nullopt;
             std::optional<uint32_t> before = std::exchange(host->shown_page, position);
             if (*host->guard || !position || !before || *position >= *before)
                 return;
-            emit_native_event(host->node_key, NativeEvent { EventKind::SystemBack, zub::core::payload::Byte { 1 } });
+            emit_native_event(
+                host->node_key, NativeEvent { EventKind::SystemBack, zub::core::payload::Byte { 1 } });
         });
     }
 
@@ -355,7 +364,8 @@ namespace {
         host.variant = NavHost::Variant::Navigation;
 #if ADW_CHECK_VERSION(1, 4, 0)
         GtkWidget* view = adw_navigation_view_new();
-        g_signal_connect_data(view, "popped", G_CALLBACK(page_popped), new PoppedData { host.guard, host.node_key },
+        g_signal_connect_data(
+            view, "popped", G_CALLBACK(page_popped), new PoppedData { host.guard, host.node_key },
             [](gpointer data, GClosure*) { delete static_cast<PoppedData*>(data); }, GConnectFlags(0));
 #else
         // Always folded: one page at a time, newest last, going back by button, swipe or key.
@@ -382,7 +392,8 @@ namespace {
 #else
         GtkWidget* back = gtk_button_new_from_icon_name("go-previous-symbolic");
         gtk_widget_set_tooltip_text(back, "Back");
-        g_signal_connect_data(back, "clicked", G_CALLBACK(back_clicked), new WeakWidget(host.view.get()),
+        g_signal_connect_data(
+            back, "clicked", G_CALLBACK(back_clicked), new WeakWidget(host.view.get()),
             [](gpointer data, GClosure*) { delete static_cast<WeakWidget*>(data); }, GConnectFlags(0));
         adw_header_bar_pack_start(ADW_HEADER_BAR(header), back);
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -456,13 +467,17 @@ namespace {
         (void)view;
         (void)host;
 #else
-        g_signal_connect_data(view, "notify::visible-child", G_CALLBACK(leaflet_child_shown),
-            new std::weak_ptr<NavHost>(host),
-            [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<NavHost>*>(data); }, GConnectFlags(0));
+        g_signal_connect_data(
+            view, "notify::visible-child", G_CALLBACK(leaflet_child_shown), new std::weak_ptr<NavHost>(host),
+            [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<NavHost>*>(data); },
+            GConnectFlags(0));
 #endif
     }
 
-    int allocated_width(GtkWidget* widget) { return gtk_widget_get_visible(widget) ? gtk_widget_get_width(widget) : 0; }
+    int allocated_width(GtkWidget* widget)
+    {
+        return gtk_widget_get_visible(widget) ? gtk_widget_get_width(widget) : 0;
+    }
 }
 
 NavRegistries& nav_registries() { return thread_registries<NavRegistries>(); }
@@ -646,7 +661,8 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
             set_back_blocked(*host, change->flag);
         break;
     case Tag::Select:
-        if (host->variant == NavHost::Variant::Stack && change->index < std::numeric_limits<uint64_t>::max()) {
+        if (host->variant == NavHost::Variant::Stack
+            && change->index < std::numeric_limits<uint64_t>::max()) {
             std::string name = zub::format("p{}", change->index + 1);
             AdwViewStack* stack = ADW_VIEW_STACK(host->stack.get());
             if (adw_view_stack_get_child_by_name(stack, name.c_str())) {
@@ -685,7 +701,8 @@ std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget
     std::shared_ptr<NavHost> host = nav_host(host_widget);
     if (!host)
         return sizes;
-    GtkWidget* extent = host->variant == NavHost::Variant::Split ? host->split->outer_paned.get() : host_widget;
+    GtkWidget* extent
+        = host->variant == NavHost::Variant::Split ? host->split->outer_paned.get() : host_widget;
     int host_width = gtk_widget_get_width(extent);
     int host_height = gtk_widget_get_height(extent);
     if (host_width < 1 || host_height < 1)

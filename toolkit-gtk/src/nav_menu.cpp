@@ -16,7 +16,10 @@ using zub::core::NativeEvent;
 using zub::spec::NavMenuItem;
 
 namespace {
-    bool is_rich(const NavMenuItem& item) { return !item.icon.empty() || !item.subtitle.empty() || !item.badge.empty(); }
+    bool is_rich(const NavMenuItem& item)
+    {
+        return !item.icon.empty() || !item.subtitle.empty() || !item.badge.empty();
+    }
 
     // Icon, title over subtitle, and a badge at the end.
     void fill_rich_row(GtkWidget* box, const NavMenuItem& item)
@@ -224,7 +227,8 @@ GtkWidget* create_nav_menu(const zub::core::PropsValue& props, uint64_t node_key
     build_rows(*record);
     if (menu->selected)
         *record->memory = int32_t(*menu->selected);
-    g_signal_connect_data(list, "row-selected", G_CALLBACK(row_selected),
+    g_signal_connect_data(
+        list, "row-selected", G_CALLBACK(row_selected),
         new SelectionData { node_key, record->guard, record->memory },
         [](gpointer data, GClosure*) { delete static_cast<SelectionData*>(data); }, GConnectFlags(0));
     if (menu->selected) {
@@ -289,7 +293,10 @@ bool nav_menu_update(GtkWidget* menu, const zub::core::PropsValue& props)
     return true;
 }
 
-std::optional<NavMenuLink> nav_menu_link(GtkWidget* menu) { return nav_menu_registries().nav_menu_items.get(widget_key(menu)); }
+std::optional<NavMenuLink> nav_menu_link(GtkWidget* menu)
+{
+    return nav_menu_registries().nav_menu_items.get(widget_key(menu));
+}
 
 std::optional<size_t> nav_menu_row_count(GtkWidget* menu)
 {

@@ -37,7 +37,8 @@ namespace {
         std::vector<std::pair<uint32_t, KeyboardKey>> keys;
         bool contains(uint32_t keycode) const
         {
-            return std::any_of(keys.begin(), keys.end(), [&](const auto& entry) { return entry.first == keycode; });
+            return std::any_of(
+                keys.begin(), keys.end(), [&](const auto& entry) { return entry.first == keycode; });
         }
     };
 
@@ -80,7 +81,8 @@ namespace {
     {
         emit_native_event(node_key,
             zub::core::NativeEvent { zub::core::EventKind::Key,
-                zub::core::payload::Key { event.text, zub::spec::key_code(event.key), event.phase, event.modifiers } });
+                zub::core::payload::Key {
+                    event.text, zub::spec::key_code(event.key), event.phase, event.modifiers } });
     }
 
     // A repeat goes out as such; a new key is remembered before it goes out as a press.
@@ -108,7 +110,8 @@ namespace {
         zub::process::ffi_guard([&] {
             auto* target = static_cast<KeyTarget*>(data);
             auto& keys = target->pressed.keys;
-            auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& entry) { return entry.first == keycode; });
+            auto found = std::find_if(
+                keys.begin(), keys.end(), [&](const auto& entry) { return entry.first == keycode; });
             if (found == keys.end())
                 return;
             KeyEvent event { std::nullopt, found->second, PHASE_UP, release_modifiers(state) };
@@ -117,7 +120,8 @@ namespace {
         });
     }
 
-    gboolean node_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state, gpointer data)
+    gboolean node_key_pressed(
+        GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state, gpointer data)
     {
         gboolean handled = FALSE;
         zub::process::ffi_guard([&] {
@@ -204,7 +208,8 @@ namespace {
     }
 
     // Runs before the field edits, so a handled key neither moves its cursor nor loses its text.
-    gboolean field_key_pressed(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, gpointer data)
+    gboolean field_key_pressed(
+        GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, gpointer data)
     {
         gboolean handled = FALSE;
         zub::process::ffi_guard([&] {
@@ -218,7 +223,8 @@ namespace {
                 handled = TRUE;
                 return;
             }
-            if (state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK) || !node_has_key_handler(target->node_key))
+            if (state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK)
+                || !node_has_key_handler(target->node_key))
                 return;
             emit_key(*target, keycode, event, false);
             handled = TRUE;
@@ -260,7 +266,8 @@ std::optional<KeyEvent> focusable_key_event(guint keyval, uint8_t modifiers, boo
     }
     bool arrow = key->tag == Tag::ArrowLeft || key->tag == Tag::ArrowUp || key->tag == Tag::ArrowRight
         || key->tag == Tag::ArrowDown;
-    bool digit = character && key->character >= U'0' && key->character <= U'9' && !(modifiers & (MOD_ALT | MOD_CONTROL));
+    bool digit = character && key->character >= U'0' && key->character <= U'9'
+        && !(modifiers & (MOD_ALT | MOD_CONTROL));
     if (!arrow && !digit)
         return std::nullopt;
     return KeyEvent { std::nullopt, *key, PHASE_DOWN, modifiers };
@@ -283,7 +290,8 @@ void install_node_key_controller(GtkWidget* widget, uint64_t node_key)
 
 GtkIMContext* node_input_method(GtkWidget* widget)
 {
-    return widget ? static_cast<GtkIMContext*>(g_object_get_data(G_OBJECT(widget), "zub-input-method")) : nullptr;
+    return widget ? static_cast<GtkIMContext*>(g_object_get_data(G_OBJECT(widget), "zub-input-method"))
+                  : nullptr;
 }
 
 void install_text_field_keys(GtkWidget* field, uint64_t node_key)

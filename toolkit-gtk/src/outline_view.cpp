@@ -28,10 +28,15 @@ namespace {
     struct Handlers {
         std::weak_ptr<OutlineRecord> record;
     };
-    std::shared_ptr<OutlineRecord> record_of(gpointer data) { return static_cast<Handlers*>(data)->record.lock(); }
-    gulong connect(gpointer instance, const char* signal, GCallback handler, const std::shared_ptr<OutlineRecord>& record)
+    std::shared_ptr<OutlineRecord> record_of(gpointer data)
     {
-        return g_signal_connect_data(instance, signal, handler, new Handlers { record },
+        return static_cast<Handlers*>(data)->record.lock();
+    }
+    gulong connect(gpointer instance, const char* signal, GCallback handler,
+        const std::shared_ptr<OutlineRecord>& record)
+    {
+        return g_signal_connect_data(
+            instance, signal, handler, new Handlers { record },
             [](gpointer data, GClosure*) { delete static_cast<Handlers*>(data); }, GConnectFlags(0));
     }
 
@@ -73,7 +78,8 @@ namespace {
             std::shared_ptr<OutlineRecord> record = static_cast<Handlers*>(data)->record.lock();
             if (!record || !mounted(*record) || !GTK_IS_STRING_OBJECT(item))
                 return;
-            std::optional<uint64_t> key = parse_row_key(gtk_string_object_get_string(GTK_STRING_OBJECT(item)));
+            std::optional<uint64_t> key
+                = parse_row_key(gtk_string_object_get_string(GTK_STRING_OBJECT(item)));
             if (key && record->binding->has_children && record->binding->has_children(*key))
                 children = child_model(*record->binding, key);
         });
@@ -97,7 +103,8 @@ namespace {
             else
                 record->expanded.erase(*key);
             emit_native_event(record->node_key,
-                NativeEvent { EventKind::TreeRowExpanded, zub::core::payload::RowExpanded { *key, expanded } });
+                NativeEvent {
+                    EventKind::TreeRowExpanded, zub::core::payload::RowExpanded { *key, expanded } });
         });
     }
 
@@ -214,8 +221,8 @@ namespace {
     {
         zub::process::ffi_guard([&] {
             if (std::shared_ptr<OutlineRecord> record = record_of(data))
-                emit_native_event(
-                    record->node_key, NativeEvent { EventKind::Activated, zub::core::payload::Unsigned { position } });
+                emit_native_event(record->node_key,
+                    NativeEvent { EventKind::Activated, zub::core::payload::Unsigned { position } });
         });
     }
 
@@ -253,7 +260,8 @@ namespace {
             if (!record || record->suppress)
                 return;
             emit_native_event(record->node_key,
-                NativeEvent { EventKind::SelectionChanged, zub::core::payload::Rows { selected_keys(*record) } });
+                NativeEvent {
+                    EventKind::SelectionChanged, zub::core::payload::Rows { selected_keys(*record) } });
         });
     }
 
@@ -264,7 +272,8 @@ namespace {
         if (!record.model)
             return;
         record.suppress = true;
-        for (guint position = 0; position < g_list_model_get_n_items(G_LIST_MODEL(record.model)); ++position) {
+        for (guint position = 0; position < g_list_model_get_n_items(G_LIST_MODEL(record.model));
+             ++position) {
             GtkTreeListRow* row = gtk_tree_list_model_get_row(record.model, position);
             if (!row)
                 continue;
@@ -283,13 +292,15 @@ namespace {
             return;
         record.suppress = true;
         if (GTK_IS_SINGLE_SELECTION(record.selection))
-            gtk_single_selection_set_selected(GTK_SINGLE_SELECTION(record.selection), GTK_INVALID_LIST_POSITION);
+            gtk_single_selection_set_selected(
+                GTK_SINGLE_SELECTION(record.selection), GTK_INVALID_LIST_POSITION);
         else
             gtk_selection_model_unselect_all(record.selection);
         guint rows = g_list_model_get_n_items(G_LIST_MODEL(record.model));
         for (guint position = 0; position < rows; ++position) {
             std::optional<uint64_t> key = key_at(record, position);
-            if (key && std::find(record.selected.begin(), record.selected.end(), *key) != record.selected.end()) {
+            if (key
+                && std::find(record.selected.begin(), record.selected.end(), *key) != record.selected.end()) {
                 gtk_selection_model_select_item(record.selection, position, FALSE);
                 if (!record.multiple)
                     break;

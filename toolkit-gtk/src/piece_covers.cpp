@@ -57,7 +57,8 @@ namespace {
             = cover_placement(height, container_registries().sheet_covers.contains(widget_key(cover)));
         gtk_fixed_move(GTK_FIXED(root), cover, 0, place.y);
         gtk_widget_set_size_request(cover, std::max(width, 0), place.height);
-        emit_native_event(cover_key(cover), NativeEvent::resized(double(std::max(width, 0)), double(place.height)));
+        emit_native_event(
+            cover_key(cover), NativeEvent::resized(double(std::max(width, 0)), double(place.height)));
     }
 
     constexpr const char* PENDING_PLACEMENT = "zub-cover-pending-placement";
@@ -97,7 +98,8 @@ namespace {
         bool lower_half = container_registries().sheet_covers.contains(widget_key(cover));
         if (update.background) {
             gtk_widget_remove_css_class(cover, "background");
-            apply_surface(cover, *update.background, double(width), double(cover_placement(height, lower_half).height));
+            apply_surface(
+                cover, *update.background, double(width), double(cover_placement(height, lower_half).height));
         } else {
             clear_surface(cover);
             gtk_widget_add_css_class(cover, "background");
@@ -112,7 +114,8 @@ namespace {
             gtk_fixed_put(GTK_FIXED(root), cover, 0, 0);
         if (gtk_widget_get_parent(cover) == root) {
             gtk_widget_set_visible(cover, TRUE);
-            push_shown_cover(cover, cover_key(cover), container_registries().escape_covers.contains(widget_key(cover)));
+            push_shown_cover(
+                cover, cover_key(cover), container_registries().escape_covers.contains(widget_key(cover)));
             place_in_root(cover, root, width, height);
             if (width <= 0 || height <= 0) {
                 guint id = gtk_widget_add_tick_callback(cover, place_when_allocated, nullptr, nullptr);

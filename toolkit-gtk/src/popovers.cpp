@@ -30,7 +30,8 @@ namespace {
     {
         uint64_t node_key = *static_cast<const uint64_t*>(data);
         zub::process::ffi_guard([&] {
-            emit_native_event(node_key, zub::core::NativeEvent { zub::core::EventKind::PopoverClosed, zub::core::payload::None {} });
+            emit_native_event(node_key,
+                zub::core::NativeEvent { zub::core::EventKind::PopoverClosed, zub::core::payload::None {} });
         });
     }
 }
@@ -49,7 +50,8 @@ bool GtkToolkit::present_native_popover(const zub::core::NativeView& anchor_view
     gtk_widget_set_size_request(content, popover_extent(width), popover_extent(height));
     gtk_popover_set_child(GTK_POPOVER(popover), content);
     gtk_widget_set_parent(popover, anchor);
-    gulong handler = g_signal_connect_data(popover, "closed", G_CALLBACK(popover_closed), new uint64_t(node_key),
+    gulong handler = g_signal_connect_data(
+        popover, "closed", G_CALLBACK(popover_closed), new uint64_t(node_key),
         [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); }, GConnectFlags(0));
     g_object_set_data(G_OBJECT(popover), CLOSED_HANDLER_KEY, GSIZE_TO_POINTER(gsize(handler)));
     gtk_popover_popup(GTK_POPOVER(popover));

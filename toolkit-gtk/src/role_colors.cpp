@@ -64,7 +64,8 @@ void install_role_colors(GdkDisplay* display)
     if (state.installing)
         zub::panic("reentrant init");
     state.installing = true;
-    bool variables = adw_get_major_version() > 1 || (adw_get_major_version() == 1 && adw_get_minor_version() >= 6);
+    bool variables
+        = adw_get_major_version() > 1 || (adw_get_major_version() == 1 && adw_get_minor_version() >= 6);
     std::string sheet = role_color_style_sheet(variables);
     GtkCssProvider* provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, sheet.c_str(), gssize(sheet.size()));

@@ -53,7 +53,8 @@ namespace {
             double x = gtk_adjustment_get_value(gtk_scrolled_window_get_hadjustment(window));
             double y = gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(window));
             emit_native_event(reporter.node_key,
-                zub::core::NativeEvent { zub::core::EventKind::ScrollOffset, zub::core::payload::Point { x, y } });
+                zub::core::NativeEvent {
+                    zub::core::EventKind::ScrollOffset, zub::core::payload::Point { x, y } });
         }
         return G_SOURCE_REMOVE;
     }
@@ -67,7 +68,8 @@ namespace {
         GtkWidget* window = static_cast<GtkWidget*>(g_weak_ref_get(&reporter->window));
         if (!window)
             return;
-        gtk_widget_add_tick_callback(window, report_offset, new SharedReporter(reporter), drop_reporter_share);
+        gtk_widget_add_tick_callback(
+            window, report_offset, new SharedReporter(reporter), drop_reporter_share);
         g_object_unref(window);
     }
 
@@ -198,7 +200,8 @@ namespace {
             a.start_v = gtk_adjustment_get_value(vertical);
             a.start_h = gtk_adjustment_get_value(horizontal);
         }
-        double t = a.animate ? std::clamp(double(now - a.start_time) / double(REVEAL_DURATION_US), 0.0, 1.0) : 1.0;
+        double t
+            = a.animate ? std::clamp(double(now - a.start_time) / double(REVEAL_DURATION_US), 0.0, 1.0) : 1.0;
         if (t >= 1.0 && at_scroll_target(vertical, a.target_y) && at_scroll_target(horizontal, a.target_x)) {
             end_scroll_animation(widget, a.id);
             return G_SOURCE_REMOVE;
@@ -244,8 +247,8 @@ void track_scroll_offset(GtkScrolledWindow* window, uint64_t node_key)
     reporter->node_key = node_key;
     for (GtkAdjustment* adjustment :
         { gtk_scrolled_window_get_hadjustment(window), gtk_scrolled_window_get_vadjustment(window) })
-        g_signal_connect_data(adjustment, "value-changed", G_CALLBACK(offset_changed), new SharedReporter(reporter),
-            drop_reporter, GConnectFlags(0));
+        g_signal_connect_data(adjustment, "value-changed", G_CALLBACK(offset_changed),
+            new SharedReporter(reporter), drop_reporter, GConnectFlags(0));
 }
 
 void reveal_in_scroll_view(GtkWidget* widget, const zub::core::Rect& rect, bool animated)
@@ -267,10 +270,7 @@ void reveal_in_scroll_view(GtkWidget* widget, const zub::core::Rect& rect, bool 
         widget, reveal_tick, a, [](gpointer p) { delete static_cast<RevealAnimation*>(p); });
 }
 
-bool scroll_animation_running(GtkWidget* widget)
-{
-    return widget && running_animation(widget) != 0;
-}
+bool scroll_animation_running(GtkWidget* widget) { return widget && running_animation(widget) != 0; }
 
 GtkWidget* scrollable_content(GtkWidget* widget)
 {

@@ -86,7 +86,8 @@ namespace {
             gtk_window_get_default_size(GTK_WINDOW(window), &width, &height);
             if (entry->header_bar) {
                 int header = 0;
-                gtk_widget_measure(entry->header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header, nullptr, nullptr);
+                gtk_widget_measure(
+                    entry->header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header, nullptr, nullptr);
                 height -= header < 1 ? FALLBACK_HEADER_HEIGHT : header;
             }
             WindowSize frame = window_frame_size(GTK_WIDGET(window));
@@ -98,19 +99,22 @@ namespace {
             entry->reported = size;
             uint64_t key = entry->node_key;
             defer_job([key, width, height] {
-                emit_native_event(
-                    key, NativeEvent { EventKind::WindowResized, zub::core::payload::Point { double(width), double(height) } });
+                emit_native_event(key,
+                    NativeEvent { EventKind::WindowResized,
+                        zub::core::payload::Point { double(width), double(height) } });
             });
         });
     }
 
     void destroyed(GtkWidget* window, gpointer)
     {
-        std::erase_if(windows(), [&](const std::shared_ptr<SecondaryWindow>& entry) { return entry->window == window; });
+        std::erase_if(windows(),
+            [&](const std::shared_ptr<SecondaryWindow>& entry) { return entry->window == window; });
     }
 }
 
-zub::core::NativeView open_secondary_window(uint64_t node_key, const zub::core::WindowDescription& description)
+zub::core::NativeView open_secondary_window(
+    uint64_t node_key, const zub::core::WindowDescription& description)
 {
     GApplication* application = g_application_get_default();
     if (!application || !GTK_IS_APPLICATION(application))

@@ -23,7 +23,8 @@ namespace {
             SELECTION_CHECK_PRIORITY,
             [](gpointer data) -> gboolean {
                 zub::process::ffi_guard([&] {
-                    if (auto* widget = static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data)))) {
+                    if (auto* widget
+                        = static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data)))) {
                         check_label_selection(widget);
                         g_object_unref(widget);
                     }
@@ -111,7 +112,8 @@ void check_label_selection(GtkWidget* label)
     state.selectable_labels.with_mut(widget_key(label), [&](SelectableLabel& r) { r.reported = selection; });
     auto [from, to] = selection.value_or(std::make_pair(uint64_t(0), uint64_t(0)));
     emit_native_event(record->node_key,
-        zub::core::NativeEvent { zub::core::EventKind::TextSelection, zub::core::payload::Range { from, to } });
+        zub::core::NativeEvent {
+            zub::core::EventKind::TextSelection, zub::core::payload::Range { from, to } });
 }
 
 }

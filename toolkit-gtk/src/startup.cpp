@@ -188,7 +188,8 @@ void prepare_application_startup()
         for (const char* property : { "dark", "high-contrast", "accent-color" })
             connect_if_property(style, property, G_CALLBACK(theme_changed));
         if (settings) {
-            g_signal_connect(settings, "notify::gtk-enable-animations", G_CALLBACK(animations_changed), nullptr);
+            g_signal_connect(
+                settings, "notify::gtk-enable-animations", G_CALLBACK(animations_changed), nullptr);
             g_signal_connect(settings, "notify::gtk-xft-dpi", G_CALLBACK(font_resolution_changed), nullptr);
         }
     }

@@ -33,13 +33,15 @@ namespace {
 
     void connect_item(gpointer instance, const char* signal, GCallback handler, ItemSignal data)
     {
-        g_signal_connect_data(instance, signal, handler, new ItemSignal(std::move(data)),
+        g_signal_connect_data(
+            instance, signal, handler, new ItemSignal(std::move(data)),
             [](gpointer data, GClosure*) { delete static_cast<ItemSignal*>(data); }, GConnectFlags(0));
     }
     const ItemSignal& signal_of(gpointer data) { return *static_cast<const ItemSignal*>(data); }
     bool quiet(const ItemSignal& signal) { return signal.programmatic && *signal.programmatic; }
 
-    void post_toolbar_action(const ItemSignal& signal, uint8_t kind, std::string text, bool flag, uint64_t index)
+    void post_toolbar_action(
+        const ItemSignal& signal, uint8_t kind, std::string text, bool flag, uint64_t index)
     {
         emit_native_event(zub::core::WINDOW_ROOT_KEY,
             zub::core::NativeEvent { zub::core::EventKind::ToolbarAction,
@@ -49,7 +51,8 @@ namespace {
     void button_clicked(GtkButton*, gpointer data)
     {
         zub::process::ffi_guard([&] {
-            emit_native_event(zub::core::WINDOW_ROOT_KEY, zub::core::NativeEvent::menu_action(signal_of(data).action));
+            emit_native_event(
+                zub::core::WINDOW_ROOT_KEY, zub::core::NativeEvent::menu_action(signal_of(data).action));
         });
     }
     void toggle_toggled(GtkToggleButton* toggle, gpointer data)
@@ -79,8 +82,9 @@ namespace {
     }
     void search_activated(GtkSearchEntry* entry, gpointer data)
     {
-        zub::process::ffi_guard(
-            [&] { post_toolbar_action(signal_of(data), 1, gtk_editable_get_text(GTK_EDITABLE(entry)), false, 0); });
+        zub::process::ffi_guard([&] {
+            post_toolbar_action(signal_of(data), 1, gtk_editable_get_text(GTK_EDITABLE(entry)), false, 0);
+        });
     }
 
     // The picture of an item (a themed icon or a drawn built-in symbol), or none when it has none
@@ -104,10 +108,12 @@ namespace {
             gtk_button_set_label(GTK_BUTTON(button), title.c_str());
     }
 
-    void set_tooltip_and_name(GtkWidget* widget, const std::string& title, const std::optional<std::string>& tooltip)
+    void set_tooltip_and_name(
+        GtkWidget* widget, const std::string& title, const std::optional<std::string>& tooltip)
     {
         gtk_widget_set_tooltip_text(widget, tooltip ? tooltip->c_str() : title.c_str());
-        gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(), -1);
+        gtk_accessible_update_property(
+            GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(), -1);
     }
 
     GtkWidget* build_segmented(const BarItem& item, const zub::core::BarSegmented& segmented,
@@ -129,7 +135,8 @@ namespace {
                 first = GTK_TOGGLE_BUTTON(button);
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), index == segmented.selected);
             if (item.action != 0)
-                connect_item(button, "toggled", G_CALLBACK(segment_toggled), ItemSignal { item.action, programmatic, index });
+                connect_item(button, "toggled", G_CALLBACK(segment_toggled),
+                    ItemSignal { item.action, programmatic, index });
             gtk_box_append(GTK_BOX(box), button);
         }
         return box;
@@ -149,10 +156,12 @@ namespace {
             set_tooltip_and_name(button, item.title, item.tooltip);
             gtk_widget_set_sensitive(button, item.enabled);
             if (toggle)
-                gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), std::get<zub::core::BarToggle>(item.state).on);
+                gtk_toggle_button_set_active(
+                    GTK_TOGGLE_BUTTON(button), std::get<zub::core::BarToggle>(item.state).on);
             if (item.action != 0)
                 connect_item(button, toggle ? "toggled" : "clicked",
-                    toggle ? G_CALLBACK(toggle_toggled) : G_CALLBACK(button_clicked), ItemSignal { item.action, programmatic, 0 });
+                    toggle ? G_CALLBACK(toggle_toggled) : G_CALLBACK(button_clicked),
+                    ItemSignal { item.action, programmatic, 0 });
             return button;
         }
         case BarItemKind::Menu: {
@@ -181,8 +190,10 @@ namespace {
                 g_object_set(entry, "placeholder-text", search.placeholder.c_str(), nullptr);
             gtk_widget_set_sensitive(entry, item.enabled);
             if (item.action != 0) {
-                connect_item(entry, "changed", G_CALLBACK(search_changed), ItemSignal { item.action, programmatic, 0 });
-                connect_item(entry, "activate", G_CALLBACK(search_activated), ItemSignal { item.action, programmatic, 0 });
+                connect_item(entry, "changed", G_CALLBACK(search_changed),
+                    ItemSignal { item.action, programmatic, 0 });
+                connect_item(entry, "activate", G_CALLBACK(search_activated),
+                    ItemSignal { item.action, programmatic, 0 });
             }
             return entry;
         }
@@ -205,8 +216,7 @@ namespace {
     {
         auto* box = new T(std::move(held));
         g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, box,
+            G_PRIORITY_DEFAULT_IDLE, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, box,
             [](gpointer data) { delete static_cast<T*>(data); });
     }
 
@@ -228,7 +238,8 @@ namespace {
             WidgetRef end_box;
             std::unordered_map<std::string, WidgetRef> widgets;
         };
-        release_later(Held { std::move(record->start_box), std::move(record->end_box), std::move(record->widgets) });
+        release_later(
+            Held { std::move(record->start_box), std::move(record->end_box), std::move(record->widgets) });
         record->header_bar = WidgetRef();
         record->items.clear();
         record->programmatic.reset();
@@ -256,7 +267,8 @@ namespace {
 
     void remove_item(ToolbarRecord& record, const std::string& id)
     {
-        auto stored = std::find_if(record.items.begin(), record.items.end(), [&](const BarItem& i) { return i.id == id; });
+        auto stored = std::find_if(
+            record.items.begin(), record.items.end(), [&](const BarItem& i) { return i.id == id; });
         if (stored != record.items.end())
             record.items.erase(stored);
         auto found = record.widgets.find(id);
@@ -315,8 +327,10 @@ namespace {
                 quietly(record, [&] { gtk_editable_set_text(GTK_EDITABLE(widget), update.text.c_str()); });
             return;
         case Kind::SetOn:
-            if (GTK_IS_TOGGLE_BUTTON(widget) && bool(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget))) != update.flag)
-                quietly(record, [&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), update.flag); });
+            if (GTK_IS_TOGGLE_BUTTON(widget)
+                && bool(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget))) != update.flag)
+                quietly(
+                    record, [&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), update.flag); });
             return;
         case Kind::SetSelected:
             if (!GTK_IS_BOX(widget))
@@ -357,7 +371,9 @@ namespace {
         if (!window || !GTK_IS_WINDOW(window))
             return { nullptr, nullptr };
         std::optional<WindowChrome> chrome = window_chrome(window);
-        return { window, chrome && chrome->header_bar && ADW_IS_HEADER_BAR(chrome->header_bar) ? chrome->header_bar : nullptr };
+        return { window,
+            chrome && chrome->header_bar && ADW_IS_HEADER_BAR(chrome->header_bar) ? chrome->header_bar
+                                                                                  : nullptr };
     }
 }
 
@@ -381,7 +397,10 @@ void ensure_toolbar_record(GtkWidget* window, GtkWidget* header_bar)
     toolbar_registry().insert(widget_key(window), std::move(record));
 }
 
-bool toolbar_record_exists(GtkWidget* window) { return window && toolbar_registry().contains(widget_key(window)); }
+bool toolbar_record_exists(GtkWidget* window)
+{
+    return window && toolbar_registry().contains(widget_key(window));
+}
 
 std::optional<bool> apply_toolbar_changes(GtkWidget* window, const std::vector<BarOp>& ops)
 {
@@ -445,7 +464,8 @@ bool GtkToolkit::set_native_toolbar_items(const zub::core::NativeView& view, con
     auto [window, header_bar] = window_and_header_bar(view);
     if (!window || !header_bar)
         return false;
-    bool places = std::any_of(ops.begin(), ops.end(), [](const BarOp& op) { return op.kind == BarOp::Kind::Place; });
+    bool places
+        = std::any_of(ops.begin(), ops.end(), [](const BarOp& op) { return op.kind == BarOp::Kind::Place; });
     if (!toolbar_record_exists(window) && !places)
         return true; // nothing shown, nothing to take away
     ensure_toolbar_record(window, header_bar);

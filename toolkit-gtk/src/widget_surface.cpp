@@ -37,7 +37,10 @@ namespace {
         zub::spec::WidgetRegistry<SurfaceRecord> surfaces;
     };
 
-    zub::spec::WidgetRegistry<SurfaceRecord>& surfaces() { return thread_registries<SurfaceRegistry>().surfaces; }
+    zub::spec::WidgetRegistry<SurfaceRecord>& surfaces()
+    {
+        return thread_registries<SurfaceRegistry>().surfaces;
+    }
 
     std::shared_ptr<GtkCssProvider> new_provider()
     {
@@ -60,7 +63,10 @@ namespace {
         return text;
     }
 
-    std::string number(double value) { return zub::spec::shortest_decimal(std::isfinite(value) ? value : 0.0); }
+    std::string number(double value)
+    {
+        return zub::spec::shortest_decimal(std::isfinite(value) ? value : 0.0);
+    }
 
     int channel(double value)
     {
@@ -125,8 +131,8 @@ namespace {
             if (paint.stops.empty())
                 return "background-image: none;";
             std::string radius = fixed4(std::max(paint.radius, 0.0) * 100.0);
-            return zub::format("background-image: radial-gradient(ellipse {}% {}% at {}% {}%, {});", radius, radius,
-                fixed4(paint.x0 * 100.0), fixed4(paint.y0 * 100.0), stop_list(paint.stops, 100.0));
+            return zub::format("background-image: radial-gradient(ellipse {}% {}% at {}% {}%, {});", radius,
+                radius, fixed4(paint.x0 * 100.0), fixed4(paint.y0 * 100.0), stop_list(paint.stops, 100.0));
         }
         case Paint::Tag::ConicGradient:
             if (paint.stops.empty())
@@ -145,10 +151,12 @@ std::string color_css(const zub::spec::Color& color)
 {
     zub::spec::Rgba rgba = zub::spec::resolve_color(color);
     double alpha = std::isnan(rgba.alpha) ? 0.0 : std::clamp(rgba.alpha, 0.0, 1.0);
-    return zub::format("rgba({}, {}, {}, {})", channel(rgba.red), channel(rgba.green), channel(rgba.blue), number(alpha));
+    return zub::format(
+        "rgba({}, {}, {}, {})", channel(rgba.red), channel(rgba.green), channel(rgba.blue), number(alpha));
 }
 
-std::string surface_css(const DecorationProps& style, bool border_as_inset_shadow, double width, double height)
+std::string surface_css(
+    const DecorationProps& style, bool border_as_inset_shadow, double width, double height)
 {
     std::string css;
     if (style.fill)
@@ -157,7 +165,8 @@ std::string surface_css(const DecorationProps& style, bool border_as_inset_shado
         std::string corners[4];
         for (int corner = 0; corner < 4; ++corner)
             corners[corner] = number((style.corner_mask >> corner) & 1 ? style.corner_radius : 0.0);
-        css += zub::format("border-radius: {}px {}px {}px {}px;", corners[0], corners[1], corners[2], corners[3]);
+        css += zub::format(
+            "border-radius: {}px {}px {}px {}px;", corners[0], corners[1], corners[2], corners[3]);
     }
     std::vector<std::string> shadows;
     if (style.shadow)

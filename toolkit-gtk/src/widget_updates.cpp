@@ -18,7 +18,10 @@ namespace {
         return std::strlen(shown) == text.size() && std::memcmp(shown, text.data(), text.size()) == 0;
     }
 
-    void restyle(GtkWidget* label, const LabelStyle& snapshot) { apply_label_style(GTK_LABEL(label), snapshot); }
+    void restyle(GtkWidget* label, const LabelStyle& snapshot)
+    {
+        apply_label_style(GTK_LABEL(label), snapshot);
+    }
 
     void update_label(GtkWidget* widget, const zub::core::PropsValue& change)
     {
@@ -39,7 +42,8 @@ namespace {
             bool had_runs = label_style_of(widget).value_or(LabelStyle {}).runs.has_value();
             LabelStyle snapshot = set_label_runs(widget, styled->text, styled->runs);
             if (styled->runs.empty()) {
-                if (had_runs || gtk_label_get_use_markup(GTK_LABEL(widget)) || !shows_text(widget, styled->text))
+                if (had_runs || gtk_label_get_use_markup(GTK_LABEL(widget))
+                    || !shows_text(widget, styled->text))
                     gtk_label_set_text(GTK_LABEL(widget), styled->text.c_str());
             }
             if (runs_have_links(styled->runs))
@@ -89,7 +93,8 @@ namespace {
 
 bool runs_have_links(const std::vector<zub::spec::TextRun>& runs)
 {
-    return std::any_of(runs.begin(), runs.end(), [](const zub::spec::TextRun& run) { return run.attributes.link.has_value(); });
+    return std::any_of(runs.begin(), runs.end(),
+        [](const zub::spec::TextRun& run) { return run.attributes.link.has_value(); });
 }
 
 void set_button_selected(GtkWidget* button, bool selected)

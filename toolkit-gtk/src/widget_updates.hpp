@@ -28,8 +28,8 @@ bool runs_have_links(const std::vector<zub::spec::TextRun>& runs);
 // What the button shows: with an icon that can be drawn, the icon alone (the title becomes the
 // tooltip) or the icon beside the title; otherwise the title. The accessible label is the title
 // either way. The content is remembered so a style change can draw the icon again.
-void set_button_content(
-    GtkWidget* button, const std::string& title, const std::optional<zub::spec::ButtonIcon>& icon, bool icon_only);
+void set_button_content(GtkWidget* button, const std::string& title,
+    const std::optional<zub::spec::ButtonIcon>& icon, bool icon_only);
 
 // The style classes of a button and the content colour its icon is drawn in.
 void apply_button_style(GtkWidget* button, const zub::spec::ButtonStyle& style);

@@ -80,7 +80,8 @@ namespace {
 GtkCssProvider* transparent_window_css()
 {
     GdkDisplay* display = gdk_display_get_default();
-    return display ? static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(display), TRANSPARENT_STYLE_KEY)) : nullptr;
+    return display ? static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(display), TRANSPARENT_STYLE_KEY))
+                   : nullptr;
 }
 
 bool transparent_windows_supported()
@@ -89,7 +90,8 @@ bool transparent_windows_supported()
     return display && gdk_display_is_composited(display) && gdk_display_is_rgba(display);
 }
 
-std::string filter_decoration_layout(std::string_view layout, bool closable, bool minimizable, bool maximizable)
+std::string filter_decoration_layout(
+    std::string_view layout, bool closable, bool minimizable, bool maximizable)
 {
     auto keep = [&](std::string_view name) {
         if (name == "close")
@@ -104,13 +106,14 @@ std::string filter_decoration_layout(std::string_view layout, bool closable, boo
     size_t side_start = 0;
     while (true) {
         size_t colon = layout.find(':', side_start);
-        std::string_view side = layout.substr(side_start, colon == std::string_view::npos ? std::string_view::npos : colon - side_start);
+        std::string_view side = layout.substr(
+            side_start, colon == std::string_view::npos ? std::string_view::npos : colon - side_start);
         std::string kept;
         size_t name_start = 0;
         while (true) {
             size_t comma = side.find(',', name_start);
-            std::string_view name
-                = side.substr(name_start, comma == std::string_view::npos ? std::string_view::npos : comma - name_start);
+            std::string_view name = side.substr(
+                name_start, comma == std::string_view::npos ? std::string_view::npos : comma - name_start);
             if (!name.empty() && keep(name)) {
                 if (!kept.empty())
                     kept += ',';
@@ -141,15 +144,16 @@ DoubleClickAction double_click_action(std::optional<std::string_view> setting)
     return DoubleClickAction::None;
 }
 
-void build_window_chrome(GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, uint8_t title_bar_style)
+void build_window_chrome(
+    GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, uint8_t title_bar_style)
 {
     zub::core::WindowChromeOptions options;
     options.title_bar_style = title_bar_style;
     build_window_chrome(window, content, header_bar, options);
 }
 
-void build_window_chrome(
-    GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, const zub::core::WindowChromeOptions& options)
+void build_window_chrome(GtkWidget* window, GtkWidget* content, GtkWidget* header_bar,
+    const zub::core::WindowChromeOptions& options)
 {
     uint8_t title_bar_style = options.title_bar_style;
     WindowChrome chrome;
@@ -174,8 +178,10 @@ void build_window_chrome(
         g_object_unref(header_bar); // the header bar is not shown
         GtkWidget* overlay = gtk_overlay_new();
         gtk_overlay_set_child(GTK_OVERLAY(overlay), content);
-        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), overlaid_controls(GTK_PACK_START, GTK_ALIGN_START, height, chrome));
-        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), overlaid_controls(GTK_PACK_END, GTK_ALIGN_END, height, chrome));
+        gtk_overlay_add_overlay(
+            GTK_OVERLAY(overlay), overlaid_controls(GTK_PACK_START, GTK_ALIGN_START, height, chrome));
+        gtk_overlay_add_overlay(
+            GTK_OVERLAY(overlay), overlaid_controls(GTK_PACK_END, GTK_ALIGN_END, height, chrome));
         chrome.header_height = height;
         set_window_content(window, overlay);
     } else {
@@ -221,7 +227,8 @@ void refresh_window_controls(GtkWidget* window)
         return;
     std::string layout = settings_text("gtk-decoration-layout").value_or(DEFAULT_DECORATION_LAYOUT);
     bool closable = !GTK_IS_WINDOW(window) || gtk_window_get_deletable(GTK_WINDOW(window));
-    std::string filtered = filter_decoration_layout(layout, closable, chrome->minimizable, chrome->maximizable);
+    std::string filtered
+        = filter_decoration_layout(layout, closable, chrome->minimizable, chrome->maximizable);
     if (chrome->header_bar)
         adw_header_bar_set_decoration_layout(ADW_HEADER_BAR(chrome->header_bar), filtered.c_str());
     for (GtkWidget* controls : chrome->window_controls)

@@ -248,8 +248,8 @@ namespace {
         double offset_x = 0, offset_y = 0;
         gtk_native_get_surface_transform(GTK_NATIVE(window), &offset_x, &offset_y);
         gdk_toplevel_begin_resize(GDK_TOPLEVEL(surface), *edge, gtk_gesture_get_device(GTK_GESTURE(gesture)),
-            int(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture))), x + offset_x, y + offset_y,
-            gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(gesture)));
+            int(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture))), x + offset_x,
+            y + offset_y, gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(gesture)));
         gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
     }
 
@@ -308,7 +308,8 @@ void update_window_state(GtkWidget* window, bool forced)
     if (state == record->state && !forced)
         return;
     record->state = state;
-    emit_native_event(record->node_key, NativeEvent { EventKind::WindowState, zub::core::payload::Byte { state } });
+    emit_native_event(
+        record->node_key, NativeEvent { EventKind::WindowState, zub::core::payload::Byte { state } });
 }
 
 GtkWidget* last_active_window()
@@ -348,7 +349,8 @@ void apply_window_command(GtkWindow* window, const WindowCommand& command)
     case WindowCommand::SetFrame:
         if (command.size)
             apply_window_attribute(window,
-                WindowAttribute { WindowAttribute::ContentSize { std::make_pair(command.size->width, command.size->height) } });
+                WindowAttribute { WindowAttribute::ContentSize {
+                    std::make_pair(command.size->width, command.size->height) } });
         break;
     }
 }
@@ -431,7 +433,8 @@ void set_window_drag_region(GtkWidget* widget, bool enabled)
     g_signal_connect(click, "pressed", G_CALLBACK(region_pressed), nullptr);
     gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(drag));
     gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(click));
-    regions.push_back({ WeakWidget(widget), widget, { GTK_EVENT_CONTROLLER(drag), GTK_EVENT_CONTROLLER(click) } });
+    regions.push_back(
+        { WeakWidget(widget), widget, { GTK_EVENT_CONTROLLER(drag), GTK_EVENT_CONTROLLER(click) } });
 }
 
 size_t drag_region_controller_count(GtkWidget* widget)
@@ -465,9 +468,13 @@ std::optional<GdkSurfaceEdge> resize_edge_at(double x, double y, double width, d
     bool west = x < EDGE_BAND;
     bool east = x > width - EDGE_BAND;
     if (y < EDGE_BAND)
-        return west ? GDK_SURFACE_EDGE_NORTH_WEST : east ? GDK_SURFACE_EDGE_NORTH_EAST : GDK_SURFACE_EDGE_NORTH;
+        return west ? GDK_SURFACE_EDGE_NORTH_WEST
+            : east  ? GDK_SURFACE_EDGE_NORTH_EAST
+                    : GDK_SURFACE_EDGE_NORTH;
     if (y > height - EDGE_BAND)
-        return west ? GDK_SURFACE_EDGE_SOUTH_WEST : east ? GDK_SURFACE_EDGE_SOUTH_EAST : GDK_SURFACE_EDGE_SOUTH;
+        return west ? GDK_SURFACE_EDGE_SOUTH_WEST
+            : east  ? GDK_SURFACE_EDGE_SOUTH_EAST
+                    : GDK_SURFACE_EDGE_SOUTH;
     if (west)
         return GDK_SURFACE_EDGE_WEST;
     if (east)
@@ -516,9 +523,9 @@ void make_window_undecorated(GtkWindow* window)
 void resize_edge_motion(GtkWindow* window, double x, double y, bool& cursor_set)
 {
     GtkWidget* widget = GTK_WIDGET(window);
-    std::optional<GdkSurfaceEdge> edge
-        = can_resize(window) ? resize_edge_at(x, y, gtk_widget_get_width(widget), gtk_widget_get_height(widget))
-                             : std::nullopt;
+    std::optional<GdkSurfaceEdge> edge = can_resize(window)
+        ? resize_edge_at(x, y, gtk_widget_get_width(widget), gtk_widget_get_height(widget))
+        : std::nullopt;
     if (edge) {
         gtk_widget_set_cursor_from_name(widget, resize_cursor_name(*edge));
         cursor_set = true;

@@ -59,8 +59,7 @@ sys.exit(3)
         int out_fd = -1;
         GError* error = nullptr;
         gboolean started = g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
-            G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child, nullptr,
-            &out_fd, nullptr, &error);
+            G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child, nullptr, &out_fd, nullptr, &error);
         EXPECT_TRUE(started) << (error ? error->message : "");
         if (!started) {
             g_clear_error(&error);
@@ -83,7 +82,8 @@ sys.exit(3)
         auto drain = [&] {
             char buffer[4096];
             gsize got = 0;
-            while (g_io_channel_read_chars(channel, buffer, sizeof buffer, &got, nullptr) == G_IO_STATUS_NORMAL
+            while (
+                g_io_channel_read_chars(channel, buffer, sizeof buffer, &got, nullptr) == G_IO_STATUS_NORMAL
                 && got > 0)
                 output.append(buffer, got);
         };
@@ -93,7 +93,8 @@ sys.exit(3)
         }
         drain();
         g_io_channel_unref(channel);
-        EXPECT_TRUE(g_spawn_check_wait_status(reader.status, nullptr)) << "the AT-SPI reader failed:\n" << output;
+        EXPECT_TRUE(g_spawn_check_wait_status(reader.status, nullptr)) << "the AT-SPI reader failed:\n"
+                                                                       << output;
         std::vector<std::string> lines;
         for (size_t start = 0; start < output.size();) {
             size_t end = output.find('\n', start);
@@ -148,7 +149,8 @@ sys.exit(3)
 
         zub::core::NativeView loose = adopt_widget(gtk_label_new("Title"));
         toolkit.apply_accessibility(loose, heading);
-        EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget_of(loose))), GTK_ACCESSIBLE_ROLE_HEADING);
+        EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget_of(loose))),
+            GTK_ACCESSIBLE_ROLE_HEADING);
         EXPECT_STREQ(gtk_widget_get_name(widget_of(loose)), "title:1");
 
         NodeId root = *zub::core::current_root();

@@ -43,7 +43,10 @@ namespace {
             EXPECT_DOUBLE_EQ(text_scale_from_dpi_setting(c.setting), c.scale) << c.name;
     }
 
-    double luminance(const zub::core::Color& c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; }
+    double luminance(const zub::core::Color& c)
+    {
+        return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue;
+    }
 
     class AppearanceTest : public GtkTreeFixture {
     protected:
@@ -76,10 +79,11 @@ namespace {
         // The effect reads `seen`, so it must end with the test: the fixture's own restore of the
         // resolution comes later.
         zub::reactive::ScopeKey scope = zub::reactive::Scope::new_root();
-        zub::reactive::with_scope(
-            scope, [&] { zub::reactive::Effect::create_plain([&] { seen.push_back(zub::core::text_scale()); }); });
+        zub::reactive::with_scope(scope,
+            [&] { zub::reactive::Effect::create_plain([&] { seen.push_back(zub::core::text_scale()); }); });
         g_object_set(settings, "gtk-xft-dpi", 147456, nullptr);
-        EXPECT_EQ(seen, std::vector<double> { 1.0 }) << "told from an idle callback, not inside the notification";
+        EXPECT_EQ(seen, std::vector<double> { 1.0 })
+            << "told from an idle callback, not inside the notification";
         run_pending();
         EXPECT_EQ(seen, (std::vector<double> { 1.0, 1.5 }));
         zub::reactive::Scope::dispose(scope);
@@ -95,8 +99,10 @@ namespace {
         EXPECT_GT(small.baseline, 0);
         EXPECT_LE(small.baseline, small.height);
         EXPECT_GT(small.cap_height, 0);
-        EXPECT_LT(small.cap_height, small.baseline) << "a capital stands on the baseline, below the line's top";
-        EXPECT_NE(small, zub::core::estimate_text_size("Wide words", 12.0)) << "Pango's answer, not the estimate";
+        EXPECT_LT(small.cap_height, small.baseline)
+            << "a capital stands on the baseline, below the line's top";
+        EXPECT_NE(small, zub::core::estimate_text_size("Wide words", 12.0))
+            << "Pango's answer, not the estimate";
 
         zub::core::TextMetrics large = zub::core::measure_text("Wide words", regular, 24.0);
         EXPECT_NEAR(large.width / small.width, 2.0, 0.2) << "the size is the font's absolute size";
@@ -117,7 +123,8 @@ namespace {
         for (size_t i = 0; i < count; ++i) {
             const zub::core::FontFamily& family = (*families)[i];
             if (i > 0) {
-                EXPECT_LE(g_ascii_strcasecmp((*families)[i - 1].name.c_str(), family.name.c_str()), 0) << family.name;
+                EXPECT_LE(g_ascii_strcasecmp((*families)[i - 1].name.c_str(), family.name.c_str()), 0)
+                    << family.name;
             }
             for (const zub::core::FontFace& face : family.faces) {
                 EXPECT_FALSE(face.name.empty()) << family.name;
@@ -149,9 +156,12 @@ namespace {
         zub::core::ThemePalette dark = zub::core::current_palette();
         EXPECT_TRUE(dark.is_dark);
         for (uint8_t role = 0; role < dark.colors.size(); ++role)
-            EXPECT_EQ(dark.colors[role], toolkit.resolve_role_color(role)) << "role " << int(role) << " is the theme's";
-        EXPECT_GT(luminance(dark.colors[1]), luminance(dark.colors[3])) << "dark theme: light text on a dark window";
-        EXPECT_TRUE(zub::spec::theme_palette().is_dark) << "theme colours now resolve against the dark palette";
+            EXPECT_EQ(dark.colors[role], toolkit.resolve_role_color(role))
+                << "role " << int(role) << " is the theme's";
+        EXPECT_GT(luminance(dark.colors[1]), luminance(dark.colors[3]))
+            << "dark theme: light text on a dark window";
+        EXPECT_TRUE(zub::spec::theme_palette().is_dark)
+            << "theme colours now resolve against the dark palette";
         zub::spec::Palette spec_dark = zub::spec::theme_palette();
         for (size_t role = 0; role < std::min(dark.colors.size(), spec_dark.entries.size()); ++role)
             EXPECT_DOUBLE_EQ(spec_dark.entries[role].red, dark.colors[role].red) << "role " << role;
@@ -163,7 +173,8 @@ namespace {
         EXPECT_EQ(dark_seen, (std::vector<bool> { false, true, false }));
         EXPECT_FALSE(zub::spec::theme_palette().is_dark);
         zub::core::ThemePalette light = zub::core::current_palette();
-        EXPECT_LT(luminance(light.colors[1]), luminance(light.colors[3])) << "light theme: dark text on a light window";
+        EXPECT_LT(luminance(light.colors[1]), luminance(light.colors[3]))
+            << "light theme: dark text on a light window";
         EXPECT_NE(light.colors, dark.colors);
         zub::reactive::Scope::dispose(scope);
     }

@@ -140,8 +140,7 @@ namespace {
                 int min_width { 0 }, min_height { 0 }, width { 0 }, height { 0 };
                 WindowSize frame;
             } seen;
-            run_gtk_application(
-                ApplicationConfig { "Chrome", 300, 200, c.chrome },
+            run_gtk_application(ApplicationConfig { "Chrome", 300, 200, c.chrome },
                 [&](const MountRequest& request) {
                     GtkWidget* window = GTK_WIDGET(gtk_widget_get_root(request.root));
                     seen.decorated = gtk_window_get_decorated(GTK_WINDOW(window));
@@ -192,8 +191,7 @@ namespace {
             Run run;
             run.held = held;
             guint give_up = 0;
-            run_gtk_application(
-                ApplicationConfig { "Close", 300, 200 },
+            run_gtk_application(ApplicationConfig { "Close", 300, 200 },
                 [&](const MountRequest& request) {
                     run.main = GTK_WINDOW(gtk_widget_get_root(request.root));
                     // A second window of the application, which by itself would keep it running.
@@ -206,7 +204,8 @@ namespace {
                             auto* r = static_cast<Run*>(data);
                             gtk_window_close(r->main);
                             if (r->held)
-                                g_timeout_add(50,
+                                g_timeout_add(
+                                    50,
                                     [](gpointer data) -> gboolean {
                                         auto* r = static_cast<Run*>(data);
                                         r->quit_by_test = true;

@@ -63,7 +63,8 @@ namespace {
             if (c.box_child) {
                 GtkWidget* first = gtk_widget_get_first_child(child);
                 EXPECT_TRUE(GTK_IS_IMAGE(first)) << c.name;
-                EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_widget_get_next_sibling(first))), "Add") << c.name;
+                EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_widget_get_next_sibling(first))), "Add")
+                    << c.name;
                 EXPECT_EQ(gtk_box_get_spacing(GTK_BOX(child)), 6) << c.name;
             }
             if (!c.image_child && !c.box_child) {

@@ -50,14 +50,16 @@ namespace {
     TEST_F(CellTest, TheWidthIsReportedOnlyWhenItChanges)
     {
         std::vector<int> widths;
-        set_cell_layout(cell, [&](GtkWidget*, int width) { widths.push_back(width); }, nullptr);
+        set_cell_layout(
+            cell, [&](GtkWidget*, int width) { widths.push_back(width); }, nullptr);
         EXPECT_TRUE(widths.empty()) << "an unallocated cell has no width to report";
         for (int width : { 300, 300, 280 })
             gtk_widget_allocate(cell, width, 50, -1, nullptr);
         EXPECT_EQ(widths, (std::vector<int> { 300, 280 }));
         // New callbacks hear the current width at once.
         std::vector<int> again;
-        set_cell_layout(cell, [&](GtkWidget*, int width) { again.push_back(width); }, nullptr);
+        set_cell_layout(
+            cell, [&](GtkWidget*, int width) { again.push_back(width); }, nullptr);
         EXPECT_EQ(again, (std::vector<int> { 280 }));
     }
 

@@ -32,8 +32,9 @@ namespace {
             double fraction;
             double stored;
         };
-        for (FractionCase c : { FractionCase { "above one", 1.5, 1.0 }, FractionCase { "below zero", -0.2, 0.0 },
-                 FractionCase { "NaN", std::nan(""), 0.0 }, FractionCase { "inside", 0.25, 0.25 } }) {
+        for (FractionCase c :
+            { FractionCase { "above one", 1.5, 1.0 }, FractionCase { "below zero", -0.2, 0.0 },
+                FractionCase { "NaN", std::nan(""), 0.0 }, FractionCase { "inside", 0.25, 0.25 } }) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(clamp_fraction(c.fraction), c.stored);
         }
@@ -70,7 +71,8 @@ namespace {
         EXPECT_EQ(state->fraction, 1.0);
         EXPECT_EQ(state->node_key, vertical.key());
         ASSERT_TRUE(GTK_IS_PANED(state->paned.get()));
-        EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(state->paned.get())), GTK_ORIENTATION_VERTICAL);
+        EXPECT_EQ(
+            gtk_orientable_get_orientation(GTK_ORIENTABLE(state->paned.get())), GTK_ORIENTATION_VERTICAL);
         EXPECT_EQ(gtk_widget_get_parent(state->paned.get()), widget_for(vertical));
         EXPECT_EQ(gtk_paned_get_start_child(GTK_PANED(state->paned.get())), state->panes[0].get());
         EXPECT_EQ(gtk_paned_get_end_child(GTK_PANED(state->paned.get())), state->panes[1].get());
@@ -85,7 +87,8 @@ namespace {
         ASSERT_TRUE(defaults);
         EXPECT_EQ(defaults->fraction, 0.5);
         EXPECT_EQ(defaults->min_pane_size, 80.0);
-        EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(defaults->paned.get())), GTK_ORIENTATION_HORIZONTAL);
+        EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(defaults->paned.get())),
+            GTK_ORIENTATION_HORIZONTAL);
         int width = 0, height = 0;
         gtk_widget_get_size_request(defaults->panes[0].get(), &width, &height);
         EXPECT_EQ(width, 80);

@@ -69,7 +69,8 @@ namespace {
     int child_count(GtkWidget* widget)
     {
         int n = 0;
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
             ++n;
         return n;
     }

@@ -83,7 +83,8 @@ namespace {
             gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
             return natural;
         }
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
             if (int height = header_height_in(child))
                 return height;
         return 0;
@@ -115,7 +116,8 @@ namespace {
     {
         if (GTK_IS_LABEL(widget) && std::string(gtk_label_get_text(GTK_LABEL(widget))) == text)
             return true;
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
             if (has_label_with_text(child, text))
                 return true;
         return false;
@@ -128,7 +130,8 @@ namespace {
             GtkTreeFixture::SetUp();
             adw_init();
             static int round = 0;
-            std::string id = "org.zub.DialogWindowTest.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
+            std::string id
+                = "org.zub.DialogWindowTest.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
             application = adw_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
             ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
             g_application_set_default(G_APPLICATION(application));
@@ -148,14 +151,17 @@ namespace {
             GtkTreeFixture::TearDown();
         }
         // The fixture's window becomes a window of the application, so a dialog can attach to it.
-        void adopt_main_window() { gtk_application_add_window(GTK_APPLICATION(application), GTK_WINDOW(window)); }
+        void adopt_main_window()
+        {
+            gtk_application_add_window(GTK_APPLICATION(application), GTK_WINDOW(window));
+        }
 
         NodeId open_preferences_host_window(const char* title, double width, double height)
         {
             return open_styled_window(PREFERENCES_HOST_MODE, title, width, height);
         }
-        NodeId open_styled_window(
-            uint8_t style, const char* title, double width, double height, zub::core::WindowContent content = {})
+        NodeId open_styled_window(uint8_t style, const char* title, double width, double height,
+            zub::core::WindowContent content = {})
         {
             zub::core::WindowConfig config;
             config.title = title;
@@ -227,7 +233,8 @@ namespace {
         NodeId root = open_preferences_host_window("Preferences", 400, 300);
         GtkWidget* dialog = preferences_dialog_for(root.key());
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(GTK_WIDGET(gtk_window_get_transient_for(GTK_WINDOW(dialog))), secondary_window_of(widget_for(parent)));
+        EXPECT_EQ(GTK_WIDGET(gtk_window_get_transient_for(GTK_WINDOW(dialog))),
+            secondary_window_of(widget_for(parent)));
         run_pending();
 
         auto sink = std::make_shared<RecordingSink>();
@@ -327,7 +334,8 @@ namespace {
                     EXPECT_EQ(GTK_WIDGET(gtk_window_get_transient_for(GTK_WINDOW(dialog))), hidden.window);
                 } else {
                     EXPECT_EQ(dialog, nullptr);
-                    EXPECT_TRUE(secondary_window_of(widget_for(root))) << "a top-level window of its own instead";
+                    EXPECT_TRUE(secondary_window_of(widget_for(root)))
+                        << "a top-level window of its own instead";
                 }
                 if (dialog && style == PREFERENCES_HOST_MODE)
                     g_object_unref(dialog);
@@ -358,7 +366,8 @@ namespace {
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Rename");
         EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
         EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(window));
-        EXPECT_EQ(gtk_widget_get_root(widget_for(label_node)), GTK_ROOT(dialog)) << "the content is in the dialog";
+        EXPECT_EQ(gtk_widget_get_root(widget_for(label_node)), GTK_ROOT(dialog))
+            << "the content is in the dialog";
 
         // The content sits in a host cell inside a toast overlay, below the header bar.
         GtkWidget* cell = gtk_widget_get_parent(content);
@@ -385,14 +394,16 @@ namespace {
 
         // Every allocation of the cell tells the core the size it lays the root out at.
         auto laid_out = [&] {
-            std::optional<zub::core::Size> size = zub::core::with_tree(
-                [&](zub::core::NativeTree& tree) { return tree.content_size(root); });
+            std::optional<zub::core::Size> size
+                = zub::core::with_tree([&](zub::core::NativeTree& tree) { return tree.content_size(root); });
             return size && size->width == 640 && size->height == 300;
         };
         EXPECT_TRUE(run_until(laid_out)) << "the core lays the dialog's root out at the cell's size";
         EXPECT_EQ(gtk_widget_get_width(cell), 640);
         EXPECT_EQ(gtk_widget_get_height(cell), 300);
-        EXPECT_GE(std::count(sink->seen.begin(), sink->seen.end(), event_line(root.key(), EventKind::WindowResized)), 1);
+        EXPECT_GE(std::count(
+                      sink->seen.begin(), sink->seen.end(), event_line(root.key(), EventKind::WindowResized)),
+            1);
 
         install_event_sink(core_event_sink());
         zub::core::WindowRegistry::close(root);
@@ -502,7 +513,8 @@ namespace {
         ASSERT_TRUE(dialog);
 
         // Before its presentation a size is kept for it and a present leaves it to the idle job.
-        send_window_command(root, zub::core::WindowCommand::set_frame(std::nullopt, zub::core::Size { 700, 200 }));
+        send_window_command(
+            root, zub::core::WindowCommand::set_frame(std::nullopt, zub::core::Size { 700, 200 }));
         present(root);
         EXPECT_FALSE(gtk_widget_get_visible(dialog));
         run_pending();
@@ -517,10 +529,12 @@ namespace {
             std::pair<int, int> content;
         };
         const Case cases[] = {
-            { "a narrow size keeps 640", zub::core::WindowCommand::set_frame(std::nullopt, zub::core::Size { 500, 250 }),
+            { "a narrow size keeps 640",
+                zub::core::WindowCommand::set_frame(std::nullopt, zub::core::Size { 500, 250 }),
                 { 640, 250 + expected_header } },
             { "the origin means nothing to a dialog",
-                zub::core::WindowCommand::set_frame(zub::core::WindowOrigin { 30, 40 }, zub::core::Size { 800, 420.5 }),
+                zub::core::WindowCommand::set_frame(
+                    zub::core::WindowOrigin { 30, 40 }, zub::core::Size { 800, 420.5 }),
                 { 800, 421 + expected_header } },
             { "a frame without a size keeps the size",
                 zub::core::WindowCommand::set_frame(zub::core::WindowOrigin { 1, 2 }, std::nullopt),
@@ -586,7 +600,9 @@ namespace {
             EXPECT_EQ(dialog_window_count(), 0u) << "no record is left behind";
             EXPECT_EQ(dialog, nullptr) << "the dialog went with the root";
             EXPECT_EQ(std::count_if(sink->seen.begin(), sink->seen.end(),
-                          [&](const std::string& line) { return line.rfind(std::to_string(root.key()) + " ", 0) == 0; }),
+                          [&](const std::string& line) {
+                              return line.rfind(std::to_string(root.key()) + " ", 0) == 0;
+                          }),
                 0)
                 << "the core let go of the window itself";
             if (dialog)
@@ -628,11 +644,13 @@ namespace {
 
             zub::core::with_tree_show_toast(c.from_root ? root : label_node, "Saved the file");
             EXPECT_TRUE(has_label_with_text(dialog, "Saved the file")) << "the toast is in the dialog";
-            EXPECT_FALSE(has_label_with_text(other.toast_overlay, "Saved the file")) << "not in another window's";
+            EXPECT_FALSE(has_label_with_text(other.toast_overlay, "Saved the file"))
+                << "not in another window's";
             if (c.style == DIALOG_WINDOW_MODE) {
                 GtkWidget* overlay = gtk_widget_get_parent(gtk_widget_get_parent(widget_for(root)));
                 ASSERT_TRUE(ADW_IS_TOAST_OVERLAY(overlay));
-                EXPECT_TRUE(has_label_with_text(overlay, "Saved the file")) << "in the overlay around the content";
+                EXPECT_TRUE(has_label_with_text(overlay, "Saved the file"))
+                    << "in the overlay around the content";
             }
 
             zub::core::WindowRegistry::close(root);

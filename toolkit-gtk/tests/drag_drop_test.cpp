@@ -23,8 +23,14 @@ namespace {
     {
         return std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
     }
-    TransferRepresentation rep(std::string type, std::string_view text) { return { std::move(type), bytes(text) }; }
-    std::string text_of(const zub::spec::SharedBytes& data) { return data ? std::string(data->begin(), data->end()) : "<none>"; }
+    TransferRepresentation rep(std::string type, std::string_view text)
+    {
+        return { std::move(type), bytes(text) };
+    }
+    std::string text_of(const zub::spec::SharedBytes& data)
+    {
+        return data ? std::string(data->begin(), data->end()) : "<none>";
+    }
 
     std::vector<std::string> mime_types(GdkContentFormats* formats)
     {
@@ -41,10 +47,12 @@ namespace {
             bool done { false };
             bool ok { false };
         } wait;
-        gdk_content_provider_write_mime_type_async(provider, type, out, G_PRIORITY_DEFAULT, nullptr,
+        gdk_content_provider_write_mime_type_async(
+            provider, type, out, G_PRIORITY_DEFAULT, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 auto* w = static_cast<Wait*>(data);
-                w->ok = gdk_content_provider_write_mime_type_finish(GDK_CONTENT_PROVIDER(source), result, nullptr);
+                w->ok = gdk_content_provider_write_mime_type_finish(
+                    GDK_CONTENT_PROVIDER(source), result, nullptr);
                 w->done = true;
             },
             &wait);
@@ -52,8 +60,10 @@ namespace {
         std::optional<std::string> text;
         if (wait.ok) {
             g_output_stream_close(out, nullptr, nullptr);
-            auto* data = static_cast<const char*>(g_memory_output_stream_get_data(G_MEMORY_OUTPUT_STREAM(out)));
-            text = std::string(data ? data : "", g_memory_output_stream_get_data_size(G_MEMORY_OUTPUT_STREAM(out)));
+            auto* data
+                = static_cast<const char*>(g_memory_output_stream_get_data(G_MEMORY_OUTPUT_STREAM(out)));
+            text = std::string(
+                data ? data : "", g_memory_output_stream_get_data_size(G_MEMORY_OUTPUT_STREAM(out)));
         }
         g_object_unref(out);
         return text;
@@ -61,19 +71,21 @@ namespace {
 
     TEST(DragContent, TheTransferFormatComesFirstAndOnlyTheFirstItemIsOfferedInItsOwnTypes)
     {
-        TransferPayload payload { { TransferItem { { rep("text/plain", "one"), rep("text/html", "<b>one</b>") } },
+        TransferPayload payload { { TransferItem {
+                                        { rep("text/plain", "one"), rep("text/html", "<b>one</b>") } },
             TransferItem { { rep("image/png", "PNG") } } } };
         GdkContentProvider* provider = drag_content(payload);
         ASSERT_TRUE(provider);
         GdkContentFormats* formats = gdk_content_provider_ref_formats(provider);
-        EXPECT_EQ(mime_types(formats), (std::vector<std::string> { "application/vnd.zub.transfer", "text/plain", "text/html" }));
+        EXPECT_EQ(mime_types(formats),
+            (std::vector<std::string> { "application/vnd.zub.transfer", "text/plain", "text/html" }));
         gdk_content_formats_unref(formats);
 
         EXPECT_EQ(written(provider, "text/html"), std::optional<std::string>("<b>one</b>"));
         std::optional<std::string> transfer = written(provider, "application/vnd.zub.transfer");
         ASSERT_TRUE(transfer);
-        std::optional<TransferPayload> decoded
-            = zub::spec::transfer_decode(std::span(reinterpret_cast<const uint8_t*>(transfer->data()), transfer->size()));
+        std::optional<TransferPayload> decoded = zub::spec::transfer_decode(
+            std::span(reinterpret_cast<const uint8_t*>(transfer->data()), transfer->size()));
         ASSERT_TRUE(decoded);
         ASSERT_EQ(decoded->items.size(), 2u) << "the transfer format carries every item";
         EXPECT_EQ(text_of(decoded->items[1].representations[0].data), "PNG");
@@ -96,7 +108,8 @@ namespace {
         std::optional<TransferPayload> payload;
     };
 
-    ReadResult read_all(GInputStream* stream, const std::string& type, size_t limit, unsigned timeout_ms = 5000)
+    ReadResult read_all(
+        GInputStream* stream, const std::string& type, size_t limit, unsigned timeout_ms = 5000)
     {
         auto result = std::make_shared<ReadResult>();
         read_drop_stream(stream, type, limit, timeout_ms, [result](std::optional<TransferPayload> payload) {
@@ -128,7 +141,8 @@ namespace {
         const Case cases[] = {
             { "a short text", 5, 1000, true },
             { "an empty stream is one empty item", 0, 1000, true },
-            { "several chunks up to the limit exactly", 2 * DROP_READ_CHUNK + 17, 2 * DROP_READ_CHUNK + 17, true },
+            { "several chunks up to the limit exactly", 2 * DROP_READ_CHUNK + 17, 2 * DROP_READ_CHUNK + 17,
+                true },
             { "one byte past the limit", 2 * DROP_READ_CHUNK + 18, 2 * DROP_READ_CHUNK + 17, false },
             { "one chunk past a limit inside it", DROP_READ_CHUNK, DROP_READ_CHUNK - 1, false },
         };
@@ -153,7 +167,8 @@ namespace {
 
     TEST(DropStreams, TheTransferFormatIsDecodedAndABrokenOneGivesNothing)
     {
-        TransferPayload sent { { TransferItem { { rep("text/plain", "a") } }, TransferItem { { rep("text/uri-list", "file:///x") } } } };
+        TransferPayload sent { { TransferItem { { rep("text/plain", "a") } },
+            TransferItem { { rep("text/uri-list", "file:///x") } } } };
         std::vector<uint8_t> encoded = *zub::spec::transfer_encode(sent);
         GInputStream* stream = memory_stream(std::string(encoded.begin(), encoded.end()));
         ReadResult result = read_all(stream, "application/vnd.zub.transfer", zub::spec::TRANSFER_MAX_BYTES);
@@ -178,7 +193,8 @@ namespace {
         ASSERT_TRUE(socket);
         GSocketConnection* connection = g_socket_connection_factory_create_connection(socket);
         gint64 started = g_get_monotonic_time();
-        ReadResult stalled = read_all(g_io_stream_get_input_stream(G_IO_STREAM(connection)), "text/plain", 1000, 200);
+        ReadResult stalled
+            = read_all(g_io_stream_get_input_stream(G_IO_STREAM(connection)), "text/plain", 1000, 200);
         gint64 waited_ms = (g_get_monotonic_time() - started) / 1000;
         EXPECT_TRUE(stalled.done);
         EXPECT_EQ(stalled.calls, 1);
@@ -232,7 +248,8 @@ namespace {
         };
         zub::core::with_tree_set_drag_source(node, piece_value(provider));
         zub::core::with_tree_set_drag_source(node, piece_value(provider));
-        std::vector<GtkDragSource*> sources = named<GtkDragSource>(widget, DRAG_SOURCE_CONTROLLER, GTK_TYPE_DRAG_SOURCE);
+        std::vector<GtkDragSource*> sources
+            = named<GtkDragSource>(widget, DRAG_SOURCE_CONTROLLER, GTK_TYPE_DRAG_SOURCE);
         ASSERT_EQ(sources.size(), 1u) << "a new source replaces the old one";
         EXPECT_EQ(gtk_drag_source_get_actions(sources[0]), GDK_ACTION_COPY);
         EXPECT_TRUE(gtk_widget_get_can_target(widget));
@@ -263,7 +280,8 @@ namespace {
         zub::core::DropTargetRecord record { target.accepted_types, piece_value(target) };
         zub::core::with_tree_set_drop_target(node, record);
         zub::core::with_tree_set_drop_target(node, record);
-        std::vector<GtkDropTargetAsync*> targets = named<GtkDropTargetAsync>(widget, DROP_TARGET_CONTROLLER, GTK_TYPE_DROP_TARGET_ASYNC);
+        std::vector<GtkDropTargetAsync*> targets
+            = named<GtkDropTargetAsync>(widget, DROP_TARGET_CONTROLLER, GTK_TYPE_DROP_TARGET_ASYNC);
         ASSERT_EQ(targets.size(), 1u);
         EXPECT_EQ(gtk_drop_target_async_get_actions(targets[0]), GDK_ACTION_COPY);
         EXPECT_EQ(mime_types(gtk_drop_target_async_get_formats(targets[0])),
@@ -271,8 +289,10 @@ namespace {
             << "an invalid type is left out";
         EXPECT_TRUE(gtk_widget_get_can_target(widget));
 
-        zub::core::with_tree_set_drop_target(node, zub::core::DropTargetRecord { {}, zub::core::PieceValue {} });
-        EXPECT_TRUE(named<GtkDropTargetAsync>(widget, DROP_TARGET_CONTROLLER, GTK_TYPE_DROP_TARGET_ASYNC).empty());
+        zub::core::with_tree_set_drop_target(
+            node, zub::core::DropTargetRecord { {}, zub::core::PieceValue {} });
+        EXPECT_TRUE(
+            named<GtkDropTargetAsync>(widget, DROP_TARGET_CONTROLLER, GTK_TYPE_DROP_TARGET_ASYNC).empty());
     }
 
 }

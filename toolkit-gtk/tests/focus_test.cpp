@@ -60,7 +60,8 @@ namespace {
             { "shift and control", GdkModifierType(GDK_SHIFT_MASK | GDK_CONTROL_MASK), 1 | 2 | 8 },
             { "caps lock is ignored", GDK_LOCK_MASK, 0 },
             { "mouse buttons are ignored", GdkModifierType(GDK_BUTTON1_MASK | GDK_SHIFT_MASK), 1 },
-            { "super keeps the key from the node", GdkModifierType(GDK_SUPER_MASK | GDK_SHIFT_MASK), std::nullopt },
+            { "super keeps the key from the node", GdkModifierType(GDK_SUPER_MASK | GDK_SHIFT_MASK),
+                std::nullopt },
             { "meta likewise", GDK_META_MASK, std::nullopt },
         };
         for (const Case& c : cases)

@@ -97,17 +97,20 @@ namespace {
 
         ASSERT_TRUE(turn_until([&] { return seen.size() == 5; })) << "frames came: " << seen.size();
         for (size_t i = 0; i < seen.size(); ++i) {
-            EXPECT_EQ(seen[i].generation, *first_generation + i) << "tick " << i << " runs the request of the tick before";
+            EXPECT_EQ(seen[i].generation, *first_generation + i)
+                << "tick " << i << " runs the request of the tick before";
             if (i == 0) {
                 EXPECT_EQ(seen[i].info.dt, 0.0);
                 continue;
             }
-            EXPECT_GT(seen[i].frame_counter, seen[i - 1].frame_counter) << "one run per displayed frame, tick " << i;
+            EXPECT_GT(seen[i].frame_counter, seen[i - 1].frame_counter)
+                << "one run per displayed frame, tick " << i;
             EXPECT_GT(seen[i].info.dt, 0.0) << "tick " << i;
             EXPECT_DOUBLE_EQ(seen[i].info.frame_time - seen[i - 1].info.frame_time, seen[i].info.dt);
         }
 
-        EXPECT_FALSE(zub::core::frame_request_outstanding(window_root)) << "a finished callback asks for nothing";
+        EXPECT_FALSE(zub::core::frame_request_outstanding(window_root))
+            << "a finished callback asks for nothing";
         EXPECT_TRUE(settles()) << "no native frame request is left behind";
         EXPECT_EQ(seen.size(), 5u);
     }
@@ -115,10 +118,11 @@ namespace {
     TEST_F(FrameClockTest, PauseCancelsTheNativeRequestAndResumeStartsAgainAtDtZero)
     {
         std::vector<FrameInfo> seen;
-        zub::core::FrameCallbackId id = zub::core::add_frame_callback(window_root, [&](const FrameInfo& info) {
-            seen.push_back(info);
-            return false;
-        });
+        zub::core::FrameCallbackId id
+            = zub::core::add_frame_callback(window_root, [&](const FrameInfo& info) {
+                  seen.push_back(info);
+                  return false;
+              });
         ASSERT_TRUE(turn_until([&] { return seen.size() >= 3; }));
 
         zub::core::pause_frame_callback(id);
@@ -132,7 +136,8 @@ namespace {
         ASSERT_TRUE(turn_until([&] { return seen.size() >= paused_at + 2; }));
         EXPECT_EQ(seen[paused_at].dt, 0.0) << "the first frame after the resume";
         EXPECT_GT(seen[paused_at + 1].dt, 0.0);
-        EXPECT_LT(seen[paused_at + 1].dt, 1.0) << "measured from the frame after the resume, not before the pause";
+        EXPECT_LT(seen[paused_at + 1].dt, 1.0)
+            << "measured from the frame after the resume, not before the pause";
 
         zub::core::remove_frame_callback(id);
         EXPECT_FALSE(zub::core::frame_request_outstanding(window_root));
@@ -154,7 +159,8 @@ namespace {
         ASSERT_GT(live, stale);
 
         int before = calls;
-        zub::core::frame_tick(window_root, stale, zub::core::TickInfo { std::nullopt, zub::core::process_seconds() });
+        zub::core::frame_tick(
+            window_root, stale, zub::core::TickInfo { std::nullopt, zub::core::process_seconds() });
         EXPECT_EQ(calls, before) << "a late frame of a cancelled request runs nothing";
         EXPECT_TRUE(zub::core::frame_request_outstanding(window_root));
         EXPECT_EQ(zub::core::ticker_generation(window_root), live);

@@ -34,7 +34,8 @@ namespace {
             { "a move of a finger never seen", C, P::Moved, std::nullopt },
             { "a third finger takes id 0 again", C, P::Began, R { { 0, P::Began }, { 1, P::Stationary } } },
             { "the second finger moves", B, P::Moved, R { { 0, P::Stationary }, { 1, P::Moved } } },
-            { "the second finger is cancelled", B, P::Cancelled, R { { 0, P::Stationary }, { 1, P::Cancelled } } },
+            { "the second finger is cancelled", B, P::Cancelled,
+                R { { 0, P::Stationary }, { 1, P::Cancelled } } },
             { "the third finger lifted", C, P::Ended, R { { 0, P::Ended } } },
             { "the mouse goes down", nullptr, P::Began, R { { 0, P::Began } } },
             { "the mouse moves", nullptr, P::Moved, R { { 0, P::Moved } } },
@@ -88,7 +89,8 @@ namespace {
         g_signal_emit_by_name(clicks[0], "released", 2, 4.0, 5.0);
         ASSERT_EQ(log->kinds(), (std::vector<EventKind> { EventKind::TapAt, EventKind::TapAt }));
         EXPECT_EQ(log->events[0].first, surface.key());
-        EXPECT_EQ(*log->events[0].second.as<zub::core::payload::Point>(), (zub::core::payload::Point { 4.0, 5.0 }));
+        EXPECT_EQ(
+            *log->events[0].second.as<zub::core::payload::Point>(), (zub::core::payload::Point { 4.0, 5.0 }));
     }
 
     TEST_F(GestureTest, WithADoubleTapASingleTapWaitsAndASecondClickMakesOnlyTheDoubleTap)
@@ -117,7 +119,8 @@ namespace {
         while (log->events.empty() && g_get_monotonic_time() < deadline)
             g_main_context_iteration(nullptr, TRUE);
         ASSERT_EQ(log->kinds(), (std::vector<EventKind> { EventKind::TapAt }));
-        EXPECT_EQ(*log->events[0].second.as<zub::core::payload::Point>(), (zub::core::payload::Point { 7.0, 8.0 }));
+        EXPECT_EQ(
+            *log->events[0].second.as<zub::core::payload::Point>(), (zub::core::payload::Point { 7.0, 8.0 }));
 
         // A new click delivers a held-back tap at once.
         log->events.clear();

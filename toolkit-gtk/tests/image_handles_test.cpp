@@ -146,8 +146,8 @@ namespace {
             { "tiff", { std::nullopt, std::nullopt, uint8_t(F::Tiff) }, F::Tiff, { 40, 30 } },
             { "jpeg with quality", { 0.5, std::nullopt, uint8_t(F::Jpeg) }, F::Jpeg, { 40, 30 } },
             { "bmp", { std::nullopt, std::nullopt, uint8_t(F::Bmp) }, F::Bmp, { 40, 30 } },
-            { "png fitted into 10 x 10", { std::nullopt, std::make_pair(10.0, 10.0), uint8_t(F::Png) }, F::Png,
-                { 10, 8 } },
+            { "png fitted into 10 x 10", { std::nullopt, std::make_pair(10.0, 10.0), uint8_t(F::Png) },
+                F::Png, { 10, 8 } },
             { "never enlarged", { std::nullopt, std::make_pair(400.0, 400.0), uint8_t(F::Tiff) }, F::Tiff,
                 { 40, 30 } },
             { "webp cannot be written", { std::nullopt, std::nullopt, uint8_t(F::WebP) }, std::nullopt, {} },
@@ -194,7 +194,8 @@ namespace {
     TEST_F(ImageHandlesTest, ARenderedDrawingBecomesAnImageAtItsScale)
     {
         uint64_t id = handle();
-        DrawList drawing { FillCommand { Geometry::make_rect({ 0, 0, 5, 10 }), Paint::solid(Color::rgba(0, 0, 1, 1)) } };
+        DrawList drawing { FillCommand {
+            Geometry::make_rect({ 0, 0, 5, 10 }), Paint::solid(Color::rgba(0, 0, 1, 1)) } };
         zub::core::RenderResult rendered = render_into_handle(id, drawing, 10, 10, 2.0);
         ASSERT_TRUE(rendered.is_ok());
         EXPECT_EQ(rendered.value().info.width, 20);
@@ -223,12 +224,13 @@ namespace {
         uint64_t id = handle();
         image_handle_store(id, texture, two, zub::core::ImageInfo { 4, 4, 1, std::nullopt, true });
         uint64_t without_pixbuf = handle();
-        image_handle_store(without_pixbuf, texture, nullptr, zub::core::ImageInfo { 4, 4, 1, std::nullopt, true });
+        image_handle_store(
+            without_pixbuf, texture, nullptr, zub::core::ImageInfo { 4, 4, 1, std::nullopt, true });
         g_object_unref(texture);
         g_object_unref(two);
 
-        auto image = [](uint64_t handle, zub::spec::Rect destination, std::optional<zub::spec::Rect> source = {},
-                         double opacity = 1) {
+        auto image = [](uint64_t handle, zub::spec::Rect destination,
+                         std::optional<zub::spec::Rect> source = {}, double opacity = 1) {
             ImageCommand c;
             c.image = handle;
             c.destination = destination;
@@ -247,11 +249,12 @@ namespace {
             { "scaled to its destination: left half", image(id, { 0, 0, 20, 20 }), 4, 10, 0xffff0000 },
             { "scaled to its destination: right half", image(id, { 0, 0, 20, 20 }), 15, 10, 0xff00ff00 },
             { "outside its destination", image(id, { 0, 0, 10, 10 }), 15, 15, 0 },
-            { "a source rectangle picks the right half", image(id, { 0, 0, 20, 20 }, zub::spec::Rect { 2, 0, 2, 4 }),
-                12, 10, 0xff00ff00 },
-            { "a source rectangle outside the image", image(id, { 0, 0, 20, 20 }, zub::spec::Rect { 5, 0, 2, 2 }),
-                4, 10, 0 },
-            { "an empty source rectangle", image(id, { 0, 0, 20, 20 }, zub::spec::Rect { 0, 0, 0, 2 }), 4, 10, 0 },
+            { "a source rectangle picks the right half",
+                image(id, { 0, 0, 20, 20 }, zub::spec::Rect { 2, 0, 2, 4 }), 12, 10, 0xff00ff00 },
+            { "a source rectangle outside the image",
+                image(id, { 0, 0, 20, 20 }, zub::spec::Rect { 5, 0, 2, 2 }), 4, 10, 0 },
+            { "an empty source rectangle", image(id, { 0, 0, 20, 20 }, zub::spec::Rect { 0, 0, 0, 2 }), 4, 10,
+                0 },
             { "an empty destination", image(id, { 0, 0, 0, 20 }), 0, 10, 0 },
             { "half opacity", image(id, { 0, 0, 20, 20 }, std::nullopt, 0.5), 4, 10, 0x80ff0000 },
             { "an unknown handle", image(handle(), { 0, 0, 20, 20 }), 4, 10, 0 },
@@ -283,8 +286,9 @@ namespace {
 
         zub::spec::ImageProps props;
         props.source = zub::spec::ImageSource::image_handle(id);
-        NodeId picture_node = append(zub::core::with_tree([](zub::core::NativeTree& tree) { return tree.root(); }),
-            "zub.image", props);
+        NodeId picture_node
+            = append(zub::core::with_tree([](zub::core::NativeTree& tree) { return tree.root(); }),
+                "zub.image", props);
         GtkWidget* picture = widget_for(picture_node);
         ASSERT_TRUE(GTK_IS_PICTURE(picture));
         GdkTexture* texture = image_texture(id);
@@ -293,8 +297,9 @@ namespace {
 
         // A tinted handle is drawn from its pixel buffer in the tint.
         props.appearance.tint = Color::rgba(0, 1, 0, 1);
-        NodeId tinted_node = append(zub::core::with_tree([](zub::core::NativeTree& tree) { return tree.root(); }),
-            "zub.image", props);
+        NodeId tinted_node
+            = append(zub::core::with_tree([](zub::core::NativeTree& tree) { return tree.root(); }),
+                "zub.image", props);
         GdkPaintable* tinted = gtk_picture_get_paintable(GTK_PICTURE(widget_for(tinted_node)));
         ASSERT_TRUE(GDK_IS_TEXTURE(tinted));
         GdkPixbuf* shown = gdk_pixbuf_get_from_texture(GDK_TEXTURE(tinted));
@@ -324,7 +329,8 @@ namespace {
         gtk_widget_set_visible(hidden, FALSE);
         GtkWidget* disabled = gtk_button_new_with_label("Off");
         gtk_widget_set_sensitive(disabled, FALSE);
-        GtkWidget* placed[] = { label, button, toggle, check, on, scale, progress, entry, secret, hidden, disabled };
+        GtkWidget* placed[]
+            = { label, button, toggle, check, on, scale, progress, entry, secret, hidden, disabled };
         int y = 0;
         for (GtkWidget* widget : placed) {
             gtk_fixed_put(GTK_FIXED(content), widget, 0, y);

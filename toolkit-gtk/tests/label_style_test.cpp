@@ -34,8 +34,9 @@ namespace {
         for (GSList* item = attributes; item; item = item->next) {
             auto* attribute = static_cast<PangoAttribute*>(item->data);
             if (!found && attribute->klass->type == type)
-                found = type == PANGO_ATTR_FONT_FEATURES ? reinterpret_cast<PangoAttrFontFeatures*>(attribute)->features
-                                                         : reinterpret_cast<PangoAttrString*>(attribute)->value;
+                found = type == PANGO_ATTR_FONT_FEATURES
+                    ? reinterpret_cast<PangoAttrFontFeatures*>(attribute)->features
+                    : reinterpret_cast<PangoAttrString*>(attribute)->value;
         }
         g_slist_free_full(attributes, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
         return found;
@@ -61,21 +62,20 @@ namespace {
         // 0.05 × 10 pt at 96 dpi = 0.6667 px → 683 Pango units.
         const Case cases[] = {
             { "body defaults", LabelStyle {}, 13 * 1024, 400, std::nullopt, std::nullopt, std::nullopt },
-            { "caption with tracking",
-                with([](LabelStyle& s) {
-                    s.font = Font::style(Font::Caption);
-                    s.letter_spacing = 0.05;
-                }),
+            { "caption with tracking", with([](LabelStyle& s) {
+                 s.font = Font::style(Font::Caption);
+                 s.letter_spacing = 0.05;
+             }),
                 10 * 1024, 400, int(std::lround(0.05 * 10 * DPI / 72 * 1024)), std::nullopt, std::nullopt },
-            { "headline is semibold", with([](LabelStyle& s) { s.font = Font::style(Font::Headline); }), 13 * 1024,
-                600, std::nullopt, std::nullopt, std::nullopt },
+            { "headline is semibold", with([](LabelStyle& s) { s.font = Font::style(Font::Headline); }),
+                13 * 1024, 600, std::nullopt, std::nullopt, std::nullopt },
             { "an explicit weight wins", with([](LabelStyle& s) {
                  s.font = Font::style(Font::Headline);
                  s.weight = 6;
              }),
                 13 * 1024, 700, std::nullopt, std::nullopt, std::nullopt },
-            { "weight indexes follow Pango's scale", with([](LabelStyle& s) { s.weight = 0; }), 13 * 1024, 200,
-                std::nullopt, std::nullopt, std::nullopt },
+            { "weight indexes follow Pango's scale", with([](LabelStyle& s) { s.weight = 0; }), 13 * 1024,
+                200, std::nullopt, std::nullopt, std::nullopt },
             { "the heaviest weight", with([](LabelStyle& s) { s.weight = 8; }), 13 * 1024, 1000, std::nullopt,
                 std::nullopt, std::nullopt },
             { "small line height is raised to one point", with([](LabelStyle& s) {
@@ -98,8 +98,8 @@ namespace {
                  s.scale = 1.5;
              }),
                 30 * 1024, 400, std::nullopt, std::nullopt, std::nullopt },
-            { "size never below one point", with([](LabelStyle& s) { s.scale = 0.0; }), 1024, 400, std::nullopt,
-                std::nullopt, std::nullopt },
+            { "size never below one point", with([](LabelStyle& s) { s.scale = 0.0; }), 1024, 400,
+                std::nullopt, std::nullopt, std::nullopt },
             { "named family", with([](LabelStyle& s) { s.font = Font::named("Serif", 12); }), 12 * 1024, 400,
                 std::nullopt, std::nullopt, "Serif" },
             { "monospace", with([](LabelStyle& s) { s.monospace = true; }), 13 * 1024, 400, std::nullopt,
@@ -180,12 +180,15 @@ namespace {
         };
         const Case cases[] = {
             { "wrapped, two lines", true, 2, 0, 2, PANGO_ELLIPSIZE_END, GTK_OVERFLOW_HIDDEN },
-            { "wrapped, two lines cut in the middle", true, 2, 2, 2, PANGO_ELLIPSIZE_MIDDLE, GTK_OVERFLOW_HIDDEN },
+            { "wrapped, two lines cut in the middle", true, 2, 2, 2, PANGO_ELLIPSIZE_MIDDLE,
+                GTK_OVERFLOW_HIDDEN },
             { "wrapped, no limit", true, 0, 1, -1, PANGO_ELLIPSIZE_NONE, GTK_OVERFLOW_VISIBLE },
             { "one line cut at the start", false, 0, 1, -1, PANGO_ELLIPSIZE_START, GTK_OVERFLOW_VISIBLE },
             { "never cut", false, 0, 3, -1, PANGO_ELLIPSIZE_NONE, GTK_OVERFLOW_VISIBLE },
-            { "a truncation past the table never cuts", false, 0, 9, -1, PANGO_ELLIPSIZE_NONE, GTK_OVERFLOW_VISIBLE },
-            { "a huge limit is capped", true, 0xffffffffu, 0, G_MAXINT, PANGO_ELLIPSIZE_END, GTK_OVERFLOW_HIDDEN },
+            { "a truncation past the table never cuts", false, 0, 9, -1, PANGO_ELLIPSIZE_NONE,
+                GTK_OVERFLOW_VISIBLE },
+            { "a huge limit is capped", true, 0xffffffffu, 0, G_MAXINT, PANGO_ELLIPSIZE_END,
+                GTK_OVERFLOW_HIDDEN },
         };
         for (const Case& c : cases) {
             GtkWidget* label = gtk_label_new("some text");
@@ -265,7 +268,9 @@ namespace {
         link.start = 5;
         link.end = 10;
         link.attributes.link = "https://example.org/";
-        update(node, zub::pieces::LabelUpdate::styled_text(zub::spec::StyledText { "bold plain", { bold, link }, {} }));
+        update(node,
+            zub::pieces::LabelUpdate::styled_text(
+                zub::spec::StyledText { "bold plain", { bold, link }, {} }));
         EXPECT_TRUE(gtk_label_get_use_markup(label));
         EXPECT_STREQ(gtk_label_get_text(label), "bold plain");
         EXPECT_TRUE(gtk_widget_get_can_target(GTK_WIDGET(label))) << "links need the pointer";
@@ -315,7 +320,8 @@ namespace {
         GtkLabel* label = label_widget(node);
         EXPECT_TRUE(gtk_label_get_use_markup(label));
         EXPECT_STREQ(gtk_label_get_text(label), "Read more");
-        EXPECT_NE(std::string(gtk_label_get_label(label)).find("href=\"https://example.org/\""), std::string::npos);
+        EXPECT_NE(
+            std::string(gtk_label_get_label(label)).find("href=\"https://example.org/\""), std::string::npos);
         EXPECT_TRUE(gtk_widget_get_can_target(GTK_WIDGET(label))) << "links need the pointer";
         EXPECT_TRUE(gtk_label_get_wrap(label));
 

@@ -45,7 +45,10 @@ namespace {
             NodeId node = append(*zub::core::current_root(), kind, std::move(props));
             return { node, widget_for(node) };
         }
-        template <class U> void update(NodeId node, U change) { zub::core::with_tree_update_node(node, std::move(change)); }
+        template <class U> void update(NodeId node, U change)
+        {
+            zub::core::with_tree_update_node(node, std::move(change));
+        }
         template <class T> GtkEventController* controller(GtkWidget* widget, GType type)
         {
             return last_controller_on(widget, type, GTK_PHASE_CAPTURE);
@@ -63,7 +66,8 @@ namespace {
         EXPECT_TRUE(log->events.empty()) << "creation reports nothing";
 
         update(node, zub::pieces::SliderUpdate::with_value(0.5005));
-        EXPECT_DOUBLE_EQ(gtk_range_get_value(GTK_RANGE(slider)), 0.5) << "a change within 0.001 is left alone";
+        EXPECT_DOUBLE_EQ(gtk_range_get_value(GTK_RANGE(slider)), 0.5)
+            << "a change within 0.001 is left alone";
         update(node, zub::pieces::SliderUpdate::with_value(0.502));
         EXPECT_DOUBLE_EQ(gtk_range_get_value(GTK_RANGE(slider)), 0.502);
         EXPECT_TRUE(log->events.empty()) << "the core's own value does not come back";
@@ -74,8 +78,9 @@ namespace {
         ASSERT_TRUE(release && keys);
         g_signal_emit_by_name(release, "released", 1, 0.0, 0.0);
         g_signal_emit_by_name(keys, "key-released", guint(GDK_KEY_Right), guint(0), GdkModifierType(0));
-        ASSERT_EQ(log->kinds(), (std::vector<EventKind> { EventKind::ValueChanged, EventKind::ValueCommitted,
-                                    EventKind::ValueCommitted }));
+        ASSERT_EQ(log->kinds(),
+            (std::vector<EventKind> {
+                EventKind::ValueChanged, EventKind::ValueCommitted, EventKind::ValueCommitted }));
         EXPECT_EQ(log->events[0].first, node.key());
         EXPECT_EQ(log->events[1].second.as<zub::core::payload::Real>()->value, 0.75);
 

@@ -17,7 +17,8 @@ namespace {
     {
         if (GTK_IS_LABEL(widget))
             out.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
             collect_labels(child, out);
     }
 
@@ -42,7 +43,8 @@ namespace {
                 append(cell, "zub.label", zub::spec::LabelProps { "Row " + std::to_string(index) });
                 return zub::core::RowContent {};
             };
-            zub::core::with_tree([&](zub::core::NativeTree& tree) { tree.mount_list(list, std::move(spec)); });
+            zub::core::with_tree(
+                [&](zub::core::NativeTree& tree) { tree.mount_list(list, std::move(spec)); });
         }
         std::vector<std::string> shown_rows()
         {
@@ -93,14 +95,18 @@ namespace {
             SCOPED_TRACE(c.name);
             rows = c.rows_after;
             zub::core::with_tree([&](zub::core::NativeTree& tree) {
-                tree.update_node(list, zub::core::PropsValue::make(zub::core::ListUpdate {
-                                             zub::core::ListUpdate::Tag::Changes, c.ops }), false);
+                tree.update_node(list,
+                    zub::core::PropsValue::make(
+                        zub::core::ListUpdate { zub::core::ListUpdate::Tag::Changes, c.ops }),
+                    false);
             });
             EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), c.rows_after);
         }
         rows = 5;
         zub::core::with_tree([&](zub::core::NativeTree& tree) {
-            tree.update_node(list, zub::core::PropsValue::make(zub::core::ListUpdate { zub::core::ListUpdate::Tag::Reload }), false);
+            tree.update_node(list,
+                zub::core::PropsValue::make(zub::core::ListUpdate { zub::core::ListUpdate::Tag::Reload }),
+                false);
         });
         EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), 5u);
         ASSERT_TRUE(run_until([&] { return shown_rows().size() == 5; }));
@@ -116,8 +122,10 @@ namespace {
         auto sink = record_events();
 
         zub::core::with_tree([&](zub::core::NativeTree& tree) {
-            tree.update_node(list, zub::core::PropsValue::make(zub::core::ListUpdate {
-                                         zub::core::ListUpdate::Tag::Select, {}, 0, 0.0, 0, { 2 } }), false);
+            tree.update_node(list,
+                zub::core::PropsValue::make(
+                    zub::core::ListUpdate { zub::core::ListUpdate::Tag::Select, {}, 0, 0.0, 0, { 2 } }),
+                false);
         });
         ASSERT_TRUE(run_until([&] { return gtk_single_selection_get_selected(record->selection) == 2; }));
         EXPECT_TRUE(sink->events.empty());

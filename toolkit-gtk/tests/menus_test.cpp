@@ -83,11 +83,13 @@ namespace {
 
         GMenuModel* first = section(model, 0);
         ASSERT_EQ(g_menu_model_get_n_items(first), 1);
-        EXPECT_EQ(attribute(first, 0, "label"), "Copy") << "a standard command without a title takes its label";
+        EXPECT_EQ(attribute(first, 0, "label"), "Copy")
+            << "a standard command without a title takes its label";
         EXPECT_EQ(attribute(first, 0, "action"), "clipboard.copy");
 
         GMenuModel* second = section(model, 1);
-        ASSERT_EQ(g_menu_model_get_n_items(second), 3) << "a role without a GTK action and without handler is left out";
+        ASSERT_EQ(g_menu_model_get_n_items(second), 3)
+            << "a role without a GTK action and without handler is left out";
         EXPECT_EQ(attribute(second, 0, "action"), "zubmenu.a7");
         EXPECT_EQ(attribute(second, 1, "action"), "zubmenu.a9");
         GMenuModel* more = g_menu_model_get_item_link(second, 2, G_MENU_LINK_SUBMENU);
@@ -130,7 +132,8 @@ namespace {
     std::vector<GtkWidget*> popovers_of(GtkWidget* widget)
     {
         std::vector<GtkWidget*> found;
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
             if (GTK_IS_POPOVER_MENU(child))
                 found.push_back(child);
         return found;

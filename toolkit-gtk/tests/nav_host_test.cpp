@@ -30,7 +30,10 @@ namespace {
             return append(parent, "zub.nav_page", zub::spec::NavPageProps { std::move(title), pane });
         }
         std::shared_ptr<NavHost> record(NodeId node) { return nav_host(widget_for(node)); }
-        void change(NodeId node, NavHostChange change) { zub::core::with_tree_update_node(node, std::move(change)); }
+        void change(NodeId node, NavHostChange change)
+        {
+            zub::core::with_tree_update_node(node, std::move(change));
+        }
     };
 
     TEST(NavHostRules, StackPageNamesAndTheDetailWidthWithoutAnAllocation)
@@ -39,9 +42,10 @@ namespace {
             const char* name;
             std::optional<uint64_t> index;
         };
-        for (NameCase c : { NameCase { "p1", 0 }, NameCase { "p3", 2 }, NameCase { "p+3", 2 }, NameCase { "p007", 6 },
-                 NameCase { "p0", std::nullopt }, NameCase { "p", std::nullopt }, NameCase { "p+", std::nullopt },
-                 NameCase { "px", std::nullopt }, NameCase { "p1x", std::nullopt }, NameCase { "p-1", std::nullopt },
+        for (NameCase c : { NameCase { "p1", 0 }, NameCase { "p3", 2 }, NameCase { "p+3", 2 },
+                 NameCase { "p007", 6 }, NameCase { "p0", std::nullopt }, NameCase { "p", std::nullopt },
+                 NameCase { "p+", std::nullopt }, NameCase { "px", std::nullopt },
+                 NameCase { "p1x", std::nullopt }, NameCase { "p-1", std::nullopt },
                  NameCase { "q1", std::nullopt }, NameCase { "p18446744073709551616", std::nullopt },
                  NameCase { "p18446744073709551615", std::numeric_limits<uint64_t>::max() - 1 } }) {
             SCOPED_TRACE(c.name);
@@ -126,8 +130,10 @@ namespace {
         EXPECT_EQ(gtk_widget_get_parent(widget_for(sidebar)), split.cells[0].get());
         EXPECT_EQ(gtk_widget_get_parent(widget_for(middle)), split.cells[1].get());
         EXPECT_EQ(gtk_widget_get_parent(widget_for(detail)), split.cells[2].get());
-        EXPECT_EQ(gtk_widget_get_parent(widget_for(unknown)), split.cells[2].get()) << "an unknown pane is the detail";
-        EXPECT_EQ(nav_host_children_in_slot(widget_for(node), 2), (std::vector<uint64_t> { detail.key(), unknown.key() }));
+        EXPECT_EQ(gtk_widget_get_parent(widget_for(unknown)), split.cells[2].get())
+            << "an unknown pane is the detail";
+        EXPECT_EQ(nav_host_children_in_slot(widget_for(node), 2),
+            (std::vector<uint64_t> { detail.key(), unknown.key() }));
         EXPECT_EQ(nav_host_children_in_slot(widget_for(node), 0), (std::vector<uint64_t> { sidebar.key() }));
 
         gtk_widget_set_size_request(widget_for(node), 1000, 500);
@@ -237,7 +243,8 @@ namespace {
         EXPECT_TRUE(sink->of_kind(EventKind::Selected).empty());
 
         const uint64_t menu = 4242;
-        ASSERT_TRUE(nav_host_take_menu(widget_for(node), menu, { "Inbox", "Sent", "Drafts" }, { "mail-symbolic" }));
+        ASSERT_TRUE(
+            nav_host_take_menu(widget_for(node), menu, { "Inbox", "Sent", "Drafts" }, { "mail-symbolic" }));
         AdwViewStackPage* first = adw_view_stack_get_page(stack, nav->children[1].page.get());
         AdwViewStackPage* third = adw_view_stack_get_page(stack, nav->children[3].page.get());
         EXPECT_STREQ(adw_view_stack_page_get_title(first), "Inbox");
@@ -284,7 +291,8 @@ namespace {
         NodeId details = page(node, "Details");
         ASSERT_EQ(nav->children.size(), 2u);
         EXPECT_EQ(nav->children[0].page.get(), widget_for(start)) << "the first page stands alone";
-        std::optional<WidgetRef> wrapper = nav_registries().page_wrappers.get(widget_key(widget_for(details)));
+        std::optional<WidgetRef> wrapper
+            = nav_registries().page_wrappers.get(widget_key(widget_for(details)));
         ASSERT_TRUE(wrapper);
         EXPECT_EQ(gtk_widget_get_parent(widget_for(details)), wrapper->get());
         EXPECT_FALSE(nav_registries().page_wrappers.contains(widget_key(widget_for(start))));
@@ -343,7 +351,8 @@ namespace {
         page(node, "Start");
         NodeId details = page(node, "Details");
         gtk_widget_set_size_request(widget_for(node), 500, 400);
-        std::optional<WidgetRef> wrapper = nav_registries().page_wrappers.get(widget_key(widget_for(details)));
+        std::optional<WidgetRef> wrapper
+            = nav_registries().page_wrappers.get(widget_key(widget_for(details)));
         ASSERT_TRUE(wrapper);
         ASSERT_TRUE(run_until([&] { return gtk_widget_get_height(wrapper->get()) > 0; }));
         run_pending();

@@ -26,19 +26,30 @@ namespace {
 
     class NavMenuTest : public GtkTreeFixture {
     protected:
-        NodeId menu(std::vector<NavMenuItem> items, std::optional<uint32_t> selected, std::optional<NodeId> parent = {})
+        NodeId menu(std::vector<NavMenuItem> items, std::optional<uint32_t> selected,
+            std::optional<NodeId> parent = {})
         {
-            return append(parent.value_or(root()), "zub.nav_menu", zub::spec::NavMenuProps { std::move(items), selected });
+            return append(parent.value_or(root()), "zub.nav_menu",
+                zub::spec::NavMenuProps { std::move(items), selected });
         }
         GtkListBox* list(NodeId node) { return nav_menu_record(widget_for(node))->list; }
-        GtkWidget* row(NodeId node, int index) { return GTK_WIDGET(gtk_list_box_get_row_at_index(list(node), index)); }
-        GtkWidget* content(NodeId node, int index) { return gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row(node, index))); }
+        GtkWidget* row(NodeId node, int index)
+        {
+            return GTK_WIDGET(gtk_list_box_get_row_at_index(list(node), index));
+        }
+        GtkWidget* content(NodeId node, int index)
+        {
+            return gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row(node, index)));
+        }
         int selected_index(NodeId node)
         {
             GtkListBoxRow* selected = gtk_list_box_get_selected_row(list(node));
             return selected ? gtk_list_box_row_get_index(selected) : -1;
         }
-        void change(NodeId node, NavMenuChange change) { zub::core::with_tree_update_node(node, std::move(change)); }
+        void change(NodeId node, NavMenuChange change)
+        {
+            zub::core::with_tree_update_node(node, std::move(change));
+        }
     };
 
     TEST_F(NavMenuTest, RowsShowTheItemsAndOnlyTheUsersChoiceIsReported)
@@ -90,13 +101,16 @@ namespace {
         g_object_ref(second); // to tell a rebuilt row from the old one
 
         // An empty list of changed rows touches no row, though the items differ.
-        change(node, NavMenuChange { NavMenuChange::Tag::Items, { item("A"), item("B"), item("C") }, std::vector<uint32_t> {}, 1 });
+        change(node,
+            NavMenuChange { NavMenuChange::Tag::Items, { item("A"), item("B"), item("C") },
+                std::vector<uint32_t> {}, 1 });
         EXPECT_EQ(row(node, 1), second);
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(content(node, 1))), "Two");
 
         // A plain row's new title goes into its label; the selection stays.
         change(node,
-            NavMenuChange { NavMenuChange::Tag::Items, { item("One"), item("Second"), item("Three") }, std::vector<uint32_t> { 1 }, 1 });
+            NavMenuChange { NavMenuChange::Tag::Items, { item("One"), item("Second"), item("Three") },
+                std::vector<uint32_t> { 1 }, 1 });
         EXPECT_EQ(row(node, 1), second);
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(content(node, 1))), "Second");
         EXPECT_EQ(selected_index(node), 1);
@@ -104,8 +118,9 @@ namespace {
         // A badge needs a rich row: the list is rebuilt and the change's selection applied.
         NavMenuItem badged = item("Second");
         badged.badge = "4";
-        change(node, NavMenuChange { NavMenuChange::Tag::Items, { item("One"), badged, item("Three"), item("Four") },
-                         std::vector<uint32_t> { 1 }, 2 });
+        change(node,
+            NavMenuChange { NavMenuChange::Tag::Items, { item("One"), badged, item("Three"), item("Four") },
+                std::vector<uint32_t> { 1 }, 2 });
         EXPECT_EQ(gtk_widget_get_parent(second), nullptr) << "the old row is gone";
         g_object_unref(second);
         EXPECT_TRUE(GTK_IS_BOX(content(node, 1)));
@@ -113,7 +128,9 @@ namespace {
         EXPECT_EQ(selected_index(node), 2);
 
         // A changed index past the items rebuilds too; no selection clears it.
-        change(node, NavMenuChange { NavMenuChange::Tag::Items, { item("Only") }, std::vector<uint32_t> { 5 }, std::nullopt });
+        change(node,
+            NavMenuChange {
+                NavMenuChange::Tag::Items, { item("Only") }, std::vector<uint32_t> { 5 }, std::nullopt });
         EXPECT_EQ(nav_menu_row_count(widget_for(node)), 1u);
         EXPECT_EQ(selected_index(node), -1);
         EXPECT_TRUE(sink->of_kind(EventKind::Selected).empty())
@@ -123,7 +140,8 @@ namespace {
 
     TEST_F(NavMenuTest, SectionTitlesHeadTheRowsThatStartThem)
     {
-        NodeId node = menu({ item("Songs", "Library"), item("Albums"), item("Settings", "Other") }, std::nullopt);
+        NodeId node
+            = menu({ item("Songs", "Library"), item("Albums"), item("Settings", "Other") }, std::nullopt);
         run_pending();
         auto header_text = [&](int index) -> std::string {
             GtkWidget* header = gtk_list_box_row_get_header(GTK_LIST_BOX_ROW(row(node, index)));
@@ -133,7 +151,9 @@ namespace {
         EXPECT_EQ(header_text(1), "");
         EXPECT_EQ(header_text(2), "Other");
 
-        change(node, NavMenuChange { NavMenuChange::Tag::Items, { item("Songs"), item("Albums", "Mine"), item("Settings") }, std::nullopt, {} });
+        change(node,
+            NavMenuChange { NavMenuChange::Tag::Items,
+                { item("Songs"), item("Albums", "Mine"), item("Settings") }, std::nullopt, {} });
         run_pending();
         EXPECT_EQ(header_text(0), "");
         EXPECT_EQ(header_text(1), "Mine");
@@ -155,7 +175,8 @@ namespace {
         AdwViewStack* stack = ADW_VIEW_STACK(nav->stack.get());
         AdwViewStackPage* films = adw_view_stack_get_page(stack, nav->children[2].page.get());
         EXPECT_STREQ(adw_view_stack_page_get_title(films), "Films");
-        EXPECT_STREQ(adw_view_stack_page_get_icon_name(adw_view_stack_get_page(stack, nav->children[1].page.get())),
+        EXPECT_STREQ(
+            adw_view_stack_page_get_icon_name(adw_view_stack_get_page(stack, nav->children[1].page.get())),
             "audio-x-generic-symbolic");
 
         // The switcher's choice goes to the menu's node.
@@ -165,7 +186,8 @@ namespace {
         EXPECT_EQ(sink->of_kind(EventKind::Selected)[0].second, NativeEvent::selected(1));
 
         // New titles reach the host's pages through the menu's parent.
-        change(node, NavMenuChange { NavMenuChange::Tag::Items, { item("Songs"), item("Movies") }, std::nullopt, 0 });
+        change(node,
+            NavMenuChange { NavMenuChange::Tag::Items, { item("Songs"), item("Movies") }, std::nullopt, 0 });
         EXPECT_STREQ(adw_view_stack_page_get_title(films), "Movies");
         EXPECT_EQ(nav->titles, (std::vector<std::string> { "Songs", "Movies" }));
         (void)first;
@@ -175,7 +197,8 @@ namespace {
         GtkToolkit toolkit;
         zub::core::NativeView loose = toolkit.create_widget(
             "zub.nav_menu", PropsValue::make(zub::spec::NavMenuProps { { item("X") }, std::nullopt }), 99);
-        zub::core::PropsValue update = PropsValue::make(NavMenuChange { NavMenuChange::Tag::Items, { item("Y") }, std::nullopt, {} });
+        zub::core::PropsValue update
+            = PropsValue::make(NavMenuChange { NavMenuChange::Tag::Items, { item("Y") }, std::nullopt, {} });
         EXPECT_TRUE(nav_menu_update(widget_of(loose), update));
         std::optional<NavMenuLink> link = nav_menu_link(widget_of(loose));
         ASSERT_TRUE(link);

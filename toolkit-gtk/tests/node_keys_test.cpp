@@ -32,7 +32,8 @@ namespace {
         const KeyboardKey seven = KeyboardKey::of_character(U'7');
         const Case cases[] = {
             { "text: a letter types itself", GDK_KEY_a, 0, true, key(a, "a", 0) },
-            { "text: a shifted letter", GDK_KEY_A, SHIFT, true, key(KeyboardKey::of_character(U'A'), "A", SHIFT) },
+            { "text: a shifted letter", GDK_KEY_A, SHIFT, true,
+                key(KeyboardKey::of_character(U'A'), "A", SHIFT) },
             { "text: an accented letter in UTF-8", GDK_KEY_eacute, 0, true,
                 key(KeyboardKey::of_character(U'\u00e9'), "\u00e9", 0) },
             { "text: control types nothing", GDK_KEY_a, CONTROL, true, key(a, std::nullopt, CONTROL) },
@@ -45,7 +46,8 @@ namespace {
             { "handler only: keypad down", GDK_KEY_KP_Down, 0, false,
                 key(KeyboardKey::of(Tag::ArrowDown), std::nullopt, 0) },
             { "handler only: a digit without text", GDK_KEY_7, 0, false, key(seven, std::nullopt, 0) },
-            { "handler only: a shifted keypad digit", GDK_KEY_KP_7, SHIFT, false, key(seven, std::nullopt, SHIFT) },
+            { "handler only: a shifted keypad digit", GDK_KEY_KP_7, SHIFT, false,
+                key(seven, std::nullopt, SHIFT) },
             { "handler only: a digit with control", GDK_KEY_7, CONTROL, false, std::nullopt },
             { "handler only: a digit with alt", GDK_KEY_7, ALT, false, std::nullopt },
             { "handler only: a letter", GDK_KEY_a, 0, false, std::nullopt },
@@ -111,13 +113,15 @@ namespace {
             return last_controller_on(widget, GTK_TYPE_EVENT_CONTROLLER_KEY, phase);
         }
         // Sends a press as GTK does and answers whether a handler took it.
-        static bool press(GtkEventController* keys, guint keyval, guint keycode, GdkModifierType state = GdkModifierType(0))
+        static bool press(
+            GtkEventController* keys, guint keyval, guint keycode, GdkModifierType state = GdkModifierType(0))
         {
             gboolean handled = FALSE;
             g_signal_emit_by_name(keys, "key-pressed", keyval, keycode, state, &handled);
             return handled;
         }
-        static void release(GtkEventController* keys, guint keyval, guint keycode, GdkModifierType state = GdkModifierType(0))
+        static void release(
+            GtkEventController* keys, guint keyval, guint keycode, GdkModifierType state = GdkModifierType(0))
         {
             g_signal_emit_by_name(keys, "key-released", keyval, keycode, state);
         }
@@ -174,8 +178,9 @@ namespace {
 
         using Keys = std::vector<std::pair<uint64_t, KeyPayload>>;
         const uint64_t k = node.key();
-        EXPECT_EQ(log->keys, (Keys { { k, { std::nullopt, up, 0, 0 } }, { k, { std::nullopt, up, 1, 0 } },
-                                 { k, { std::nullopt, digit, 0, 1 } }, { k, { std::nullopt, up, 2, 2 | 8 } } }))
+        EXPECT_EQ(log->keys,
+            (Keys { { k, { std::nullopt, up, 0, 0 } }, { k, { std::nullopt, up, 1, 0 } },
+                { k, { std::nullopt, digit, 0, 1 } }, { k, { std::nullopt, up, 2, 2 | 8 } } }))
             << "undelivered presses give no release; a release is delivered once";
 
         // A key held while the focus moves away gets no release.
@@ -198,7 +203,8 @@ namespace {
     {
         auto log = std::make_shared<KeyLog>();
         install_event_sink(log);
-        NodeId node = append(*zub::core::current_root(), "zub.text_field", zub::spec::TextFieldProps { "typed" });
+        NodeId node
+            = append(*zub::core::current_root(), "zub.text_field", zub::spec::TextFieldProps { "typed" });
         GtkWidget* field = widget_for(node);
         GtkEventController* keys = key_controller(field, GTK_PHASE_CAPTURE);
         ASSERT_TRUE(keys);
@@ -234,9 +240,10 @@ namespace {
         release(keys, GDK_KEY_Down, 116);
         using Keys = std::vector<std::pair<uint64_t, KeyPayload>>;
         const uint64_t k = node.key();
-        EXPECT_EQ(log->keys, (Keys { { k, { std::nullopt, escape, 0, 0 } }, { k, { std::nullopt, escape, 1, 0 } },
-                                 { k, { std::nullopt, escape, 2, 0 } }, { k, { std::nullopt, up, 0, 0 } },
-                                 { k, { std::nullopt, down, 0, 0 } }, { k, { std::nullopt, down, 2, 0 } } }));
+        EXPECT_EQ(log->keys,
+            (Keys { { k, { std::nullopt, escape, 0, 0 } }, { k, { std::nullopt, escape, 1, 0 } },
+                { k, { std::nullopt, escape, 2, 0 } }, { k, { std::nullopt, up, 0, 0 } },
+                { k, { std::nullopt, down, 0, 0 } }, { k, { std::nullopt, down, 2, 0 } } }));
         EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(field)), "typed");
     }
 
@@ -258,7 +265,8 @@ namespace {
         };
         const Case cases[] = {
             { "one character is its key", true, true, "\u00e9", KeyPayload { "\u00e9", 0xe9, 0, 0 } },
-            { "a composition of two is other text", true, true, "\u304b\u306a", KeyPayload { "\u304b\u306a", 0, 0, 0 } },
+            { "a composition of two is other text", true, true, "\u304b\u306a",
+                KeyPayload { "\u304b\u306a", 0, 0, 0 } },
             { "empty text gives nothing", true, true, "", std::nullopt },
             { "a node with only a key handler types nothing", true, false, "x", std::nullopt },
             { "a node without a handler types nothing", false, false, "x", std::nullopt },

@@ -22,7 +22,8 @@ namespace {
     {
         if (GTK_IS_LABEL(widget) && gtk_widget_get_mapped(widget))
             out.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
             collect_labels(child, out);
     }
 
@@ -38,8 +39,8 @@ namespace {
     class OutlineViewTest : public GtkTreeFixture {
     protected:
         // Roots 1 and 2; 1 holds 10 and 11; 11 holds 110; 2 is inert.
-        std::map<std::optional<uint64_t>, std::vector<uint64_t>> children {
-            { std::nullopt, { 1, 2 } }, { 1, { 10, 11 } }, { 11, { 110 } } };
+        std::map<std::optional<uint64_t>, std::vector<uint64_t>> children { { std::nullopt, { 1, 2 } },
+            { 1, { 10, 11 } }, { 11, { 110 } } };
         NodeId outline;
 
         NodeId make(bool multiple = false)
@@ -55,14 +56,17 @@ namespace {
                 auto found = children.find(parent);
                 return found == children.end() ? uint64_t(0) : uint64_t(found->second.size());
             };
-            source.child_at = [this](std::optional<uint64_t> parent, uint64_t index) { return children.at(parent).at(index); };
+            source.child_at = [this](std::optional<uint64_t> parent, uint64_t index) {
+                return children.at(parent).at(index);
+            };
             source.has_children = [this](uint64_t key) { return children.count(key) != 0; };
             source.is_unselectable = [](uint64_t key) { return key == 2; };
             source.build_row = [this](uint64_t key, NodeId cell) {
                 append(cell, "zub.label", zub::spec::LabelProps { "Row " + std::to_string(key) });
                 return zub::core::RowContent {};
             };
-            zub::core::with_tree([&](zub::core::NativeTree& tree) { tree.mount_tree(outline, std::move(source)); });
+            zub::core::with_tree(
+                [&](zub::core::NativeTree& tree) { tree.mount_tree(outline, std::move(source)); });
             ASSERT_TRUE(run_until([&] { return record()->model != nullptr; }));
         }
         std::shared_ptr<OutlineRecord> record() { return outline_record(widget_for(outline)); }
@@ -80,7 +84,10 @@ namespace {
             }
             return keys;
         }
-        void core(zub::core::TreeUpdate update) { zub::core::with_tree_update_node(outline, std::move(update)); }
+        void core(zub::core::TreeUpdate update)
+        {
+            zub::core::with_tree_update_node(outline, std::move(update));
+        }
     };
 
     TEST(OutlineRules, RowKeysAndScrollOffsets)
@@ -92,8 +99,8 @@ namespace {
         for (KeyCase c : { KeyCase { "0", 0 }, KeyCase { "42", 42 }, KeyCase { "+7", 7 },
                  KeyCase { "18446744073709551615", std::numeric_limits<uint64_t>::max() },
                  KeyCase { "18446744073709551616", std::nullopt }, KeyCase { "", std::nullopt },
-                 KeyCase { "+", std::nullopt }, KeyCase { "-1", std::nullopt }, KeyCase { "1 ", std::nullopt },
-                 KeyCase { "0x10", std::nullopt } }) {
+                 KeyCase { "+", std::nullopt }, KeyCase { "-1", std::nullopt },
+                 KeyCase { "1 ", std::nullopt }, KeyCase { "0x10", std::nullopt } }) {
             SCOPED_TRACE(c.text);
             EXPECT_EQ(parse_row_key(c.text), c.key);
         }
@@ -180,7 +187,8 @@ namespace {
             auto sink = record_events();
             make(c.multiple);
             mount();
-            ASSERT_FALSE(gtk_selection_model_is_selected(record()->selection, 0)) << "nothing is selected at the mount";
+            ASSERT_FALSE(gtk_selection_model_is_selected(record()->selection, 0))
+                << "nothing is selected at the mount";
             gtk_selection_model_select_item(record()->selection, 0, TRUE);
             EXPECT_EQ(sink->of_kind(EventKind::SelectionChanged),
                 (std::vector<std::pair<uint64_t, NativeEvent>> { { outline.key(), selection({ 1 }) } }));
@@ -226,7 +234,8 @@ namespace {
             std::function<void(GtkWidget*)> walk = [&](GtkWidget* at) {
                 if (GTK_IS_LABEL(at))
                     texts.emplace_back(gtk_label_get_text(GTK_LABEL(at)));
-                for (GtkWidget* child = gtk_widget_get_first_child(at); child; child = gtk_widget_get_next_sibling(child))
+                for (GtkWidget* child = gtk_widget_get_first_child(at); child;
+                     child = gtk_widget_get_next_sibling(child))
                     walk(child);
             };
             walk(widget);
@@ -234,7 +243,8 @@ namespace {
         };
         auto images = [](GtkWidget* widget) {
             int count = 0;
-            for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+            for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+                 child = gtk_widget_get_next_sibling(child))
                 count += GTK_IS_IMAGE(child) ? 1 : 0;
             return count;
         };
@@ -246,7 +256,8 @@ namespace {
         EXPECT_EQ(images(row), 2) << "the icon and the check mark";
         EXPECT_EQ(list_items().get(widget_key(row))->title, "Wi-Fi");
 
-        zub::core::with_tree_update_node(node, zub::spec::ListItemProps { "Bluetooth", "", "", "", std::nullopt });
+        zub::core::with_tree_update_node(
+            node, zub::spec::ListItemProps { "Bluetooth", "", "", "", std::nullopt });
         EXPECT_EQ(labels(row), (std::vector<std::string> { "Bluetooth" }));
         EXPECT_EQ(images(row), 0);
         EXPECT_EQ(list_items().get(widget_key(row))->title, "Bluetooth");

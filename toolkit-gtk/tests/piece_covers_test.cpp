@@ -13,11 +13,11 @@
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/signal.hpp>
 
+#include "../src/content_size.hpp"
+#include "../src/piece_covers.hpp"
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 #include "pixels.hpp"
-#include "../src/content_size.hpp"
-#include "../src/piece_covers.hpp"
 
 namespace zub::gtk {
 namespace {
@@ -39,7 +39,10 @@ namespace {
             seen.deliver(key, event);
             core->deliver(key, std::move(event));
         }
-        std::vector<std::pair<uint64_t, NativeEvent>> of_kind(EventKind kind) const { return seen.of_kind(kind); }
+        std::vector<std::pair<uint64_t, NativeEvent>> of_kind(EventKind kind) const
+        {
+            return seen.of_kind(kind);
+        }
         void clear() { seen.events.clear(); }
     };
 
@@ -183,7 +186,8 @@ namespace {
         using zub::spec::Color;
         using zub::spec::GradientStop;
         using zub::spec::Paint;
-        const std::vector<GradientStop> red_to_blue { { 0.0, Color::rgba(1, 0, 0) }, { 1.0, Color::rgba(0, 0, 1) } };
+        const std::vector<GradientStop> red_to_blue { { 0.0, Color::rgba(1, 0, 0) },
+            { 1.0, Color::rgba(0, 0, 1) } };
         auto with_fill = [](Paint paint) {
             pieces::DecorationProps style;
             style.fill = std::move(paint);
@@ -205,26 +209,33 @@ namespace {
         const Case cases[] = {
             { "solid colour", with_fill(Paint::solid(Color::rgba(1, 0, 0))), true, 0, 0,
                 "background-color: rgba(255, 0, 0, 1);" },
-            { "top-to-bottom gradient on a sized box", with_fill(Paint::linear(red_to_blue, 0, 0, 0, 1)), true, 100, 50,
-                "background-image: linear-gradient(180.0000deg, rgba(255, 0, 0, 1) 0.0000%, rgba(0, 0, 255, 1) "
+            { "top-to-bottom gradient on a sized box", with_fill(Paint::linear(red_to_blue, 0, 0, 0, 1)),
+                true, 100, 50,
+                "background-image: linear-gradient(180.0000deg, rgba(255, 0, 0, 1) 0.0000%, rgba(0, 0, 255, "
+                "1) "
                 "100.0000%);" },
-            { "gradient from the centre to the right edge", with_fill(Paint::linear(red_to_blue, 0.5, 0.5, 1, 0.5)),
-                true, 200, 100,
-                "background-image: linear-gradient(90.0000deg, rgba(255, 0, 0, 1) 50.0000%, rgba(0, 0, 255, 1) "
+            { "gradient from the centre to the right edge",
+                with_fill(Paint::linear(red_to_blue, 0.5, 0.5, 1, 0.5)), true, 200, 100,
+                "background-image: linear-gradient(90.0000deg, rgba(255, 0, 0, 1) 50.0000%, rgba(0, 0, 255, "
+                "1) "
                 "100.0000%);" },
             { "gradient without stops", with_fill(Paint::linear({}, 0, 0, 1, 1)), true, 10, 10,
                 "background-image: linear-gradient(rgba(0, 0, 0, 0), rgba(0, 0, 0, 0));" },
-            { "gradient whose ends coincide: its last colour", with_fill(Paint::linear(red_to_blue, 0.3, 0.3, 0.3, 0.3)),
-                true, 10, 10, "background-image: linear-gradient(rgba(0, 0, 255, 1), rgba(0, 0, 255, 1));" },
+            { "gradient whose ends coincide: its last colour",
+                with_fill(Paint::linear(red_to_blue, 0.3, 0.3, 0.3, 0.3)), true, 10, 10,
+                "background-image: linear-gradient(rgba(0, 0, 255, 1), rgba(0, 0, 255, 1));" },
             { "radial gradient", with_fill(Paint::radial(red_to_blue, 0.5, 0.25, 0.5)), true, 0, 0,
-                "background-image: radial-gradient(ellipse 50.0000% 50.0000% at 50.0000% 25.0000%, rgba(255, 0, 0, 1) "
+                "background-image: radial-gradient(ellipse 50.0000% 50.0000% at 50.0000% 25.0000%, rgba(255, "
+                "0, 0, 1) "
                 "0.0000%, rgba(0, 0, 255, 1) 100.0000%);" },
             { "conic gradient without stops", with_fill(Paint::conic({}, 0.5, 0.5, 0)), true, 0, 0,
                 "background-image: none;" },
-            { "rounded top-left and bottom-right corners", corners, true, 0, 0, "border-radius: 8px 0px 8px 0px;" },
+            { "rounded top-left and bottom-right corners", corners, true, 0, 0,
+                "border-radius: 8px 0px 8px 0px;" },
             { "shadow (negative blur as 0) and the border as an inset shadow", shadowed, true, 0, 0,
                 "box-shadow: 1px 2px 0px rgba(0, 0, 0, 0.5), inset 0 0 0 2px rgba(0, 255, 0, 1);" },
-            { "a border the widget paints itself", shadowed, false, 0, 0, "box-shadow: 1px 2px 0px rgba(0, 0, 0, 0.5);" },
+            { "a border the widget paints itself", shadowed, false, 0, 0,
+                "box-shadow: 1px 2px 0px rgba(0, 0, 0, 0.5);" },
             { "nothing", pieces::DecorationProps {}, true, 0, 0, "" },
         };
         for (const Case& c : cases)
@@ -270,7 +281,8 @@ namespace {
         EXPECT_EQ(gtk_widget_get_parent(widget), content);
         EXPECT_EQ(log->of_kind(EventKind::Resized).size(), 1u);
         int in_root = 0;
-        for (GtkWidget* child = gtk_widget_get_first_child(content); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(content); child;
+             child = gtk_widget_get_next_sibling(child))
             in_root += child == widget ? 1 : 0;
         EXPECT_EQ(in_root, 1);
         EXPECT_EQ(gtk_widget_get_last_child(content), widget) << "the cover lies over everything else";
@@ -322,7 +334,8 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             auto key = zub::reactive::Signal<Key>::create_in(std::nullopt, page);
-            NodeId cover = build(pieces::Cover(key, content_builder()).style(c.kind, c.variant).option(c.option), holder());
+            NodeId cover = build(
+                pieces::Cover(key, content_builder()).style(c.kind, c.variant).option(c.option), holder());
             GtkWidget* widget = widget_for(cover);
             EXPECT_EQ(container_registries().sheet_covers.contains(widget_key(widget)), c.lower_half);
             EXPECT_EQ(container_registries().escape_covers.contains(widget_key(widget)), c.escape);
@@ -364,14 +377,16 @@ namespace {
             return answer;
         });
         // What a context menu's cover answers: nothing drawn behind the panel.
-        auto clear = std::make_shared<const Backdrop>([](const std::string&, double, double) { return pieces::CoverBackdrop {}; });
+        auto clear = std::make_shared<const Backdrop>(
+            [](const std::string&, double, double) { return pieces::CoverBackdrop {}; });
 
         auto red_key = zub::reactive::Signal<Key>::create_in(std::nullopt, page);
         auto clear_key = zub::reactive::Signal<Key>::create_in(std::nullopt, page);
         GtkWidget* plain = widget_for(build(pieces::Cover(presented, content_builder()), holder()));
         NodeId painted_node = build(pieces::Cover(red_key, content_builder()).backdrop(red), holder());
         GtkWidget* painted = widget_for(painted_node);
-        GtkWidget* bare = widget_for(build(pieces::Cover(clear_key, content_builder()).backdrop(clear), holder()));
+        GtkWidget* bare
+            = widget_for(build(pieces::Cover(clear_key, content_builder()).backdrop(clear), holder()));
         set("a");
         red_key.set(std::string("b"));
         clear_key.set(std::string("c"));
@@ -382,7 +397,8 @@ namespace {
         EXPECT_FALSE(gtk_widget_has_css_class(painted, "background"));
         EXPECT_FALSE(gtk_widget_has_css_class(bare, "background"));
         int x = gtk_widget_get_width(area) - 4, y = gtk_widget_get_height(area) - 4;
-        ASSERT_TRUE(run_until([&] { return gtk_widget_get_width(painted) > x && gtk_widget_get_height(plain) > y; }));
+        ASSERT_TRUE(
+            run_until([&] { return gtk_widget_get_width(painted) > x && gtk_widget_get_height(plain) > y; }));
         EXPECT_EQ(pixel(painted, x, y), 0xffff0000u);
         EXPECT_EQ(pixel(bare, x, y) >> 24, 0u) << "transparent";
         uint32_t window_background = pixel(plain, x, y);
@@ -404,7 +420,9 @@ namespace {
         watch_content_size(content, root().key(), width, height);
         NodeId cover = build(pieces::Cover(presented, content_builder()), holder());
         NodeId sheet = append(root(), "zub.cover", zub::core::CoverProps { 1, 0, 0 });
-        NodeId hidden = build(pieces::Cover(zub::reactive::Signal<Key>::create_in(std::nullopt, page), content_builder()), holder());
+        NodeId hidden = build(
+            pieces::Cover(zub::reactive::Signal<Key>::create_in(std::nullopt, page), content_builder()),
+            holder());
         set("shown");
         ASSERT_TRUE(run_until([&] { return !log->of_kind(EventKind::Resized).empty(); }));
         run_pending();
@@ -427,14 +445,17 @@ namespace {
             EXPECT_EQ(event.as<zub::core::payload::Point>()->x, double(new_width));
             heights[key] = event.as<zub::core::payload::Point>()->y;
         }
-        EXPECT_EQ(heights, (std::map<uint64_t, double> { { cover.key(), double(new_height) },
-                               { sheet.key(), double(new_height / 2) } }))
+        EXPECT_EQ(heights,
+            (std::map<uint64_t, double> {
+                { cover.key(), double(new_height) }, { sheet.key(), double(new_height / 2) } }))
             << "every shown cover, and only those";
         EXPECT_FALSE(heights.count(hidden.key()));
         EXPECT_EQ(size_request(widget_for(cover)), std::make_pair(new_width, new_height));
-        EXPECT_TRUE(allocated_at(widget_for(sheet), float(new_height - new_height / 2), float(new_height / 2)));
+        EXPECT_TRUE(
+            allocated_at(widget_for(sheet), float(new_height - new_height / 2), float(new_height / 2)));
         // The piece cover's content follows its cover.
-        EXPECT_TRUE(run_until([&] { return size_request(widget_for(covered)) == std::make_pair(new_width, new_height); }));
+        EXPECT_TRUE(run_until(
+            [&] { return size_request(widget_for(covered)) == std::make_pair(new_width, new_height); }));
     }
 
     TEST_F(PieceCovers, ACoverShownBeforeItsWindowHasASizeIsLaidOutOnceItHasOne)
@@ -470,7 +491,8 @@ namespace {
         const auto* last = sizes.back().second.as<zub::core::payload::Point>();
         EXPECT_EQ(std::make_pair(last->x, last->y), std::make_pair(double(width), double(height)));
         EXPECT_EQ(size_request(widget), std::make_pair(width, height));
-        EXPECT_TRUE(run_until([&] { return size_request(widget_for(covered)) == std::make_pair(width, height); }));
+        EXPECT_TRUE(
+            run_until([&] { return size_request(widget_for(covered)) == std::make_pair(width, height); }));
 
         // Laid out once: later frames report nothing more.
         size_t reports = log->of_kind(EventKind::Resized).size();
@@ -519,19 +541,23 @@ namespace {
         using Backdrop = std::function<pieces::CoverBackdrop(const std::string&, double, double)>;
         auto accent = std::make_shared<const Backdrop>([](const std::string&, double, double) {
             pieces::CoverBackdrop answer;
-            answer.background.fill = zub::spec::Paint::solid(zub::spec::Color::role(zub::spec::ColorRole::Accent));
+            answer.background.fill
+                = zub::spec::Paint::solid(zub::spec::Color::role(zub::spec::ColorRole::Accent));
             return answer;
         });
         accent_as({ 0, 1, 0, 1 });
-        GtkWidget* widget = widget_for(build(pieces::Cover(presented, content_builder()).backdrop(accent), holder()));
+        GtkWidget* widget
+            = widget_for(build(pieces::Cover(presented, content_builder()).backdrop(accent), holder()));
         set("shown");
         int x = gtk_widget_get_width(area) - 4, y = gtk_widget_get_height(area) - 4;
-        ASSERT_TRUE(run_until([&] { return gtk_widget_get_width(widget) > x && gtk_widget_get_height(widget) > y; }));
+        ASSERT_TRUE(
+            run_until([&] { return gtk_widget_get_width(widget) > x && gtk_widget_get_height(widget) > y; }));
         EXPECT_TRUE(run_until([&] { return pixel(widget, x, y) == 0xff00ff00u; }));
 
         accent_as({ 0, 0, 1, 1 });
         refresh_surfaces();
-        EXPECT_TRUE(run_until([&] { return pixel(widget, x, y) == 0xff0000ffu; })) << std::hex << pixel(widget, x, y);
+        EXPECT_TRUE(run_until([&] { return pixel(widget, x, y) == 0xff0000ffu; }))
+            << std::hex << pixel(widget, x, y);
     }
 
 }

@@ -27,7 +27,10 @@ namespace {
             anchor.reset();
             GtkTreeFixture::TearDown();
         }
-        GtkWidget* popover_of(GtkWidget* content) { return gtk_widget_get_ancestor(content, GTK_TYPE_POPOVER); }
+        GtkWidget* popover_of(GtkWidget* content)
+        {
+            return gtk_widget_get_ancestor(content, GTK_TYPE_POPOVER);
+        }
 
         GtkToolkit toolkit;
         std::shared_ptr<EventLog> log;

@@ -17,8 +17,9 @@ namespace {
         NodeId root() { return *zub::core::current_root(); }
         std::vector<NodeId> children_of(NodeId id)
         {
-            return zub::core::with_tree(
-                [&](zub::core::NativeTree& t) { return static_cast<zub::core::Tree&>(t).node(id)->children; });
+            return zub::core::with_tree([&](zub::core::NativeTree& t) {
+                return static_cast<zub::core::Tree&>(t).node(id)->children;
+            });
         }
         static std::pair<GtkPolicyType, GtkPolicyType> policy(GtkWidget* window)
         {
@@ -35,7 +36,8 @@ namespace {
             std::vector<pieces::BoxedPiece> lines;
             for (int i = 0; i < 40; ++i)
                 lines.push_back(pieces::boxed(pieces::label("Line " + std::to_string(i))));
-            return pieces::build_piece(pieces::boxed(pieces::scroll(pieces::column_of(std::move(lines)))), root());
+            return pieces::build_piece(
+                pieces::boxed(pieces::scroll(pieces::column_of(std::move(lines)))), root());
         });
         zub::core::with_tree_flush_layout();
         run_pending();
@@ -102,10 +104,8 @@ namespace {
             { "vertical", zub::spec::ScrollProps {}, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC },
             { "horizontal", sideways, GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER },
             { "vertical without bars", hidden, GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL },
-            { "horizontal without bars", sideways_hidden, GTK_POLICY_EXTERNAL,
-                GTK_POLICY_NEVER },
-            { "another record scrolls vertically", std::nullopt,
-                GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC },
+            { "horizontal without bars", sideways_hidden, GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER },
+            { "another record scrolls vertically", std::nullopt, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC },
         };
         for (const Case& c : cases) {
             zub::testing::StderrCapture capture;
@@ -138,7 +138,8 @@ namespace {
             double width, height;
             int expected_width, expected_height;
         };
-        const Case cases[] = { { 10.5, 20.4, 11, 20 }, { -5, std::nan(""), 0, 0 }, { 1e12, 3, 2147483647, 3 } };
+        const Case cases[]
+            = { { 10.5, 20.4, 11, 20 }, { -5, std::nan(""), 0, 0 }, { 1e12, 3, 2147483647, 3 } };
         for (const Case& c : cases) {
             size_scroll_content(window, c.width, c.height);
             gtk_widget_get_size_request(scrollable_content(window), &width, &height);
@@ -167,14 +168,15 @@ namespace {
             std::vector<pieces::BoxedPiece> lines;
             for (int i = 0; i < 60; ++i)
                 lines.push_back(pieces::boxed(pieces::label("Line " + std::to_string(i))));
-            return pieces::build_piece(pieces::boxed(pieces::scroll(pieces::column_of(std::move(lines)))
-                                                         .offset(pieces::Binding<pieces::ScrollOffset> {
-                                                             [offset] { return offset.get(); },
-                                                             [offset, writes](pieces::ScrollOffset at) {
-                                                                 ++*writes;
-                                                                 offset.set(at);
-                                                             } })
-                                                         .phase(pieces::Binding<pieces::ScrollPhase>::from_signal(phase))),
+            return pieces::build_piece(
+                pieces::boxed(
+                    pieces::scroll(pieces::column_of(std::move(lines)))
+                        .offset(pieces::Binding<pieces::ScrollOffset> { [offset] { return offset.get(); },
+                            [offset, writes](pieces::ScrollOffset at) {
+                                ++*writes;
+                                offset.set(at);
+                            } })
+                        .phase(pieces::Binding<pieces::ScrollPhase>::from_signal(phase))),
                 root());
         });
         zub::core::with_tree_flush_layout();
@@ -205,7 +207,8 @@ namespace {
             std::vector<pieces::BoxedPiece> lines;
             for (int i = 0; i < 80; ++i)
                 lines.push_back(pieces::boxed(pieces::label("Line " + std::to_string(i))));
-            return pieces::build_piece(pieces::boxed(pieces::scroll(pieces::column_of(std::move(lines)))), root());
+            return pieces::build_piece(
+                pieces::boxed(pieces::scroll(pieces::column_of(std::move(lines)))), root());
         });
         zub::core::with_tree_flush_layout();
         run_pending();

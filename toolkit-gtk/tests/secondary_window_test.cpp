@@ -34,7 +34,8 @@ namespace {
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "Inspector");
         EXPECT_EQ(gtk_window_get_application(GTK_WINDOW(window)), GTK_APPLICATION(application));
         EXPECT_TRUE(gtk_widget_get_visible(window));
-        EXPECT_EQ(gtk_widget_get_root(widget_for(label_node)), GTK_ROOT(window)) << "the content is in the window";
+        EXPECT_EQ(gtk_widget_get_root(widget_for(label_node)), GTK_ROOT(window))
+            << "the content is in the window";
         int width = 0, height = 0;
         gtk_window_get_default_size(GTK_WINDOW(window), &width, &height);
         EXPECT_EQ(width, 320 + window_frame_size(window).width) << "the content gets the width asked for";
@@ -87,8 +88,8 @@ namespace {
             WindowSize frame = window_frame_size(window);
             int header = 0;
             if (c.header_shown)
-                gtk_widget_measure(window_chrome(window)->header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &header,
-                    nullptr, nullptr);
+                gtk_widget_measure(window_chrome(window)->header_bar, GTK_ORIENTATION_VERTICAL, -1, nullptr,
+                    &header, nullptr, nullptr);
             int width = 0, height = 0;
             gtk_widget_get_size_request(window, &width, &height);
             if (c.chrome.min_size) {
@@ -103,7 +104,8 @@ namespace {
             if (c.header_shown)
                 EXPECT_GT(height, 240 + frame.height) << "the header bar comes on top of the content";
             else
-                EXPECT_EQ(height, 240 + frame.height) << "without a header bar the content is the whole window";
+                EXPECT_EQ(height, 240 + frame.height)
+                    << "without a header bar the content is the whole window";
 
             // A new window size reaches the root as the content's size: less a header bar only when
             // one is shown.
@@ -146,7 +148,8 @@ namespace {
         g_application_set_default(nullptr);
         GtkToolkit toolkit;
         zub::core::WindowDescription description;
-        EXPECT_FALSE(toolkit.open_native_window(9, description, false)) << "the core then emulates the window";
+        EXPECT_FALSE(toolkit.open_native_window(9, description, false))
+            << "the core then emulates the window";
     }
 
 }

@@ -1,8 +1,8 @@
 // Blurred shadows of canvas drawings: the blur itself, how far it reaches, and shadows cast by the
 // painter at the context's own scale.
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,8 +101,8 @@ namespace {
     }
 
     // The alpha (0..255) of each pixel of a row painted by the drawing.
-    std::vector<int> alpha_row(const DrawList& list, int row, int width = 60, int height = 30,
-        double context_scale = 1.0)
+    std::vector<int> alpha_row(
+        const DrawList& list, int row, int width = 60, int height = 30, double context_scale = 1.0)
     {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         cairo_t* cr = cairo_create(surface);
@@ -122,7 +122,8 @@ namespace {
 
     FillCommand square(double x, double y, double size)
     {
-        return FillCommand { Geometry::make_rect({ x, y, size, size }), Paint::solid(Color::rgba(1, 0, 0, 1)) };
+        return FillCommand { Geometry::make_rect({ x, y, size, size }),
+            Paint::solid(Color::rgba(1, 0, 0, 1)) };
     }
 
     // How many pixels of the row are partly covered (neither clear nor opaque).

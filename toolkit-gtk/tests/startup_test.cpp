@@ -98,7 +98,8 @@ namespace {
         // A font-resolution change restyles every label: spacing is in pixels at the new resolution.
         auto letter_spacing = [&] {
             std::optional<int> found;
-            GSList* attributes = pango_attr_list_get_attributes(gtk_label_get_attributes(GTK_LABEL(literal_label)));
+            GSList* attributes
+                = pango_attr_list_get_attributes(gtk_label_get_attributes(GTK_LABEL(literal_label)));
             for (GSList* item = attributes; item; item = item->next) {
                 auto* attribute = static_cast<PangoAttribute*>(item->data);
                 if (attribute->klass->type == PANGO_ATTR_LETTER_SPACING)

@@ -26,7 +26,8 @@ namespace {
         gsize size = 0;
         EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr));
         g_object_unref(pixbuf);
-        std::vector<uint8_t> out(reinterpret_cast<uint8_t*>(buffer), reinterpret_cast<uint8_t*>(buffer) + size);
+        std::vector<uint8_t> out(
+            reinterpret_cast<uint8_t*>(buffer), reinterpret_cast<uint8_t*>(buffer) + size);
         g_free(buffer);
         return out;
     }
@@ -38,7 +39,8 @@ namespace {
         if (!paintable || !GDK_IS_TEXTURE(paintable))
             return 0xdeadbeef;
         GdkTexture* texture = GDK_TEXTURE(paintable);
-        std::vector<guchar> data(size_t(gdk_texture_get_width(texture)) * gdk_texture_get_height(texture) * 4);
+        std::vector<guchar> data(
+            size_t(gdk_texture_get_width(texture)) * gdk_texture_get_height(texture) * 4);
         gdk_texture_download(texture, data.data(), size_t(gdk_texture_get_width(texture)) * 4);
         return (uint32_t(data[2]) << 16) | (uint32_t(data[1]) << 8) | data[0];
     }
@@ -86,7 +88,8 @@ namespace {
         run_pending();
         ASSERT_TRUE(zub::spec::theme_palette().is_dark);
         EXPECT_EQ(colour_of(themed), 0x0000ffu) << "rendered again in the dark colour";
-        EXPECT_EQ(gtk_picture_get_paintable(GTK_PICTURE(literal)), literal_before) << "a literal tint is left alone";
+        EXPECT_EQ(gtk_picture_get_paintable(GTK_PICTURE(literal)), literal_before)
+            << "a literal tint is left alone";
         EXPECT_EQ(colour_of(literal), 0x00ff00u);
         EXPECT_EQ(gtk_picture_get_paintable(GTK_PICTURE(untinted)), untinted_before);
 
@@ -95,7 +98,8 @@ namespace {
             zub::spec::ImageProps props;
             props.source = ImageSource::encoded(white_png());
             props.appearance.tint = Color::role(zub::spec::ColorRole::Accent);
-            zub::core::NativeView view = adopt_widget(create_image(zub::core::PropsValue::make(std::move(props))));
+            zub::core::NativeView view
+                = adopt_widget(create_image(zub::core::PropsValue::make(std::move(props))));
             EXPECT_EQ(refresh_theme_images(), 2u) << "the themed picture and this one";
         }
         EXPECT_EQ(refresh_theme_images(), 1u) << "only the one live themed picture";

@@ -33,7 +33,8 @@ namespace {
         return found;
     }
 
-    BarItem item(std::string id, uint8_t placement, zub::core::BarItemState state = zub::core::BarButton {}, uint64_t action = 0)
+    BarItem item(std::string id, uint8_t placement, zub::core::BarItemState state = zub::core::BarButton {},
+        uint64_t action = 0)
     {
         BarItem i;
         i.id = id;
@@ -80,7 +81,8 @@ namespace {
         std::string ids_in(GtkWidget* box)
         {
             std::string out;
-            for (GtkWidget* child = gtk_widget_get_first_child(box); child; child = gtk_widget_get_next_sibling(child)) {
+            for (GtkWidget* child = gtk_widget_get_first_child(box); child;
+                 child = gtk_widget_get_next_sibling(child)) {
                 std::string id = "?";
                 for (const BarItem& i : toolbar_items(window).value_or(std::vector<BarItem> {}))
                     if (widget(i.id) == child)
@@ -121,13 +123,14 @@ namespace {
                 { BarOp::place(item("a", 0), 0), BarOp::place(item("b", 1), 1), BarOp::place(item("c", 2), 2),
                     BarOp::place(item("d", 3), 3) },
                 "a b c d", "b c", "a d" },
-            { "index 0 goes first in its box", { BarOp::place(item("e", 1), 0) }, "e a b c d", "e b c", "a d" },
+            { "index 0 goes first in its box", { BarOp::place(item("e", 1), 0) }, "e a b c d", "e b c",
+                "a d" },
             { "no earlier item of its group: first, even behind items of the other group",
                 { BarOp::place(item("f", 0), 1) }, "e f a b c d", "e b c", "f a d" },
             { "an index past the end appends after the last item of its group",
                 { BarOp::place(item("g", 2), 40) }, "e f a b c d g", "e b c g", "f a d" },
-            { "a placement past the named ones trails", { BarOp::place(item("h", 9), 3) }, "e f a h b c d g", "e b c g",
-                "f a h d" },
+            { "a placement past the named ones trails", { BarOp::place(item("h", 9), 3) }, "e f a h b c d g",
+                "e b c g", "f a h d" },
             { "removal takes the item and its widget; an unknown id changes nothing",
                 { BarOp::remove("b"), BarOp::remove("nothing") }, "e f a h c d g", "e c g", "f a h d" },
         };
@@ -194,16 +197,20 @@ namespace {
         undrawable.symbol = zub::core::Symbol::builtin(53);
         BarItem toggle = item("bold", 1, zub::core::BarToggle { true }, 32);
         toggle.enabled = false;
-        ASSERT_TRUE(set({ BarOp::place(with_icon, 0), BarOp::place(undrawable, 1), BarOp::place(toggle, 2) }));
+        ASSERT_TRUE(
+            set({ BarOp::place(with_icon, 0), BarOp::place(undrawable, 1), BarOp::place(toggle, 2) }));
 
         GtkWidget* add = widget("add");
         ASSERT_TRUE(GTK_IS_BUTTON(add));
-        EXPECT_TRUE(GTK_IS_IMAGE(gtk_button_get_child(GTK_BUTTON(add)))) << "a drawable symbol shows as a picture";
+        EXPECT_TRUE(GTK_IS_IMAGE(gtk_button_get_child(GTK_BUTTON(add))))
+            << "a drawable symbol shows as a picture";
         EXPECT_STREQ(gtk_widget_get_tooltip_text(add), "Add a row");
         EXPECT_TRUE(gtk_widget_has_css_class(add, "flat"));
         GtkWidget* text = widget("text");
-        EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(text)), "Title text") << "a symbol without a drawing shows the title";
-        EXPECT_STREQ(gtk_widget_get_tooltip_text(text), "Title text") << "without a tooltip the title is the tooltip";
+        EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(text)), "Title text")
+            << "a symbol without a drawing shows the title";
+        EXPECT_STREQ(gtk_widget_get_tooltip_text(text), "Title text")
+            << "without a tooltip the title is the tooltip";
 
         g_signal_emit_by_name(add, "clicked");
         g_signal_emit_by_name(text, "clicked");
@@ -237,8 +244,8 @@ namespace {
 
         // Each change of the text posts one text action (GTK replaces a text in two changes).
         int user_changes = 0;
-        gulong counter = g_signal_connect(
-            find, "changed", G_CALLBACK(+[](GtkEditable*, gpointer data) { ++*static_cast<int*>(data); }), &user_changes);
+        gulong counter = g_signal_connect(find, "changed",
+            G_CALLBACK(+[](GtkEditable*, gpointer data) { ++*static_cast<int*>(data); }), &user_changes);
         gtk_editable_set_text(GTK_EDITABLE(find), "abc");
         g_signal_handler_disconnect(find, counter);
         g_signal_emit_by_name(find, "activate");
@@ -247,8 +254,10 @@ namespace {
         ASSERT_EQ(actions.size(), size_t(user_changes) + 1);
         for (int n = 0; n < user_changes; ++n)
             EXPECT_EQ(actions[size_t(n)].kind, 0) << "change " << n;
-        EXPECT_EQ(actions[size_t(user_changes) - 1], (zub::core::payload::Toolbar { 0, "abc", false, 0, 40 }));
-        EXPECT_EQ(actions.back(), (zub::core::payload::Toolbar { 1, "abc", false, 0, 40 })) << "Enter submits once";
+        EXPECT_EQ(
+            actions[size_t(user_changes) - 1], (zub::core::payload::Toolbar { 0, "abc", false, 0, 40 }));
+        EXPECT_EQ(actions.back(), (zub::core::payload::Toolbar { 1, "abc", false, 0, 40 }))
+            << "Enter submits once";
 
         log->events.clear();
         GtkWidget* mute = widget("mute");
@@ -261,7 +270,8 @@ namespace {
         EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(find)), "core text");
         gulong counted = 0;
         int changes = 0;
-        counted = g_signal_connect(find, "changed", G_CALLBACK(+[](GtkEditable*, gpointer data) { ++*static_cast<int*>(data); }), &changes);
+        counted = g_signal_connect(find, "changed",
+            G_CALLBACK(+[](GtkEditable*, gpointer data) { ++*static_cast<int*>(data); }), &changes);
         ASSERT_TRUE(update(BarItemUpdate::set_text("find", "core text")));
         EXPECT_EQ(changes, 0) << "the same text leaves the field alone";
         g_signal_handler_disconnect(find, counted);
@@ -272,18 +282,23 @@ namespace {
         EXPECT_TRUE(toolbar_actions(*log).empty()) << "the core's changes are not echoed";
         const auto stored = toolbar_items(window);
         ASSERT_TRUE(stored);
-        EXPECT_EQ(std::get<zub::core::BarSearch>((*stored)[0].state).text, "core text") << "the stored item follows";
+        EXPECT_EQ(std::get<zub::core::BarSearch>((*stored)[0].state).text, "core text")
+            << "the stored item follows";
     }
 
     TEST_F(Toolbar, ASegmentedItemReportsOnlyTheSegmentThatBecameActive)
     {
-        zub::core::BarSegmented segments { { { "List", std::nullopt }, { "Grid", std::nullopt }, { "Cards", std::nullopt } }, 1 };
+        zub::core::BarSegmented segments {
+            { { "List", std::nullopt }, { "Grid", std::nullopt }, { "Cards", std::nullopt } }, 1
+        };
         zub::core::BarSegmented outside = segments;
         outside.selected = 7;
-        ASSERT_TRUE(set({ BarOp::place(item("view", 0, segments, 50), 0), BarOp::place(item("none", 0, outside, 51), 1) }));
+        ASSERT_TRUE(set({ BarOp::place(item("view", 0, segments, 50), 0),
+            BarOp::place(item("none", 0, outside, 51), 1) }));
         auto buttons = [&](const std::string& id) {
             std::vector<GtkToggleButton*> found;
-            for (GtkWidget* child = gtk_widget_get_first_child(widget(id)); child; child = gtk_widget_get_next_sibling(child))
+            for (GtkWidget* child = gtk_widget_get_first_child(widget(id)); child;
+                 child = gtk_widget_get_next_sibling(child))
                 found.push_back(GTK_TOGGLE_BUTTON(child));
             return found;
         };
@@ -316,8 +331,9 @@ namespace {
     {
         BarItem picture = item("add", 0, zub::core::BarButton {}, 60);
         picture.symbol = zub::core::Symbol::builtin(0);
-        ASSERT_TRUE(set({ BarOp::place(item("go", 0, zub::core::BarButton {}, 61), 0), BarOp::place(picture, 1),
-            BarOp::place(item("on", 0, zub::core::BarToggle { false }, 62), 2), BarOp::place(item("note", 0, zub::core::BarLabel {}), 3),
+        ASSERT_TRUE(set({ BarOp::place(item("go", 0, zub::core::BarButton {}, 61), 0),
+            BarOp::place(picture, 1), BarOp::place(item("on", 0, zub::core::BarToggle { false }, 62), 2),
+            BarOp::place(item("note", 0, zub::core::BarLabel {}), 3),
             BarOp::place(item("sep", 0, zub::core::BarSeparator {}), 4) }));
         EXPECT_TRUE(GTK_IS_LABEL(widget("note")));
         EXPECT_TRUE(gtk_widget_has_css_class(widget("note"), "dim-label"));
@@ -348,7 +364,8 @@ namespace {
         zub::core::MenuEntry share;
         share.title = "Share";
         share.action = 70;
-        ASSERT_TRUE(set({ BarOp::place(item("more", 0, zub::core::BarMenu { { zub::core::MenuItem::item(share) } }), 0) }));
+        ASSERT_TRUE(set({ BarOp::place(
+            item("more", 0, zub::core::BarMenu { { zub::core::MenuItem::item(share) } }), 0) }));
         GtkWidget* button = widget("more");
         ASSERT_TRUE(GTK_IS_MENU_BUTTON(button));
         GMenuModel* model = gtk_menu_button_get_menu_model(GTK_MENU_BUTTON(button));
@@ -382,7 +399,8 @@ namespace {
     {
         NodeId root = *zub::core::current_root();
         auto set = [&](const std::vector<BarOp>& ops) {
-            return zub::core::with_tree([&](zub::core::NativeTree& tree) { return tree.set_toolbar_items(root, ops); });
+            return zub::core::with_tree(
+                [&](zub::core::NativeTree& tree) { return tree.set_toolbar_items(root, ops); });
         };
         EXPECT_FALSE(set({ BarOp::place(item("a", 1), 0) })) << "a window without a header bar";
 
@@ -399,8 +417,9 @@ namespace {
         GtkWidget* a = toolbar_item_widget(framed, "a");
         ASSERT_TRUE(a);
         EXPECT_EQ(gtk_widget_get_parent(a), toolbar_boxes(framed)->first);
-        EXPECT_TRUE(zub::core::with_tree(
-            [&](zub::core::NativeTree& tree) { return tree.update_toolbar_item(root, BarItemUpdate::set_enabled("a", false)); }));
+        EXPECT_TRUE(zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            return tree.update_toolbar_item(root, BarItemUpdate::set_enabled("a", false));
+        }));
         EXPECT_FALSE(gtk_widget_get_sensitive(a));
 
         // Put the content back for the fixture's teardown.

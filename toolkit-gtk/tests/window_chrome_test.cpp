@@ -19,11 +19,13 @@ namespace {
             const char* expected;
         };
         const Case cases[] = {
-            { "everything allowed", DEFAULT_DECORATION_LAYOUT, true, true, true, "menu:minimize,maximize,close" },
+            { "everything allowed", DEFAULT_DECORATION_LAYOUT, true, true, true,
+                "menu:minimize,maximize,close" },
             { "only closable", DEFAULT_DECORATION_LAYOUT, true, false, false, "menu:close" },
             { "nothing allowed keeps the colon", DEFAULT_DECORATION_LAYOUT, false, false, false, "menu:" },
             { "buttons on the start side", "close,minimize:menu", false, true, true, "minimize:menu" },
-            { "other names always stay", "icon:appmenu,maximize,close", true, true, false, "icon:appmenu,close" },
+            { "other names always stay", "icon:appmenu,maximize,close", true, true, false,
+                "icon:appmenu,close" },
             { "names are compared exactly", "menu:Close,close", false, true, true, "menu:Close" },
             { "empty names go", "menu:minimize,,close", true, true, true, "menu:minimize,close" },
             { "no colon", "close", false, true, true, "" },
@@ -31,7 +33,8 @@ namespace {
             { "two colons", "a:b:close", false, true, true, "a:b:" },
         };
         for (const Case& c : cases)
-            EXPECT_EQ(filter_decoration_layout(c.layout, c.closable, c.minimizable, c.maximizable), c.expected)
+            EXPECT_EQ(
+                filter_decoration_layout(c.layout, c.closable, c.minimizable, c.maximizable), c.expected)
                 << c.name;
     }
 
@@ -51,7 +54,8 @@ namespace {
             { "Minimize", DoubleClickAction::None },
         };
         for (const Case& c : cases)
-            EXPECT_EQ(double_click_action(c.setting), c.action) << (c.setting ? std::string(*c.setting) : "unset");
+            EXPECT_EQ(double_click_action(c.setting), c.action)
+                << (c.setting ? std::string(*c.setting) : "unset");
     }
 
     class WindowChromeTest : public ::testing::Test {
@@ -117,10 +121,13 @@ namespace {
             EXPECT_STREQ(gtk_window_controls_get_decoration_layout(GTK_WINDOW_CONTROLS(controls)),
                 DEFAULT_DECORATION_LAYOUT);
         }
-        EXPECT_EQ(gtk_window_controls_get_side(GTK_WINDOW_CONTROLS(chrome->window_controls[0])), GTK_PACK_START);
-        EXPECT_EQ(gtk_window_controls_get_side(GTK_WINDOW_CONTROLS(chrome->window_controls[1])), GTK_PACK_END);
+        EXPECT_EQ(
+            gtk_window_controls_get_side(GTK_WINDOW_CONTROLS(chrome->window_controls[0])), GTK_PACK_START);
+        EXPECT_EQ(
+            gtk_window_controls_get_side(GTK_WINDOW_CONTROLS(chrome->window_controls[1])), GTK_PACK_END);
         set_window_abilities(window, true, false);
-        EXPECT_STREQ(gtk_window_controls_get_decoration_layout(GTK_WINDOW_CONTROLS(chrome->window_controls[1])),
+        EXPECT_STREQ(
+            gtk_window_controls_get_decoration_layout(GTK_WINDOW_CONTROLS(chrome->window_controls[1])),
             "menu:minimize,close");
     }
 
@@ -156,8 +163,8 @@ namespace {
         OwnWindow& operator=(const OwnWindow&) = delete;
     };
 
-    zub::core::WindowChromeOptions chrome_options(
-        uint8_t title_bar_style, bool decorated, bool resizable, uint8_t background, std::optional<zub::core::Size> min = {})
+    zub::core::WindowChromeOptions chrome_options(uint8_t title_bar_style, bool decorated, bool resizable,
+        uint8_t background, std::optional<zub::core::Size> min = {})
     {
         zub::core::WindowChromeOptions options;
         options.title_bar_style = title_bar_style;
@@ -180,8 +187,10 @@ namespace {
             { "undecorated", chrome_options(0, false, true, 0), true, false, true, false },
             { "fixed size", chrome_options(0, true, false, 0), true, true, false, false },
             { "transparent", chrome_options(2, true, true, 4), false, true, true, true },
-            { "other background styles stay opaque", chrome_options(0, true, true, 3), true, true, true, false },
-            { "controls over the content, undecorated", chrome_options(1, false, false, 0), false, false, false, false },
+            { "other background styles stay opaque", chrome_options(0, true, true, 3), true, true, true,
+                false },
+            { "controls over the content, undecorated", chrome_options(1, false, false, 0), false, false,
+                false, false },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -203,7 +212,8 @@ namespace {
     TEST_F(WindowChromeTest, TransparentWindowsShareOneStyleSheet)
     {
         OwnWindow first, second, plain;
-        build_window_chrome(first.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(0, true, true, 4));
+        build_window_chrome(
+            first.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(0, true, true, 4));
         GtkCssProvider* installed = transparent_window_css();
         ASSERT_TRUE(installed);
         char* sheet = gtk_css_provider_to_string(installed);
@@ -212,16 +222,20 @@ namespace {
         EXPECT_NE(text.find("window.zub-transparent"), std::string::npos) << text;
         EXPECT_NE(text.find("background"), std::string::npos) << text;
 
-        build_window_chrome(second.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(2, true, true, 4));
-        build_window_chrome(plain.window, gtk_fixed_new(), adw_header_bar_new(), zub::core::WindowChromeOptions {});
-        EXPECT_EQ(transparent_window_css(), installed) << "the second transparent window installs nothing new";
+        build_window_chrome(
+            second.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(2, true, true, 4));
+        build_window_chrome(
+            plain.window, gtk_fixed_new(), adw_header_bar_new(), zub::core::WindowChromeOptions {});
+        EXPECT_EQ(transparent_window_css(), installed)
+            << "the second transparent window installs nothing new";
         EXPECT_TRUE(gtk_widget_has_css_class(first.window, TRANSPARENT_WINDOW_CLASS));
         EXPECT_TRUE(gtk_widget_has_css_class(second.window, TRANSPARENT_WINDOW_CLASS));
         EXPECT_FALSE(gtk_widget_has_css_class(plain.window, TRANSPARENT_WINDOW_CLASS));
     }
 
     // The capture-phase primary click gestures and the motion controllers on a widget.
-    std::pair<std::vector<GtkEventController*>, std::vector<GtkEventController*>> edge_controllers(GtkWidget* widget)
+    std::pair<std::vector<GtkEventController*>, std::vector<GtkEventController*>> edge_controllers(
+        GtkWidget* widget)
     {
         std::vector<GtkEventController*> presses, motions;
         GListModel* controllers = gtk_widget_observe_controllers(widget);
@@ -242,8 +256,10 @@ namespace {
     TEST_F(WindowChromeTest, AnUndecoratedWindowResizesByItsBorders)
     {
         OwnWindow decorated, undecorated;
-        build_window_chrome(decorated.window, gtk_fixed_new(), adw_header_bar_new(), zub::core::WindowChromeOptions {});
-        build_window_chrome(undecorated.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(0, false, true, 0));
+        build_window_chrome(
+            decorated.window, gtk_fixed_new(), adw_header_bar_new(), zub::core::WindowChromeOptions {});
+        build_window_chrome(
+            undecorated.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(0, false, true, 0));
         auto [plain_presses, plain_motions] = edge_controllers(decorated.window);
         auto [presses, motions] = edge_controllers(undecorated.window);
         EXPECT_EQ(presses.size(), plain_presses.size() + 1);
@@ -261,10 +277,10 @@ namespace {
     {
         const zub::core::Size minimum { 320, 200 };
         OwnWindow with_header, without_header;
-        build_window_chrome(
-            with_header.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(0, true, true, 0, minimum));
-        build_window_chrome(
-            without_header.window, gtk_fixed_new(), adw_header_bar_new(), chrome_options(2, true, true, 0, minimum));
+        build_window_chrome(with_header.window, gtk_fixed_new(), adw_header_bar_new(),
+            chrome_options(0, true, true, 0, minimum));
+        build_window_chrome(without_header.window, gtk_fixed_new(), adw_header_bar_new(),
+            chrome_options(2, true, true, 0, minimum));
         GtkWidget* header = window_chrome(with_header.window)->header_bar;
         ASSERT_TRUE(header);
         int header_natural = 0;

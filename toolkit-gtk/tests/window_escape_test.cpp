@@ -56,7 +56,8 @@ namespace {
         EXPECT_EQ(log->events.size(), 1u);
 
         push_shown_cover(sheet, 11, true);
-        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(11)) << "showing a cover again brings it to the top";
+        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(11))
+            << "showing a cover again brings it to the top";
         remove_shown_cover(sheet);
         EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(12));
 
@@ -83,9 +84,11 @@ namespace {
         ASSERT_TRUE(keys);
         push_shown_cover(cover(), 21, true);
         gboolean handled = FALSE;
-        g_signal_emit_by_name(keys, "key-pressed", guint(GDK_KEY_Escape), guint(9), GdkModifierType(0), &handled);
+        g_signal_emit_by_name(
+            keys, "key-pressed", guint(GDK_KEY_Escape), guint(9), GdkModifierType(0), &handled);
         EXPECT_TRUE(handled);
-        g_signal_emit_by_name(keys, "key-pressed", guint(GDK_KEY_Return), guint(36), GdkModifierType(0), &handled);
+        g_signal_emit_by_name(
+            keys, "key-pressed", guint(GDK_KEY_Return), guint(36), GdkModifierType(0), &handled);
         EXPECT_FALSE(handled);
         ASSERT_EQ(log->events.size(), 1u);
         EXPECT_EQ(log->events[0].first, 21u);
@@ -109,13 +112,15 @@ namespace {
         ASSERT_TRUE(keys);
         auto press_escape = [&] {
             gboolean handled = FALSE;
-            g_signal_emit_by_name(keys, "key-pressed", guint(GDK_KEY_Escape), guint(9), GdkModifierType(0), &handled);
+            g_signal_emit_by_name(
+                keys, "key-pressed", guint(GDK_KEY_Escape), guint(9), GdkModifierType(0), &handled);
             return bool(handled);
         };
         NodeId root = *zub::core::current_root();
         NodeId plain = append(root, "zub.cover", zub::core::CoverProps { 0, 0, 0 });
         NodeId hidden = append(root, "zub.cover", zub::core::CoverProps { 0, 1, 0 });
-        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(plain.key())) << "a cover made hidden is not shown";
+        EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(plain.key()))
+            << "a cover made hidden is not shown";
         EXPECT_TRUE(press_escape());
         ASSERT_EQ(log->events.size(), 1u);
         EXPECT_EQ(log->events[0].first, plain.key());

@@ -32,7 +32,8 @@ namespace {
             { "asked to minimize while maximized", true, false, false, true, WindowState::Minimized },
         };
         for (const Case& c : cases)
-            EXPECT_EQ(window_state_value(c.requested, c.minimized, c.fullscreen, c.maximized), uint8_t(c.expected))
+            EXPECT_EQ(
+                window_state_value(c.requested, c.minimized, c.fullscreen, c.maximized), uint8_t(c.expected))
                 << c.name;
     }
 
@@ -151,7 +152,8 @@ namespace {
 
         // The core's frame command sets the content size; the header bar comes on top.
         zub::core::with_tree([&](zub::core::NativeTree& tree) {
-            tree.set_window_state(root, WindowCommand::set_frame(zub::core::WindowOrigin { 10, 20 }, zub::core::Size { 500, 400 }));
+            tree.set_window_state(root,
+                WindowCommand::set_frame(zub::core::WindowOrigin { 10, 20 }, zub::core::Size { 500, 400 }));
         });
         int width = 0, height = 0;
         gtk_window_get_default_size(window, &width, &height);
@@ -176,8 +178,11 @@ namespace {
         // header bar built later would then split a null layout).
         gchar* saved_layout = nullptr;
         g_object_get(gtk_settings_get_default(), "gtk-decoration-layout", &saved_layout, nullptr);
-        g_object_set(gtk_settings_get_default(), "gtk-decoration-layout", "menu:minimize,maximize,close", nullptr);
-        auto layout = [&] { return std::string(adw_header_bar_get_decoration_layout(ADW_HEADER_BAR(chrome->header_bar))); };
+        g_object_set(
+            gtk_settings_get_default(), "gtk-decoration-layout", "menu:minimize,maximize,close", nullptr);
+        auto layout = [&] {
+            return std::string(adw_header_bar_get_decoration_layout(ADW_HEADER_BAR(chrome->header_bar)));
+        };
         apply_window_attribute(window, { WindowAttribute::Minimizable { false } });
         EXPECT_EQ(layout(), "menu:maximize,close");
         apply_window_attribute(window, { WindowAttribute::Maximizable { false } });
@@ -243,7 +248,8 @@ namespace {
         for (const Case& c : cases)
             EXPECT_EQ(drag_region_pressed(inside, c.button, c.presses, nullptr), c.claimed) << c.name;
         GtkWidget* outside = g_object_ref_sink(gtk_label_new("in no window"));
-        EXPECT_FALSE(drag_region_pressed(outside, GDK_BUTTON_SECONDARY, 1, nullptr)) << "no window, nothing to do";
+        EXPECT_FALSE(drag_region_pressed(outside, GDK_BUTTON_SECONDARY, 1, nullptr))
+            << "no window, nothing to do";
         g_object_unref(outside);
         g_object_set(gtk_settings_get_default(), "gtk-titlebar-double-click", nullptr, nullptr);
     }

@@ -57,8 +57,8 @@ namespace {
             uint64_t id;
             const char* payload;
         };
-        const Case cases[] = { { 0, "0" }, { 7, "7" }, { 1000, "1000" },
-            { UINT64_MAX, "18446744073709551615" } };
+        const Case cases[]
+            = { { 0, "0" }, { 7, "7" }, { 1000, "1000" }, { UINT64_MAX, "18446744073709551615" } };
         for (const Case& c : cases) {
             std::optional<NativeEvent> event = settings_row_event(c.id);
             const auto* payload = named(event);

@@ -63,6 +63,7 @@ using FontFamilyList = std::shared_ptr<const std::vector<FontFamily>>;
 std::pair<FontFamilyList, size_t> font_families();
 
 // The application's font families merged into the platform's list as font_families does.
-std::vector<FontFamily> merge_font_families(std::vector<FontFamily> platform, const std::vector<std::string>& own);
+std::vector<FontFamily> merge_font_families(
+    std::vector<FontFamily> platform, const std::vector<std::string>& own);
 
 }

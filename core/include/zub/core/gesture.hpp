@@ -129,7 +129,8 @@ enum class GesturePhase : uint8_t { Began = 0, Changed = 1, Ended = 2 };
 
 // Feeds one drag sample (translation since the drag began) and recomputes the drag velocity from the
 // samples of the last 0.1 s (samples older than 0.2 s are dropped).
-void track_drag(NodeId node, uint8_t phase, std::optional<Vec2> native_velocity, double time, Vec2 translation);
+void track_drag(
+    NodeId node, uint8_t phase, std::optional<Vec2> native_velocity, double time, Vec2 translation);
 // The same for a pan, whose events carry deltas that are summed since the pan began.
 void track_pan(NodeId node, uint8_t phase, Vec2 delta, double time);
 // The pan velocity for Pan, the drag velocity for every other kind; (0, 0) without a record.

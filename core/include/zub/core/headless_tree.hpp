@@ -180,11 +180,12 @@ public:
     bool rebuild_on_selectable { false };
     NativeView set_label_selectable(const NativeView& widget, bool selectable) override;
     void set_widget_cursor(const NativeView& widget, const Cursor& cursor) override;
-    void attach_context_menu(const NativeView& widget, uint64_t node_key, const MenuBuilder& builder) override;
+    void attach_context_menu(
+        const NativeView& widget, uint64_t node_key, const MenuBuilder& builder) override;
     // Set to refuse popovers, as a toolkit without a window does.
     bool popovers_unavailable { false };
-    bool present_native_popover(const NativeView& anchor, const NativeView& content, uint64_t node_key, double width,
-        double height) override;
+    bool present_native_popover(const NativeView& anchor, const NativeView& content, uint64_t node_key,
+        double width, double height) override;
     // Recorded as the call "set_back_capture" with node key 1 (capture) or 0 (release).
     void set_back_capture(bool capture) override;
     // Recorded as the call "open_native_url"; the URLs are kept in opened_urls.
@@ -195,7 +196,8 @@ public:
     std::vector<std::pair<uint64_t, std::string>> toasts;
     void show_native_toast(const NativeView& widget, std::string_view message) override;
     // Only a "zub.button" widget takes a menu.
-    void set_native_button_menu(const NativeView& widget, uint64_t node_key, const MenuBuilder& builder) override;
+    void set_native_button_menu(
+        const NativeView& widget, uint64_t node_key, const MenuBuilder& builder) override;
     void set_native_drag_source(const NativeView& widget, const DragProvider& provider) override;
     void set_native_drop_target(const NativeView& widget, const DropTargetRecord& target) override;
 
@@ -239,7 +241,8 @@ public:
     std::vector<FontFamily> font_family_list;
     std::vector<UndoState> undo_states;
     double text_scale_factor(uint8_t) override { return text_scale; }
-    std::optional<TextMetrics> measure_native_text(std::string_view text, const TextFontKey& font, double size) override;
+    std::optional<TextMetrics> measure_native_text(
+        std::string_view text, const TextFontKey& font, double size) override;
     std::vector<FontFamily> native_font_families() override { return font_family_list; }
     void set_native_undo_state(const UndoState& state) override { undo_states.push_back(state); }
 

@@ -10,7 +10,16 @@
 namespace zub::core {
 
 // Format codes of encoded images, as sniffed from their leading bytes.
-enum class ImageFormat : uint8_t { Png = 0, Jpeg = 1, WebP = 2, Gif = 3, Bmp = 4, Tiff = 5, Heif = 6, Unknown = 255 };
+enum class ImageFormat : uint8_t {
+    Png = 0,
+    Jpeg = 1,
+    WebP = 2,
+    Gif = 3,
+    Bmp = 4,
+    Tiff = 5,
+    Heif = 6,
+    Unknown = 255
+};
 
 struct EncodeOptions {
     std::optional<double> quality; // 0..1

@@ -57,12 +57,12 @@ uint64_t next_image_handle();
 // Each insert uses the given completion or a fresh one and answers the entry it replaced.
 std::optional<DecodeRequest> insert_decode_request(uint64_t id, uint64_t image,
     std::shared_ptr<ImageCompletion<DecodeResult>> completion, std::function<void(DecodeResult)> callback);
-std::optional<EncodeRequest> insert_encode_request(
-    uint64_t id, std::shared_ptr<ImageCompletion<EncodeResult>> completion, std::function<void(EncodeResult)> callback);
+std::optional<EncodeRequest> insert_encode_request(uint64_t id,
+    std::shared_ptr<ImageCompletion<EncodeResult>> completion, std::function<void(EncodeResult)> callback);
 std::optional<RenderRequest> insert_render_request(uint64_t id, uint64_t image,
     std::shared_ptr<ImageCompletion<RenderResult>> completion, std::function<void(RenderResult)> callback);
-std::optional<PdfRequest> insert_pdf_request(
-    uint64_t id, std::shared_ptr<ImageCompletion<PdfResult>> completion, std::function<void(PdfResult)> callback);
+std::optional<PdfRequest> insert_pdf_request(uint64_t id,
+    std::shared_ptr<ImageCompletion<PdfResult>> completion, std::function<void(PdfResult)> callback);
 
 // Completion delivery (the pump runs them for the four completion events): the entry leaves its
 // table; a callback receives the result, else a completion that is still wanted stores it and wakes

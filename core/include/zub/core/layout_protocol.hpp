@@ -71,7 +71,8 @@ protected:
 class Layout {
 public:
     virtual ~Layout() = default;
-    virtual Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) = 0;
+    virtual Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal)
+        = 0;
     // `bounds` is always {0, 0, node width, node height}.
     virtual void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) = 0;
     virtual std::optional<double> baseline(LayoutHost&, const std::vector<NodeId>&, double, double)
@@ -86,7 +87,8 @@ using LayoutRef = std::shared_ptr<Layout>;
 // child, which is placed at the origin with its measured size.
 class PlainContainerLayout final : public Layout {
 public:
-    Size measure(LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
+    Size measure(
+        LayoutHost& host, const std::vector<NodeId>& children, const SizeProposal& proposal) override;
     void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override;
 };
 

@@ -33,7 +33,15 @@ inline uint64_t cell_handle(const void* widget) { return uint64_t(reinterpret_ca
 
 // What the native list is told besides its binding. Changes are ListOps over display positions.
 struct ListUpdate {
-    enum class Tag : uint8_t { Reload = 0, Changes = 1, CellHeight = 2, ScrollToEnd = 3, ScrollToIndex = 4, Select = 5, SetMode = 6 };
+    enum class Tag : uint8_t {
+        Reload = 0,
+        Changes = 1,
+        CellHeight = 2,
+        ScrollToEnd = 3,
+        ScrollToIndex = 4,
+        Select = 5,
+        SetMode = 6
+    };
     Tag tag { Tag::Reload };
     std::vector<ListOp> changes {};
     uint64_t cell { 0 };

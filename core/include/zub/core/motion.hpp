@@ -111,7 +111,8 @@ public:
         a.m_value = reactive::Signal<T>::create(initial);
         a.m_velocity = reactive::Signal<double>::create(0.0);
         a.m_animating = reactive::Signal<bool>::create(false);
-        a.m_state = reactive::Signal<AnimatedState<T>>::create(AnimatedState<T> { root, initial, 0, nullptr });
+        a.m_state
+            = reactive::Signal<AnimatedState<T>>::create(AnimatedState<T> { root, initial, 0, nullptr });
         return a;
     }
 
@@ -126,7 +127,8 @@ public:
     std::optional<uint64_t> generation() const
     {
         // Reads the field in place: the per-frame currency test copies no state.
-        return reactive::untrack([&] { return m_state.try_with([](const AnimatedState<T>& s) { return s.generation; }); });
+        return reactive::untrack(
+            [&] { return m_state.try_with([](const AnimatedState<T>& s) { return s.generation; }); });
     }
     std::optional<T> target() const
     {
@@ -263,8 +265,14 @@ struct MotionNode {
 
     static MotionNode step(MotionStepRef s) { return { Step { std::move(s) } }; }
     static MotionNode delay(double seconds) { return { Delay { seconds } }; }
-    static MotionNode sequence(std::vector<MotionNode> children) { return { Sequence { std::move(children) } }; }
-    static MotionNode parallel(std::vector<MotionNode> children) { return { Parallel { std::move(children) } }; }
+    static MotionNode sequence(std::vector<MotionNode> children)
+    {
+        return { Sequence { std::move(children) } };
+    }
+    static MotionNode parallel(std::vector<MotionNode> children)
+    {
+        return { Parallel { std::move(children) } };
+    }
     static MotionNode repeat(MotionNode node, std::optional<uint32_t> count)
     {
         return { Repeat { std::make_shared<const MotionNode>(std::move(node)), count } };
@@ -319,7 +327,10 @@ public:
     struct Wait {
         AnimationHandleRef handle;
         bool await_ready() const noexcept { return handle->m_status != AnimationStatus::Running; }
-        void await_suspend(std::coroutine_handle<>) { handle->m_waiters.borrow_mut()->push_back(current_waker()); }
+        void await_suspend(std::coroutine_handle<>)
+        {
+            handle->m_waiters.borrow_mut()->push_back(current_waker());
+        }
         AnimationStatus await_resume() const noexcept { return handle->m_status; }
     };
     Wait wait() { return Wait { shared_from_this() }; }
@@ -419,7 +430,8 @@ public:
         auto started = m_value.start_step(m_target);
         if (!started)
             return nullptr;
-        return std::make_unique<Driver>(m_easing, m_value, started->first, std::move(started->second), m_target, m_duration);
+        return std::make_unique<Driver>(
+            m_easing, m_value, started->first, std::move(started->second), m_target, m_duration);
     }
     void finish_now() override { m_value.set(m_target); }
     bool repeats_forever() const override { return false; }
@@ -436,14 +448,26 @@ private:
 // What a timed animation record offers: sample(elapsed seconds) → (finished, progress), its repeat
 // count (all ones: forever), and its delay and duration in milliseconds.
 template <class A>
-concept TimedAnimation = requires(const A& a, double t) {
-    { a.sample(t) } -> std::convertible_to<std::pair<bool, double>>;
-    { a.repeat } -> std::convertible_to<uint32_t>;
-    { a.delay_ms } -> std::convertible_to<uint32_t>;
-    { a.duration_ms } -> std::convertible_to<uint32_t>;
+concept TimedAnimation = requires(const A& a, double t)
+{
+    {
+        a.sample(t)
+        } -> std::convertible_to<std::pair<bool, double>>;
+    {
+        a.repeat
+        } -> std::convertible_to<uint32_t>;
+    {
+        a.delay_ms
+        } -> std::convertible_to<uint32_t>;
+    {
+        a.duration_ms
+        } -> std::convertible_to<uint32_t>;
 };
 
-template <TimedAnimation A> bool animation_repeats_forever(const A& a) { return uint32_t(a.repeat) == 0xFFFFFFFFu; }
+template <TimedAnimation A> bool animation_repeats_forever(const A& a)
+{
+    return uint32_t(a.repeat) == 0xFFFFFFFFu;
+}
 // delay + (repeat + 1) × duration in seconds; 0 for an animation that repeats forever.
 template <TimedAnimation A> double animation_total_seconds(const A& a)
 {
@@ -521,7 +545,8 @@ public:
         auto started = m_value.start_step(m_target);
         if (!started)
             return nullptr;
-        return std::make_unique<Driver>(m_animation, m_value, started->first, std::move(started->second), m_target);
+        return std::make_unique<Driver>(
+            m_animation, m_value, started->first, std::move(started->second), m_target);
     }
     void finish_now() override { m_value.set(m_target); }
     bool repeats_forever() const override { return animation_repeats_forever(m_animation); }
@@ -598,7 +623,8 @@ private:
             call(*m_callback, done, p);
             if (!done)
                 return { DriveResult::Running, 0 };
-            double total = animation_repeats_forever(m_animation) ? m_elapsed : animation_total_seconds(m_animation);
+            double total
+                = animation_repeats_forever(m_animation) ? m_elapsed : animation_total_seconds(m_animation);
             double over = std::max(0.0, m_elapsed - total);
             return { DriveResult::Finished, std::isnan(dt) ? over : std::min(dt, over) };
         }

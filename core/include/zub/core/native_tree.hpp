@@ -13,11 +13,11 @@
 #include <zub/core/gesture.hpp>
 #include <zub/core/image_requests.hpp>
 #include <zub/core/layout_protocol.hpp>
+#include <zub/core/list_nodes.hpp>
 #include <zub/core/menu.hpp>
 #include <zub/core/menu_bar.hpp>
 #include <zub/core/modifier_layouts.hpp>
 #include <zub/core/native_event.hpp>
-#include <zub/core/list_nodes.hpp>
 #include <zub/core/node.hpp>
 #include <zub/core/node_attachments.hpp>
 #include <zub/core/node_id.hpp>

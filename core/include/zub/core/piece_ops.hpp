@@ -19,7 +19,8 @@ namespace zub::core {
 
 // Called with the operation's outcome, at once or later.
 using PieceReply = std::function<void(std::string)>;
-using PieceOp = std::shared_ptr<const std::function<void(NodeId node, const std::string& argument, PieceReply reply)>>;
+using PieceOp
+    = std::shared_ptr<const std::function<void(NodeId node, const std::string& argument, PieceReply reply)>>;
 
 // Stores the operation under (kind, name), answering the one it replaced.
 std::optional<PieceOp> insert_piece_op(std::string kind, std::string name, PieceOp op);
@@ -33,10 +34,11 @@ bool invoke_piece_op(NodeId node, std::string_view name, const std::string& argu
 // Each child's size with no proposal.
 std::vector<Size> measure_children(LayoutHost& host, const std::vector<NodeId>& children);
 // (width, the child's height at that width) for each child; the width the child answers is ignored.
-std::vector<Size> measure_children_at_width(LayoutHost& host, const std::vector<NodeId>& children, double width);
+std::vector<Size> measure_children_at_width(
+    LayoutHost& host, const std::vector<NodeId>& children, double width);
 // The children of [first, last), each at its own (width, height).
-std::vector<Size> measure_children_at(LayoutHost& host, const std::vector<NodeId>& children, size_t first, size_t last,
-    const std::vector<Size>& sizes);
+std::vector<Size> measure_children_at(LayoutHost& host, const std::vector<NodeId>& children, size_t first,
+    size_t last, const std::vector<Size>& sizes);
 // The indices of [start, end) whose flag is 1, ascending. An end past the flags panics.
 std::vector<size_t> flagged_indices(const std::vector<uint8_t>& flags, size_t start, size_t end);
 

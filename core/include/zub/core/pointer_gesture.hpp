@@ -19,7 +19,8 @@ inline constexpr double DRAG_BEGIN_SLOP = 5.0;
 inline constexpr double LONG_PRESS_SLOP = 10.0;
 
 // The pointer went down (pressed) or came up on the node.
-void press_step(GestureState& state, bool pressed, Vec2 position, double time, std::vector<GestureOutput>& out);
+void press_step(
+    GestureState& state, bool pressed, Vec2 position, double time, std::vector<GestureOutput>& out);
 // The native layer reported a click or tap on the node.
 void tap_step(GestureState& state, Vec2 position, double time, std::vector<GestureOutput>& out);
 // A phase of a native drag (0 began, 1 changed, any other ended); the translation is the offset

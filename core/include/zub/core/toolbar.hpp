@@ -62,7 +62,8 @@ struct BarSeparator {
     friend bool operator==(const BarSeparator&, const BarSeparator&) = default;
 };
 
-using BarItemState = std::variant<BarButton, BarToggle, BarMenu, BarSearch, BarSegmented, BarLabel, BarSeparator>;
+using BarItemState
+    = std::variant<BarButton, BarToggle, BarMenu, BarSearch, BarSegmented, BarLabel, BarSeparator>;
 
 struct BarItem {
     std::string id;
@@ -109,12 +110,18 @@ struct BarItemUpdate {
     std::vector<std::string> suggestions;
     std::optional<std::string> tooltip;
 
-    static BarItemUpdate focus_item(std::string id) { return { Kind::FocusItem, std::move(id), {}, false, 0, {}, {} }; }
+    static BarItemUpdate focus_item(std::string id)
+    {
+        return { Kind::FocusItem, std::move(id), {}, false, 0, {}, {} };
+    }
     static BarItemUpdate set_text(std::string id, std::string text)
     {
         return { Kind::SetText, std::move(id), std::move(text), false, 0, {}, {} };
     }
-    static BarItemUpdate set_on(std::string id, bool on) { return { Kind::SetOn, std::move(id), {}, on, 0, {}, {} }; }
+    static BarItemUpdate set_on(std::string id, bool on)
+    {
+        return { Kind::SetOn, std::move(id), {}, on, 0, {}, {} };
+    }
     static BarItemUpdate set_selected(std::string id, uint64_t index)
     {
         return { Kind::SetSelected, std::move(id), {}, false, index, {}, {} };
@@ -151,7 +158,10 @@ struct BarOp {
     uint64_t position { 0 }; // Place: index into the new bar
 
     static BarOp remove(std::string id) { return { Kind::Remove, std::move(id), {}, 0 }; }
-    static BarOp place(BarItem item, uint64_t position) { return { Kind::Place, {}, std::move(item), position }; }
+    static BarOp place(BarItem item, uint64_t position)
+    {
+        return { Kind::Place, {}, std::move(item), position };
+    }
     friend bool operator==(const BarOp&, const BarOp&) = default;
 };
 
@@ -205,14 +215,15 @@ ToolbarOwner current_toolbar_owner();
 ToolbarPredicate current_active_predicate();
 uint8_t current_toolbar_area();
 // Runs the body with a toolbar context pushed; pops it also when the body throws.
-void with_toolbar_context(
-    NodeId owner, NodeId window_root, ToolbarPredicate active, uint8_t area, const std::function<void()>& body);
+void with_toolbar_context(NodeId owner, NodeId window_root, ToolbarPredicate active, uint8_t area,
+    const std::function<void()>& body);
 
 // Registration ids are 1, 2, … per thread and never reused.
 uint64_t register_toolbar(ToolbarOwner owner, std::vector<BarItem> items, ToolbarPredicate active);
 uint64_t register_fixed_toolbar(ToolbarOwner owner, std::vector<BarItem> items);
 void replace_toolbar_items(uint64_t id, std::vector<BarItem> items);
-void retitle_toolbar_items(uint64_t id, const std::vector<std::pair<std::string, std::optional<std::string>>>& titles);
+void retitle_toolbar_items(
+    uint64_t id, const std::vector<std::pair<std::string, std::optional<std::string>>>& titles);
 void unregister_toolbar(uint64_t id);
 // The items of a live registration (tests, diagnostics).
 std::optional<std::vector<BarItem>> toolbar_items_of(uint64_t id);

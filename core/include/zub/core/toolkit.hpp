@@ -169,7 +169,6 @@ public:
     // Hands the URL to the desktop's default handler.
     virtual void open_native_url(std::string_view) { }
 
-
     // Desktop shell, assistive technology and platform settings (see NativeTree). The defaults are
     // a platform without any of them.
     virtual void announce_message(std::string_view message, uint8_t politeness)

@@ -100,8 +100,8 @@ public:
     void mount_list(NodeId node, ListSpec spec) override;
     std::optional<CellBinding> create_list_cell(
         NodeId node, const NativeView& cell, CellKind kind, uint64_t row_key) override;
-    void list_register_cell(
-        NodeId node, uint64_t handle, NodeId cell, RowContent content, CellKind kind, uint64_t row_key) override;
+    void list_register_cell(NodeId node, uint64_t handle, NodeId cell, RowContent content, CellKind kind,
+        uint64_t row_key) override;
     void list_relayout_cell(NodeId node, uint64_t handle) override;
     void list_layout_cell(NodeId node, uint64_t handle, double width) override;
     double list_cell_height(NodeId node, uint64_t handle) override;
@@ -143,7 +143,8 @@ public:
     bool is_dark() override { return m_toolkit->is_dark_appearance(); }
     void set_color_scheme(uint8_t scheme) override { m_toolkit->set_native_color_scheme(scheme); }
     double text_scale_factor(uint8_t style) override { return m_toolkit->text_scale_factor(style); }
-    std::optional<TextMetrics> measure_text(std::string_view text, const TextFontKey& font, double size) override
+    std::optional<TextMetrics> measure_text(
+        std::string_view text, const TextFontKey& font, double size) override
     {
         return m_toolkit->measure_native_text(text, font, size);
     }
@@ -193,9 +194,10 @@ public:
     void release_image(uint64_t handle) override { m_toolkit->release_native_image(handle); }
     void decode_image(uint64_t request, uint64_t image, const SharedBytes& bytes) override;
     void encode_image(uint64_t request, uint64_t image, const EncodeOptions& options) override;
-    void render_drawing(uint64_t request, uint64_t image, const DrawList& drawing, double width, double height,
-        double scale) override;
-    void render_pdf(uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata& metadata) override;
+    void render_drawing(uint64_t request, uint64_t image, const DrawList& drawing, double width,
+        double height, double scale) override;
+    void render_pdf(
+        uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata& metadata) override;
 
     NodeId root() override;
     std::optional<NodeId> open_window(const WindowDescription& window, bool flag) override;
@@ -231,7 +233,10 @@ public:
         catalogue_menu_ids(update.items);
         m_toolkit->set_native_menu_bar(update);
     }
-    void set_dock_menu(const std::vector<MenuItem>& items) override { m_toolkit->set_native_dock_menu(items); }
+    void set_dock_menu(const std::vector<MenuItem>& items) override
+    {
+        m_toolkit->set_native_dock_menu(items);
+    }
     bool set_toolbar_items(NodeId window, const std::vector<BarOp>& ops) override;
     bool update_toolbar_item(NodeId window, const BarItemUpdate& update) override;
     void set_synthesized_text(NodeId node, std::string_view text) override;

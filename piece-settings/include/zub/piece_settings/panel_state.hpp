@@ -9,8 +9,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/piece_settings/slots.hpp>
 #include <zub/gtk/widget_ref.hpp>
+#include <zub/piece_settings/slots.hpp>
 
 namespace zub::piece_settings {
 

@@ -27,8 +27,7 @@ std::string row_title(const zub::core::MenuEntry& entry);
 
 // Where the panel goes inside `bounds` for the stored position: moved inwards so that it stays
 // inside, never above or left of the origin; bounds of 1 x 1 or smaller keep the stored position.
-zub::core::Rect place_panel(
-    const zub::core::Rect& bounds, double x, double y, const zub::core::Size& panel);
+zub::core::Rect place_panel(const zub::core::Rect& bounds, double x, double y, const zub::core::Size& panel);
 
 // The proposed width the panel is measured with, and every row's minimum width.
 inline constexpr double PANEL_WIDTH = 220.0;

@@ -43,8 +43,8 @@ struct CoverBackdrop {
     double first { 0.0 };
     double second { 0.0 };
 };
-using CoverBackdropFn
-    = std::shared_ptr<const std::function<CoverBackdrop(const std::string& key, double width, double height)>>;
+using CoverBackdropFn = std::shared_ptr<
+    const std::function<CoverBackdrop(const std::string& key, double width, double height)>>;
 
 class Cover final : public Piece {
 public:

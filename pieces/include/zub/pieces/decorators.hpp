@@ -118,7 +118,8 @@ struct ElementKey {
     std::variant<std::string_view, std::string> text;
     const zub::core::ElementDeclaration* declaration { nullptr };
 
-    static ElementKey fixed(std::string_view text, const zub::core::ElementDeclaration* declaration = nullptr);
+    static ElementKey fixed(
+        std::string_view text, const zub::core::ElementDeclaration* declaration = nullptr);
     static ElementKey owned(std::string text, const zub::core::ElementDeclaration* declaration = nullptr);
     std::string_view view() const;
 };

@@ -35,8 +35,9 @@ struct LabelStyle {
 };
 
 // The display text and runs of `text` under the style: inline markdown parsed when the style says
-// so (the given runs, over the source text, move with it to the text without markup), runs validated (invalid runs are dropped with a warning and the text shows unstyled), gaps
-// filled with the base link and colours when the style has any. Records the text as last shown.
+// so (the given runs, over the source text, move with it to the text without markup), runs validated (invalid
+// runs are dropped with a warning and the text shows unstyled), gaps filled with the base link and colours
+// when the style has any. Records the text as last shown.
 zub::spec::StyledText styled_label_text(
     LabelStyle& style, const std::string& text, const std::vector<zub::spec::TextRun>& runs);
 

@@ -57,9 +57,16 @@ struct ButtonUpdate {
     // TitleWithSymbol: the symbol shown with (or, with `flag` set, instead of) the title.
     std::optional<zub::spec::ButtonIcon> icon {};
 
-    static ButtonUpdate with_tint(zub::spec::Color c) { return { Tag::Tint, std::move(c), {}, false, std::nullopt }; }
-    static ButtonUpdate with_title(std::string t) { return { Tag::Title, {}, std::move(t), false, std::nullopt }; }
-    static ButtonUpdate with_title_and_icon(std::string t, std::optional<zub::spec::ButtonIcon> icon, bool icon_only)
+    static ButtonUpdate with_tint(zub::spec::Color c)
+    {
+        return { Tag::Tint, std::move(c), {}, false, std::nullopt };
+    }
+    static ButtonUpdate with_title(std::string t)
+    {
+        return { Tag::Title, {}, std::move(t), false, std::nullopt };
+    }
+    static ButtonUpdate with_title_and_icon(
+        std::string t, std::optional<zub::spec::ButtonIcon> icon, bool icon_only)
     {
         return { Tag::TitleWithSymbol, {}, std::move(t), icon_only, std::move(icon) };
     }
@@ -217,7 +224,10 @@ struct PickerChange {
     uint64_t index { 0 };
     bool flag { false };
 
-    static PickerChange set_options(std::vector<std::string> labels) { return { Tag::SetOptions, std::move(labels), 0, false }; }
+    static PickerChange set_options(std::vector<std::string> labels)
+    {
+        return { Tag::SetOptions, std::move(labels), 0, false };
+    }
     static PickerChange select(uint64_t i) { return { Tag::Select, {}, i, false }; }
     static PickerChange set_enabled(bool on) { return { Tag::SetEnabled, {}, 0, on }; }
 

@@ -45,8 +45,7 @@ namespace detail {
 
 // Replaces each "{}" in `text` with the next argument, printed with operator<<; "{{" and "}}"
 // stand for literal braces. Surplus arguments are ignored; surplus placeholders stay as they are.
-template <class... Args>
-std::string format(std::string_view text, const Args&... args)
+template <class... Args> std::string format(std::string_view text, const Args&... args)
 {
     std::ostringstream out;
     detail::format_rest(out, text, args...);

@@ -65,36 +65,30 @@ public:
 // Hands a record to the installed logger; records before init_logging go nowhere.
 void write(Level level, std::string_view target, std::string_view message);
 
-template <class... Args>
-void error(std::string_view target, std::string_view text, const Args&... args)
+template <class... Args> void error(std::string_view target, std::string_view text, const Args&... args)
 {
     if (enabled(Level::Error))
         write(Level::Error, target, zub::format(text, args...));
 }
-template <class... Args>
-void warn(std::string_view target, std::string_view text, const Args&... args)
+template <class... Args> void warn(std::string_view target, std::string_view text, const Args&... args)
 {
     if (enabled(Level::Warn))
         write(Level::Warn, target, zub::format(text, args...));
 }
-template <class... Args>
-void info(std::string_view target, std::string_view text, const Args&... args)
+template <class... Args> void info(std::string_view target, std::string_view text, const Args&... args)
 {
     if (enabled(Level::Info))
         write(Level::Info, target, zub::format(text, args...));
 }
-template <class... Args>
-void debug(std::string_view target, std::string_view text, const Args&... args)
+template <class... Args> void debug(std::string_view target, std::string_view text, const Args&... args)
 {
     if (enabled(Level::Debug))
         write(Level::Debug, target, zub::format(text, args...));
 }
-template <class... Args>
-void trace(std::string_view target, std::string_view text, const Args&... args)
+template <class... Args> void trace(std::string_view target, std::string_view text, const Args&... args)
 {
     if (enabled(Level::Trace))
         write(Level::Trace, target, zub::format(text, args...));
 }
 
 }
-

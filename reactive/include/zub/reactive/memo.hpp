@@ -99,7 +99,8 @@ public:
     }
 
 private:
-    static constexpr bool REUSES = std::is_trivially_destructible_v<T> && std::is_trivially_copy_assignable_v<T>;
+    static constexpr bool REUSES
+        = std::is_trivially_destructible_v<T> && std::is_trivially_copy_assignable_v<T>;
     F m_f;
 };
 

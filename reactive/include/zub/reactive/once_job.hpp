@@ -34,7 +34,7 @@ public:
     }
 
     // The same, for a job held by name: runs it at most once (later calls do nothing).
-    void run() { std::move(*this)(); }
+    void run() { std::move (*this)(); }
 
     explicit operator bool() const noexcept { return m_impl != nullptr; }
 

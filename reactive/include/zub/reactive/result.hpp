@@ -9,23 +9,19 @@
 namespace zub {
 
 // The error half of a Result, so that `return zub::Err { error };` converts to any Result<T, E>.
-template <class E>
-struct Err {
+template <class E> struct Err {
     E error;
 };
-template <class E>
-Err(E) -> Err<E>;
+template <class E> Err(E) -> Err<E>;
 
 // A value or an error: the small expected-like type every fallible operation of Zub returns.
 // Errors that users or automation see are values; reading the wrong half is a programming error.
-template <class T, class E>
-class [[nodiscard]] Result {
+template <class T, class E> class [[nodiscard]] Result {
 public:
     using value_type = T;
     using error_type = E;
 
-    Result(const T& value) requires std::is_copy_constructible_v<T>
-        : m_state(std::in_place_index<0>, value)
+    Result(const T& value) requires std::is_copy_constructible_v<T> : m_state(std::in_place_index<0>, value)
     {
     }
     Result(T&& value)
@@ -76,8 +72,7 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    template <class U>
-    T value_or(U&& fallback) const&
+    template <class U> T value_or(U&& fallback) const&
     {
         return has_value() ? std::get<0>(m_state) : static_cast<T>(std::forward<U>(fallback));
     }
@@ -89,8 +84,7 @@ private:
 };
 
 // A Result without a value: success, or an error.
-template <class E>
-class [[nodiscard]] Result<void, E> {
+template <class E> class [[nodiscard]] Result<void, E> {
 public:
     using value_type = void;
     using error_type = E;

@@ -252,7 +252,10 @@ public:
     FlushScheduler note_change(ReactiveNode& node);
     void record_dead_write(const std::source_location& where);
     bool memo_is_current(NodeKey memo);
-    void store_memo_value(NodeKey key, CellRef value) { store_memo_value(m_nodes.get(key), std::move(value)); }
+    void store_memo_value(NodeKey key, CellRef value)
+    {
+        store_memo_value(m_nodes.get(key), std::move(value));
+    }
     // The same for the memo's record, or null when the memo is gone.
     void store_memo_value(ReactiveNode* memo, CellRef value);
     // Stamps a memo whose computation stored its value in place.

@@ -50,7 +50,8 @@ struct NodeTransform {
 
 // The transform that puts a child at (x, y) with the node transform applied around its anchor on
 // a width × height box (the caller owns the result).
-GskTransform* child_transform(double x, double y, const NodeTransform& transform, double width, double height);
+GskTransform* child_transform(
+    double x, double y, const NodeTransform& transform, double width, double height);
 // Installs it on a child of a fixed container, at the child's recorded position; explicit sizes
 // above 0 replace the child's current size.
 void set_child_transform(GtkWidget* fixed, GtkWidget* child, const NodeTransform& transform,

@@ -53,10 +53,12 @@ public:
     std::unique_ptr<zub::core::FrameCallbackHandle> add_tick_callback(
         const zub::core::NativeView& widget, zub::core::FrameCallback callback) override;
     double display_scale() override;
-    void install_gesture(const zub::core::NativeView& widget, uint64_t node_key, zub::core::GestureKind kind) override;
+    void install_gesture(
+        const zub::core::NativeView& widget, uint64_t node_key, zub::core::GestureKind kind) override;
     bool platform_reduce_motion() override;
     void focus_widget(const zub::core::NativeView& widget, bool focused) override;
-    void set_widget_focusable(const zub::core::NativeView& widget, uint64_t node_key, bool focusable) override;
+    void set_widget_focusable(
+        const zub::core::NativeView& widget, uint64_t node_key, bool focusable) override;
     void set_node_key_marks(uint64_t node_key, bool has_key_handler, bool takes_text_input) override;
     void set_widget_sensitive(const zub::core::NativeView& widget, bool sensitive) override;
     void apply_accessibility(
@@ -68,7 +70,8 @@ public:
     void close_native_window(const zub::core::NativeView& window, uint64_t node_key) override;
     bool toggle_native_sidebar(const zub::core::NativeView& widget) override;
     void present_native_window(const zub::core::NativeView& window) override;
-    void set_native_window_state(const zub::core::NativeView& window, const zub::core::WindowCommand& command) override;
+    void set_native_window_state(
+        const zub::core::NativeView& window, const zub::core::WindowCommand& command) override;
     void set_window_drag_region(const zub::core::NativeView& widget, bool enabled) override;
     // Images by handle and the widgets' own state.
     uint8_t native_support(uint8_t feature) override;
@@ -90,10 +93,10 @@ public:
     std::vector<zub::core::FontFamily> native_font_families() override;
 
     // Menus, cursors, toasts and the desktop shell.
-    void attach_context_menu(
-        const zub::core::NativeView& widget, uint64_t node_key, const zub::core::MenuBuilder& builder) override;
-    void set_native_button_menu(
-        const zub::core::NativeView& widget, uint64_t node_key, const zub::core::MenuBuilder& builder) override;
+    void attach_context_menu(const zub::core::NativeView& widget, uint64_t node_key,
+        const zub::core::MenuBuilder& builder) override;
+    void set_native_button_menu(const zub::core::NativeView& widget, uint64_t node_key,
+        const zub::core::MenuBuilder& builder) override;
     void set_native_menu_bar(const zub::core::MenuBarUpdate& update) override;
     void set_widget_cursor(const zub::core::NativeView& widget, const zub::core::Cursor& cursor) override;
     void show_native_toast(const zub::core::NativeView& widget, std::string_view text) override;
@@ -104,10 +107,14 @@ public:
     // drop targets (drag_drop.cpp).
     bool present_native_popover(const zub::core::NativeView& anchor, const zub::core::NativeView& content,
         uint64_t node_key, double width, double height) override;
-    bool set_native_toolbar_items(const zub::core::NativeView& widget, const std::vector<zub::core::BarOp>& ops) override;
-    bool update_native_toolbar_item(const zub::core::NativeView& widget, const zub::core::BarItemUpdate& update) override;
-    void set_native_drag_source(const zub::core::NativeView& widget, const zub::core::DragProvider& provider) override;
-    void set_native_drop_target(const zub::core::NativeView& widget, const zub::core::DropTargetRecord& target) override;
+    bool set_native_toolbar_items(
+        const zub::core::NativeView& widget, const std::vector<zub::core::BarOp>& ops) override;
+    bool update_native_toolbar_item(
+        const zub::core::NativeView& widget, const zub::core::BarItemUpdate& update) override;
+    void set_native_drag_source(
+        const zub::core::NativeView& widget, const zub::core::DragProvider& provider) override;
+    void set_native_drop_target(
+        const zub::core::NativeView& widget, const zub::core::DropTargetRecord& target) override;
 
     // The tree's root container: covers shown over the window go into it.
     void set_root_widget(GtkWidget* root) { m_root = WeakWidget(root); }

@@ -23,7 +23,7 @@ namespace zub::gtk {
 struct NavSplitState {
     WidgetRef outer_paned; // sidebar cell | inner paned
     WidgetRef inner_paned; // middle cell | detail cell
-    WidgetRef cells[3];    // by pane index: 0 sidebar, 1 middle, 2 detail
+    WidgetRef cells[3]; // by pane index: 0 sidebar, 1 middle, 2 detail
     int outer_position { 240 };
     int inner_position { 300 };
     bool sidebar_hidden { false };
@@ -49,11 +49,11 @@ struct NavHost {
     std::shared_ptr<bool> guard { std::make_shared<bool>(false) };
     std::vector<NavChild> children;
     std::shared_ptr<NavSplitState> split; // Split
-    WidgetRef stack;                      // Stack: the view stack
+    WidgetRef stack; // Stack: the view stack
     // Stack: the node page selections go to, set once a menu hands itself over.
     std::shared_ptr<std::optional<uint64_t>> selection_node { std::make_shared<std::optional<uint64_t>>() };
     std::vector<std::string> titles, icons; // Stack: from the menu
-    WidgetRef view;                        // Navigation: the leaflet (or navigation view)
+    WidgetRef view; // Navigation: the leaflet (or navigation view)
     // Navigation: the position of the page shown, to tell a step back from a step forward.
     std::optional<uint32_t> shown_page;
 };
@@ -86,8 +86,8 @@ std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget
 // Node keys of the children placed in one pane of a three-pane host.
 std::vector<uint64_t> nav_host_children_in_slot(GtkWidget* host, uint8_t pane);
 // A menu's titles and icons reaching the host; `link` is the node page selections go to.
-bool nav_host_take_menu(
-    GtkWidget* host, uint64_t link, const std::vector<std::string>& titles, const std::vector<std::string>& icons);
+bool nav_host_take_menu(GtkWidget* host, uint64_t link, const std::vector<std::string>& titles,
+    const std::vector<std::string>& icons);
 // Hides or shows the sidebar of a three-pane host; false for any other widget.
 bool nav_host_toggle_sidebar(GtkWidget* host);
 

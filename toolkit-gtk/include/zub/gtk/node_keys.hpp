@@ -19,7 +19,8 @@ bool node_takes_text_input(uint64_t node_key);
 // The key event a press on a focusable node widget gives, from the key value and the core's modifier
 // bits. A node taking text gets every key (a character with Control or Alt held types nothing); any
 // other node only the arrows and, without Control or Alt, the digits, never with text.
-std::optional<zub::spec::KeyEvent> focusable_key_event(guint keyval, uint8_t modifiers, bool takes_text_input);
+std::optional<zub::spec::KeyEvent> focusable_key_event(
+    guint keyval, uint8_t modifiers, bool takes_text_input);
 
 // Wires the key controller of a focusable node widget (once per widget).
 void install_node_key_controller(GtkWidget* widget, uint64_t node_key);

@@ -20,7 +20,8 @@ inline constexpr const char* DEFAULT_DECORATION_LAYOUT = "menu:minimize,maximize
 // The layout without the buttons the window cannot use: "close" unless closable, "minimize"
 // unless minimizable, "maximize" unless maximizable; every other name stays and both sides keep
 // their colon.
-std::string filter_decoration_layout(std::string_view layout, bool closable, bool minimizable, bool maximizable);
+std::string filter_decoration_layout(
+    std::string_view layout, bool closable, bool minimizable, bool maximizable);
 
 enum class DoubleClickAction : uint8_t { ToggleMaximize, Minimize, Menu, None };
 // GTK's "gtk-titlebar-double-click" value as an action; unset means toggle-maximize.
@@ -42,10 +43,11 @@ struct WindowChrome {
 // Then the rest of the options: resizable; without decorations the borders resize the window; a
 // transparent background; the minimum content size (the frame and a shown header bar come on top).
 // A header bar that is not shown is released.
-void build_window_chrome(
-    GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, const zub::core::WindowChromeOptions& options);
+void build_window_chrome(GtkWidget* window, GtkWidget* content, GtkWidget* header_bar,
+    const zub::core::WindowChromeOptions& options);
 // The same with every option but the title-bar style at its default.
-void build_window_chrome(GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, uint8_t title_bar_style);
+void build_window_chrome(
+    GtkWidget* window, GtkWidget* content, GtkWidget* header_bar, uint8_t title_bar_style);
 
 // The CSS class a transparent window carries.
 inline constexpr const char* TRANSPARENT_WINDOW_CLASS = "zub-transparent";
