@@ -1,0 +1,133 @@
+#include <zub/http/http_date.hpp>
+
+#include <array>
+#include <string_view>
+
+namespace zub::http {
+
+namespace {
+
+    constexpr std::array<std::string_view, 7> SHORT_DAYS
+        = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
+    constexpr std::array<std::string_view, 7> LONG_DAYS
+        = { "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday" };
+    constexpr std::array<std::string_view, 12> MONTHS
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+    template <size_t N> bool one_of(std::string_view text, const std::array<std::string_view, N>& names)
+    {
+        for (auto name : names) {
+            if (text == name)
+                return true;
+        }
+        return false;
+    }
+
+    std::optional<int> month_number(std::string_view text)
+    {
+        for (size_t i = 0; i < MONTHS.size(); ++i) {
+            if (text == MONTHS[i])
+                return static_cast<int>(i) + 1;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<int> digits(std::string_view text)
+    {
+        if (text.empty())
+            return std::nullopt;
+        int value = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+
+    // Days since 1970-01-01 of a proleptic Gregorian date.
+    int64_t days_from_civil(int64_t y, unsigned m, unsigned d)
+    {
+        y -= m <= 2;
+        const int64_t era = (y >= 0 ? y : y - 399) / 400;
+        const auto yoe = static_cast<unsigned>(y - era * 400);
+        const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + static_cast<int64_t>(doe) - 719468;
+    }
+
+    bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+    std::optional<int64_t> assemble(
+        int year, std::optional<int> month, std::optional<int> day, std::string_view clock)
+    {
+        if (!month || !day || clock.size() != 8 || clock[2] != ':' || clock[5] != ':')
+            return std::nullopt;
+        auto hour = digits(clock.substr(0, 2));
+        auto minute = digits(clock.substr(3, 2));
+        auto second = digits(clock.substr(6, 2));
+        if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59)
+            return std::nullopt;
+        static constexpr int LENGTHS[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+        const int length = *month == 2 && leap(year) ? 29 : LENGTHS[*month - 1];
+        if (*day < 1 || *day > length)
+            return std::nullopt;
+        return days_from_civil(year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86400
+            + *hour * 3600 + *minute * 60 + *second;
+    }
+
+    // "Sun, 06 Nov 1994 08:49:37 GMT"
+    std::optional<int64_t> parse_imf(std::string_view s)
+    {
+        if (s.size() != 29 || s.substr(3, 2) != ", " || s[7] != ' ' || s[11] != ' ' || s[16] != ' '
+            || s.substr(25) != " GMT" || !one_of(s.substr(0, 3), SHORT_DAYS))
+            return std::nullopt;
+        auto year = digits(s.substr(12, 4));
+        if (!year)
+            return std::nullopt;
+        return assemble(*year, month_number(s.substr(8, 3)), digits(s.substr(5, 2)), s.substr(17, 8));
+    }
+
+    // "Sunday, 06-Nov-94 08:49:37 GMT"
+    std::optional<int64_t> parse_rfc850(std::string_view s)
+    {
+        const size_t comma = s.find(", ");
+        if (comma == std::string_view::npos || !one_of(s.substr(0, comma), LONG_DAYS))
+            return std::nullopt;
+        s.remove_prefix(comma + 2);
+        if (s.size() != 22 || s[2] != '-' || s[6] != '-' || s[9] != ' ' || s.substr(18) != " GMT")
+            return std::nullopt;
+        auto year = digits(s.substr(7, 2));
+        if (!year)
+            return std::nullopt;
+        const int full_year = *year >= 70 ? 1900 + *year : 2000 + *year;
+        return assemble(full_year, month_number(s.substr(3, 3)), digits(s.substr(0, 2)), s.substr(10, 8));
+    }
+
+    // "Sun Nov  6 08:49:37 1994"
+    std::optional<int64_t> parse_asctime(std::string_view s)
+    {
+        if (s.size() != 24 || s[3] != ' ' || s[7] != ' ' || s[10] != ' ' || s[19] != ' '
+            || !one_of(s.substr(0, 3), SHORT_DAYS))
+            return std::nullopt;
+        std::string_view day = s.substr(8, 2);
+        if (day[0] == ' ')
+            day.remove_prefix(1);
+        auto year = digits(s.substr(20, 4));
+        if (!year)
+            return std::nullopt;
+        return assemble(*year, month_number(s.substr(4, 3)), digits(day), s.substr(11, 8));
+    }
+
+}
+
+std::optional<int64_t> parse_http_date(std::string_view text)
+{
+    if (auto value = parse_imf(text))
+        return value;
+    if (auto value = parse_rfc850(text))
+        return value;
+    return parse_asctime(text);
+}
+
+}
