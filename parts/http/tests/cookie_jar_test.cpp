@@ -1,3 +1,6 @@
+#include "fake_provider.hpp"
+
+#include <zub/http/client.hpp>
 #include <zub/http/cookie_jar.hpp>
 #include <zub/http/http_date.hpp>
 #include <zub/testing/support.hpp>
@@ -237,6 +240,29 @@ TEST(CookieJar, SavesPersistentCookies)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
+}
+
+TEST(CookieJar, RequestsCarryTheJarUnlessTheCallerSetsACookie)
+{
+    auto provider = std::make_shared<zub::http::testing::FakeProvider>();
+    auto jar = CookieJar::create();
+    jar->store(url("http://h/"), set_cookies({ "a=1" }));
+    ClientBuilder builder;
+    builder.provider = provider;
+    builder.cookie_jar(jar);
+    Client client = builder.build();
+    auto prepared = prepare_request(client, HttpRequest::get("http://h/x"), RequestKind::Http);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(find_header(prepared->headers, "Cookie"), "a=1");
+    prepared = prepare_request(
+        client, HttpRequest::get("http://h/x").header("cookie", "mine=1"), RequestKind::Http);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->headers, (Headers { { "cookie", "mine=1" } }));
+
+    builder.cookies = CookieSetting::disabled();
+    prepared = prepare_request(builder.build(), HttpRequest::get("http://h/x"), RequestKind::Http);
+    ASSERT_TRUE(prepared);
+    EXPECT_FALSE(has_header(prepared->headers, "cookie"));
 }
 
 }

@@ -1,0 +1,160 @@
+#pragma once
+
+// A scripted transport for the client's tests: it records every attempt (the prepared request,
+// its sink and its driver) and lets the test deliver events through the sink, from the test thread
+// or from a thread of its own.
+
+#include <zub/http/provider.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zub::http::testing {
+
+class FakeDriver final : public ExchangeDriver {
+public:
+    void grant(uint32_t credit) override
+    {
+        std::function<void(uint32_t)> hook;
+        {
+            std::lock_guard lock(mutex);
+            grants.push_back(credit);
+            total += credit;
+            hook = on_grant;
+        }
+        if (hook)
+            hook(credit);
+    }
+    void answer(uint64_t question_id, Answer answer) override
+    {
+        std::lock_guard lock(mutex);
+        answers.emplace_back(question_id, std::move(answer));
+    }
+    void cancel() override
+    {
+        std::lock_guard lock(mutex);
+        ++cancels;
+    }
+
+    uint32_t granted() const
+    {
+        std::lock_guard lock(mutex);
+        return total;
+    }
+    int cancelled() const
+    {
+        std::lock_guard lock(mutex);
+        return cancels;
+    }
+
+    mutable std::mutex mutex;
+    std::vector<uint32_t> grants;
+    uint32_t total { 0 };
+    int cancels { 0 };
+    std::vector<std::pair<uint64_t, Answer>> answers;
+    // Called after each grant, outside the driver's lock (a transport answering grants with data).
+    std::function<void(uint32_t)> on_grant;
+};
+
+struct FakeAttempt {
+    PreparedRequest request;
+    EventSink sink;
+    std::shared_ptr<FakeDriver> driver;
+
+    void head(
+        uint16_t status, Headers headers = {}, std::string url = {}, std::optional<uint64_t> length = {})
+    {
+        sink(event::Head { status, length, std::move(headers), url.empty() ? request.url : std::move(url) });
+    }
+    void data(Bytes bytes) { sink(event::Data { std::move(bytes) }); }
+    void done() { sink(event::Done {}); }
+    void fail(HttpError error) { sink(event::Failed { std::move(error) }); }
+};
+
+class FakeProvider final : public HttpProvider {
+public:
+    FakeProvider() { caps = ProviderCapabilities::up_to(3); }
+
+    NetworkConditions network_conditions() const override
+    {
+        ++conditions_asked;
+        return conditions;
+    }
+    ProviderCapabilities capabilities() const override { return caps; }
+
+    std::shared_ptr<ExchangeDriver> start_exchange(PreparedRequest request, EventSink sink) override
+    {
+        auto attempt = std::make_shared<FakeAttempt>();
+        attempt->request = std::move(request);
+        attempt->sink = std::move(sink);
+        attempt->driver = std::make_shared<FakeDriver>();
+        std::function<void(FakeAttempt&)> script;
+        {
+            std::lock_guard lock(m_mutex);
+            m_attempts.push_back(attempt);
+            script = on_start;
+        }
+        m_changed.notify_all();
+        if (script)
+            script(*attempt);
+        return attempt->driver;
+    }
+
+    std::shared_ptr<WebSocketDriver> start_websocket(PreparedRequest request, WebSocketSink sink) override
+    {
+        std::function<std::shared_ptr<WebSocketDriver>(PreparedRequest, WebSocketSink)> hook;
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_websockets;
+            hook = on_websocket;
+        }
+        return hook ? hook(std::move(request), std::move(sink)) : nullptr;
+    }
+
+    size_t attempt_count() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_attempts.size();
+    }
+    std::shared_ptr<FakeAttempt> attempt(size_t index) const
+    {
+        std::lock_guard lock(m_mutex);
+        return index < m_attempts.size() ? m_attempts[index] : nullptr;
+    }
+    std::shared_ptr<FakeAttempt> last() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_attempts.empty() ? nullptr : m_attempts.back();
+    }
+    // Waits (at most a few seconds) until `count` attempts were started.
+    std::shared_ptr<FakeAttempt> wait_for_attempt(size_t count) const
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_attempts.size() >= count; });
+        return m_attempts.size() >= count ? m_attempts[count - 1] : nullptr;
+    }
+    int websocket_count() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_websockets;
+    }
+
+    ProviderCapabilities caps;
+    NetworkConditions conditions;
+    mutable std::atomic<int> conditions_asked { 0 };
+    // Runs inside start_exchange, before it returns (a transport that answers at once).
+    std::function<void(FakeAttempt&)> on_start;
+    std::function<std::shared_ptr<WebSocketDriver>(PreparedRequest, WebSocketSink)> on_websocket;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<std::shared_ptr<FakeAttempt>> m_attempts;
+    int m_websockets { 0 };
+};
+
+}
