@@ -1,5 +1,9 @@
+#include "fake_provider.hpp"
+
 #include <zub/http/auth.hpp>
+#include <zub/http/client.hpp>
 #include <zub/http/encoding.hpp>
+#include <zub/reactive/log.hpp>
 #include <zub/testing/support.hpp>
 
 #include <gtest/gtest.h>
@@ -7,6 +11,8 @@
 #include <fstream>
 
 using namespace zub::http;
+using zub::http::testing::FakeAttempt;
+using zub::http::testing::FakeProvider;
 
 namespace {
 
@@ -215,6 +221,350 @@ for qop in ('auth', None):
     EXPECT_FALSE(
         verify_digest("Digest username=\"user\", realm=\"r\", nonce=\"n\", uri=\"/\"", "user", "pw", "GET"));
     EXPECT_FALSE(verify_digest("Basic dXNlcjpwdw==", "user", "pw", "GET"));
+}
+
+// A transport that challenges until it sees an accepted Authorization (or Proxy-Authorization).
+struct ChallengingServer {
+    std::shared_ptr<FakeProvider> provider = std::make_shared<FakeProvider>();
+    // Challenge headers answered with 401 (or 407 with `proxy`).
+    Headers challenge;
+    bool proxy = false;
+    // The header value that is accepted; anything else is challenged again.
+    std::function<bool(const std::string&)> accepts = [](const std::string&) { return true; };
+
+    ChallengingServer()
+    {
+        provider->on_start = [this](FakeAttempt& attempt) {
+            auto sent = find_header(attempt.request.headers, proxy ? "Proxy-Authorization" : "Authorization");
+            if (sent && accepts(std::string(*sent))) {
+                attempt.head(200);
+            } else {
+                attempt.head(proxy ? 407 : 401, challenge);
+                attempt.data("denied");
+            }
+            attempt.done();
+        };
+    }
+};
+
+struct AskedFor {
+    std::mutex mutex;
+    std::vector<CredentialRequest> requests;
+    size_t count()
+    {
+        std::lock_guard lock(mutex);
+        return requests.size();
+    }
+};
+
+std::shared_ptr<const CredentialProvider> answering(
+    std::shared_ptr<AskedFor> asked, std::optional<Answer> answer)
+{
+    return std::make_shared<const CredentialProvider>(
+        [asked, answer](const CredentialRequest& request, Responder responder) {
+            {
+                std::lock_guard lock(asked->mutex);
+                asked->requests.push_back(request);
+            }
+            if (answer)
+                std::move(responder).answer(*answer);
+        });
+}
+
+Client client_for(const ChallengingServer& server, std::shared_ptr<const CredentialProvider> credentials)
+{
+    ClientBuilder builder;
+    builder.provider = server.provider;
+    builder.credentials = std::move(credentials);
+    return builder.build();
+}
+
+HeadResult run(const Client& client, HttpRequest request)
+{
+    ExchangeHandle handle = client.send(std::move(request));
+    return handle.head_blocking();
+}
+
+TEST(Authentication, BasicIsAskedForOnceAndRemembered)
+{
+    ChallengingServer server;
+    server.challenge = { { "WWW-Authenticate", "Basic realm=\"Zub, test\"" } };
+    server.accepts = [](const std::string& value) { return value == basic_authorization("user", "pw"); };
+    auto asked = std::make_shared<AskedFor>();
+    Client client = client_for(server, answering(asked, Answer::credentials("user", "pw")));
+
+    HeadResult head = run(client, HttpRequest::get("http://h:8080/a?b"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    ASSERT_EQ(asked->count(), 1u);
+    const CredentialRequest& request = asked->requests[0];
+    EXPECT_EQ(request.url, "http://h:8080/a?b");
+    EXPECT_EQ(request.host, "h");
+    EXPECT_EQ(request.port, 8080);
+    EXPECT_EQ(request.realm, "Zub, test");
+    EXPECT_FALSE(request.proxy);
+    EXPECT_EQ(request.answered, 0u);
+    EXPECT_EQ(request.challenge.scheme.kind, AuthScheme::Kind::Basic);
+
+    // A later exchange to the same origin sends the stored answer at its first 401.
+    head = run(client, HttpRequest::get("http://h:8080/elsewhere"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(asked->count(), 1u);
+    EXPECT_EQ(server.provider->attempt_count(), 4u);
+    // Another origin is asked for again.
+    head = run(client, HttpRequest::get("http://h:8081/"));
+    EXPECT_EQ(asked->count(), 2u);
+}
+
+TEST(Authentication, DigestPreferredAndAnsweredOnTheWire)
+{
+    ChallengingServer server;
+    server.challenge = { { "WWW-Authenticate", "Basic realm=\"Zub test\"" },
+        { "www-authenticate",
+            "Digest realm=\"Zub test\", nonce=\"abc\", qop=\"auth,auth-int\", opaque=\"o\"" } };
+    server.accepts = [](const std::string& value) { return verify_digest(value, "user", "pw", "GET"); };
+    auto asked = std::make_shared<AskedFor>();
+    Client client = client_for(server, answering(asked, Answer::credentials("user", "pw")));
+    HeadResult head = run(client, HttpRequest::get("http://h/digest?x=1"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    const auto sent = find_header(server.provider->attempt(1)->request.headers, "Authorization");
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(
+        sent->starts_with("Digest username=\"user\", realm=\"Zub test\", nonce=\"abc\", uri=\"/digest?x=1\""))
+        << *sent;
+    EXPECT_NE(sent->find("qop=auth, nc=00000001"), std::string::npos) << *sent;
+    EXPECT_EQ(asked->requests[0].challenge.scheme.kind, AuthScheme::Kind::Digest);
+
+    // A transport that answers Basic and Digest itself: neither is answered here.
+    ChallengingServer native;
+    native.challenge = server.challenge;
+    native.provider->caps.set(ProviderCapabilities::NativeAuth);
+    auto asked_native = std::make_shared<AskedFor>();
+    head = run(client_for(native, answering(asked_native, Answer::credentials("user", "pw"))),
+        HttpRequest::get("http://h/"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 401);
+    EXPECT_EQ(asked_native->count(), 0u);
+}
+
+TEST(Authentication, AnswersAndTheirHeaders)
+{
+    const struct {
+        const char* name;
+        const char* challenge;
+        std::optional<Answer> answer;
+        std::optional<std::string> header;
+        std::optional<uint16_t> status;
+        std::optional<HttpError> error;
+    } cases[] = {
+        { "token answers any scheme with Bearer", "Basic realm=r", Answer::token("t0k"), "Bearer t0k", 200,
+            {} },
+        { "credentials for a bearer challenge are Basic", "Bearer realm=r", Answer::credentials("u", ""),
+            "Basic dTo=", 200, {} },
+        { "default delivers the 401", "Basic realm=r", Answer::default_answer(), std::nullopt, 401, {} },
+        { "stop delivers the 401", "Basic realm=r", Answer::stop(), std::nullopt, 401, {} },
+        { "dropped responder delivers the 401", "Basic realm=r", std::nullopt, std::nullopt, 401, {} },
+        { "cancel fails", "Basic realm=r", Answer::cancel(), std::nullopt, std::nullopt,
+            HttpError::cancelled() },
+        { "MD5-sess is not answered", "Digest realm=r, nonce=n, algorithm=MD5-sess",
+            Answer::credentials("u", "p"), std::nullopt, 401, {} },
+        { "digest without nonce is not answered", "Digest realm=r", Answer::credentials("u", "p"),
+            std::nullopt, 401, {} },
+    };
+    for (const auto& c : cases) {
+        ChallengingServer server;
+        server.challenge = { { "WWW-Authenticate", c.challenge } };
+        auto asked = std::make_shared<AskedFor>();
+        HeadResult head = run(client_for(server, answering(asked, c.answer)), HttpRequest::get("http://h/"));
+        EXPECT_EQ(asked->count(), 1u) << c.name;
+        if (c.error) {
+            ASSERT_FALSE(head) << c.name;
+            EXPECT_EQ(head.error(), *c.error) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(head) << c.name;
+        EXPECT_EQ(head->status, *c.status) << c.name;
+        if (c.header) {
+            ASSERT_EQ(server.provider->attempt_count(), 2u) << c.name;
+            EXPECT_EQ(find_header(server.provider->attempt(1)->request.headers, "Authorization"), *c.header)
+                << c.name;
+        } else {
+            EXPECT_EQ(server.provider->attempt_count(), 1u) << c.name;
+            // The challenge response is delivered whole, body included.
+            EXPECT_EQ(head->body.next_event_blocking().chunk, "denied") << c.name;
+        }
+    }
+}
+
+TEST(Authentication, TheFourthChallengeIsDelivered)
+{
+    ChallengingServer server;
+    server.challenge = { { "WWW-Authenticate", "Basic realm=r" } };
+    server.accepts = [](const std::string&) { return false; };
+    auto asked = std::make_shared<AskedFor>();
+    Client client = client_for(server, answering(asked, Answer::credentials("u", "wrong")));
+    HeadResult head = run(client, HttpRequest::get("http://h/"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 401);
+    EXPECT_EQ(server.provider->attempt_count(), 4u);
+    ASSERT_EQ(asked->count(), 3u);
+    EXPECT_EQ(asked->requests[2].answered, 2u);
+    EXPECT_EQ(head->body.next_event_blocking().chunk, "denied");
+    // Nothing that failed was remembered: the next exchange asks again.
+    head = run(client, HttpRequest::get("http://h/"));
+    EXPECT_EQ(asked->count(), 6u);
+}
+
+TEST(Authentication, ProxyAnswersAreKeptApartFromOriginAnswers)
+{
+    ChallengingServer server;
+    server.proxy = true;
+    server.challenge = { { "Proxy-Authenticate", "Basic realm=shared" } };
+    auto asked = std::make_shared<AskedFor>();
+    Client client = client_for(server, answering(asked, Answer::credentials("proxy-user", "proxy-secret")));
+    HeadResult head = run(client, HttpRequest::get("http://h/"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_TRUE(asked->requests[0].proxy);
+    const auto& retry = server.provider->attempt(1)->request.headers;
+    EXPECT_EQ(find_header(retry, "Proxy-Authorization"), basic_authorization("proxy-user", "proxy-secret"));
+    EXPECT_FALSE(has_header(retry, "Authorization"));
+
+    // The origin itself now challenges with the same realm: the proxy's password is not offered.
+    server.proxy = false;
+    server.challenge = { { "WWW-Authenticate", "Basic realm=shared" } };
+    head = run(client, HttpRequest::get("http://h/"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(asked->count(), 2u);
+    EXPECT_FALSE(asked->requests[1].proxy);
+    // A later 407 still gets the stored proxy answer without asking.
+    server.proxy = true;
+    server.challenge = { { "Proxy-Authenticate", "Basic realm=shared" } };
+    head = run(client, HttpRequest::get("http://h/other"));
+    EXPECT_EQ(asked->count(), 2u);
+}
+
+TEST(Authentication, InjectionThroughAnswersNeverReachesTheTransport)
+{
+    const struct {
+        const char* name;
+        const char* challenge;
+        Answer answer;
+    } cases[] = {
+        { "digest user with CR LF", "Digest realm=r, nonce=n",
+            Answer::credentials("u\r\nX-Injected: 1", "p") },
+        { "digest realm with LF", "Digest realm=\"r\nX-Injected: 1\", nonce=n",
+            Answer::credentials("u", "p") },
+        { "token with LF", "Bearer", Answer::token("t\nX-Injected: 1") },
+    };
+    for (const auto& c : cases) {
+        ChallengingServer server;
+        server.challenge = { { "WWW-Authenticate", c.challenge } };
+        auto asked = std::make_shared<AskedFor>();
+        HeadResult head = run(client_for(server, answering(asked, c.answer)), HttpRequest::get("http://h/"));
+        ASSERT_FALSE(head) << c.name;
+        EXPECT_EQ(head.error(), HttpError::io("the value of header Authorization contains CR, LF or NUL"))
+            << c.name;
+        EXPECT_EQ(server.provider->attempt_count(), 1u) << c.name;
+    }
+}
+
+TEST(Authentication, GarbageHeadersAreDroppedAndTheResponseDelivered)
+{
+    auto provider = std::make_shared<FakeProvider>();
+    provider->on_start = [](FakeAttempt& attempt) {
+        attempt.head(401,
+            { { "WWW-Authenticate", "=, ,=\"" }, { "Set-Cookie", "=garbage" }, { "Set-Cookie", "noequals" },
+                { "Set-Cookie", "good=1" } });
+        attempt.data("body");
+        attempt.done();
+    };
+    auto asked = std::make_shared<AskedFor>();
+    auto jar = CookieJar::create();
+    ClientBuilder builder;
+    builder.provider = provider;
+    builder.credentials = answering(asked, Answer::credentials("u", "p"));
+    builder.cookie_jar(jar);
+    HeadResult head = run(builder.build(), HttpRequest::get("http://h/"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 401);
+    EXPECT_EQ(head->body.next_event_blocking().chunk, "body");
+    EXPECT_EQ(asked->count(), 0u);
+    EXPECT_EQ(jar->header_for(*Url::parse("http://h/")), "good=1");
+}
+
+// With ZUB_LOG=trace, a run through Basic, Digest, Bearer and cookies leaves no secret in the log
+// or in any error text.
+TEST(Authentication, SecretsStayOutOfTheTraceLog)
+{
+    zub::testing::ScopedEnv level("ZUB_LOG", "trace");
+    const auto previous = zub::log::max_level();
+    zub::log::init_logging();
+    std::vector<std::string> errors;
+    std::string captured;
+    {
+        zub::testing::StderrCapture capture;
+        auto provider = std::make_shared<FakeProvider>();
+        provider->on_start = [](FakeAttempt& attempt) {
+            const std::string& url = attempt.request.url;
+            const bool answered = has_header(attempt.request.headers, "Authorization")
+                || has_header(attempt.request.headers, "Proxy-Authorization");
+            if (url.ends_with("/basic") && !answered)
+                attempt.head(401, { { "WWW-Authenticate", "Basic realm=b" } });
+            else if (url.ends_with("/digest") && !answered)
+                attempt.head(401, { { "WWW-Authenticate", "Digest realm=d, nonce=n0nce, qop=auth" } });
+            else if (url.ends_with("/proxy") && !answered)
+                attempt.head(407, { { "Proxy-Authenticate", "Basic realm=p" } });
+            else if (url.ends_with("/bearer") && !answered)
+                attempt.head(401, { { "WWW-Authenticate", "Bearer" } });
+            else
+                attempt.head(200, { { "Set-Cookie", "session=cookie-secret-value; Path=/" } });
+            attempt.done();
+        };
+        ClientBuilder builder;
+        builder.provider = provider;
+        builder.credentials = std::make_shared<const CredentialProvider>(
+            [](const CredentialRequest& request, Responder responder) {
+                if (request.challenge.scheme.kind == AuthScheme::Kind::Bearer)
+                    std::move(responder).answer(Answer::token("bearer-secret-token"));
+                else
+                    std::move(responder).answer(Answer::credentials("alice", "password-secret"));
+            });
+        Client client = builder.build();
+        for (const char* path : { "/basic", "/digest", "/proxy", "/bearer", "/plain" }) {
+            HeadResult head = run(client, HttpRequest::get(std::string("http://h") + path));
+            if (!head)
+                errors.push_back(head.error().display());
+        }
+        HeadResult direct
+            = run(client, HttpRequest::get("http://h/plain").basic_auth("alice", "password-secret"));
+        HeadResult injected
+            = run(client, HttpRequest::get("http://h/plain").header("Cookie", "a=cookie-secret\r\n"));
+        ASSERT_FALSE(injected);
+        errors.push_back(injected.error().display());
+        errors.push_back(injected.error().debug());
+        captured = capture.text();
+    }
+    zub::log::set_max_level(previous);
+    // The log is really on: the attempts and their headers are there.
+    EXPECT_NE(captured.find("attempt 1: GET http://h/digest"), std::string::npos) << captured;
+    EXPECT_NE(captured.find("Authorization: <redacted>"), std::string::npos) << captured;
+    EXPECT_NE(captured.find("Cookie: <redacted>"), std::string::npos) << captured;
+    const std::string secrets[] = {
+        "password-secret",
+        base64_encode("alice:password-secret"),
+        "bearer-secret-token",
+        "cookie-secret",
+        "n0nce\", uri",
+        "response=\"",
+    };
+    for (const auto& secret : secrets) {
+        EXPECT_EQ(captured.find(secret), std::string::npos) << secret;
+        for (const auto& error : errors)
+            EXPECT_EQ(error.find(secret), std::string::npos) << secret << " in " << error;
+    }
 }
 
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zub::http::testing {
@@ -40,6 +41,11 @@ public:
         ++cancels;
     }
 
+    void set_on_grant(std::function<void(uint32_t)> hook)
+    {
+        std::lock_guard lock(mutex);
+        on_grant = std::move(hook);
+    }
     uint32_t granted() const
     {
         std::lock_guard lock(mutex);
@@ -155,6 +161,65 @@ private:
     mutable std::condition_variable m_changed;
     std::vector<std::shared_ptr<FakeAttempt>> m_attempts;
     int m_websockets { 0 };
+};
+
+}
+
+namespace zub::http::testing {
+
+// A transport thread that answers grants with body chunks: `count` chunks of `size` bytes (chunk
+// n filled with 'a' + n % 26), then Done. It records the most unused credit it ever held.
+class ChunkPump {
+public:
+    ChunkPump(std::shared_ptr<FakeAttempt> attempt, int count, size_t size)
+        : m_attempt(std::move(attempt))
+    {
+        m_attempt->driver->set_on_grant([this](uint32_t credit) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_credit += credit;
+                m_most_ahead = std::max(m_most_ahead, m_credit);
+            }
+            m_changed.notify_one();
+        });
+        m_thread = std::thread([this, count, size] {
+            for (int n = 0; n < count; ++n) {
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return m_credit > 0 || m_stop; });
+                    if (m_stop)
+                        return;
+                    --m_credit;
+                }
+                m_attempt->data(std::string(size, static_cast<char>('a' + n % 26)));
+            }
+            m_attempt->done();
+        });
+    }
+    ~ChunkPump()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_one();
+        m_thread.join();
+        m_attempt->driver->set_on_grant(nullptr);
+    }
+    uint32_t most_ahead() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_most_ahead;
+    }
+
+private:
+    std::shared_ptr<FakeAttempt> m_attempt;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint32_t m_credit { 0 };
+    uint32_t m_most_ahead { 0 };
+    bool m_stop { false };
+    std::thread m_thread;
 };
 
 }

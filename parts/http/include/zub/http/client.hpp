@@ -12,6 +12,7 @@
 #include <zub/http/challenge.hpp>
 #include <zub/http/cookie_jar.hpp>
 #include <zub/http/error.hpp>
+#include <zub/http/exchange_handle.hpp>
 #include <zub/http/provider.hpp>
 #include <zub/http/request.hpp>
 #include <zub/http/router.hpp>
@@ -19,8 +20,8 @@
 
 namespace zub::http {
 
-// Whether a client keeps cookies: Default (a jar of its own unless the transport keeps cookies
-// itself), a shared jar, or none.
+// Whether a client keeps cookies: Default (a jar of its own unless the transport keeps cookies itself), a
+// shared jar, or none.
 struct CookieSetting {
     enum class Mode : uint8_t { Default, Jar, Disabled };
     Mode mode { Mode::Default };
@@ -31,8 +32,8 @@ struct CookieSetting {
     static CookieSetting disabled() { return { Mode::Disabled, nullptr }; }
 };
 
-// A server-key pin: a host pattern ("*.example.com" matches every host below example.com, any
-// other pattern one host), the kind of key digest and the digest.
+// A server-key pin: a host pattern ("*.example.com" matches every host below example.com, any other pattern
+// one host), the kind of key digest and the digest.
 struct ServerPin {
     std::string host_pattern;
     uint8_t kind { 0 };
@@ -166,13 +167,21 @@ class ClientState;
 
 enum class RequestKind : uint8_t { Http, WebSocket };
 
-// The framework's HTTP client: a cheaply copied, thread-safe handle on one immutable
-// configuration and one transport.
+// The framework's HTTP client: a cheaply copied, thread-safe handle on one immutable configuration and one
+// transport.
 class Client {
 public:
     static ClientBuilder builder() { return {}; }
     // A client with the default settings.
     static Client create() { return builder().build(); }
+
+    // The streamed form: await the head, then read the body from it.
+    ExchangeHandle send(HttpRequest request) const;
+    // The whole response, collected.
+    ResponseFuture fetch(HttpRequest request) const;
+    // The whole response handed to `callback`, which is called exactly once (with Cancelled when the exchange
+    // is cancelled).
+    FetchHandle fetch_with_callback(HttpRequest request, std::function<void(FetchOutcome)> callback) const;
 
     // The capabilities of the client's transport (of the default transport when it routes).
     ProviderCapabilities capabilities() const;
@@ -189,9 +198,9 @@ private:
     std::shared_ptr<const ClientState> m_state;
 };
 
-// Validates and completes a request for a transport: the URL checked and serialised, the network
-// restriction applied, the default headers and the jar's Cookie header merged in, the body made
-// streamable. For a client that routes, the transport is the one the router picks for the request.
+// Validates and completes a request for a transport: the URL checked and serialised, the network restriction
+// applied, the default headers and the jar's Cookie header merged in, the body made streamable. For a client
+// that routes, the transport is the one the router picks for the request.
 Result<PreparedRequest, HttpError> prepare_request(
     const Client& client, const HttpRequest& request, RequestKind kind);
 
