@@ -16,6 +16,7 @@
 #include <zub/http/provider.hpp>
 #include <zub/http/request.hpp>
 #include <zub/http/router.hpp>
+#include <zub/http/websocket.hpp>
 #include <zub/reactive/result.hpp>
 
 namespace zub::http {
@@ -183,6 +184,9 @@ public:
     // is cancelled).
     FetchHandle fetch_with_callback(HttpRequest request, std::function<void(FetchOutcome)> callback) const;
 
+    // Opens a WebSocket (a ws or wss URL) through the client's transport.
+    WebSocketConnect websocket(HttpRequest request) const;
+
     // The capabilities of the client's transport (of the default transport when it routes).
     ProviderCapabilities capabilities() const;
 
@@ -197,6 +201,29 @@ private:
 
     std::shared_ptr<const ClientState> m_state;
 };
+
+// Sends the request and collects its body, failing with BodyTooLarge when the declared or received length
+// exceeds `limit` (HEAD requests and 204 and 304 answers are not checked).
+Task<Result<HttpResponse, HttpError>> fetch_with_limit(Client client, HttpRequest request, uint64_t limit);
+
+// The process-wide client: default settings without cookies, built on first use.
+const Client& shared_client();
+// fetch on the shared client.
+ResponseFuture shared_fetch(HttpRequest request);
+
+// What fetch_blocking ends with: the head and the number of body bytes.
+struct BlockingFetch {
+    uint16_t status { 0 };
+    Headers headers;
+    uint64_t body_bytes { 0 };
+};
+
+// For background threads: sends on the shared client and blocks until the head, which goes to `on_head`
+// (false ends the fetch with Io "aborted"), then hands each chunk to `on_chunk` (an error it returns ends the
+// fetch with that error).
+Result<BlockingFetch, HttpError> fetch_blocking(HttpRequest request,
+    const std::function<bool(uint16_t status, const Headers& headers)>& on_head,
+    const std::function<Result<void, HttpError>(const Bytes& chunk)>& on_chunk);
 
 // Validates and completes a request for a transport: the URL checked and serialised, the network restriction
 // applied, the default headers and the jar's Cookie header merged in, the body made streamable. For a client
