@@ -3,9 +3,9 @@
 #include <vitrello/app_config.hpp>
 #include <vitrello/lifecycle_logging.hpp>
 #include <vitrello/window_root.hpp>
-#include <zub/core/launch_env.hpp>
-#include <zub/core/launcher.hpp>
-#include <zub/core/navigation.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/menus/launcher.hpp>
+#include <zub/core/navigation/navigation.hpp>
 #include <zub/gtk/launch.hpp>
 #include <zub/localization/localized_string.hpp>
 #include <zub/pieces/text.hpp>

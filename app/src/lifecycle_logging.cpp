@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include <zub/core/lifecycle.hpp>
+#include <zub/core/windows/lifecycle.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/scope.hpp>
 

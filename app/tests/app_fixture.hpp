@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <vitrello/app_config.hpp>
-#include <zub/core/accessors.hpp>
-#include <zub/core/core_state.hpp>
-#include <zub/core/headless_tree.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/localization/localized_string.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/log.hpp>

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include <vitrello/app.hpp>
-#include <zub/core/launch_env.hpp>
-#include <zub/core/navigation.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/navigation/navigation.hpp>
 #include <zub/testing/support.hpp>
 
 namespace vitrello {

@@ -1,7 +1,7 @@
 #include "app_fixture.hpp"
 
 #include <vitrello/lifecycle_logging.hpp>
-#include <zub/core/lifecycle.hpp>
+#include <zub/core/windows/lifecycle.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/testing/support.hpp>
 

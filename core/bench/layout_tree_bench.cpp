@@ -2,13 +2,13 @@
 // figure includes the tree's measure cache, frame bookkeeping and native frame updates: from cold
 // (every measurement invalidated) and after one label changes size.
 
-#include <zub/core/grid_layout.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/modifier_layouts.hpp>
-#include <zub/core/node_layouts.hpp>
-#include <zub/core/stack_layout.hpp>
-#include <zub/core/tree.hpp>
-#include <zub/core/wrap_layout.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/layout/grid_layout.hpp>
+#include <zub/core/layout/modifier_layouts.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/layout/stack_layout.hpp>
+#include <zub/core/layout/wrap_layout.hpp>
+#include <zub/core/tree/tree.hpp>
 
 #include <benchmark/benchmark.h>
 

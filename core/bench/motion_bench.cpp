@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <zub/core/core_state.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/motion.hpp>
-#include <zub/core/tree.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/motion/motion.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/tree/tree.hpp>
 
 using namespace zub::core;
 

@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/event_pump.hpp>
-#include <zub/core/headless_tree.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/tree/accessors.hpp>
 
 // Counts heap allocations, so the update benchmark can show that an update allocates nothing.
 static std::atomic<uint64_t> g_allocations { 0 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <zub/core/alert_responses.hpp>
+#include <zub/core/dialogs/alert_responses.hpp>
 
 namespace zub::core::testing {
 namespace {

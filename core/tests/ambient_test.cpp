@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include <zub/core/ambient.hpp>
+#include <zub/core/environment/ambient.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/effect.hpp>
 

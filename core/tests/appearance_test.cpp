@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
-#include <zub/core/appearance.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/tree.hpp>
-#include <zub/core/tree_access.hpp>
+#include <zub/core/environment/appearance.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/tree_access.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/panic.hpp>

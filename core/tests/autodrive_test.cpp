@@ -1,4 +1,4 @@
-#include <zub/core/autodrive.hpp>
+#include <zub/core/automation/autodrive.hpp>
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include <zub/core/conformance.hpp>
+#include <zub/core/automation/conformance.hpp>
 #include <zub/reactive/panic.hpp>
 
 #include <stdexcept>

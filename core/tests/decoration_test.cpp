@@ -1,6 +1,6 @@
 #include "test_support.hpp"
 
-#include <zub/core/element_id_base.hpp>
+#include <zub/core/automation/element_id_base.hpp>
 
 namespace zub::core::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
-#include <zub/core/delays.hpp>
-#include <zub/core/tasks.hpp>
+#include <zub/core/runtime/delays.hpp>
+#include <zub/core/runtime/tasks.hpp>
 
 namespace zub::core {
 namespace {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
-#include <zub/core/dispatch.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/menu.hpp>
-#include <zub/core/menu_bar.hpp>
-#include <zub/core/tree.hpp>
-#include <zub/core/undo.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/menus/menu.hpp>
+#include <zub/core/menus/menu_bar.hpp>
+#include <zub/core/menus/undo.hpp>
+#include <zub/core/runtime/dispatch.hpp>
+#include <zub/core/tree/tree.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>

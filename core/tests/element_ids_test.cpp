@@ -1,4 +1,4 @@
-#include <zub/core/element_ids.hpp>
+#include <zub/core/automation/element_ids.hpp>
 
 #include <thread>
 

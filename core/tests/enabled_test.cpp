@@ -1,6 +1,6 @@
 #include "test_support.hpp"
 
-#include <zub/core/node_handler.hpp>
+#include <zub/core/tree/node_handler.hpp>
 #include <zub/reactive/scope.hpp>
 
 namespace zub::core::testing {

@@ -4,9 +4,9 @@
 // marks, mirroring, baseline cache, content sizes), with counters for what the layouts asked. Shared
 // by the layout tests and the layout benchmark.
 
-#include <zub/core/layout.hpp>
-#include <zub/core/node.hpp>
-#include <zub/core/node_layouts.hpp>
+#include <zub/core/layout/layout.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/tree/node.hpp>
 
 #include <functional>
 #include <map>

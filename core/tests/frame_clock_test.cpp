@@ -1,13 +1,13 @@
-#include <zub/core/frame_clock.hpp>
+#include <zub/core/motion/frame_clock.hpp>
 
 #include <cmath>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include <zub/core/core_state.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/tree.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/tree/tree.hpp>
 #include <zub/reactive/scope.hpp>
 
 using namespace zub::core;

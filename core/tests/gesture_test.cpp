@@ -1,4 +1,4 @@
-#include <zub/core/gesture.hpp>
+#include <zub/core/input/gesture.hpp>
 
 #include <cmath>
 #include <string>

@@ -1,10 +1,10 @@
-#include <zub/core/gesture_timers.hpp>
+#include <zub/core/input/gesture_timers.hpp>
 
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
 #include "ui_loop.hpp"
-#include <zub/core/tasks.hpp>
+#include <zub/core/runtime/tasks.hpp>
 
 namespace zub::core {
 namespace {

@@ -1,6 +1,6 @@
 #include "fake_layout_tree.hpp"
 
-#include <zub/core/grid_layout.hpp>
+#include <zub/core/layout/grid_layout.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <zub/core/identity.hpp>
-#include <zub/core/memory_profile.hpp>
+#include <zub/core/environment/identity.hpp>
+#include <zub/core/environment/memory_profile.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/testing/support.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <zub/core/image_encoding.hpp>
+#include <zub/core/images/image_encoding.hpp>
 
 namespace zub::core::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include <zub/core/image_requests.hpp>
+#include <zub/core/images/image_requests.hpp>
 
 #include <cmath>
 #include <limits>
@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
-#include <zub/core/event_pump.hpp>
-#include <zub/core/tree_access.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/tree/tree_access.hpp>
 
 using namespace zub::core;
 using namespace zub::core::testing;

@@ -1,13 +1,13 @@
-#include <zub/core/image_requests.hpp>
+#include <zub/core/images/image_requests.hpp>
 
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include <zub/core/core_state.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/tree.hpp>
-#include <zub/core/tree_access.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/tree_access.hpp>
 
 using namespace zub::core;
 

@@ -1,4 +1,4 @@
-#include <zub/core/launch_env.hpp>
+#include <zub/core/environment/launch_env.hpp>
 #include <zub/testing/support.hpp>
 
 #include <csignal>

@@ -1,13 +1,13 @@
-#include <zub/core/launcher.hpp>
+#include <zub/core/menus/launcher.hpp>
 
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/core_state.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/urls.hpp>
+#include <zub/core/environment/urls.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/tree/accessors.hpp>
 
 using namespace zub::core;
 

@@ -6,11 +6,11 @@
 
 #include "fake_layout_tree.hpp"
 
-#include <zub/core/grid_layout.hpp>
-#include <zub/core/modifier_layouts.hpp>
-#include <zub/core/node_layouts.hpp>
-#include <zub/core/stack_layout.hpp>
-#include <zub/core/wrap_layout.hpp>
+#include <zub/core/layout/grid_layout.hpp>
+#include <zub/core/layout/modifier_layouts.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/layout/stack_layout.hpp>
+#include <zub/core/layout/wrap_layout.hpp>
 
 namespace zub::core::testing {
 

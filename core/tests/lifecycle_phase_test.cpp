@@ -1,4 +1,4 @@
-#include <zub/core/lifecycle_phase.hpp>
+#include <zub/core/windows/lifecycle_phase.hpp>
 #include <zub/reactive/format.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/testing/support.hpp>

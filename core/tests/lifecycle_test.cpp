@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
-#include <zub/core/event_pump.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/lifecycle.hpp>
-#include <zub/core/tasks.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/runtime/tasks.hpp>
+#include <zub/core/windows/lifecycle.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <zub/core/list_callbacks.hpp>
+#include <zub/core/lists/list_callbacks.hpp>
 
 #include "test_support.hpp"
 

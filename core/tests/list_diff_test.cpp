@@ -4,7 +4,7 @@
 #include <numeric>
 #include <random>
 
-#include <zub/core/list_ops.hpp>
+#include <zub/core/lists/list_ops.hpp>
 
 namespace zub::core {
 namespace {

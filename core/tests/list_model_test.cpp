@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <zub/core/list_guards.hpp>
-#include <zub/core/list_model.hpp>
+#include <zub/core/lists/list_guards.hpp>
+#include <zub/core/lists/list_model.hpp>
 
 namespace zub::core {
 namespace {

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include <zub/core/list_callbacks.hpp>
-#include <zub/core/list_nodes.hpp>
-#include <zub/core/node_layouts.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/lists/list_callbacks.hpp>
+#include <zub/core/lists/list_nodes.hpp>
 #include <zub/reactive/scope.hpp>
 
 #include "test_support.hpp"

@@ -1,8 +1,8 @@
 #include <map>
 
-#include <zub/core/list_callbacks.hpp>
-#include <zub/core/list_row_updates.hpp>
-#include <zub/core/node_layouts.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/lists/list_callbacks.hpp>
+#include <zub/core/lists/list_row_updates.hpp>
 #include <zub/reactive/scope.hpp>
 
 #include "test_support.hpp"

@@ -1,4 +1,4 @@
-#include <zub/core/memory_profile.hpp>
+#include <zub/core/environment/memory_profile.hpp>
 
 #include <atomic>
 #include <thread>

@@ -1,10 +1,10 @@
-#include <zub/core/menu_bar.hpp>
+#include <zub/core/menus/menu_bar.hpp>
 
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
-#include <zub/core/dispatch.hpp>
-#include <zub/core/windows.hpp>
+#include <zub/core/runtime/dispatch.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/localization/localizer.hpp>
 #include <zub/testing/support.hpp>
 

@@ -1,5 +1,5 @@
-#include <zub/core/menu.hpp>
-#include <zub/core/toolbar.hpp>
+#include <zub/core/menus/menu.hpp>
+#include <zub/core/menus/toolbar.hpp>
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "fake_layout_tree.hpp"
 
-#include <zub/core/modifier_layouts.hpp>
+#include <zub/core/layout/modifier_layouts.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <zub/core/easing.hpp>
-#include <zub/core/spring_motion.hpp>
+#include <zub/core/motion/easing.hpp>
+#include <zub/core/motion/spring_motion.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <zub/core/motion.hpp>
+#include <zub/core/motion/motion.hpp>
 
 #include <cmath>
 #include <thread>
@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
-#include <zub/core/core_state.hpp>
-#include <zub/core/launch_env.hpp>
-#include <zub/core/tasks.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/tasks.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
 

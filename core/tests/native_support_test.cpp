@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <zub/core/native_support.hpp>
+#include <zub/core/environment/native_support.hpp>
 
 namespace zub::core::testing {
 namespace {

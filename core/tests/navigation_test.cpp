@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/navigation.hpp>
+#include <zub/core/navigation/navigation.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/testing/support.hpp>
 
 #include "test_support.hpp"

@@ -1,4 +1,4 @@
-#include <zub/core/node_chrome.hpp>
+#include <zub/core/tree/node_chrome.hpp>
 #include <zub/testing/support.hpp>
 
 #include "test_support.hpp"

@@ -1,7 +1,7 @@
 #include "fake_layout_tree.hpp"
 
-#include <zub/core/node_layouts.hpp>
-#include <zub/core/sheet_chrome.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/layout/sheet_chrome.hpp>
 #include <zub/reactive/panic.hpp>
 
 #include <gtest/gtest.h>

@@ -9,14 +9,14 @@
 #include "ui_loop.hpp"
 #include <cmath>
 
-#include <zub/core/core_state.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/environment/status.hpp>
 #include <zub/core/geometry/theme_color.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/launch_env.hpp>
-#include <zub/core/shield.hpp>
-#include <zub/core/status.hpp>
-#include <zub/core/tree.hpp>
-#include <zub/core/tree_access.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/input/shield.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/tree_access.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/panic.hpp>

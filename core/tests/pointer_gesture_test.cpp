@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <zub/core/pointer_gesture.hpp>
+#include <zub/core/input/pointer_gesture.hpp>
 
 namespace zub::core::testing {
 namespace {

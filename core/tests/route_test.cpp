@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <zub/core/route.hpp>
+#include <zub/core/navigation/route.hpp>
 
 namespace zub::core {
 namespace {

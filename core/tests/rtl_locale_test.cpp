@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
-#include <zub/core/launch_env.hpp>
+#include <zub/core/environment/launch_env.hpp>
 #include <zub/testing/support.hpp>
 
 namespace zub::core {

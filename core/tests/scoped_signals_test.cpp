@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <zub/core/scoped_signals.hpp>
+#include <zub/core/runtime/scoped_signals.hpp>
 #include <zub/reactive/scope.hpp>
 
 namespace zub::core {

@@ -1,6 +1,6 @@
 #include "test_support.hpp"
 
-#include <zub/core/launch_env.hpp>
+#include <zub/core/environment/launch_env.hpp>
 
 namespace zub::core::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The drawn sheet chrome built on a real tree: three styled containers, the content in the panel.
 
-#include <zub/core/sheet_chrome.hpp>
+#include <zub/core/layout/sheet_chrome.hpp>
 
 #include <map>
 #include <optional>
@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
-#include <zub/core/accessors.hpp>
-#include <zub/core/container_props.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/tree.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/container_props.hpp>
+#include <zub/core/tree/tree.hpp>
 
 namespace zub::core {
 namespace {

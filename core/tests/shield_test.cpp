@@ -1,4 +1,4 @@
-#include <zub/core/shield.hpp>
+#include <zub/core/input/shield.hpp>
 
 #include <thread>
 

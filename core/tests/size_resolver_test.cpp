@@ -1,4 +1,4 @@
-#include <zub/core/size_resolver.hpp>
+#include <zub/core/layout/size_resolver.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/scope.hpp>
 

@@ -1,6 +1,6 @@
 #include "fake_layout_tree.hpp"
 
-#include <zub/core/stack_layout.hpp>
+#include <zub/core/layout/stack_layout.hpp>
 
 #include <gtest/gtest.h>
 

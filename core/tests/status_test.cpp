@@ -1,4 +1,4 @@
-#include <zub/core/status.hpp>
+#include <zub/core/environment/status.hpp>
 
 #include <thread>
 

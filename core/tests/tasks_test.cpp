@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
-#include <zub/core/tasks.hpp>
+#include <zub/core/runtime/tasks.hpp>
 #include <zub/reactive/host.hpp>
 #include <zub/reactive/panic.hpp>
 

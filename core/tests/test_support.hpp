@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/core_state.hpp>
-#include <zub/core/event_pump.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/tree.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/tree.hpp>
 #include <zub/reactive/log.hpp>
 
 namespace zub::core::testing {

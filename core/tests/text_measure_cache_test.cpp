@@ -1,4 +1,4 @@
-#include <zub/core/text_measure_cache.hpp>
+#include <zub/core/text/text_measure_cache.hpp>
 
 #include <array>
 #include <thread>

@@ -1,10 +1,10 @@
-#include <zub/core/toolbar.hpp>
+#include <zub/core/menus/toolbar.hpp>
 
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
-#include <zub/core/event_pump.hpp>
-#include <zub/core/motion.hpp>
+#include <zub/core/motion/motion.hpp>
+#include <zub/core/runtime/event_pump.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/testing/support.hpp>
 

@@ -1,5 +1,5 @@
-#include <zub/core/launch_env.hpp>
-#include <zub/core/list_nodes.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/lists/list_nodes.hpp>
 #include <zub/testing/support.hpp>
 
 #include "test_support.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <zub/core/tree_driver.hpp>
+#include <zub/core/lists/tree_driver.hpp>
 
 namespace zub::core {
 namespace {

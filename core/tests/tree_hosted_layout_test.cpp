@@ -1,10 +1,10 @@
 // The built-in layouts hosted by the real node tree with the headless toolkit: the tree's measure
 // cache, mirroring and baselines as the layouts meet them in the application.
-#include <zub/core/grid_layout.hpp>
-#include <zub/core/launch_env.hpp>
-#include <zub/core/node_layouts.hpp>
-#include <zub/core/stack_layout.hpp>
-#include <zub/core/wrap_layout.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/layout/grid_layout.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/layout/stack_layout.hpp>
+#include <zub/core/layout/wrap_layout.hpp>
 
 #include "test_support.hpp"
 

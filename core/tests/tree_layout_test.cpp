@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include <zub/core/launch_env.hpp>
+#include <zub/core/environment/launch_env.hpp>
 
 #include "test_support.hpp"
 
@@ -338,7 +338,7 @@ namespace {
 }
 }
 
-#include <zub/core/size_resolver.hpp>
+#include <zub/core/layout/size_resolver.hpp>
 
 namespace zub::core::testing {
 namespace {

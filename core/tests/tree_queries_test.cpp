@@ -1,5 +1,5 @@
-#include <zub/core/list_nodes.hpp>
-#include <zub/core/query_accessors.hpp>
+#include <zub/core/lists/list_nodes.hpp>
+#include <zub/core/tree/query_accessors.hpp>
 
 #include "test_support.hpp"
 
@@ -184,7 +184,7 @@ namespace {
 }
 }
 
-#include <zub/core/node_lookups.hpp>
+#include <zub/core/automation/node_lookups.hpp>
 
 namespace zub::core::testing {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <zub/core/event_pump.hpp>
+#include <zub/core/runtime/event_pump.hpp>
 #include <zub/reactive/host.hpp>
 #include <zub/reactive/panic.hpp>
 

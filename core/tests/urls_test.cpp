@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include <zub/core/conformance.hpp>
-#include <zub/core/deep_link.hpp>
-#include <zub/core/navigation.hpp>
-#include <zub/core/urls.hpp>
+#include <zub/core/automation/conformance.hpp>
+#include <zub/core/environment/urls.hpp>
+#include <zub/core/navigation/deep_link.hpp>
+#include <zub/core/navigation/navigation.hpp>
 #include <zub/process/open_url.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/scope.hpp>

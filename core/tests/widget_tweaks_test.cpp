@@ -1,6 +1,6 @@
 #include "test_support.hpp"
 
-#include <zub/core/cursor.hpp>
+#include <zub/core/input/cursor.hpp>
 #include <zub/testing/support.hpp>
 
 namespace zub::core::testing {

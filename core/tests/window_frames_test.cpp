@@ -1,4 +1,4 @@
-#include <zub/core/window_frames.hpp>
+#include <zub/core/windows/window_frames.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/testing/support.hpp>
 

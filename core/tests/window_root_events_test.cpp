@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "ui_loop.hpp"
-#include <zub/core/accessors.hpp>
-#include <zub/core/event_pump.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/navigation.hpp>
-#include <zub/core/window_root_events.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/navigation/navigation.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/windows/window_root_events.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/signal.hpp>

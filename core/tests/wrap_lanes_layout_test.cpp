@@ -1,7 +1,7 @@
 #include "fake_layout_tree.hpp"
 
-#include <zub/core/lanes_layout.hpp>
-#include <zub/core/wrap_layout.hpp>
+#include <zub/core/layout/lanes_layout.hpp>
+#include <zub/core/layout/wrap_layout.hpp>
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/core_state.hpp>
-#include <zub/core/event_pump.hpp>
-#include <zub/core/tree.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/tree.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/widget.hpp>

@@ -1,6 +1,6 @@
 #include "panel_fixture.hpp"
 
-#include <zub/core/windows.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/dialog_windows.hpp>
 #include <zub/gtk/preferences_dialogs.hpp>
 

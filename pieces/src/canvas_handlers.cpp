@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include <zub/core/accessors.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/canvas_handlers.hpp>
 #include <zub/reactive/untrack.hpp>

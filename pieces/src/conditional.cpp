@@ -1,6 +1,6 @@
 #include <optional>
 
-#include <zub/core/accessors.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/conditional.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/panic.hpp>

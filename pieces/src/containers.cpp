@@ -1,9 +1,9 @@
 #include <cmath>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/layout.hpp>
-#include <zub/core/node_layouts.hpp>
-#include <zub/core/wrap_layout.hpp>
+#include <zub/core/layout/layout.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/layout/wrap_layout.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/spec/node_props.hpp>
 

@@ -1,10 +1,10 @@
 #include <optional>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/delays.hpp>
-#include <zub/core/gesture.hpp>
-#include <zub/core/native_support.hpp>
-#include <zub/core/tasks.hpp>
+#include <zub/core/environment/native_support.hpp>
+#include <zub/core/input/gesture.hpp>
+#include <zub/core/runtime/delays.hpp>
+#include <zub/core/runtime/tasks.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/context.hpp>

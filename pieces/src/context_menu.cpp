@@ -3,13 +3,13 @@
 #include <optional>
 #include <utility>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/borrow_cell.hpp>
-#include <zub/core/element_ids.hpp>
-#include <zub/core/menu.hpp>
-#include <zub/core/native_event.hpp>
-#include <zub/core/node_handler.hpp>
-#include <zub/core/tree_access.hpp>
+#include <zub/core/automation/element_ids.hpp>
+#include <zub/core/menus/menu.hpp>
+#include <zub/core/runtime/borrow_cell.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/node_handler.hpp>
+#include <zub/core/tree/tree_access.hpp>
 #include <zub/pieces/conditional.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/context_menu.hpp>

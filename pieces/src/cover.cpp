@@ -1,8 +1,8 @@
-#include <zub/core/accessors.hpp>
-#include <zub/core/cover_hold.hpp>
-#include <zub/core/native_event.hpp>
-#include <zub/core/navigation.hpp>
-#include <zub/core/node_handler.hpp>
+#include <zub/core/navigation/navigation.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/node_handler.hpp>
+#include <zub/core/windows/cover_hold.hpp>
 #include <zub/pieces/cover.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>

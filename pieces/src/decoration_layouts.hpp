@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include <zub/core/layout_protocol.hpp>
+#include <zub/core/layout/layout_protocol.hpp>
 #include <zub/pieces/decorators.hpp>
 
 // The small layouts of the sizing decorators. Each reads its values from a cell it shares with

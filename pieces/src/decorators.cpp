@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/gesture.hpp>
-#include <zub/core/size_resolver.hpp>
+#include <zub/core/input/gesture.hpp>
+#include <zub/core/layout/size_resolver.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/decorators.hpp>

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include <zub/core/layout_protocol.hpp>
+#include <zub/core/layout/layout_protocol.hpp>
 
 namespace zub::pieces::detail {
 

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include <zub/core/accessors.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/leaf_bindings.hpp>
 

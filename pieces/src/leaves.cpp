@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/appearance.hpp>
-#include <zub/core/gesture.hpp>
-#include <zub/core/native_support.hpp>
-#include <zub/core/node_layouts.hpp>
+#include <zub/core/environment/appearance.hpp>
+#include <zub/core/environment/native_support.hpp>
+#include <zub/core/input/gesture.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/leaf_bindings.hpp>

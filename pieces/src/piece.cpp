@@ -1,5 +1,5 @@
-#include <zub/core/accessors.hpp>
-#include <zub/core/tree_access.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/tree_access.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/reactive/panic.hpp>
 

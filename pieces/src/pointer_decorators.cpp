@@ -1,5 +1,5 @@
-#include <zub/core/accessors.hpp>
-#include <zub/core/borrow_cell.hpp>
+#include <zub/core/runtime/borrow_cell.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/context_menu.hpp>
 #include <zub/pieces/decorators.hpp>

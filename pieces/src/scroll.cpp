@@ -3,12 +3,12 @@
 #include <memory>
 #include <variant>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/core_state.hpp>
-#include <zub/core/delays.hpp>
-#include <zub/core/native_support.hpp>
-#include <zub/core/props.hpp>
-#include <zub/core/tasks.hpp>
+#include <zub/core/environment/native_support.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/delays.hpp>
+#include <zub/core/runtime/tasks.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/scroll.hpp>
 #include <zub/reactive/effect.hpp>

@@ -1,5 +1,5 @@
-#include <zub/core/stack_layout.hpp>
-#include <zub/core/wrap_layout.hpp>
+#include <zub/core/layout/stack_layout.hpp>
+#include <zub/core/layout/wrap_layout.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/decorators.hpp>
 #include <zub/pieces/leaves.hpp>

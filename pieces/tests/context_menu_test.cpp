@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include <zub/core/menu.hpp>
+#include <zub/core/menus/menu.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/context_menu.hpp>
 #include <zub/pieces/decorators.hpp>

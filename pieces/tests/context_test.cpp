@@ -1,7 +1,7 @@
 #include <deque>
 
-#include <zub/core/launch_env.hpp>
-#include <zub/core/native_support.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/environment/native_support.hpp>
 #include <zub/localization/localized_string.hpp>
 #include <zub/pieces/context.hpp>
 #include <zub/pieces/leaves.hpp>

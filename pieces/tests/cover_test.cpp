@@ -1,5 +1,5 @@
-#include <zub/core/cover_hold.hpp>
-#include <zub/core/navigation.hpp>
+#include <zub/core/navigation/navigation.hpp>
+#include <zub/core/windows/cover_hold.hpp>
 #include <zub/pieces/cover.hpp>
 #include <zub/reactive/signal.hpp>
 

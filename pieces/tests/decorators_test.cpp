@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include <zub/core/gesture.hpp>
-#include <zub/core/size_resolver.hpp>
+#include <zub/core/input/gesture.hpp>
+#include <zub/core/layout/size_resolver.hpp>
 #include <zub/pieces/decorators.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/signal.hpp>

@@ -1,5 +1,5 @@
-#include <zub/core/navigation.hpp>
-#include <zub/core/urls.hpp>
+#include <zub/core/environment/urls.hpp>
+#include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/handlers.hpp>
 
 #include "piece_fixture.hpp"

@@ -1,5 +1,5 @@
-#include <zub/core/appearance.hpp>
-#include <zub/core/native_support.hpp>
+#include <zub/core/environment/appearance.hpp>
+#include <zub/core/environment/native_support.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/styled_text_builder.hpp>

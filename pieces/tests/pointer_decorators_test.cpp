@@ -1,5 +1,5 @@
-#include <zub/core/gesture.hpp>
-#include <zub/core/menu.hpp>
+#include <zub/core/input/gesture.hpp>
+#include <zub/core/menus/menu.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/decorators.hpp>
 #include <zub/reactive/signal.hpp>

@@ -2,8 +2,8 @@
 #include <memory>
 #include <optional>
 
-#include <zub/core/core_state.hpp>
-#include <zub/core/native_support.hpp>
+#include <zub/core/environment/native_support.hpp>
+#include <zub/core/runtime/core_state.hpp>
 #include <zub/reactive/signal.hpp>
 
 #include <zub/pieces/containers.hpp>

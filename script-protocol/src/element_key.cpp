@@ -1,6 +1,6 @@
 #include <zub/script_protocol/element_key.hpp>
 
-#include <zub/core/element_id_base.hpp>
+#include <zub/core/automation/element_id_base.hpp>
 #include <zub/process/utf8.hpp>
 
 namespace zub::script {

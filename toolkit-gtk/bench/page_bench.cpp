@@ -9,10 +9,10 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/core_state.hpp>
-#include <zub/core/event_pump.hpp>
-#include <zub/core/stack_layout.hpp>
+#include <zub/core/layout/stack_layout.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/pieces/leaf_bindings.hpp>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <zub/core/node.hpp>
+#include <zub/core/tree/node.hpp>
 #include <zub/gtk/widget.hpp>
 
 // What assistive technologies read of a widget: its name for automation, label, description,

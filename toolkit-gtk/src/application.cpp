@@ -26,8 +26,8 @@ std::string application_id()
 
 }
 
-#include <zub/core/node_id.hpp>
-#include <zub/core/urls.hpp>
+#include <zub/core/environment/urls.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/main_window.hpp>
 #include <zub/gtk/startup.hpp>

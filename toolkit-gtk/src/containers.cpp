@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include <zub/core/native_event.hpp>
-#include <zub/core/node_id.hpp>
-#include <zub/core/windows.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_id.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/deferred_job.hpp>
 #include <zub/gtk/event_sink.hpp>

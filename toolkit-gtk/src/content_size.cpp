@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/containers.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/label_style.hpp>

@@ -10,7 +10,7 @@
 
 #include <adwaita.h>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/deferred_job.hpp>
 #include <zub/gtk/event_sink.hpp>

@@ -2,7 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/node_keys.hpp>
 #include <zub/gtk/toolkit_state.hpp>

@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include <zub/core/image_requests.hpp>
-#include <zub/core/native_support.hpp>
-#include <zub/core/node_id.hpp>
+#include <zub/core/environment/native_support.hpp>
+#include <zub/core/images/image_requests.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/containers.hpp>
 #include <zub/gtk/dialog_windows.hpp>

@@ -7,7 +7,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/image_types.hpp>
+#include <zub/core/images/image_types.hpp>
 #include <zub/spec/drawing.hpp>
 
 // The images the core holds by handle: decoded bytes and rendered drawings kept as textures (with a

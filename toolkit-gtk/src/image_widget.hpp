@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/props.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/spec/node_props.hpp>
 
 // The picture of "zub.image" nodes: its source loaded, tinted and fitted.

@@ -2,13 +2,13 @@
 
 #include <gio/gio.h>
 
-#include <zub/core/event_pump.hpp>
-#include <zub/core/frame_clock.hpp>
-#include <zub/core/identity.hpp>
-#include <zub/core/launch_env.hpp>
-#include <zub/core/lifecycle.hpp>
-#include <zub/core/tasks.hpp>
-#include <zub/core/windows.hpp>
+#include <zub/core/environment/identity.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/motion/frame_clock.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/runtime/tasks.hpp>
+#include <zub/core/windows/lifecycle.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/application.hpp>
 #include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/process/fonts.hpp>

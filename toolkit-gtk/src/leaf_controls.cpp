@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/node_keys.hpp>
 #include <zub/pieces/updates.hpp>

@@ -6,7 +6,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/props.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/spec/node_props.hpp>
 
 namespace zub::gtk {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include <zub/core/core_state.hpp>
-#include <zub/core/list_nodes.hpp>
-#include <zub/core/native_event.hpp>
+#include <zub/core/lists/list_nodes.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/deferred_job.hpp>
 #include <zub/gtk/event_sink.hpp>

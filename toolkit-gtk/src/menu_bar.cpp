@@ -2,7 +2,7 @@
 
 #include <adwaita.h>
 
-#include <zub/core/menu.hpp>
+#include <zub/core/menus/menu.hpp>
 #include <zub/gtk/menus.hpp>
 #include <zub/gtk/window_chrome.hpp>
 #include <zub/process/ffi_guard.hpp>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/process/ffi_guard.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/tree_queries.hpp>
+#include <zub/core/tree/tree_queries.hpp>
 
 // What a widget shows right now, read back for automation and tests: its value, text, check
 // state, sensitivity, whether it is drawn, and its bounds in its window.

@@ -1,6 +1,6 @@
 #include <zub/gtk/nav_menu.hpp>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/nav_host.hpp>
 #include <zub/gtk/widget.hpp>

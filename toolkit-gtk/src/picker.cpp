@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/pieces/updates.hpp>

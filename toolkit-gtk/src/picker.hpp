@@ -6,7 +6,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/props.hpp>
+#include <zub/core/tree/props.hpp>
 
 // The picker of "zub.picker" nodes: a drop-down, a row of linked toggle buttons or a column of radio
 // buttons. The user's choice reaches the node as a selection; the program's changes never come back.

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include <zub/core/native_event.hpp>
-#include <zub/core/node_id.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/gtk/containers.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/widget.hpp>

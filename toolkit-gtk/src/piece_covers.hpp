@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/props.hpp>
+#include <zub/core/tree/props.hpp>
 
 // Covers built by the piece library: a hidden GtkFixed that its show update moves over the whole
 // window (into the tree's root container) and its dismiss update takes away again. The cover's

@@ -1,6 +1,6 @@
 #include "widget_updates.hpp"
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget.hpp>

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include <zub/core/appearance.hpp>
-#include <zub/core/core_state.hpp>
-#include <zub/core/launch_env.hpp>
+#include <zub/core/environment/appearance.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/runtime/core_state.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/toolkit_state.hpp>
 #include <zub/gtk/widget_surface.hpp>

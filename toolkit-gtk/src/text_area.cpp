@@ -8,7 +8,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/pieces/updates.hpp>

@@ -6,8 +6,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/props.hpp>
-#include <zub/core/toolkit.hpp>
+#include <zub/core/tree/props.hpp>
+#include <zub/core/tree/toolkit.hpp>
 
 // The multi-line text area of "zub.text_area" nodes: a text view in a scrolled window, with a
 // placeholder label over it while the text is empty.

@@ -1,6 +1,6 @@
 #include <zub/gtk/toolkit_state.hpp>
 
-#include <zub/core/event_pump.hpp>
+#include <zub/core/runtime/event_pump.hpp>
 #include <zub/reactive/panic.hpp>
 
 #include "thread_registries.hpp"

@@ -7,7 +7,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/props.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/spec/color.hpp>
 #include <zub/spec/node_props.hpp>
 #include <zub/spec/styled_text.hpp>

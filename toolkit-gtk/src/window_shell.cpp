@@ -8,8 +8,8 @@
 
 #include <adwaita.h>
 
-#include <zub/core/native_event.hpp>
-#include <zub/core/node_id.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/main_window.hpp>

@@ -8,7 +8,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/window_types.hpp>
+#include <zub/core/windows/window_types.hpp>
 
 // The per-window records of the shell: the state each window last reported to the core (with the
 // minimize the core asked for, which many window systems never confirm), the window that was active

@@ -11,7 +11,7 @@
 
 #include <adwaita.h>
 
-#include <zub/core/appearance.hpp>
+#include <zub/core/environment/appearance.hpp>
 #include <zub/gtk/appearance.hpp>
 #include <zub/gtk/startup.hpp>
 #include <zub/reactive/effect.hpp>

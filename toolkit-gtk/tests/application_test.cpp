@@ -43,8 +43,8 @@ namespace {
 }
 }
 
-#include <zub/core/native_event.hpp>
-#include <zub/core/node_id.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/main_window.hpp>

@@ -4,7 +4,7 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/core/windows.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/containers.hpp>
 #include <zub/spec/host_props.hpp>

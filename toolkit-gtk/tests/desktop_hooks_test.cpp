@@ -4,7 +4,7 @@
 
 #include <adwaita.h>
 
-#include <zub/core/cursor.hpp>
+#include <zub/core/input/cursor.hpp>
 #include <zub/gtk/role_colors.hpp>
 
 namespace zub::gtk {

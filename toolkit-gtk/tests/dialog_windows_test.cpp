@@ -8,9 +8,9 @@
 
 #include <adwaita.h>
 
-#include <zub/core/node_chrome.hpp>
-#include <zub/core/tree.hpp>
-#include <zub/core/windows.hpp>
+#include <zub/core/tree/node_chrome.hpp>
+#include <zub/core/tree/tree.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/dialog_windows.hpp>
 #include <zub/gtk/main_window.hpp>

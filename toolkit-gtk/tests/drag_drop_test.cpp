@@ -8,7 +8,7 @@
 
 #include "drag_drop.hpp"
 
-#include <zub/core/node_chrome.hpp>
+#include <zub/core/tree/node_chrome.hpp>
 #include <zub/spec/drag_source.hpp>
 
 namespace zub::gtk {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/event_sink.hpp>
 
 namespace zub::gtk::test {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gtk_tree_fixture.hpp"
-#include <zub/core/frame_clock.hpp>
+#include <zub/core/motion/frame_clock.hpp>
 #include <zub/gtk/launch.hpp>
 
 // The core's frame clock on the frame host that launch installs: frames come from the GTK frame

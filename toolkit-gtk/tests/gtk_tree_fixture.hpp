@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/core_state.hpp>
-#include <zub/core/event_pump.hpp>
-#include <zub/core/stack_layout.hpp>
+#include <zub/core/layout/stack_layout.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/toolkit_state.hpp>

@@ -7,11 +7,11 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/core_state.hpp>
-#include <zub/core/delays.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/tasks.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/delays.hpp>
+#include <zub/core/runtime/tasks.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/gtk/launch.hpp>
 #include <zub/reactive/host.hpp>
 #include <zub/reactive/log.hpp>

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include <zub/core/image_requests.hpp>
+#include <zub/core/images/image_requests.hpp>
 #include <zub/spec/image_format.hpp>
 
 #include "draw_list_painter.hpp"

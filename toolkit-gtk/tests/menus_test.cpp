@@ -2,8 +2,8 @@
 
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/core/menu.hpp>
-#include <zub/core/node_handler.hpp>
+#include <zub/core/menus/menu.hpp>
+#include <zub/core/tree/node_handler.hpp>
 #include <zub/gtk/menus.hpp>
 
 namespace zub::gtk {

@@ -8,16 +8,16 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/ambient.hpp>
-#include <zub/core/event_pump.hpp>
-#include <zub/core/launch_env.hpp>
-#include <zub/core/lifecycle.hpp>
-#include <zub/core/menu_bar.hpp>
-#include <zub/core/navigation.hpp>
-#include <zub/core/tasks.hpp>
-#include <zub/core/urls.hpp>
-#include <zub/core/windows.hpp>
+#include <zub/core/environment/ambient.hpp>
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/environment/urls.hpp>
+#include <zub/core/menus/menu_bar.hpp>
+#include <zub/core/navigation/navigation.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/runtime/tasks.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/windows/lifecycle.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/event_sink.hpp>
 #include <zub/gtk/widget.hpp>
 #include <zub/reactive/glib_host.hpp>

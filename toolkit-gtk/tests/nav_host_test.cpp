@@ -6,7 +6,7 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/core/query_accessors.hpp>
+#include <zub/core/tree/query_accessors.hpp>
 #include <zub/gtk/cell.hpp>
 #include <zub/gtk/nav_host.hpp>
 #include <zub/spec/host_props.hpp>

@@ -6,7 +6,7 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/core/list_nodes.hpp>
+#include <zub/core/lists/list_nodes.hpp>
 #include <zub/gtk/list_item.hpp>
 #include <zub/gtk/outline_view.hpp>
 #include <zub/spec/host_props.hpp>

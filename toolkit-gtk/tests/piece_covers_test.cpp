@@ -2,9 +2,9 @@
 
 #include <cairo.h>
 
-#include <zub/core/container_props.hpp>
-#include <zub/core/stack_layout.hpp>
-#include <zub/core/windows.hpp>
+#include <zub/core/layout/stack_layout.hpp>
+#include <zub/core/tree/container_props.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/containers.hpp>
 #include <zub/gtk/widget_surface.hpp>
 #include <zub/gtk/window_escape.hpp>

@@ -5,7 +5,7 @@
 
 #include <adwaita.h>
 
-#include <zub/core/appearance.hpp>
+#include <zub/core/environment/appearance.hpp>
 #include <zub/gtk/startup.hpp>
 #include <zub/spec/color.hpp>
 

@@ -6,7 +6,7 @@
 
 #include <adwaita.h>
 
-#include <zub/core/toolbar.hpp>
+#include <zub/core/menus/toolbar.hpp>
 #include <zub/gtk/toolbar.hpp>
 #include <zub/gtk/window_chrome.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <adwaita.h>
 
-#include <zub/core/native_support.hpp>
+#include <zub/core/environment/native_support.hpp>
 #include <zub/gtk/gtk_toolkit.hpp>
 #include <zub/gtk/main_window.hpp>
 #include <zub/gtk/window_chrome.hpp>

@@ -1,7 +1,7 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/core/windows.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/window_escape.hpp>
 
 namespace zub::gtk {

@@ -1,6 +1,6 @@
 #include "application_fixture.hpp"
 
-#include <zub/core/windows.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/main_window.hpp>
 #include <zub/gtk/secondary_window.hpp>
 #include <zub/gtk/window_chrome.hpp>

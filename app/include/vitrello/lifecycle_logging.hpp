@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <zub/core/lifecycle_phase.hpp>
+#include <zub/core/windows/lifecycle_phase.hpp>
 #include <zub/reactive/signal.hpp>
 
 // The application's own view of the lifecycle: every delivered phase it hooks is logged as

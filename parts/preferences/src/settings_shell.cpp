@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include <zub/core/event_pump.hpp>
-#include <zub/core/windows.hpp>
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/windows/windows.hpp>
 
 namespace zub::preferences {
 

@@ -1,4 +1,4 @@
-#include <zub/core/borrow_cell.hpp>
+#include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/preferences/preference.hpp>
 
 #include <unordered_map>

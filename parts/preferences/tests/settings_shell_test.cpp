@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <zub/core/accessors.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/tree.hpp>
-#include <zub/core/windows.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/tree.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/reactive/scope.hpp>
 
 namespace zub::preferences {

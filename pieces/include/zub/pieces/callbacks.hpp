@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include <zub/core/native_event.hpp>
-#include <zub/core/node_handler.hpp>
-#include <zub/core/node_id.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_handler.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/reactive/scope.hpp>
 

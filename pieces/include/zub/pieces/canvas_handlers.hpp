@@ -3,10 +3,10 @@
 #include <functional>
 #include <optional>
 
-#include <zub/core/gesture.hpp>
-#include <zub/core/layout_protocol.hpp>
-#include <zub/core/native_event.hpp>
-#include <zub/core/node_id.hpp>
+#include <zub/core/input/gesture.hpp>
+#include <zub/core/layout/layout_protocol.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/reactive/trigger.hpp>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <zub/core/stack_layout.hpp>
+#include <zub/core/layout/stack_layout.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/space.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <zub/core/node_id.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/reactive/signal.hpp>
 

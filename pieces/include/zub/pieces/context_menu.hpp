@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <zub/core/layout_protocol.hpp>
-#include <zub/core/menu.hpp>
-#include <zub/core/node_id.hpp>
+#include <zub/core/layout/layout_protocol.hpp>
+#include <zub/core/menus/menu.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/pieces/decorators.hpp>
 
 // Context menus drawn as pieces: a floating panel in a cover over the window, opened by a

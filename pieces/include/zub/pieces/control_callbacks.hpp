@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include <zub/core/borrow_cell.hpp>
-#include <zub/core/node_id.hpp>
+#include <zub/core/runtime/borrow_cell.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/datetime.hpp>
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include <zub/core/node_id.hpp>
+#include <zub/core/tree/node_id.hpp>
 
 // A flag of one node that several holders keep at once (the navigation code's stacks, for one):
 // it is on while at least one holder has taken it.

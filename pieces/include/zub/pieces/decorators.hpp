@@ -9,11 +9,11 @@
 #include <variant>
 #include <vector>
 
-#include <zub/core/cursor.hpp>
-#include <zub/core/element_ids.hpp>
-#include <zub/core/menu.hpp>
-#include <zub/core/native_event.hpp>
-#include <zub/core/node.hpp>
+#include <zub/core/automation/element_ids.hpp>
+#include <zub/core/input/cursor.hpp>
+#include <zub/core/menus/menu.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node.hpp>
 #include <zub/pieces/handlers.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/updates.hpp>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <zub/core/node_id.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/pieces/value_source.hpp>
 
 // The node event handlers that the library's pieces install. Each runs under its owner scope

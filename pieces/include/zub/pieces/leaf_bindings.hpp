@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include <zub/core/node_id.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/pieces/updates.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/spec/color.hpp>

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <zub/core/node_id.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/reactive/runtime.hpp>
 #include <zub/reactive/trigger.hpp>
 

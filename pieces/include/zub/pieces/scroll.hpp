@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
-#include <zub/core/modifier_layouts.hpp>
-#include <zub/core/node_layouts.hpp>
-#include <zub/core/scroll_target.hpp>
+#include <zub/core/layout/modifier_layouts.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/tree/scroll_target.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/spec/node_props.hpp>

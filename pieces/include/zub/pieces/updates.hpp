@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include <zub/core/props.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/spec/color.hpp>
 #include <zub/spec/drawing.hpp>
 #include <zub/spec/node_props.hpp>

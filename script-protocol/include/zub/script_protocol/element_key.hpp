@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <zub/core/element_ids.hpp>
+#include <zub/core/automation/element_ids.hpp>
 #include <zub/reactive/result.hpp>
 
 namespace zub::script {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <zub/core/text_metrics.hpp>
+#include <zub/core/text/text_metrics.hpp>
 
 namespace zub::spec {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include <zub/core/image_errors.hpp>
+#include <zub/core/images/image_errors.hpp>
 
 namespace zub::spec {
 

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include <zub/core/container_props.hpp>
-#include <zub/core/props.hpp>
+#include <zub/core/tree/container_props.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/spec/color.hpp>
 #include <zub/spec/styled_text.hpp>
 

@@ -23,7 +23,7 @@ std::string application_id();
 #include <utility>
 #include <vector>
 
-#include <zub/core/window_types.hpp>
+#include <zub/core/windows/window_types.hpp>
 
 namespace zub::gtk {
 

@@ -7,7 +7,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/layout_protocol.hpp>
+#include <zub/core/layout/layout_protocol.hpp>
 
 // Cells host content whose layout the core computes: a cell tells the core its width, asks it for
 // its height at that width, and places its children at the frames it was given. A filling cell

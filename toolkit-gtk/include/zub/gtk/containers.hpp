@@ -9,7 +9,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/props.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/gtk/widget_ref.hpp>
 #include <zub/spec/widget_registry.hpp>
 

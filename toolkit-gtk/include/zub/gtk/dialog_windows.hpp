@@ -7,8 +7,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/toolkit.hpp>
-#include <zub/core/window_types.hpp>
+#include <zub/core/tree/toolkit.hpp>
+#include <zub/core/windows/window_types.hpp>
 
 // Windows the backend shows as a dialog attached to a parent window instead of a top-level
 // window of their own. A preferences host is such a window whose dialog is the libadwaita

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 
 // The one road from GTK widgets to the core: every native event leaves through emit_native_event,
 // which hands it to the sink the main window installed. The toolkit never calls node handlers.

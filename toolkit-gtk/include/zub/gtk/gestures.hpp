@@ -7,8 +7,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/gesture.hpp>
-#include <zub/core/native_event.hpp>
+#include <zub/core/input/gesture.hpp>
+#include <zub/core/runtime/native_event.hpp>
 
 // Pointer gestures that nodes ask for, wired to GTK controllers on the node's widget; their
 // signals come back to the node as gesture events.

@@ -4,8 +4,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/toolkit.hpp>
-#include <zub/core/tree.hpp>
+#include <zub/core/tree/toolkit.hpp>
+#include <zub/core/tree/tree.hpp>
 #include <zub/gtk/label_style.hpp>
 #include <zub/gtk/renderers.hpp>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <zub/core/window_types.hpp>
+#include <zub/core/windows/window_types.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/spec/app_defaults.hpp>
 

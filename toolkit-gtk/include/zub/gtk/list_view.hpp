@@ -7,8 +7,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/list_callbacks.hpp>
-#include <zub/core/props.hpp>
+#include <zub/core/lists/list_callbacks.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/spec/widget_registry.hpp>
 
 // Lists: GTK's virtualised list view over the core's list driver. The native model holds only the

@@ -6,7 +6,7 @@
 #include <adwaita.h>
 #include <gtk/gtk.h>
 
-#include <zub/core/window_types.hpp>
+#include <zub/core/windows/window_types.hpp>
 
 // The application's top-level window: header bar, toast overlay and the content container into
 // which the tree's root widget is placed.

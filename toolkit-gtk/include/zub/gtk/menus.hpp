@@ -7,7 +7,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/menu.hpp>
+#include <zub/core/menus/menu.hpp>
 
 // Menus on GTK: the core's menu entries become a GMenu model whose items name actions in a
 // GSimpleActionGroup inserted under the prefix "zubmenu" (action "a" followed by the entry's action

@@ -8,7 +8,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/props.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/spec/host_props.hpp>
 #include <zub/spec/widget_registry.hpp>
 

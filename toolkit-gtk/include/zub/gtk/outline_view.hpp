@@ -8,8 +8,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/props.hpp>
-#include <zub/core/tree_driver.hpp>
+#include <zub/core/lists/tree_driver.hpp>
+#include <zub/core/tree/props.hpp>
 #include <zub/spec/widget_registry.hpp>
 
 // Outlines: GTK's list view over a tree list model whose rows are the row keys of the core's tree

@@ -8,8 +8,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/layout_protocol.hpp>
-#include <zub/core/props.hpp>
+#include <zub/core/layout/layout_protocol.hpp>
+#include <zub/core/tree/props.hpp>
 
 // Native-control renderers: node kinds the backend does not build itself ("zub.piece.<name>") are
 // served by entries of the link-time table RENDERERS, collected into a map at start-up.

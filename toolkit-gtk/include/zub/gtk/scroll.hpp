@@ -4,8 +4,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/layout_protocol.hpp>
-#include <zub/core/props.hpp>
+#include <zub/core/layout/layout_protocol.hpp>
+#include <zub/core/tree/props.hpp>
 
 // Scroll containers: a "zub.scroll" node is a GtkScrolledWindow whose viewport holds a plain
 // GtkFixed, into which the node's children go and whose size request is the scrollable extent

@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/toolkit.hpp>
+#include <zub/core/tree/toolkit.hpp>
 
 // Windows the core opens besides the main window: each is an application window like the main
 // one, whose content container is the window's root node. Its close request, activity and

@@ -9,7 +9,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/toolbar.hpp>
+#include <zub/core/menus/toolbar.hpp>
 #include <zub/gtk/containers.hpp>
 
 // A window's toolbar items in its header bar: leading items (placements 1 and 2) in a box packed at

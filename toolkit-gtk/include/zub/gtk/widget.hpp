@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/toolkit.hpp>
+#include <zub/core/tree/toolkit.hpp>
 #include <zub/spec/widget_registry.hpp>
 
 // Native views of the GTK backend: a NativeView holds one strong reference to a GtkWidget.

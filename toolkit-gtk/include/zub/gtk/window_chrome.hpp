@@ -8,7 +8,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/core/window_types.hpp>
+#include <zub/core/windows/window_types.hpp>
 
 // What frames a window's content: a header bar, window controls over the content, or nothing;
 // the window-control buttons kept in step with the desktop's decoration layout and the window's

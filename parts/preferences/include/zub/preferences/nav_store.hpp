@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <zub/core/navigation.hpp>
+#include <zub/core/navigation/navigation.hpp>
 
 // The default navigation-state store: each navigation view's route lives in the preferences under
 // "zub.nav.{key}".

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include <zub/core/native_event.hpp>
+#include <zub/core/runtime/native_event.hpp>
 
 namespace zub::preferences {
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <zub/core/tree/node_id.hpp>
+
+// Lookups of the automation recorder and autodrive: the current text of a node and the node of
+// an element id.
+namespace zub::core {
+
+struct NodeText {
+    // A tree operation was running, or no tree is installed.
+    bool unavailable { false };
+    std::optional<std::string> text;
+};
+
+// The node's piece text when it is not empty, else its accessibility value text when that is not
+// empty. Never fails and never runs the accessor tail.
+NodeText node_text(uint64_t node_key);
+// The recorder's form: unavailable counts as none, and an answer runs the accessor tail.
+std::optional<std::string> recorded_node_text(uint64_t node_key);
+
+// The node whose element id is the first argument (a command naming an element). Panics without
+// arguments or without an installed tree.
+std::optional<NodeId> element_node(const std::vector<std::string>& arguments);
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <zub/core/lists/list_model.hpp>
+#include <zub/core/tree/node_id.hpp>
+
+// Turning a changed row set into changes the native list can animate, and pointing the cells that
+// stay bound at their rows' new indices.
+namespace zub::core {
+
+enum class RowKeysOutcome : uint8_t {
+    // No list on the node, or nothing changed at entry level (the bound cells are still rebound).
+    Unchanged = 0,
+    Applied = 1,
+    Reloaded = 2,
+};
+
+// Compares the entries of the list before and after (row keys and, for a list with sections, the
+// section key of every row) and hands the native list the ops between them, or a reload when the
+// change cannot be expressed; then rebinds the bound cells unless it reloaded.
+RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys,
+    const std::optional<std::vector<uint64_t>>& old_sections, const std::vector<uint64_t>& new_keys,
+    const std::optional<std::vector<uint64_t>>& new_sections);
+
+// Points every bound row and section-header cell at the current index of the entry it shows, then
+// lays those cells out again; cells whose entry is gone are left alone.
+void rebind_bound_cells(NodeId node);
+
+// Mechanical wrappers over the list tree operations.
+void mount_list(NodeId node, ListSpec spec);
+void list_reload(NodeId node);
+void list_set_mode(NodeId node, uint8_t mode);
+void list_select_rows(NodeId node, std::vector<uint64_t> rows);
+void list_scroll(NodeId node, bool animated);
+void list_scroll_to_row(NodeId node, uint64_t row, uint8_t anchor, bool animated);
+
+}

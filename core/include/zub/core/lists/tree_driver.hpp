@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <zub/core/lists/list_model.hpp>
+#include <zub/core/tree/node_id.hpp>
+#include <zub/core/tree/toolkit.hpp>
+
+// The rows of an outline tree ("zub.tree" node) come from a tree source that the tree piece builds
+// over the application's keyed tree data; the native tree view only sees row keys.
+namespace zub::core {
+
+// Row key, optional new parent key and target position, in the five words the tree piece defines.
+using TreeMoveRequest = std::array<uint64_t, 5>;
+
+struct TreeSource {
+    uint64_t row_height_mode { 0 };
+    double row_height { 0.0 };
+    std::function<uint64_t(std::optional<uint64_t>)> child_count {};
+    std::function<uint64_t(std::optional<uint64_t>, uint64_t)> child_at {};
+    std::function<bool(uint64_t)> has_children {};
+    std::function<bool(uint64_t)> is_unselectable {};
+    std::function<bool(uint64_t)> is_expanded {};
+    std::function<RowContent(uint64_t, NodeId)> build_row {};
+    std::function<std::string(uint64_t)> row_text {};
+    std::function<std::optional<uint64_t>(uint64_t, uint64_t)> find_row {};
+    std::function<std::vector<std::string>(uint64_t)> row_items {};
+    // The move pair: both present or both absent.
+    std::function<bool(const TreeMoveRequest&)> move_denied {};
+    std::function<void(const TreeMoveRequest&)> commit_move {};
+};
+
+// What the native outline asks of a mounted tree source, by row key, and the cells it hands over
+// (named by their handle, the cell widget's address). Binding waits until a running tree
+// operation is over; the cell operations do nothing (a height of 0) while one runs.
+struct TreeCallbacks {
+    std::function<uint64_t(std::optional<uint64_t>)> child_count;
+    std::function<uint64_t(std::optional<uint64_t>, uint64_t)> child_at;
+    std::function<bool(uint64_t)> has_children;
+    std::function<bool(uint64_t)> is_unselectable;
+    std::function<bool(uint64_t)> is_expanded;
+    std::function<void(uint64_t, const NativeView&)> bind_cell;
+    std::function<void(uint64_t)> unbind_cell;
+    std::function<void(uint64_t)> relayout_cell;
+    std::function<void(uint64_t, double)> layout_cell;
+    std::function<void(uint64_t, double, double)> set_cell_size;
+    std::function<double(uint64_t)> cell_height;
+    std::function<std::string(uint64_t)> row_text;
+    // Present with the source's row items / move pair.
+    std::function<std::vector<std::string>(uint64_t)> row_items;
+    std::function<bool(const TreeMoveRequest&)> move_denied;
+    std::function<void(const TreeMoveRequest&)> commit_move;
+};
+
+TreeCallbacks build_tree_callbacks(NodeId node, std::shared_ptr<const TreeSource> source);
+
+// Expansion and selection of a mounted outline, forwarded to the native outline by row key.
+void set_tree_expanded(NodeId node, uint64_t key, bool expanded);
+void set_tree_selection(NodeId node, std::vector<uint64_t> keys);
+
+// Moves a row of the tree whose source is `source` (null: the node is no mounted tree) on behalf
+// of automation; answers the refusal text, or nothing when the move was committed.
+std::optional<std::string_view> tree_move_in(const TreeSource* source, const TreeMoveRequest& request);
+
+// The same for the outline mounted on the node.
+std::optional<std::string_view> tree_move(NodeId node, const TreeMoveRequest& request);
+
+}

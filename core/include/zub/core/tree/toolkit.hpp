@@ -1,0 +1,259 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <zub/core/dialogs/present_spec.hpp>
+#include <zub/core/geometry/color.hpp>
+#include <zub/core/images/image_types.hpp>
+#include <zub/core/input/cursor.hpp>
+#include <zub/core/input/gesture.hpp>
+#include <zub/core/layout/layout_protocol.hpp>
+#include <zub/core/layout/modifier_layouts.hpp>
+#include <zub/core/menus/menu.hpp>
+#include <zub/core/menus/menu_bar.hpp>
+#include <zub/core/menus/toolbar.hpp>
+#include <zub/core/menus/undo.hpp>
+#include <zub/core/motion/animation.hpp>
+#include <zub/core/text/text_measure_cache.hpp>
+#include <zub/core/text/text_metrics.hpp>
+#include <zub/core/tree/node_attachments.hpp>
+#include <zub/core/tree/props.hpp>
+#include <zub/core/windows/window_types.hpp>
+#include <zub/reactive/result.hpp>
+
+// The native side of the tree: one hook per native effect. The GTK backend implements them with
+// widgets; the headless toolkit records them. Hooks run synchronously inside a tree operation and
+// must never call back into the tree: native signals they fire are posted as events instead.
+namespace zub::core {
+
+struct AccessibilityProps;
+struct TextEntryOptions;
+struct ListCallbacks;
+struct NativeState;
+struct WidgetAppearance;
+struct ListScrollRequest;
+struct TreeCallbacks;
+
+// One strong reference to a native widget. Copying the handle takes another reference; the last
+// copy to go releases the widget. The pointer value is the widget's identity.
+using NativeView = std::shared_ptr<void>;
+
+// A window description handed through to the backend (title, size, flags); the window registry
+// owns its content.
+struct WindowDescription {
+    std::string_view title;
+    double width { 0.0 };
+    double height { 0.0 };
+    bool hidden { false };
+    // The window style of its configuration: 0 a top-level window; a backend may host other
+    // styles itself (1: a preferences dialog on a parent window).
+    uint8_t mode { 0 };
+    WindowChromeOptions chrome {};
+};
+
+// The handle of a per-frame callback registration; destroying it ends the registration.
+class FrameCallbackHandle {
+public:
+    virtual ~FrameCallbackHandle() = default;
+};
+using FrameCallback = std::function<void()>;
+
+// A drawing list for a canvas; its operations belong to the drawing model of the piece library.
+using DrawList = std::shared_ptr<const void>;
+// A transform value of the value layer (spec/), passed through to the backend.
+using TransformValue = std::shared_ptr<const void>;
+
+class ToolkitHooks {
+public:
+    virtual ~ToolkitHooks() = default;
+
+    // Structure, measuring and placing.
+    virtual NativeView create_widget(std::string_view kind, const PropsValue& props, uint64_t node_key) = 0;
+    // The content widget of a new window, or none when no application is running.
+    virtual NativeView open_native_window(uint64_t node_key, const WindowDescription& window, bool flag) = 0;
+    virtual void insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position)
+        = 0;
+    virtual void remove_native_child(const NativeView& parent, const NativeView& child) = 0;
+    virtual void set_size_request(const NativeView& widget, double width, double height) = 0;
+    virtual void release_by_kind(std::string_view kind, const NativeView& widget) = 0;
+    // Detaches the widget from its native parent and gives up the reference passed in.
+    virtual void remove_widget(NativeView widget) = 0;
+    virtual Size native_measure(const NativeView& widget, std::string_view kind, const SizeProposal& proposal)
+        = 0;
+    virtual std::optional<double> native_baseline(
+        const NativeView& widget, std::string_view kind, double width, double height)
+        = 0;
+    virtual void set_scrolled_content_size(const NativeView& widget, double width, double height) = 0;
+    virtual void reveal_rect(const NativeView& widget, const Rect& rect, bool animated) = 0;
+    virtual void set_native_frame(
+        const NativeView& widget, const Rect& rect, const std::optional<Animation>& transition)
+        = 0;
+    virtual void dismiss_popover(const NativeView& content) = 0;
+
+    // Updates and appearance.
+    virtual void native_update(const NativeView& widget, std::string_view kind, const PropsValue& props,
+        const std::optional<Animation>& animation)
+        = 0;
+    virtual void set_widget_tooltip(const NativeView& widget, std::string_view text) = 0;
+    virtual void set_widget_opacity(
+        const NativeView& widget, const std::optional<Animation>& animation, double opacity)
+        = 0;
+    virtual void set_widget_transform(const NativeView& widget, const TransformValue& transform,
+        const std::optional<Animation>& animation, double width, double height)
+        = 0;
+    virtual void redraw_canvas_widget(
+        const NativeView& widget, const DrawList& draw, double width, double height)
+        = 0;
+    virtual std::unique_ptr<FrameCallbackHandle> add_tick_callback(
+        const NativeView& widget, FrameCallback callback)
+        = 0;
+    virtual double display_scale() = 0;
+
+    // The navigation-state text the tree publishes; nothing by default.
+    virtual void publish_nav_state(std::string_view) { }
+
+    // Input. Installs the native recognisers of the kind on the widget (once per widget and kind)
+    // and makes it a pointer target; events go to the node key.
+    virtual void install_gesture(const NativeView&, uint64_t, GestureKind) { }
+    // Grabs the keyboard focus (at once when mapped, else at first mapping), or clears the
+    // window's focus when the widget has or contains it.
+    virtual void focus_widget(const NativeView&, bool) { }
+    // Joins or leaves the focus order; joining wires keyboard input for the node key once.
+    virtual void set_widget_focusable(const NativeView&, uint64_t, bool) { }
+    // Native sensitivity, passed down to child widgets by the toolkit.
+    virtual void set_widget_sensitive(const NativeView&, bool) { }
+    virtual void set_widget_hit_slop(const NativeView&, const Insets&) { }
+    virtual void set_widget_drag_axis(const NativeView&, uint8_t) { }
+    // The node's keyboard marks, read when a key reaches its focusable widget or text field: whether
+    // it has a key handler, and whether it also takes typed text (only a node with a key handler
+    // does).
+    virtual void set_node_key_marks(uint64_t, bool, bool) { }
+
+    // Pushes the node's whole accessibility record (identifier, texts, role, flags) to the widget.
+    virtual void apply_accessibility(const NativeView&, const AccessibilityProps&) { }
+    // Shows the popover's widget below the anchor's at the given size; false when it cannot.
+    virtual bool present_native_popover(const NativeView&, const NativeView&, uint64_t, double, double)
+    {
+        return false;
+    }
+
+    // Widget tweaks and context menus. A settings hook that can change the widget in place answers
+    // none; one that had to build a replacement widget of another native class answers it.
+    virtual NativeView set_label_selectable(const NativeView&, bool) { return nullptr; }
+    // Default clears the widget's own cursor, so the enclosing widget's shows.
+    virtual void set_widget_cursor(const NativeView&, const Cursor&) { }
+    // Registers the builder for the widget (replacing an earlier one); the first time for a widget
+    // it also wires a secondary press and a long press that open the menu the builder returns.
+    virtual void attach_context_menu(const NativeView&, uint64_t, const MenuBuilder&) { }
+
+    // Windows and dialogs. The defaults are a toolkit without native windows and dialogs: nothing
+    // happens, no frame or monitor is known, and a dialog is answered as dismissed at once (so an
+    // awaiting task always learns the outcome).
+    virtual void close_native_window(const NativeView&, uint64_t) { }
+    virtual void quit_application() { }
+    virtual void present_native_window(const NativeView&) { }
+    virtual void set_native_window_state(const NativeView&, const WindowCommand&) { }
+    virtual std::optional<Rect> native_window_frame(const NativeView&) { return std::nullopt; }
+    virtual std::vector<Monitor> native_monitors() { return {}; }
+    virtual void present_native_dialog(uint64_t presentation, const PresentSpec& spec);
+    virtual void close_native_dialog(uint64_t) { }
+
+    // Whether the main window captures the platform's back requests.
+    virtual void set_back_capture(bool) { }
+    // Hands the URL to the desktop's default handler.
+    virtual void open_native_url(std::string_view) { }
+
+    // Desktop shell, assistive technology and platform settings (see NativeTree). The defaults are
+    // a platform without any of them.
+    virtual void announce_message(std::string_view message, uint8_t politeness)
+    {
+        (void)message;
+        (void)politeness;
+    }
+    virtual void set_window_shielded(bool) { }
+    virtual void hold_native_application(bool) { }
+    virtual bool platform_reduce_motion() { return false; }
+    virtual uint8_t current_modifier_keys() { return 0; }
+    virtual void set_launcher_badge(const LauncherBadge&) { }
+    virtual Color resolve_role_color(uint8_t) { return Color { 0, 0, 0, 0 }; }
+
+    // Window chrome and attachments. A toast in the window of the widget. A button menu opens from
+    // a button's click instead of a tap (other widgets ignore it).
+    virtual void show_native_toast(const NativeView&, std::string_view) { }
+    virtual void set_native_button_menu(const NativeView&, uint64_t, const MenuBuilder&) { }
+    virtual void set_native_drag_source(const NativeView&, const DragProvider&) { }
+    virtual void set_native_drop_target(const NativeView&, const DropTargetRecord&) { }
+
+    // Lists and outlines. The binding is what the native list asks for entries and hands its
+    // cells to; ListUpdate and TreeUpdate records arrive through native_update. A scroll the
+    // native list declines (false) is sent as a ListUpdate instead.
+    virtual void install_list_binding(const NativeView&, std::shared_ptr<ListCallbacks>) { }
+    virtual bool scroll_list(const NativeView&, const ListScrollRequest&) { return false; }
+    virtual void install_tree_binding(const NativeView&, std::shared_ptr<TreeCallbacks>) { }
+
+    // Reading widgets back (queries). A toolkit that cannot tell answers the defaults.
+    virtual NativeState read_native_state(const NativeView&);
+    virtual WidgetAppearance widget_appearance(const NativeView&);
+    // Flips the sidebar of a split view registered for the widget; false when there is none.
+    virtual bool toggle_native_sidebar(const NativeView&) { return false; }
+    // False while a transitional widget is mapped or a mapped list still has rows to make.
+    virtual bool native_transitions_settled() { return true; }
+
+    // Direction, widget rebuilds and appearance. The rebuild hooks change the widget in place
+    // (answering none) or answer a replacement widget of another native class.
+    virtual void set_widget_direction(const NativeView&, std::string_view, bool) { }
+    virtual NativeView set_entry_options(const NativeView&, const TextEntryOptions&) { return nullptr; }
+    // Removes drag handling installed earlier, then installs it when enabled.
+    virtual void set_window_drag_region(const NativeView&, bool) { }
+    virtual bool is_dark_appearance() { return false; }
+    // 0 light, 1 dark, 2 the system's preference.
+    virtual void set_native_color_scheme(uint8_t) { }
+
+    // Text, fonts and the undo state (see NativeTree). The defaults are a platform that scales no
+    // text, measures nothing, lists no fonts and shows no undo state.
+    virtual double text_scale_factor(uint8_t style)
+    {
+        (void)style;
+        return 1.0;
+    }
+    virtual std::optional<TextMetrics> measure_native_text(std::string_view, const TextFontKey&, double)
+    {
+        return std::nullopt;
+    }
+    virtual std::vector<FontFamily> native_font_families() { return {}; }
+    virtual void set_native_undo_state(const UndoState&) { }
+
+    // Images and backend features (see NativeTree).
+    virtual uint8_t native_support(uint8_t feature)
+    {
+        (void)feature;
+        return 2;
+    }
+    virtual std::vector<uint8_t> encodable_formats() { return {}; }
+    virtual void release_native_image(uint64_t handle) { (void)handle; }
+    // Image work (see NativeTree); answers whether the work started. For work a toolkit did not
+    // start the tree posts an Unavailable completion, so no waiter is left waiting.
+    virtual bool start_decode(uint64_t, uint64_t, const SharedBytes&) { return false; }
+    virtual bool start_encode(uint64_t, uint64_t, const EncodeOptions&) { return false; }
+    virtual bool start_render(uint64_t, uint64_t, const DrawList&, double, double, double) { return false; }
+    virtual bool start_pdf(uint64_t, const std::vector<PdfPage>&, const PdfMetadata&) { return false; }
+
+    // Menus, the window bar, synthesized text and snapshots (see NativeTree).
+    virtual void set_native_menu_bar(const MenuBarUpdate&) { }
+    virtual void set_native_dock_menu(const std::vector<MenuItem>&) { }
+    virtual bool set_native_toolbar_items(const NativeView&, const std::vector<BarOp>&) { return false; }
+    virtual bool update_native_toolbar_item(const NativeView&, const BarItemUpdate&) { return false; }
+    virtual void set_native_text(const NativeView&, std::string_view, std::string_view) { }
+    virtual zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView&)
+    {
+        return zub::Err { std::string("this toolkit takes no snapshots") };
+    }
+};
+
+}

@@ -1,0 +1,120 @@
+#include <zub/core/lists/list_ops.hpp>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zub::core {
+
+namespace {
+
+    bool has_duplicate(const std::vector<uint64_t>& keys)
+    {
+        std::unordered_set<uint64_t> seen;
+        seen.reserve(keys.size());
+        for (uint64_t key : keys)
+            if (!seen.insert(key).second)
+                return true;
+        return false;
+    }
+
+    // Marks the members of one longest strictly increasing subsequence of `values` (patience
+    // sorting: the pile of a value is the number of piles whose top is smaller).
+    std::vector<bool> longest_increasing(const std::vector<uint64_t>& values, uint64_t universe)
+    {
+        std::vector<size_t> tops; // index into values of each pile's top
+        std::vector<size_t> predecessor(values.size(), SIZE_MAX);
+        for (size_t i = 0; i < values.size(); ++i) {
+            auto pile = std::partition_point(
+                tops.begin(), tops.end(), [&](size_t top) { return values[top] < values[i]; });
+            size_t index = size_t(pile - tops.begin());
+            if (index > 0)
+                predecessor[i] = tops[index - 1];
+            if (pile == tops.end())
+                tops.push_back(i);
+            else
+                *pile = i;
+        }
+        std::vector<bool> member(universe, false);
+        for (size_t at = tops.empty() ? SIZE_MAX : tops.back(); at != SIZE_MAX; at = predecessor[at])
+            member[values[at]] = true;
+        return member;
+    }
+
+    size_t place_of(const std::vector<uint64_t>& sequence, uint64_t value)
+    {
+        return size_t(std::find(sequence.begin(), sequence.end(), value) - sequence.begin());
+    }
+
+}
+
+std::optional<std::vector<ListOp>> diff_entry_keys(
+    const std::vector<uint64_t>& old_keys, const std::vector<uint64_t>& new_keys)
+{
+    if (old_keys == new_keys)
+        return std::vector<ListOp> {};
+    if (old_keys.empty() != new_keys.empty())
+        return std::nullopt;
+
+    // Appended at the end: one Insert per new entry, all at the old length.
+    if (old_keys.size() < new_keys.size() && std::equal(old_keys.begin(), old_keys.end(), new_keys.begin())) {
+        uint64_t appended = new_keys.size() - old_keys.size();
+        if (appended > max_incremental_list_changes || has_duplicate(new_keys))
+            return std::nullopt;
+        return std::vector<ListOp>(appended, ListOp::insert(old_keys.size()));
+    }
+
+    std::unordered_map<uint64_t, uint64_t> new_index;
+    new_index.reserve(new_keys.size());
+    for (uint64_t i = 0; i < new_keys.size(); ++i)
+        if (!new_index.emplace(new_keys[i], i).second)
+            return std::nullopt;
+
+    std::vector<ListOp> ops;
+    std::unordered_set<uint64_t> seen_old;
+    seen_old.reserve(old_keys.size());
+    std::vector<uint64_t> survivors; // new indices, collected from the last old key to the first
+    std::vector<bool> survivor(new_keys.size(), false);
+    for (uint64_t i = old_keys.size(); i-- > 0;) {
+        if (!seen_old.insert(old_keys[i]).second)
+            return std::nullopt;
+        auto found = new_index.find(old_keys[i]);
+        if (found == new_index.end()) {
+            ops.push_back(ListOp::remove(i));
+            continue;
+        }
+        survivors.push_back(found->second);
+        survivor[found->second] = true;
+    }
+    if (survivors.empty())
+        return std::nullopt;
+    std::reverse(survivors.begin(), survivors.end());
+
+    std::vector<bool> stays = longest_increasing(survivors, new_keys.size());
+    uint64_t staying = uint64_t(std::count(stays.begin(), stays.end(), true));
+    if (ops.size() + (new_keys.size() - staying) > max_incremental_list_changes)
+        return std::nullopt;
+
+    std::vector<uint64_t> working = std::move(survivors);
+    for (uint64_t p = new_keys.size(); p-- > 0;) {
+        if (stays[p])
+            continue;
+        if (survivor[p]) {
+            size_t from = place_of(working, p);
+            if (from == working.size())
+                return std::nullopt;
+            working.erase(working.begin() + ptrdiff_t(from));
+            size_t to = place_of(working, p + 1);
+            working.insert(working.begin() + ptrdiff_t(to), p);
+            if (from != to)
+                ops.push_back(ListOp::move(from, to));
+        } else {
+            size_t at = place_of(working, p + 1);
+            working.insert(working.begin() + ptrdiff_t(at), p);
+            ops.push_back(ListOp::insert(at));
+        }
+    }
+    return ops;
+}
+
+}

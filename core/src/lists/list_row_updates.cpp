@@ -1,0 +1,138 @@
+#include <unordered_map>
+
+#include <zub/core/lists/list_callbacks.hpp>
+#include <zub/core/lists/list_row_updates.hpp>
+#include <zub/core/tree/tree_access.hpp>
+#include <zub/reactive/drain.hpp>
+
+namespace zub::core {
+
+namespace {
+    // The entry keys of a list with `keys.size()` rows, grouped by `sections` when given.
+    std::vector<uint64_t> entry_sequence(const std::vector<uint64_t>& keys,
+        const std::optional<std::vector<uint64_t>>& sections, const DecorationFlags& flags)
+    {
+        std::function<uint64_t(uint64_t)> section_key;
+        if (sections)
+            section_key = [&](uint64_t row) { return row < sections->size() ? (*sections)[row] : 0; };
+        ListEntries entries = build_list_entries(keys.size(), section_key, flags);
+        return entry_keys_of(entries, [&](uint64_t row) { return row < keys.size() ? keys[row] : 0; });
+    }
+}
+
+RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys,
+    const std::optional<std::vector<uint64_t>>& old_sections, const std::vector<uint64_t>& new_keys,
+    const std::optional<std::vector<uint64_t>>& new_sections)
+{
+    std::shared_ptr<const ListSpec> spec = with_tree([&](NativeTree& tree) { return tree.list_info(node); });
+    if (!spec)
+        return RowKeysOutcome::Unchanged;
+    DecorationFlags flags = decoration_flags(*spec);
+    // Each side's row count decides whether it shows the empty view, not the current one.
+    flags.empty_view = bool(spec->build_empty_view);
+    std::optional<std::vector<ListOp>> ops = diff_entry_keys(
+        entry_sequence(old_keys, old_sections, flags), entry_sequence(new_keys, new_sections, flags));
+    if (!ops) {
+        with_tree([&](NativeTree& tree) { tree.list_reload(node); });
+        return RowKeysOutcome::Reloaded;
+    }
+    RowKeysOutcome outcome = RowKeysOutcome::Unchanged;
+    if (!ops->empty()) {
+        with_tree([&](NativeTree& tree) { tree.list_apply_changes(node, std::move(*ops)); });
+        outcome = RowKeysOutcome::Applied;
+    }
+    rebind_bound_cells(node);
+    return outcome;
+}
+
+void rebind_bound_cells(NodeId node)
+{
+    std::shared_ptr<const ListSpec> spec;
+    std::vector<BoundRow> bound = with_tree([&](NativeTree& tree) {
+        spec = tree.list_info(node);
+        return spec ? tree.list_bound_rows(node) : std::vector<BoundRow> {};
+    });
+    if (!spec || bound.empty())
+        return;
+    std::unordered_map<uint64_t, std::vector<size_t>> by_key;
+    for (size_t i = 0; i < bound.size(); ++i)
+        by_key[bound[i].row_key].push_back(i);
+    std::vector<std::optional<uint64_t>> index(bound.size());
+    auto give = [&](uint64_t key, uint64_t value) {
+        if (auto it = by_key.find(key); it != by_key.end())
+            for (size_t cell : it->second)
+                index[cell] = value; // a key met again later wins
+    };
+    auto row_key = [&](uint64_t row) { return spec->row_key ? spec->row_key(row) : row; };
+    if (std::shared_ptr<ListLayout> layout = list_layout_for(node)) {
+        layout->refresh();
+        uint64_t count = layout->entry_count();
+        for (uint64_t position = 0; position < count; ++position) {
+            ListEntry entry = layout->entry_at(position);
+            switch (entry.kind) {
+            case EntryKind::Row:
+                give(row_key(entry.index), entry.index);
+                break;
+            case EntryKind::SectionHeader:
+                if (auto key = layout->header_key_at(position))
+                    give(*key, entry.index);
+                break;
+            case EntryKind::Decoration:
+                give(entry_key_base + uint64_t(entry.slot), 0);
+                break;
+            default:
+                break;
+            }
+        }
+    } else {
+        uint64_t count = spec->row_count ? spec->row_count() : 0;
+        for (uint64_t row = 0; row < count; ++row)
+            give(row_key(row), row);
+    }
+    std::vector<uint64_t> collected;
+    for (size_t i = 0; i < bound.size(); ++i) {
+        if (!index[i])
+            continue;
+        if (bound[i].kind == CellKind::Row || bound[i].kind == CellKind::SectionHeader)
+            if (auto rebind = bound[i].content.rebind)
+                (*rebind)(*index[i]);
+        collected.push_back(bound[i].handle);
+    }
+    reactive::drain_effects();
+    with_tree([&](NativeTree& tree) {
+        for (uint64_t handle : collected)
+            tree.list_relayout_cell(node, handle);
+    });
+}
+
+void mount_list(NodeId node, ListSpec spec)
+{
+    with_tree([&](NativeTree& tree) { tree.mount_list(node, std::move(spec)); });
+}
+
+void list_reload(NodeId node)
+{
+    with_tree([&](NativeTree& tree) { tree.list_reload(node); });
+}
+
+void list_set_mode(NodeId node, uint8_t mode)
+{
+    with_tree([&](NativeTree& tree) { tree.list_set_mode(node, mode); });
+}
+
+void list_select_rows(NodeId node, std::vector<uint64_t> rows)
+{
+    with_tree([&](NativeTree& tree) { tree.list_select(node, std::move(rows)); });
+}
+
+void list_scroll(NodeId node, bool animated)
+{
+    with_tree([&](NativeTree& tree) { tree.list_scroll_to(node, false, 0, 0, animated); });
+}
+
+void list_scroll_to_row(NodeId node, uint64_t row, uint8_t anchor, bool animated)
+{
+    with_tree([&](NativeTree& tree) { tree.list_scroll_to(node, true, row, anchor, animated); });
+}
+
+}

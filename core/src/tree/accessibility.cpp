@@ -1,0 +1,117 @@
+#include <zub/core/automation/element_id_base.hpp>
+#include <zub/core/tree/tree.hpp>
+
+// Element ids, accessibility records, text styles and tooltips: kept on the node (so they are
+// known for nodes without a widget) and pushed to the widget when there is one.
+namespace zub::core {
+
+std::string_view element_id_base(std::string_view id)
+{
+    for (size_t i = 0; i < id.size(); ++i) {
+        if (id[i] != ':')
+            continue;
+        if (i + 1 < id.size() && id[i + 1] == ':') {
+            ++i; // "::" belongs to the name
+            continue;
+        }
+        return id.substr(0, i);
+    }
+    return id;
+}
+
+namespace {
+    void merge(AccessibilityProps& into, AccessibilityProps&& update)
+    {
+        if (update.identifier)
+            into.identifier = std::move(update.identifier);
+        if (update.label)
+            into.label = std::move(update.label);
+        if (update.description)
+            into.description = std::move(update.description);
+        if (update.value)
+            into.value = std::move(update.value);
+        if (update.role != 0) {
+            into.role = update.role;
+            into.role_level = update.role_level;
+        }
+        into.hidden |= update.hidden;
+        into.second_flag |= update.second_flag;
+        if (update.selected != 2)
+            into.selected = update.selected;
+    }
+}
+
+void Tree::set_element_id(NodeId id, std::string element)
+{
+    Node* n = node_mut(id);
+    if (!n)
+        return;
+    m_element_ids.emplace(element_id_base(element));
+    n->element_id = element;
+    AccessibilityProps update;
+    update.identifier = std::move(element);
+    merge(n->accessibility, std::move(update));
+    if (n->native_view) {
+        m_toolkit->apply_accessibility(n->native_view, n->accessibility);
+        if (n->tooltip_set)
+            m_toolkit->set_widget_tooltip(n->native_view, n->tooltip ? std::string_view(*n->tooltip) : "");
+    }
+}
+
+std::vector<std::string> Tree::element_ids() { return { m_element_ids.begin(), m_element_ids.end() }; }
+
+void Tree::set_accessibility(NodeId id, AccessibilityProps update)
+{
+    Node* n = node_mut(id);
+    if (!n)
+        return;
+    merge(n->accessibility, std::move(update));
+    if (n->kind == "zub.canvas") {
+        if (n->accessibility.value)
+            n->piece.text = *n->accessibility.value;
+        else if (n->accessibility.label)
+            n->piece.text = *n->accessibility.label;
+    }
+    if (n->native_view)
+        m_toolkit->apply_accessibility(n->native_view, n->accessibility);
+}
+
+void Tree::set_text_style(NodeId id, const TextStyle& update)
+{
+    Node* n = node_mut(id);
+    if (!n)
+        return;
+    if (update.flag)
+        n->text_style.flag = 1;
+    if (update.design != 255)
+        n->text_style.design = update.design;
+    if (update.weight != 0)
+        n->text_style.weight = update.weight;
+    if (update.style != 255)
+        n->text_style.style = update.style;
+}
+
+void Tree::inherit_text_style(NodeId id, NodeId source)
+{
+    Node* n = node_mut(id);
+    if (!n)
+        return;
+    const Node* from = node(source);
+    n->text_style.inherited = from ? from->text_style.inherited : 0;
+}
+
+void Tree::set_tooltip(NodeId id, std::string_view text)
+{
+    NodeId owner = view_lookup(id);
+    if (owner.is_null())
+        return;
+    Node& n = *node_mut(owner);
+    m_toolkit->set_widget_tooltip(n.native_view, text);
+    n.tooltip_set = 1;
+    if (text.empty())
+        n.tooltip.reset();
+    else
+        n.tooltip = std::string(text);
+}
+
+}

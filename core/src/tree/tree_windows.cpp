@@ -1,0 +1,110 @@
+// The tree's window and dialog operations: each finds the native window of a root (its widget)
+// and hands the request to the toolkit.
+
+#include <algorithm>
+#include <cmath>
+
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/tree/tree.hpp>
+
+namespace zub::core {
+
+namespace {
+    const NativeView* window_view(Tree& tree, NodeId root)
+    {
+        const Node* node = tree.node(root);
+        return node && node->native_view ? &node->native_view : nullptr;
+    }
+}
+
+void ToolkitHooks::present_native_dialog(uint64_t presentation, const PresentSpec&)
+{
+    payload::PresentationAnswer dismissed;
+    dismissed.kind = 3;
+    dismissed.presentation = presentation;
+    post_event(WINDOW_ROOT_KEY, NativeEvent { EventKind::PresentationAnswer, dismissed });
+}
+
+void Tree::close_window(NodeId root)
+{
+    if (const NativeView* view = window_view(*this, root))
+        m_toolkit->close_native_window(*view, root.key());
+}
+
+void Tree::quit() { m_toolkit->quit_application(); }
+
+void Tree::present_window(NodeId root)
+{
+    if (const NativeView* view = window_view(*this, root))
+        m_toolkit->present_native_window(*view);
+}
+
+void Tree::set_window_state(NodeId root, const WindowCommand& command)
+{
+    if (const NativeView* view = window_view(*this, root))
+        m_toolkit->set_native_window_state(*view, command);
+}
+
+std::optional<Rect> Tree::window_frame(NodeId root)
+{
+    if (const NativeView* view = window_view(*this, root))
+        return m_toolkit->native_window_frame(*view);
+    return std::nullopt;
+}
+
+std::vector<Monitor> Tree::monitors() { return m_toolkit->native_monitors(); }
+
+void Tree::add_root(NodeId node, double width, double height)
+{
+    if (!live(node))
+        return;
+    if (std::none_of(m_roots.begin(), m_roots.end(), [&](const RootEntry& e) { return e.root == node; }))
+        m_roots.push_back(RootEntry { node, std::nullopt, width, height });
+    mark_layout_from(node);
+    m_needs_layout = true;
+}
+
+void Tree::remove_root(NodeId node)
+{
+    std::erase_if(m_roots, [&](const RootEntry& e) { return e.root == node; });
+}
+
+void Tree::set_content_size(NodeId node, double width, double height)
+{
+    for (RootEntry& entry : m_roots) {
+        if (entry.root != node)
+            continue;
+        if (entry.width == width && entry.height == height)
+            return;
+        entry.width = width;
+        entry.height = height;
+        mark_layout_from(node);
+        m_needs_layout = true;
+        return;
+    }
+}
+
+std::optional<Size> Tree::content_size(NodeId node)
+{
+    for (const RootEntry& entry : m_roots)
+        if (entry.root == node)
+            return Size { entry.width, entry.height };
+    return std::nullopt;
+}
+
+Color Tree::role_color(uint8_t role)
+{
+    // A backend's colour outside 0..1 (or NaN) would leak into every mix made with it.
+    auto clamp = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
+    Color c = m_toolkit->resolve_role_color(role);
+    return Color { clamp(c.red), clamp(c.green), clamp(c.blue), clamp(c.alpha) };
+}
+
+void Tree::present_alert(uint64_t presentation, const PresentSpec& spec)
+{
+    m_toolkit->present_native_dialog(presentation, spec);
+}
+
+void Tree::close_dialog(uint64_t presentation) { m_toolkit->close_native_dialog(presentation); }
+
+}
