@@ -6,7 +6,7 @@
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/menus/launcher.hpp>
 #include <zub/core/navigation/navigation.hpp>
-#include <zub/gtk/launch.hpp>
+#include <zub/gtk/application/launch.hpp>
 #include <zub/localization/localized_string.hpp>
 #include <zub/pieces/text.hpp>
 #include <zub/preferences/nav_store.hpp>

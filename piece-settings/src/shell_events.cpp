@@ -2,7 +2,7 @@
 
 #include <adwaita.h>
 
-#include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/input/event_sink.hpp>
 #include <zub/preferences/settings_shell.hpp>
 #include <zub/process/ffi_guard.hpp>
 

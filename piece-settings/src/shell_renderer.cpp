@@ -7,7 +7,7 @@
 #include <limits>
 #include <variant>
 
-#include <zub/gtk/preferences_dialogs.hpp>
+#include <zub/gtk/windows/preferences_dialogs.hpp>
 #include <zub/piece_settings/shell_events.hpp>
 #include <zub/piece_settings/shell_props.hpp>
 #include <zub/piece_settings/slot_host.hpp>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include <zub/core/runtime/native_event.hpp>
-#include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/input/event_sink.hpp>
 #include <zub/piece_settings/shell_props.hpp>
 #include <zub/piece_settings/slot_host.hpp>
 #include <zub/process/ffi_guard.hpp>

@@ -1,7 +1,7 @@
 #include "panel_fixture.hpp"
 
-#include <zub/gtk/label_style.hpp>
-#include <zub/gtk/toolkit_state.hpp>
+#include <zub/gtk/drawing/label_style.hpp>
+#include <zub/gtk/toolkit/toolkit_state.hpp>
 #include <zub/piece_settings/about_text_page.hpp>
 
 namespace zub::piece_settings {

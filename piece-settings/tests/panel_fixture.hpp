@@ -14,9 +14,9 @@
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/tree.hpp>
-#include <zub/gtk/event_sink.hpp>
-#include <zub/gtk/gtk_toolkit.hpp>
-#include <zub/gtk/widget.hpp>
+#include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/gtk_toolkit.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
 #include <zub/piece_settings/shell_props.hpp>
 #include <zub/piece_settings/shell_renderer.hpp>
 #include <zub/piece_settings/slots.hpp>

@@ -1,8 +1,8 @@
 #include "panel_fixture.hpp"
 
 #include <zub/core/windows/windows.hpp>
-#include <zub/gtk/dialog_windows.hpp>
-#include <zub/gtk/preferences_dialogs.hpp>
+#include <zub/gtk/windows/dialog_windows.hpp>
+#include <zub/gtk/windows/preferences_dialogs.hpp>
 
 namespace zub::piece_settings {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <zub/gtk/preferences_dialogs.hpp>
-#include <zub/gtk/renderers.hpp>
+#include <zub/gtk/toolkit/renderers.hpp>
+#include <zub/gtk/windows/preferences_dialogs.hpp>
 #include <zub/piece_settings/slot_host.hpp>
 #include <zub/preferences/settings_shell.hpp>
 #include <zub/reactive/panic.hpp>

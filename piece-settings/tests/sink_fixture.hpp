@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/input/event_sink.hpp>
 
 namespace zub::piece_settings::test {
 

@@ -13,8 +13,8 @@
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/accessors.hpp>
-#include <zub/gtk/gtk_toolkit.hpp>
-#include <zub/gtk/widget.hpp>
+#include <zub/gtk/toolkit/gtk_toolkit.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
 #include <zub/pieces/leaf_bindings.hpp>
 #include <zub/reactive/glib_host.hpp>
 #include <zub/reactive/scope.hpp>

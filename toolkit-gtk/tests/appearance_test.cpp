@@ -12,8 +12,8 @@
 #include <adwaita.h>
 
 #include <zub/core/environment/appearance.hpp>
-#include <zub/gtk/appearance.hpp>
-#include <zub/gtk/startup.hpp>
+#include <zub/gtk/application/appearance.hpp>
+#include <zub/gtk/application/startup.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/spec/color.hpp>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <zub/gtk/application.hpp>
+#include <zub/gtk/application/application.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/testing/support.hpp>
 
@@ -45,11 +45,11 @@ namespace {
 
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/node_id.hpp>
-#include <zub/gtk/event_sink.hpp>
-#include <zub/gtk/gtk_toolkit.hpp>
-#include <zub/gtk/main_window.hpp>
-#include <zub/gtk/widget.hpp>
-#include <zub/gtk/window_chrome.hpp>
+#include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/gtk_toolkit.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
+#include <zub/gtk/windows/main_window.hpp>
+#include <zub/gtk/windows/window_chrome.hpp>
 
 #include "event_log.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <zub/pieces/updates.hpp>
 
-#include "widget_updates.hpp"
+#include "controls/widget_updates.hpp"
 
 namespace zub::gtk {
 namespace {

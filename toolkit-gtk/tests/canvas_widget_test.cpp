@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "canvas_widget.hpp"
-#include "draw_list_painter.hpp"
+#include "drawing/canvas_widget.hpp"
+#include "drawing/draw_list_painter.hpp"
 #include "event_log.hpp"
 #include "pixels.hpp"
 

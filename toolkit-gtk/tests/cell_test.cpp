@@ -1,6 +1,6 @@
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/gtk/cell.hpp>
+#include <zub/gtk/containers/cell.hpp>
 
 namespace zub::gtk {
 namespace {

@@ -5,8 +5,8 @@
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/windows/windows.hpp>
-#include <zub/gtk/cell.hpp>
-#include <zub/gtk/containers.hpp>
+#include <zub/gtk/containers/cell.hpp>
+#include <zub/gtk/containers/containers.hpp>
 #include <zub/spec/host_props.hpp>
 
 namespace zub::gtk {

@@ -5,7 +5,7 @@
 #include <adwaita.h>
 
 #include <zub/core/input/cursor.hpp>
-#include <zub/gtk/role_colors.hpp>
+#include <zub/gtk/drawing/role_colors.hpp>
 
 namespace zub::gtk {
 namespace {

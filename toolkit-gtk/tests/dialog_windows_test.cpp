@@ -11,13 +11,13 @@
 #include <zub/core/tree/node_chrome.hpp>
 #include <zub/core/tree/tree.hpp>
 #include <zub/core/windows/windows.hpp>
-#include <zub/gtk/cell.hpp>
-#include <zub/gtk/dialog_windows.hpp>
-#include <zub/gtk/main_window.hpp>
-#include <zub/gtk/preferences_dialogs.hpp>
-#include <zub/gtk/secondary_window.hpp>
+#include <zub/gtk/containers/cell.hpp>
+#include <zub/gtk/windows/dialog_windows.hpp>
+#include <zub/gtk/windows/main_window.hpp>
+#include <zub/gtk/windows/preferences_dialogs.hpp>
+#include <zub/gtk/windows/secondary_window.hpp>
 
-#include "window_shell.hpp"
+#include "windows/window_shell.hpp"
 
 namespace zub::gtk {
 namespace {

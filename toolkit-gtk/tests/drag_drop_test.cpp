@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "drag_drop.hpp"
+#include "input/drag_drop.hpp"
 
 #include <zub/core/tree/node_chrome.hpp>
 #include <zub/spec/drag_source.hpp>

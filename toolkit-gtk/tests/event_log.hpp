@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <zub/core/runtime/native_event.hpp>
-#include <zub/gtk/event_sink.hpp>
+#include <zub/gtk/input/event_sink.hpp>
 
 namespace zub::gtk::test {
 

@@ -2,7 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include <zub/gtk/focus.hpp>
+#include <zub/gtk/input/focus.hpp>
 
 namespace zub::gtk {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "gtk_tree_fixture.hpp"
 #include <zub/core/motion/frame_clock.hpp>
-#include <zub/gtk/launch.hpp>
+#include <zub/gtk/application/launch.hpp>
 
 // The core's frame clock on the frame host that launch installs: frames come from the GTK frame
 // clock of the window's content widget.

@@ -1,7 +1,7 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/gtk/gestures.hpp>
+#include <zub/gtk/input/gestures.hpp>
 
 namespace zub::gtk {
 namespace {

@@ -15,10 +15,10 @@
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/accessors.hpp>
-#include <zub/gtk/event_sink.hpp>
-#include <zub/gtk/gtk_toolkit.hpp>
-#include <zub/gtk/toolkit_state.hpp>
-#include <zub/gtk/widget.hpp>
+#include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/gtk_toolkit.hpp>
+#include <zub/gtk/toolkit/toolkit_state.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
 #include <zub/reactive/glib_host.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>

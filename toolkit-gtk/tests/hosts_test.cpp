@@ -12,7 +12,7 @@
 #include <zub/core/runtime/delays.hpp>
 #include <zub/core/runtime/tasks.hpp>
 #include <zub/core/tree/accessors.hpp>
-#include <zub/gtk/launch.hpp>
+#include <zub/gtk/application/launch.hpp>
 #include <zub/reactive/host.hpp>
 #include <zub/reactive/log.hpp>
 

@@ -6,9 +6,9 @@
 #include <zub/core/images/image_requests.hpp>
 #include <zub/spec/image_format.hpp>
 
-#include "draw_list_painter.hpp"
-#include "image_handles.hpp"
-#include "native_state.hpp"
+#include "controls/native_state.hpp"
+#include "drawing/draw_list_painter.hpp"
+#include "drawing/image_handles.hpp"
 #include "pixels.hpp"
 
 namespace zub::gtk {

@@ -5,7 +5,7 @@
 
 #include <zub/pieces/updates.hpp>
 
-#include "image_widget.hpp"
+#include "drawing/image_widget.hpp"
 
 namespace zub::gtk {
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <optional>
 
-#include <zub/gtk/label_style.hpp>
+#include <zub/gtk/drawing/label_style.hpp>
 #include <zub/pieces/updates.hpp>
 
-#include "widget_updates.hpp"
+#include "controls/widget_updates.hpp"
 
 namespace zub::gtk {
 namespace {

@@ -7,8 +7,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <zub/gtk/gtk_toolkit.hpp>
-#include <zub/gtk/launch.hpp>
+#include <zub/gtk/application/launch.hpp>
+#include <zub/gtk/toolkit/gtk_toolkit.hpp>
 #include <zub/testing/support.hpp>
 
 namespace zub::gtk {

@@ -5,7 +5,7 @@
 
 #include <zub/pieces/updates.hpp>
 
-#include "leaf_controls.hpp"
+#include "controls/leaf_controls.hpp"
 
 namespace zub::gtk {
 namespace {

@@ -1,6 +1,6 @@
 #include "gtk_tree_fixture.hpp"
 
-#include "canvas_widget.hpp"
+#include "drawing/canvas_widget.hpp"
 
 namespace zub::gtk {
 namespace {

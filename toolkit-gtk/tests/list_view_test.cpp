@@ -2,7 +2,7 @@
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/lists/list_nodes.hpp>
-#include <zub/gtk/list_view.hpp>
+#include <zub/gtk/lists/list_view.hpp>
 #include <zub/spec/host_props.hpp>
 
 namespace zub::gtk {

@@ -4,8 +4,8 @@
 #include <adwaita.h>
 #include <gtest/gtest.h>
 
-#include <zub/gtk/main_window.hpp>
-#include <zub/gtk/widget.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
+#include <zub/gtk/windows/main_window.hpp>
 
 namespace zub::gtk {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <zub/core/menus/menu.hpp>
 #include <zub/core/tree/node_handler.hpp>
-#include <zub/gtk/menus.hpp>
+#include <zub/gtk/menus/menus.hpp>
 
 namespace zub::gtk {
 namespace {

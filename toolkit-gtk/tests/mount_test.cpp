@@ -18,14 +18,14 @@
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/windows/lifecycle.hpp>
 #include <zub/core/windows/windows.hpp>
-#include <zub/gtk/event_sink.hpp>
-#include <zub/gtk/widget.hpp>
+#include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
 #include <zub/reactive/glib_host.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/testing/support.hpp>
 
-#include "mount.hpp"
+#include "application/mount.hpp"
 
 namespace zub::gtk {
 namespace {

@@ -7,8 +7,8 @@
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/tree/query_accessors.hpp>
-#include <zub/gtk/cell.hpp>
-#include <zub/gtk/nav_host.hpp>
+#include <zub/gtk/containers/cell.hpp>
+#include <zub/gtk/containers/nav_host.hpp>
 #include <zub/spec/host_props.hpp>
 
 namespace zub::gtk {

@@ -3,8 +3,8 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/gtk/nav_host.hpp>
-#include <zub/gtk/nav_menu.hpp>
+#include <zub/gtk/containers/nav_host.hpp>
+#include <zub/gtk/containers/nav_menu.hpp>
 #include <zub/spec/host_props.hpp>
 
 namespace zub::gtk {

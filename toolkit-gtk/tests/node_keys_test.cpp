@@ -2,7 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include <zub/gtk/node_keys.hpp>
+#include <zub/gtk/input/node_keys.hpp>
 
 namespace zub::gtk {
 namespace {

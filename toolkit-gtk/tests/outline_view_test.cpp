@@ -7,8 +7,8 @@
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/lists/list_nodes.hpp>
-#include <zub/gtk/list_item.hpp>
-#include <zub/gtk/outline_view.hpp>
+#include <zub/gtk/lists/list_item.hpp>
+#include <zub/gtk/lists/outline_view.hpp>
 #include <zub/spec/host_props.hpp>
 
 namespace zub::gtk {

@@ -2,8 +2,8 @@
 
 #include <zub/pieces/updates.hpp>
 
+#include "controls/picker.hpp"
 #include "event_log.hpp"
-#include "picker.hpp"
 
 namespace zub::gtk {
 namespace {

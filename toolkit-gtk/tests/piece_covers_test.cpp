@@ -5,19 +5,19 @@
 #include <zub/core/layout/stack_layout.hpp>
 #include <zub/core/tree/container_props.hpp>
 #include <zub/core/windows/windows.hpp>
-#include <zub/gtk/containers.hpp>
-#include <zub/gtk/widget_surface.hpp>
-#include <zub/gtk/window_escape.hpp>
+#include <zub/gtk/containers/containers.hpp>
+#include <zub/gtk/drawing/widget_surface.hpp>
+#include <zub/gtk/windows/window_escape.hpp>
 #include <zub/pieces/cover.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/signal.hpp>
 
-#include "../src/content_size.hpp"
-#include "../src/piece_covers.hpp"
+#include "containers/piece_covers.hpp"
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 #include "pixels.hpp"
+#include "windows/content_size.hpp"
 
 namespace zub::gtk {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <zub/spec/drawing.hpp>
 
-#include "draw_list_painter.hpp"
+#include "drawing/draw_list_painter.hpp"
 
 namespace zub::gtk::test {
 

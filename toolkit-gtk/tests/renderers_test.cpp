@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <zub/gtk/gtk_toolkit.hpp>
-#include <zub/gtk/renderers.hpp>
-#include <zub/gtk/widget.hpp>
+#include <zub/gtk/toolkit/gtk_toolkit.hpp>
+#include <zub/gtk/toolkit/renderers.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/testing/support.hpp>
 

@@ -1,4 +1,4 @@
-#include <zub/gtk/scroll.hpp>
+#include <zub/gtk/containers/scroll.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/scroll.hpp>

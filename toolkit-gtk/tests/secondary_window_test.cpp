@@ -1,9 +1,9 @@
 #include "application_fixture.hpp"
 
 #include <zub/core/windows/windows.hpp>
-#include <zub/gtk/main_window.hpp>
-#include <zub/gtk/secondary_window.hpp>
-#include <zub/gtk/window_chrome.hpp>
+#include <zub/gtk/windows/main_window.hpp>
+#include <zub/gtk/windows/secondary_window.hpp>
+#include <zub/gtk/windows/window_chrome.hpp>
 
 #include "event_log.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "draw_list_painter.hpp"
+#include "drawing/draw_list_painter.hpp"
 
 namespace zub::gtk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include <zub/gtk/startup.hpp>
+#include <zub/gtk/application/startup.hpp>
 
 namespace zub::gtk {
 namespace {

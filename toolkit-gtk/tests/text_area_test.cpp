@@ -4,8 +4,8 @@
 
 #include <zub/pieces/updates.hpp>
 
+#include "controls/text_area.hpp"
 #include "event_log.hpp"
-#include "text_area.hpp"
 
 namespace zub::gtk {
 namespace {

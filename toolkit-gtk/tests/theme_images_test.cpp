@@ -6,10 +6,10 @@
 #include <adwaita.h>
 
 #include <zub/core/environment/appearance.hpp>
-#include <zub/gtk/startup.hpp>
+#include <zub/gtk/application/startup.hpp>
 #include <zub/spec/color.hpp>
 
-#include "image_widget.hpp"
+#include "drawing/image_widget.hpp"
 
 namespace zub::gtk {
 namespace {

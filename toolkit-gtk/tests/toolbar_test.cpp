@@ -7,8 +7,8 @@
 #include <adwaita.h>
 
 #include <zub/core/menus/toolbar.hpp>
-#include <zub/gtk/toolbar.hpp>
-#include <zub/gtk/window_chrome.hpp>
+#include <zub/gtk/menus/toolbar.hpp>
+#include <zub/gtk/windows/window_chrome.hpp>
 
 namespace zub::gtk {
 namespace {

@@ -3,9 +3,9 @@
 #include <adwaita.h>
 
 #include <zub/core/environment/native_support.hpp>
-#include <zub/gtk/gtk_toolkit.hpp>
-#include <zub/gtk/main_window.hpp>
-#include <zub/gtk/window_chrome.hpp>
+#include <zub/gtk/toolkit/gtk_toolkit.hpp>
+#include <zub/gtk/windows/main_window.hpp>
+#include <zub/gtk/windows/window_chrome.hpp>
 
 namespace zub::gtk {
 namespace {

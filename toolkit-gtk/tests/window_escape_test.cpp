@@ -2,7 +2,7 @@
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/windows/windows.hpp>
-#include <zub/gtk/window_escape.hpp>
+#include <zub/gtk/windows/window_escape.hpp>
 
 namespace zub::gtk {
 namespace {

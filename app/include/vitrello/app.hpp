@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zub/gtk/launch.hpp>
+#include <zub/gtk/application/launch.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/spec/app_defaults.hpp>
 

@@ -9,7 +9,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/gtk/widget_ref.hpp>
+#include <zub/gtk/toolkit/widget_ref.hpp>
 #include <zub/piece_settings/slots.hpp>
 
 namespace zub::piece_settings {

@@ -9,7 +9,7 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/gtk/renderers.hpp>
+#include <zub/gtk/toolkit/renderers.hpp>
 #include <zub/piece_settings/panel_state.hpp>
 
 namespace zub::piece_settings {

@@ -10,8 +10,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/gtk/renderers.hpp>
-#include <zub/gtk/widget_ref.hpp>
+#include <zub/gtk/toolkit/renderers.hpp>
+#include <zub/gtk/toolkit/widget_ref.hpp>
 
 namespace zub::piece_settings {
 

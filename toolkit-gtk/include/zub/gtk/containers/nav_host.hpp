@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include <zub/core/tree/props.hpp>
+#include <zub/gtk/containers/containers.hpp>
+#include <zub/spec/widget_registry.hpp>
+
+// Navigation hosts show their child nodes as pages: three resizable panes (sidebar, middle,
+// detail), a stack of pushed pages with a back button, or pages switched by a view switcher. The
+// backend's own changes to a host run with the host's guard raised, so the host's handlers report
+// only what the user did.
+namespace zub::gtk {
+
+// The shared state of a three-pane host.
+struct NavSplitState {
+    WidgetRef outer_paned; // sidebar cell | inner paned
+    WidgetRef inner_paned; // middle cell | detail cell
+    WidgetRef cells[3]; // by pane index: 0 sidebar, 1 middle, 2 detail
+    int outer_position { 240 };
+    int inner_position { 300 };
+    bool sidebar_hidden { false };
+    bool sidebar_folded { false };
+    bool middle_shown { false };
+    // The last size each pane told its nodes.
+    std::optional<std::pair<int, int>> reported[3];
+};
+
+// A page of a host: the child node's widget, its key and what shows it (the page wrapper or the
+// navigation page; none for a child placed straight into a pane).
+struct NavChild {
+    WidgetRef child;
+    std::optional<uint64_t> node_key;
+    WidgetRef page;
+};
+
+struct NavHost {
+    enum class Variant : uint8_t { Split = 1, Stack = 2, Navigation = 3 };
+    Variant variant { Variant::Split };
+    uint64_t node_key { 0 };
+    // Raised around every change the backend makes itself.
+    std::shared_ptr<bool> guard { std::make_shared<bool>(false) };
+    std::vector<NavChild> children;
+    std::shared_ptr<NavSplitState> split; // Split
+    WidgetRef stack; // Stack: the view stack
+    // Stack: the node page selections go to, set once a menu hands itself over.
+    std::shared_ptr<std::optional<uint64_t>> selection_node { std::make_shared<std::optional<uint64_t>>() };
+    std::vector<std::string> titles, icons; // Stack: from the menu
+    WidgetRef view; // Navigation: the leaflet (or navigation view)
+    // Navigation: the position of the page shown, to tell a step back from a step forward.
+    std::optional<uint32_t> shown_page;
+};
+
+struct NavRegistries {
+    zub::spec::WidgetRegistry<std::shared_ptr<NavHost>> nav_hosts;
+    // Keyed by a navigation page's widget.
+    zub::spec::WidgetRegistry<uint64_t> child_nodes;
+    zub::spec::WidgetRegistry<std::string> page_titles;
+    zub::spec::WidgetRegistry<uint8_t> layout_roles;
+    zub::spec::WidgetRegistry<WidgetRef> page_wrappers;
+};
+
+NavRegistries& nav_registries();
+
+GtkWidget* create_nav_host(const zub::core::PropsValue& props, uint64_t node_key);
+GtkWidget* create_nav_page(const zub::core::PropsValue& props, uint64_t node_key);
+
+std::shared_ptr<NavHost> nav_host(GtkWidget* host);
+
+// Places the child as a page of the host at its position among the host's children; false when
+// the parent is no navigation host.
+bool nav_host_attach(GtkWidget* host, GtkWidget* child, uint64_t position);
+// Takes the child's page out of the host; false when the parent is no navigation host.
+bool nav_host_detach(GtkWidget* host, GtkWidget* child);
+// Applies a NavHostChange; false for other records or widgets.
+bool nav_host_update(GtkWidget* host, const zub::core::PropsValue& props);
+// What each child of the host is told its size is: (node key, width, height).
+std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget* host);
+// Node keys of the children placed in one pane of a three-pane host.
+std::vector<uint64_t> nav_host_children_in_slot(GtkWidget* host, uint8_t pane);
+// A menu's titles and icons reaching the host; `link` is the node page selections go to.
+bool nav_host_take_menu(GtkWidget* host, uint64_t link, const std::vector<std::string>& titles,
+    const std::vector<std::string>& icons);
+// Hides or shows the sidebar of a three-pane host; false for any other widget.
+bool nav_host_toggle_sidebar(GtkWidget* host);
+
+// The detail pane's width when its cell has no allocation of its own.
+int nav_detail_width(int host_width, const NavSplitState& state);
+// The page index a view-stack page name stands for: "p<n>" with n ≥ 1 (a leading '+' allowed)
+// answers n − 1; any other name none.
+std::optional<uint64_t> stack_page_index(const char* name);
+
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <memory>
+
+#include <gtk/gtk.h>
+
+#include <zub/core/tree/toolkit.hpp>
+#include <zub/core/tree/tree.hpp>
+#include <zub/gtk/drawing/label_style.hpp>
+#include <zub/gtk/toolkit/renderers.hpp>
+
+// The GTK implementation of the tree's native side: nodes become widgets, property changes are
+// applied to them at once, and their signals come back as native events for their node.
+namespace zub::gtk {
+
+class GtkToolkit final : public zub::core::ToolkitHooks {
+public:
+    // Serves the kinds it does not build itself from `renderers`.
+    explicit GtkToolkit(RendererMap renderers = build_renderer_registry(renderer_table()))
+        : m_renderers(std::move(renderers))
+    {
+    }
+    zub::core::NativeView create_widget(
+        std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key) override;
+    zub::core::NativeView open_native_window(
+        uint64_t node_key, const zub::core::WindowDescription& window, bool flag) override;
+    void insert_native_child(
+        const zub::core::NativeView& parent, const zub::core::NativeView& child, uint64_t position) override;
+    void remove_native_child(
+        const zub::core::NativeView& parent, const zub::core::NativeView& child) override;
+    void set_size_request(const zub::core::NativeView& widget, double width, double height) override;
+    void release_by_kind(std::string_view kind, const zub::core::NativeView& widget) override;
+    void remove_widget(zub::core::NativeView widget) override;
+    zub::core::Size native_measure(const zub::core::NativeView& widget, std::string_view kind,
+        const zub::core::SizeProposal& proposal) override;
+    std::optional<double> native_baseline(
+        const zub::core::NativeView& widget, std::string_view kind, double width, double height) override;
+    void set_scrolled_content_size(const zub::core::NativeView& widget, double width, double height) override;
+    void reveal_rect(
+        const zub::core::NativeView& widget, const zub::core::Rect& rect, bool animated) override;
+    void set_native_frame(const zub::core::NativeView& widget, const zub::core::Rect& rect,
+        const std::optional<zub::core::Animation>& transition) override;
+    void dismiss_popover(const zub::core::NativeView& content) override;
+    void native_update(const zub::core::NativeView& widget, std::string_view kind,
+        const zub::core::PropsValue& props, const std::optional<zub::core::Animation>& animation) override;
+    void set_widget_tooltip(const zub::core::NativeView& widget, std::string_view text) override;
+    void set_widget_opacity(const zub::core::NativeView& widget,
+        const std::optional<zub::core::Animation>& animation, double opacity) override;
+    void set_widget_transform(const zub::core::NativeView& widget, const zub::core::TransformValue& transform,
+        const std::optional<zub::core::Animation>& animation, double width, double height) override;
+    void redraw_canvas_widget(const zub::core::NativeView& widget, const zub::core::DrawList& draw,
+        double width, double height) override;
+    std::unique_ptr<zub::core::FrameCallbackHandle> add_tick_callback(
+        const zub::core::NativeView& widget, zub::core::FrameCallback callback) override;
+    double display_scale() override;
+    void install_gesture(
+        const zub::core::NativeView& widget, uint64_t node_key, zub::core::GestureKind kind) override;
+    bool platform_reduce_motion() override;
+    void focus_widget(const zub::core::NativeView& widget, bool focused) override;
+    void set_widget_focusable(
+        const zub::core::NativeView& widget, uint64_t node_key, bool focusable) override;
+    void set_node_key_marks(uint64_t node_key, bool has_key_handler, bool takes_text_input) override;
+    void set_widget_sensitive(const zub::core::NativeView& widget, bool sensitive) override;
+    void apply_accessibility(
+        const zub::core::NativeView& widget, const zub::core::AccessibilityProps& info) override;
+    void install_list_binding(
+        const zub::core::NativeView& widget, std::shared_ptr<zub::core::ListCallbacks> binding) override;
+    void install_tree_binding(
+        const zub::core::NativeView& widget, std::shared_ptr<zub::core::TreeCallbacks> binding) override;
+    void close_native_window(const zub::core::NativeView& window, uint64_t node_key) override;
+    bool toggle_native_sidebar(const zub::core::NativeView& widget) override;
+    void present_native_window(const zub::core::NativeView& window) override;
+    void set_native_window_state(
+        const zub::core::NativeView& window, const zub::core::WindowCommand& command) override;
+    void set_window_drag_region(const zub::core::NativeView& widget, bool enabled) override;
+    // Images by handle and the widgets' own state.
+    uint8_t native_support(uint8_t feature) override;
+    std::vector<uint8_t> encodable_formats() override;
+    void release_native_image(uint64_t handle) override;
+    bool start_decode(uint64_t request, uint64_t image, const zub::core::SharedBytes& bytes) override;
+    bool start_encode(uint64_t request, uint64_t image, const zub::core::EncodeOptions& options) override;
+    bool start_render(uint64_t request, uint64_t image, const zub::core::DrawList& drawing, double width,
+        double height, double scale) override;
+    zub::core::NativeState read_native_state(const zub::core::NativeView& widget) override;
+
+    // Appearance, text scale, text measurement and fonts (appearance.cpp).
+    bool is_dark_appearance() override;
+    void set_native_color_scheme(uint8_t scheme) override;
+    zub::core::Color resolve_role_color(uint8_t role) override;
+    double text_scale_factor(uint8_t style) override;
+    std::optional<zub::core::TextMetrics> measure_native_text(
+        std::string_view text, const zub::core::TextFontKey& font, double size) override;
+    std::vector<zub::core::FontFamily> native_font_families() override;
+
+    // Menus, cursors, toasts and the desktop shell.
+    void attach_context_menu(const zub::core::NativeView& widget, uint64_t node_key,
+        const zub::core::MenuBuilder& builder) override;
+    void set_native_button_menu(const zub::core::NativeView& widget, uint64_t node_key,
+        const zub::core::MenuBuilder& builder) override;
+    void set_native_menu_bar(const zub::core::MenuBarUpdate& update) override;
+    void set_widget_cursor(const zub::core::NativeView& widget, const zub::core::Cursor& cursor) override;
+    void show_native_toast(const zub::core::NativeView& widget, std::string_view text) override;
+    void announce_message(std::string_view message, uint8_t politeness) override;
+    void hold_native_application(bool hold) override;
+
+    // Popovers at a node (popovers.cpp), header-bar toolbar items (toolbar.cpp), drag sources and
+    // drop targets (drag_drop.cpp).
+    bool present_native_popover(const zub::core::NativeView& anchor, const zub::core::NativeView& content,
+        uint64_t node_key, double width, double height) override;
+    bool set_native_toolbar_items(
+        const zub::core::NativeView& widget, const std::vector<zub::core::BarOp>& ops) override;
+    bool update_native_toolbar_item(
+        const zub::core::NativeView& widget, const zub::core::BarItemUpdate& update) override;
+    void set_native_drag_source(
+        const zub::core::NativeView& widget, const zub::core::DragProvider& provider) override;
+    void set_native_drop_target(
+        const zub::core::NativeView& widget, const zub::core::DropTargetRecord& target) override;
+
+    // The tree's root container: covers shown over the window go into it.
+    void set_root_widget(GtkWidget* root) { m_root = WeakWidget(root); }
+
+private:
+    const RendererEntry* renderer(std::string_view kind) const;
+    RendererMap m_renderers;
+    WeakWidget m_root;
+};
+
+// The GTK accessible role of the core's role code (1 Button … 12 TabList); none for 0 (the
+// widget keeps its own role) and for codes outside the table.
+std::optional<GtkAccessibleRole> accessible_role(uint8_t role);
+
+// A tree over the GTK toolkit whose main content widget is `content` (an absolute-layout container
+// from new_fixed_container), laid out in a viewport of width × height.
+std::unique_ptr<zub::core::Tree> make_gtk_tree(
+    GtkWidget* content, double width, double height, std::unique_ptr<GtkToolkit> toolkit = nullptr);
+
+}

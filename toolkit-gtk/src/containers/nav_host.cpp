@@ -1,0 +1,790 @@
+#include <zub/gtk/containers/nav_host.hpp>
+
+#include <adwaita.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/gtk/containers/cell.hpp>
+#include <zub/gtk/drawing/label_style.hpp>
+#include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/deferred_job.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
+#include <zub/gtk/windows/main_window.hpp>
+#include <zub/process/ffi_guard.hpp>
+#include <zub/reactive/format.hpp>
+#include <zub/spec/host_props.hpp>
+
+#include "guard_raised.hpp"
+#include "toolkit/thread_registries.hpp"
+
+namespace zub::gtk {
+
+using zub::core::EventKind;
+using zub::core::NativeEvent;
+
+namespace {
+    uint8_t pane_of(GtkWidget* child)
+    {
+        uint8_t pane = nav_registries().layout_roles.get(widget_key(child)).value_or(2);
+        return pane > 2 ? 2 : pane; // an unknown pane is the detail pane
+    }
+
+    std::optional<uint64_t> node_of(GtkWidget* child)
+    {
+        return nav_registries().child_nodes.get(widget_key(child));
+    }
+
+    void send_sizes(const std::vector<std::tuple<uint64_t, double, double>>& sizes)
+    {
+        for (const auto& [key, width, height] : sizes)
+            emit_native_event(key, NativeEvent::resized(width, height));
+    }
+
+    // After the running tree operation: every child of the host learns its size.
+    void send_child_sizes_later(GtkWidget* host)
+    {
+        WeakWidget weak(host);
+        defer_job([weak] {
+            if (GtkWidget* widget = weak.get()) {
+                send_sizes(nav_host_child_sizes(widget));
+                g_object_unref(widget);
+            }
+        });
+    }
+
+    // A filling cell that tells the node shown in it each new size, after the allocation.
+    void report_size_to_node(GtkWidget* cell, uint64_t node_key)
+    {
+        auto last = std::make_shared<std::optional<std::pair<int, int>>>();
+        set_cell_fill_allocate(cell, [node_key, last](int width, int height) {
+            if (width <= 0 || height <= 0 || *last == std::make_pair(width, height))
+                return;
+            *last = std::make_pair(width, height);
+            defer_job([node_key, width, height] {
+                emit_native_event(node_key, NativeEvent::resized(double(width), double(height)));
+            });
+        });
+    }
+
+    GtkWidget* new_page_wrapper(GtkWidget* child)
+    {
+        GtkWidget* wrapper = new_host_cell();
+        gtk_widget_set_hexpand(wrapper, TRUE);
+        gtk_widget_set_vexpand(wrapper, TRUE);
+        gtk_widget_set_parent(child, wrapper);
+        if (std::optional<uint64_t> key = node_of(child))
+            report_size_to_node(wrapper, *key);
+        return wrapper;
+    }
+
+    // ---- three panes ----------------------------------------------------------------------
+
+    void apply_sidebar_visibility(const std::shared_ptr<NavSplitState>& state)
+    {
+        GtkWidget* sidebar = state->cells[0].get();
+        bool visible = !state->sidebar_hidden && !state->sidebar_folded;
+        if (bool(gtk_widget_get_visible(sidebar)) != visible)
+            gtk_widget_set_visible(sidebar, visible);
+    }
+
+    // Folds the sidebar away when the host gets too narrow for it, and back once there is room.
+    void watch_folding(GtkWidget* outer, const std::shared_ptr<NavSplitState>& state)
+    {
+        std::weak_ptr<NavSplitState> weak = state;
+        set_cell_fill_allocate(outer, [weak](int width, int) {
+            std::shared_ptr<NavSplitState> split = weak.lock();
+            if (!split || split->sidebar_hidden || width <= 0)
+                return;
+            int sidebar_min = 0, inner_min = 0;
+            gtk_widget_get_size_request(split->cells[0].get(), &sidebar_min, nullptr);
+            gtk_widget_measure(split->inner_paned.get(), GTK_ORIENTATION_HORIZONTAL, -1, &inner_min, nullptr,
+                nullptr, nullptr);
+            bool folded = split->sidebar_folded;
+            if (!folded && width < std::max(sidebar_min, 0) + inner_min + 1)
+                folded = true;
+            else if (folded && width >= split->outer_position + inner_min + 25)
+                folded = false;
+            if (folded == split->sidebar_folded)
+                return;
+            split->sidebar_folded = folded;
+            // Not inside the allocation: a visibility change queues a new one.
+            defer_job([weak] {
+                if (std::shared_ptr<NavSplitState> later = weak.lock())
+                    apply_sidebar_visibility(later);
+            });
+        });
+    }
+
+    void watch_pane(GtkWidget* host_cell, const std::shared_ptr<NavSplitState>& state, int pane)
+    {
+        std::weak_ptr<NavSplitState> weak = state;
+        WeakWidget host(host_cell);
+        set_cell_fill_allocate(state->cells[pane].get(), [weak, host, pane](int width, int height) {
+            std::shared_ptr<NavSplitState> split = weak.lock();
+            if (!split || width <= 0 || height <= 0)
+                return;
+            std::pair<int, int> size { width, height };
+            if (split->reported[pane] == size)
+                return;
+            split->reported[pane] = size;
+            defer_job([host, pane, width, height] {
+                GtkWidget* outer = host.get();
+                if (!outer)
+                    return;
+                for (uint64_t key : nav_host_children_in_slot(outer, uint8_t(pane)))
+                    emit_native_event(key, NativeEvent::resized(double(width), double(height)));
+                g_object_unref(outer);
+            });
+        });
+    }
+
+    void outer_position_changed(GObject* paned, GParamSpec*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            auto* weak = static_cast<std::weak_ptr<NavSplitState>*>(data);
+            std::shared_ptr<NavSplitState> split = weak->lock();
+            int position = gtk_paned_get_position(GTK_PANED(paned));
+            if (split && position > 0 && !split->sidebar_hidden && !split->sidebar_folded)
+                split->outer_position = position;
+        });
+    }
+
+    void inner_position_changed(GObject* paned, GParamSpec*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            auto* weak = static_cast<std::weak_ptr<NavSplitState>*>(data);
+            std::shared_ptr<NavSplitState> split = weak->lock();
+            int position = gtk_paned_get_position(GTK_PANED(paned));
+            if (split && position > 0 && split->middle_shown)
+                split->inner_position = position;
+        });
+    }
+
+    void track_divider(GtkWidget* paned, const std::shared_ptr<NavSplitState>& state, GCallback handler)
+    {
+        g_signal_connect_data(
+            paned, "notify::position", handler, new std::weak_ptr<NavSplitState>(state),
+            [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<NavSplitState>*>(data); },
+            GConnectFlags(0));
+    }
+
+    GtkWidget* new_split_pane(GtkWidget* start, GtkWidget* end)
+    {
+        GtkWidget* paned = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
+        gtk_paned_set_start_child(GTK_PANED(paned), start);
+        gtk_paned_set_end_child(GTK_PANED(paned), end);
+        gtk_paned_set_resize_start_child(GTK_PANED(paned), FALSE);
+        gtk_paned_set_resize_end_child(GTK_PANED(paned), TRUE);
+        gtk_paned_set_shrink_start_child(GTK_PANED(paned), FALSE);
+        gtk_paned_set_shrink_end_child(GTK_PANED(paned), FALSE);
+        return paned;
+    }
+
+    GtkWidget* create_three_panes(const zub::spec::NavProps* record, NavHost& host)
+    {
+        bool has_middle = record && record->middle_width;
+        double middle_width = has_middle ? *record->middle_width : 0.0;
+        bool show_middle = record ? record->show_middle : true;
+        auto state = std::make_shared<NavSplitState>();
+        GtkWidget* sidebar = new_host_cell();
+        gtk_widget_add_css_class(sidebar, "sidebar-pane");
+        gtk_widget_set_size_request(sidebar, 160, -1);
+        GtkWidget* middle = new_host_cell();
+        gtk_widget_set_size_request(
+            middle, has_middle ? saturate_to_i32(std::min(middle_width, 220.0)) : 220, -1);
+        state->middle_shown = has_middle && show_middle;
+        gtk_widget_set_visible(middle, state->middle_shown);
+        GtkWidget* detail = new_host_cell();
+        gtk_widget_set_size_request(detail, 200, -1);
+        gtk_widget_set_hexpand(detail, TRUE);
+        for (GtkWidget* cell : { sidebar, middle, detail })
+            gtk_widget_set_vexpand(cell, TRUE);
+        state->cells[0] = WidgetRef(sidebar);
+        state->cells[1] = WidgetRef(middle);
+        state->cells[2] = WidgetRef(detail);
+
+        GtkWidget* inner = new_split_pane(middle, detail);
+        state->inner_position = has_middle ? saturate_to_i32(middle_width) : 300;
+        gtk_paned_set_position(GTK_PANED(inner), state->inner_position);
+        GtkWidget* outer = new_split_pane(sidebar, inner);
+        gtk_paned_set_position(GTK_PANED(outer), state->outer_position);
+        state->inner_paned = WidgetRef(inner);
+        state->outer_paned = WidgetRef(outer);
+
+        GtkWidget* cell = new_host_cell();
+        gtk_widget_set_parent(outer, cell);
+        watch_folding(cell, state);
+        for (int pane = 0; pane < 3; ++pane)
+            watch_pane(cell, state, pane);
+        track_divider(outer, state, G_CALLBACK(outer_position_changed));
+        track_divider(inner, state, G_CALLBACK(inner_position_changed));
+        host.variant = NavHost::Variant::Split;
+        host.split = state;
+        return cell;
+    }
+
+    // ---- view stack -----------------------------------------------------------------------
+
+    struct StackHandlerData {
+        std::shared_ptr<bool> guard;
+        std::shared_ptr<std::optional<uint64_t>> node;
+    };
+
+    void stack_child_shown(GObject* stack, GParamSpec*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            const auto* handler = static_cast<const StackHandlerData*>(data);
+            if (*handler->guard || !*handler->node)
+                return;
+            std::optional<uint64_t> index
+                = stack_page_index(adw_view_stack_get_visible_child_name(ADW_VIEW_STACK(stack)));
+            if (index)
+                emit_native_event(**handler->node, NativeEvent::selected(int64_t(*index)));
+        });
+    }
+
+    GtkWidget* create_view_stack(NavHost& host)
+    {
+        GtkWidget* stack = adw_view_stack_new();
+        gtk_widget_set_vexpand(stack, TRUE);
+        GtkWidget* switcher = adw_view_switcher_new();
+        adw_view_switcher_set_stack(ADW_VIEW_SWITCHER(switcher), ADW_VIEW_STACK(stack));
+        adw_view_switcher_set_policy(ADW_VIEW_SWITCHER(switcher), ADW_VIEW_SWITCHER_POLICY_WIDE);
+        gtk_widget_set_halign(switcher, GTK_ALIGN_CENTER);
+        gtk_widget_set_margin_top(switcher, 6);
+        gtk_widget_set_margin_bottom(switcher, 6);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(box), switcher);
+        gtk_box_append(GTK_BOX(box), stack);
+        g_signal_connect_data(
+            stack, "notify::visible-child-name", G_CALLBACK(stack_child_shown),
+            new StackHandlerData { host.guard, host.selection_node },
+            [](gpointer data, GClosure*) { delete static_cast<StackHandlerData*>(data); }, GConnectFlags(0));
+        host.variant = NavHost::Variant::Stack;
+        host.stack = WidgetRef(stack);
+        return box;
+    }
+
+    AdwViewStackPage* stack_page_of(const NavHost& host, GtkWidget* wrapper)
+    {
+        return adw_view_stack_get_page(ADW_VIEW_STACK(host.stack.get()), wrapper);
+    }
+
+    // A stack page at position p > 0 takes the menu's title and icon at p − 1.
+    void name_stack_page(const NavHost& host, AdwViewStackPage* page, uint64_t position)
+    {
+        if (position == 0 || !page)
+            return;
+        if (position - 1 < host.titles.size())
+            adw_view_stack_page_set_title(page, host.titles[position - 1].c_str());
+        if (position - 1 < host.icons.size() && !host.icons[position - 1].empty())
+            adw_view_stack_page_set_icon_name(page, host.icons[position - 1].c_str());
+        else
+            adw_view_stack_page_set_icon_name(page, nullptr);
+    }
+
+    // ---- pushed pages ---------------------------------------------------------------------
+
+#if ADW_CHECK_VERSION(1, 4, 0)
+    struct PoppedData {
+        std::shared_ptr<bool> guard;
+        uint64_t node_key;
+    };
+
+    void page_popped(AdwNavigationView*, AdwNavigationPage*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            const auto* popped = static_cast<const PoppedData*>(data);
+            if (!*popped->guard)
+                emit_native_event(
+                    popped->node_key, NativeEvent { EventKind::SystemBack, zub::core::payload::Byte { 1 } });
+        });
+    }
+#else
+    std::optional<uint32_t> leaflet_position(AdwLeaflet* leaflet, GtkWidget* child)
+    {
+        GtkSelectionModel* pages = adw_leaflet_get_pages(leaflet);
+        std::optional<uint32_t> found;
+        guint count = g_list_model_get_n_items(G_LIST_MODEL(pages));
+        for (guint index = 0; index < count && !found; ++index) {
+            auto* page = static_cast<AdwLeafletPage*>(g_list_model_get_item(G_LIST_MODEL(pages), index));
+            if (adw_leaflet_page_get_child(page) == child)
+                found = index;
+            g_object_unref(page);
+        }
+        g_object_unref(pages);
+        return found;
+    }
+
+    // A step back to an earlier page that the backend did not make is the user going back.
+    void leaflet_child_shown(GObject* leaflet, GParamSpec*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            std::shared_ptr<NavHost> host = static_cast<std::weak_ptr<NavHost>*>(data)->lock();
+            if (!host)
+                return;
+            GtkWidget* shown = adw_leaflet_get_visible_child(ADW_LEAFLET(leaflet));
+            std::optional<uint32_t> position
+                = shown ? leaflet_position(ADW_LEAFLET(leaflet), shown) : std::nullopt;
+            std::optional<uint32_t> before = std::exchange(host->shown_page, position);
+            if (*host->guard || !position || !before || *position >= *before)
+                return;
+            emit_native_event(
+                host->node_key, NativeEvent { EventKind::SystemBack, zub::core::payload::Byte { 1 } });
+        });
+    }
+
+    void back_clicked(GtkButton*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            if (GtkWidget* leaflet = static_cast<WeakWidget*>(data)->get()) {
+                adw_leaflet_navigate(ADW_LEAFLET(leaflet), ADW_NAVIGATION_DIRECTION_BACK);
+                g_object_unref(leaflet);
+            }
+        });
+    }
+
+    // Going back is offered only while the newest page allows it.
+    void refresh_back(const NavHost& host)
+    {
+        bool blocked = false;
+        if (!host.children.empty()) {
+            GtkWidget* page = host.children.back().page.get();
+            blocked = page && g_object_get_data(G_OBJECT(page), "zub-back-blocked") != nullptr;
+        }
+        adw_leaflet_set_can_navigate_back(ADW_LEAFLET(host.view.get()), !blocked);
+    }
+#endif
+
+    GtkWidget* create_navigation(NavHost& host)
+    {
+        host.variant = NavHost::Variant::Navigation;
+#if ADW_CHECK_VERSION(1, 4, 0)
+        GtkWidget* view = adw_navigation_view_new();
+        g_signal_connect_data(
+            view, "popped", G_CALLBACK(page_popped), new PoppedData { host.guard, host.node_key },
+            [](gpointer data, GClosure*) { delete static_cast<PoppedData*>(data); }, GConnectFlags(0));
+#else
+        // Always folded: one page at a time, newest last, going back by button, swipe or key.
+        GtkWidget* view = adw_leaflet_new();
+        adw_leaflet_set_can_unfold(ADW_LEAFLET(view), FALSE);
+        adw_leaflet_set_can_navigate_back(ADW_LEAFLET(view), TRUE);
+#endif
+        host.view = WidgetRef(view);
+        return view;
+    }
+
+    // The page of a child pushed after the first one: a header bar with its title (and a back
+    // button) above the wrapper holding the child.
+    GtkWidget* new_pushed_page(const NavHost& host, GtkWidget* wrapper, const std::string& title)
+    {
+        GtkWidget* header = adw_header_bar_new();
+        adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), adw_window_title_new(title.c_str(), nullptr));
+#if ADW_CHECK_VERSION(1, 4, 0)
+        (void)host;
+        GtkWidget* toolbar = adw_toolbar_view_new();
+        adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), header);
+        adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), wrapper);
+        return GTK_WIDGET(adw_navigation_page_new(toolbar, title.c_str()));
+#else
+        GtkWidget* back = gtk_button_new_from_icon_name("go-previous-symbolic");
+        gtk_widget_set_tooltip_text(back, "Back");
+        g_signal_connect_data(
+            back, "clicked", G_CALLBACK(back_clicked), new WeakWidget(host.view.get()),
+            [](gpointer data, GClosure*) { delete static_cast<WeakWidget*>(data); }, GConnectFlags(0));
+        adw_header_bar_pack_start(ADW_HEADER_BAR(header), back);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(box), header);
+        gtk_box_append(GTK_BOX(box), wrapper);
+        g_object_set_data(G_OBJECT(box), "zub-back-button", back);
+        return box;
+#endif
+    }
+
+    void push_page(NavHost& host, GtkWidget* page, const std::string& title)
+    {
+        GuardRaised raised(host.guard);
+#if ADW_CHECK_VERSION(1, 4, 0)
+        AdwNavigationPage* navigation_page = ADW_IS_NAVIGATION_PAGE(page)
+            ? ADW_NAVIGATION_PAGE(page)
+            : adw_navigation_page_new(page, title.c_str());
+        adw_navigation_view_push(ADW_NAVIGATION_VIEW(host.view.get()), navigation_page);
+#else
+        (void)title;
+        adw_leaflet_append(ADW_LEAFLET(host.view.get()), page);
+        adw_leaflet_set_visible_child(ADW_LEAFLET(host.view.get()), page);
+        host.shown_page = leaflet_position(ADW_LEAFLET(host.view.get()), page);
+#endif
+    }
+
+    void remove_page(NavHost& host, GtkWidget* page)
+    {
+        GuardRaised raised(host.guard);
+#if ADW_CHECK_VERSION(1, 4, 0)
+        if (ADW_IS_NAVIGATION_PAGE(page))
+            adw_navigation_view_remove(ADW_NAVIGATION_VIEW(host.view.get()), ADW_NAVIGATION_PAGE(page));
+#else
+        AdwLeaflet* leaflet = ADW_LEAFLET(host.view.get());
+        if (gtk_widget_get_parent(page) == GTK_WIDGET(leaflet))
+            adw_leaflet_remove(leaflet, page);
+        GtkWidget* shown = adw_leaflet_get_visible_child(leaflet);
+        host.shown_page = shown ? leaflet_position(leaflet, shown) : std::nullopt;
+#endif
+    }
+
+    void set_back_blocked(NavHost& host, bool blocked)
+    {
+        if (host.children.empty() || !host.children.back().page.get())
+            return;
+        GtkWidget* page = host.children.back().page.get();
+#if ADW_CHECK_VERSION(1, 4, 0)
+        if (ADW_IS_NAVIGATION_PAGE(page))
+            adw_navigation_page_set_can_pop(ADW_NAVIGATION_PAGE(page), !blocked);
+#else
+        g_object_set_data(G_OBJECT(page), "zub-back-blocked", blocked ? GINT_TO_POINTER(1) : nullptr);
+        if (auto* back = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(page), "zub-back-button")))
+            gtk_widget_set_visible(back, !blocked);
+        refresh_back(host);
+#endif
+    }
+
+    void navigate_back(NavHost& host)
+    {
+        GuardRaised raised(host.guard);
+#if ADW_CHECK_VERSION(1, 4, 0)
+        adw_navigation_view_pop(ADW_NAVIGATION_VIEW(host.view.get()));
+#else
+        adw_leaflet_navigate(ADW_LEAFLET(host.view.get()), ADW_NAVIGATION_DIRECTION_BACK);
+#endif
+    }
+
+    void connect_navigation(GtkWidget* view, const std::shared_ptr<NavHost>& host)
+    {
+#if ADW_CHECK_VERSION(1, 4, 0)
+        (void)view;
+        (void)host;
+#else
+        g_signal_connect_data(
+            view, "notify::visible-child", G_CALLBACK(leaflet_child_shown), new std::weak_ptr<NavHost>(host),
+            [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<NavHost>*>(data); },
+            GConnectFlags(0));
+#endif
+    }
+
+    int allocated_width(GtkWidget* widget)
+    {
+        return gtk_widget_get_visible(widget) ? gtk_widget_get_width(widget) : 0;
+    }
+}
+
+NavRegistries& nav_registries() { return thread_registries<NavRegistries>(); }
+
+std::optional<uint64_t> stack_page_index(const char* name)
+{
+    if (!name || name[0] != 'p')
+        return std::nullopt;
+    const char* digits = name + 1;
+    if (*digits == '+')
+        ++digits;
+    if (*digits == '\0')
+        return std::nullopt;
+    uint64_t value = 0;
+    for (const char* at = digits; *at; ++at) {
+        if (*at < '0' || *at > '9')
+            return std::nullopt;
+        uint64_t digit = uint64_t(*at - '0');
+        if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (value < 1)
+        return std::nullopt;
+    return value - 1;
+}
+
+int nav_detail_width(int host_width, const NavSplitState& state)
+{
+    int64_t width = host_width;
+    if (!state.sidebar_hidden && !state.sidebar_folded)
+        width -= int64_t(state.outer_position) + 1;
+    if (state.middle_shown)
+        width -= int64_t(state.inner_position) + 1;
+    return int(std::clamp<int64_t>(width, 0, std::numeric_limits<int>::max()));
+}
+
+GtkWidget* create_nav_host(const zub::core::PropsValue& props, uint64_t node_key)
+{
+    const auto* record = props.get<zub::spec::NavProps>();
+    uint8_t style = record ? record->style : 0;
+    auto host = std::make_shared<NavHost>();
+    host->node_key = node_key;
+    GtkWidget* widget = nullptr;
+    if (style >= 2)
+        widget = create_view_stack(*host);
+    else if (style == 1)
+        widget = create_navigation(*host);
+    else
+        widget = create_three_panes(record, *host);
+    if (host->variant == NavHost::Variant::Navigation)
+        connect_navigation(widget, host);
+    nav_registries().nav_hosts.insert(widget_key(widget), host);
+    return widget;
+}
+
+GtkWidget* create_nav_page(const zub::core::PropsValue& props, uint64_t node_key)
+{
+    GtkWidget* page = new_fixed_container();
+    const auto* record = props.get<zub::spec::NavPageProps>();
+    NavRegistries& registries = nav_registries();
+    registries.child_nodes.insert(widget_key(page), node_key);
+    registries.page_titles.insert(widget_key(page), record ? record->title : std::string());
+    registries.layout_roles.insert(widget_key(page), record ? record->pane : uint8_t(2));
+    return page;
+}
+
+std::shared_ptr<NavHost> nav_host(GtkWidget* host)
+{
+    return nav_registries().nav_hosts.get(widget_key(host)).value_or(nullptr);
+}
+
+bool nav_host_attach(GtkWidget* host_widget, GtkWidget* child, uint64_t position)
+{
+    std::shared_ptr<NavHost> host = nav_host(host_widget);
+    if (!host)
+        return false;
+    if (gtk_widget_get_parent(child))
+        return true; // still placed elsewhere: the tree detaches before it attaches
+    NavRegistries& registries = nav_registries();
+    std::optional<uint64_t> key = node_of(child);
+    std::string title = registries.page_titles.get(widget_key(child)).value_or(std::string());
+    NavChild entry { WidgetRef(child), key, WidgetRef() };
+    switch (host->variant) {
+    case NavHost::Variant::Split:
+        gtk_widget_set_parent(child, host->split->cells[pane_of(child)].get());
+        break;
+    case NavHost::Variant::Stack: {
+        GtkWidget* wrapper = new_page_wrapper(child);
+        AdwViewStack* stack = ADW_VIEW_STACK(host->stack.get());
+        std::string name = zub::format("p{}", position);
+        GuardRaised raised(host->guard);
+        if (position == 0)
+            gtk_widget_set_visible(wrapper, FALSE);
+        AdwViewStackPage* page = adw_view_stack_add_named(stack, wrapper, name.c_str());
+        if (position == 0) {
+            adw_view_stack_page_set_visible(page, FALSE);
+        } else {
+            name_stack_page(*host, page, position);
+            if (!adw_view_stack_get_visible_child(stack))
+                adw_view_stack_set_visible_child(stack, wrapper);
+        }
+        entry.page = WidgetRef(wrapper);
+        break;
+    }
+    case NavHost::Variant::Navigation: {
+        GtkWidget* page = child;
+        if (!host->children.empty()) {
+            GtkWidget* wrapper = new_page_wrapper(child);
+            registries.page_wrappers.insert(widget_key(child), WidgetRef(wrapper));
+            page = new_pushed_page(*host, wrapper, title.empty() ? std::string("Zub") : title);
+        }
+        entry.page = WidgetRef(page);
+        push_page(*host, page, title.empty() ? std::string("Zub") : title);
+        host->children.push_back(std::move(entry));
+#if !ADW_CHECK_VERSION(1, 4, 0)
+        refresh_back(*host);
+#endif
+        send_child_sizes_later(host_widget);
+        return true;
+    }
+    }
+    host->children.push_back(std::move(entry));
+    send_child_sizes_later(host_widget);
+    return true;
+}
+
+bool nav_host_detach(GtkWidget* host_widget, GtkWidget* child)
+{
+    std::shared_ptr<NavHost> host = nav_host(host_widget);
+    if (!host)
+        return false;
+    auto found = std::find_if(host->children.begin(), host->children.end(),
+        [&](const NavChild& entry) { return entry.child.get() == child; });
+    if (found == host->children.end())
+        return true;
+    NavChild entry = std::move(*found);
+    host->children.erase(found);
+    switch (host->variant) {
+    case NavHost::Variant::Split:
+        for (const WidgetRef& cell : host->split->cells)
+            remove_cell_child(cell.get(), child);
+        break;
+    case NavHost::Variant::Stack: {
+        GuardRaised raised(host->guard);
+        GtkWidget* wrapper = entry.page.get();
+        if (wrapper && gtk_widget_get_parent(wrapper) == host->stack.get())
+            adw_view_stack_remove(ADW_VIEW_STACK(host->stack.get()), wrapper);
+        if (wrapper)
+            remove_cell_child(wrapper, child);
+        break;
+    }
+    case NavHost::Variant::Navigation: {
+        if (GtkWidget* page = entry.page.get())
+            remove_page(*host, page);
+        if (std::optional<WidgetRef> wrapper = nav_registries().page_wrappers.remove(widget_key(child)))
+            remove_cell_child(wrapper->get(), child);
+#if !ADW_CHECK_VERSION(1, 4, 0)
+        refresh_back(*host);
+#endif
+        break;
+    }
+    }
+    return true;
+}
+
+bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
+{
+    const auto* change = props.get<zub::spec::NavHostChange>();
+    std::shared_ptr<NavHost> host = nav_host(host_widget);
+    if (!change || !host)
+        return false;
+    using Tag = zub::spec::NavHostChange::Tag;
+    switch (change->tag) {
+    case Tag::Pop:
+        if (host->variant == NavHost::Variant::Navigation)
+            navigate_back(*host);
+        break;
+    case Tag::BackBlocked:
+        if (host->variant == NavHost::Variant::Navigation)
+            set_back_blocked(*host, change->flag);
+        break;
+    case Tag::Select:
+        if (host->variant == NavHost::Variant::Stack
+            && change->index < std::numeric_limits<uint64_t>::max()) {
+            std::string name = zub::format("p{}", change->index + 1);
+            AdwViewStack* stack = ADW_VIEW_STACK(host->stack.get());
+            if (adw_view_stack_get_child_by_name(stack, name.c_str())) {
+                GuardRaised raised(host->guard);
+                adw_view_stack_set_visible_child_name(stack, name.c_str());
+            }
+        }
+        break;
+    case Tag::MiddlePane:
+        if (host->variant == NavHost::Variant::Split) {
+            NavSplitState& split = *host->split;
+            split.middle_shown = change->flag;
+            GtkWidget* middle = split.cells[1].get();
+            if (bool(gtk_widget_get_visible(middle)) != change->flag)
+                gtk_widget_set_visible(middle, change->flag);
+            if (change->flag)
+                gtk_paned_set_position(GTK_PANED(split.inner_paned.get()), split.inner_position);
+            send_child_sizes_later(host_widget);
+        }
+        break;
+    case Tag::Order: {
+        std::vector<NavChild> ordered;
+        for (uint64_t index : change->order)
+            if (index < host->children.size() && host->children[index].child.get())
+                ordered.push_back(host->children[index]);
+        host->children = std::move(ordered);
+        break;
+    }
+    }
+    return true;
+}
+
+std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget* host_widget)
+{
+    std::vector<std::tuple<uint64_t, double, double>> sizes;
+    std::shared_ptr<NavHost> host = nav_host(host_widget);
+    if (!host)
+        return sizes;
+    GtkWidget* extent
+        = host->variant == NavHost::Variant::Split ? host->split->outer_paned.get() : host_widget;
+    int host_width = gtk_widget_get_width(extent);
+    int host_height = gtk_widget_get_height(extent);
+    if (host_width < 1 || host_height < 1)
+        return sizes;
+    NavRegistries& registries = nav_registries();
+    for (const NavChild& entry : host->children) {
+        if (!entry.node_key)
+            continue;
+        int width = host_width, height = host_height;
+        if (host->variant == NavHost::Variant::Split) {
+            const NavSplitState& split = *host->split;
+            uint8_t pane = pane_of(entry.child.get());
+            int allocated = allocated_width(split.cells[pane].get());
+            if (allocated > 0)
+                width = allocated;
+            else if (pane == 0)
+                width = split.outer_position;
+            else if (pane == 1)
+                width = split.inner_position;
+            else
+                width = nav_detail_width(host_width, split);
+        } else {
+            GtkWidget* wrapper = host->variant == NavHost::Variant::Stack ? entry.page.get() : nullptr;
+            std::optional<WidgetRef> pushed = registries.page_wrappers.get(widget_key(entry.child.get()));
+            if (pushed)
+                wrapper = pushed->get();
+            if (wrapper && gtk_widget_get_width(wrapper) >= 1 && gtk_widget_get_height(wrapper) >= 1) {
+                width = gtk_widget_get_width(wrapper);
+                height = gtk_widget_get_height(wrapper);
+            }
+        }
+        sizes.emplace_back(*entry.node_key, double(width), double(height));
+    }
+    return sizes;
+}
+
+std::vector<uint64_t> nav_host_children_in_slot(GtkWidget* host_widget, uint8_t pane)
+{
+    std::vector<uint64_t> keys;
+    std::shared_ptr<NavHost> host = nav_host(host_widget);
+    if (!host || host->variant != NavHost::Variant::Split)
+        return keys;
+    for (const NavChild& entry : host->children)
+        if (entry.node_key && pane_of(entry.child.get()) == pane)
+            keys.push_back(*entry.node_key);
+    return keys;
+}
+
+bool nav_host_take_menu(GtkWidget* host_widget, uint64_t link, const std::vector<std::string>& titles,
+    const std::vector<std::string>& icons)
+{
+    std::shared_ptr<NavHost> host = nav_host(host_widget);
+    if (!host || host->variant != NavHost::Variant::Stack)
+        return false;
+    *host->selection_node = link;
+    host->titles = titles;
+    host->icons = icons;
+    for (const NavChild& entry : host->children) {
+        GtkWidget* wrapper = entry.page.get();
+        AdwViewStackPage* page = wrapper ? stack_page_of(*host, wrapper) : nullptr;
+        if (!page)
+            continue;
+        if (std::optional<uint64_t> index = stack_page_index(adw_view_stack_page_get_name(page)))
+            name_stack_page(*host, page, *index + 1);
+    }
+    return true;
+}
+
+bool nav_host_toggle_sidebar(GtkWidget* host_widget)
+{
+    std::shared_ptr<NavHost> host = nav_host(host_widget);
+    if (!host || host->variant != NavHost::Variant::Split)
+        return false;
+    NavSplitState& split = *host->split;
+    bool was_hidden = split.sidebar_hidden;
+    split.sidebar_hidden = !was_hidden;
+    split.sidebar_folded = false;
+    apply_sidebar_visibility(host->split);
+    if (was_hidden)
+        gtk_paned_set_position(GTK_PANED(split.outer_paned.get()), split.outer_position);
+    send_child_sizes_later(host_widget);
+    return true;
+}
+
+}

@@ -1,0 +1,732 @@
+#include <zub/gtk/toolkit/gtk_toolkit.hpp>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <zub/core/environment/native_support.hpp>
+#include <zub/core/images/image_requests.hpp>
+#include <zub/core/tree/node_id.hpp>
+#include <zub/gtk/application/startup.hpp>
+#include <zub/gtk/containers/cell.hpp>
+#include <zub/gtk/containers/containers.hpp>
+#include <zub/gtk/containers/nav_host.hpp>
+#include <zub/gtk/containers/nav_menu.hpp>
+#include <zub/gtk/containers/scroll.hpp>
+#include <zub/gtk/drawing/label_style.hpp>
+#include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/input/focus.hpp>
+#include <zub/gtk/input/gestures.hpp>
+#include <zub/gtk/input/node_keys.hpp>
+#include <zub/gtk/lists/list_item.hpp>
+#include <zub/gtk/lists/list_view.hpp>
+#include <zub/gtk/lists/outline_view.hpp>
+#include <zub/gtk/toolkit/toolkit_state.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
+#include <zub/gtk/windows/dialog_windows.hpp>
+#include <zub/gtk/windows/secondary_window.hpp>
+#include <zub/gtk/windows/window_chrome.hpp>
+#include <zub/gtk/windows/window_escape.hpp>
+#include <zub/process/ffi_guard.hpp>
+#include <zub/spec/host_props.hpp>
+#include <zub/spec/node_props.hpp>
+#include <zub/spec/placeholder.hpp>
+
+#include "containers/piece_covers.hpp"
+#include "controls/leaf_controls.hpp"
+#include "controls/native_state.hpp"
+#include "controls/picker.hpp"
+#include "controls/placeholder_widget.hpp"
+#include "controls/text_area.hpp"
+#include "controls/widget_updates.hpp"
+#include "drawing/canvas_widget.hpp"
+#include "drawing/image_handles.hpp"
+#include "drawing/image_widget.hpp"
+#include "windows/window_shell.hpp"
+
+namespace zub::gtk {
+
+using zub::core::NativeEvent;
+using zub::core::NativeView;
+
+namespace {
+    // A copy of the node key owned by one signal connection; freed with the connection.
+    void connect_for_node(gpointer instance, const char* signal, GCallback handler, uint64_t node_key)
+    {
+        g_signal_connect_data(
+            instance, signal, handler, new uint64_t(node_key),
+            [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); }, GConnectFlags(0));
+    }
+    uint64_t key_of(gpointer data) { return *static_cast<const uint64_t*>(data); }
+
+    void button_clicked(GtkButton* button, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            uint64_t node_key = key_of(data);
+            if (std::optional<ButtonAction> action = toolkit_state().button_actions.get(widget_key(button))) {
+                if (*action && **action)
+                    (**action)();
+                return;
+            }
+            emit_native_event(node_key, NativeEvent::tap());
+        });
+    }
+
+    void focus_entered(GtkEventControllerFocus*, gpointer data)
+    {
+        zub::process::ffi_guard([&] { emit_native_event(key_of(data), NativeEvent::focus(true)); });
+    }
+    void focus_left(GtkEventControllerFocus*, gpointer data)
+    {
+        zub::process::ffi_guard([&] { emit_native_event(key_of(data), NativeEvent::focus(false)); });
+    }
+
+    gboolean link_activated(GtkLabel*, const char* uri, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            emit_native_event(key_of(data),
+                NativeEvent { zub::core::EventKind::LinkActivated,
+                    zub::core::payload::Text { uri ? std::string(uri) : std::string() } });
+        });
+        return TRUE; // the link is the application's to open, not GTK's
+    }
+
+    void add_focus_reporting(GtkWidget* widget, uint64_t node_key)
+    {
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        connect_for_node(focus, "enter", G_CALLBACK(focus_entered), node_key);
+        connect_for_node(focus, "leave", G_CALLBACK(focus_left), node_key);
+        gtk_widget_add_controller(widget, focus);
+    }
+
+    GtkWidget* placeholder(std::string_view kind) { return placeholder_widget(kind); }
+
+    // The record a label is created with: its text style, colour, runs and line settings.
+    LabelStyle initial_label_style(const zub::spec::LabelProps& props)
+    {
+        LabelStyle style;
+        style.font = props.font.font;
+        style.scale = props.font.scale;
+        style.italic = props.font.italic;
+        style.monospace = props.font.monospace;
+        style.weight = props.font.weight ? uint8_t(*props.font.weight) : uint8_t(255);
+        style.tabular_numerals = props.font.tabular_numerals;
+        style.small_caps = props.font.small_caps;
+        style.old_style_numerals = props.font.old_style_numerals;
+        style.colour = props.color;
+        if (!props.runs.empty())
+            style.runs = LabelStyle::Runs { props.text, props.runs };
+        style.letter_spacing = props.letter_spacing;
+        style.line_height = props.line_height;
+        style.max_lines = props.max_lines;
+        style.truncation = props.truncation;
+        style.link = props.link;
+        style.wrap = props.wrap;
+        return style;
+    }
+
+    GtkWidget* create_label(const zub::spec::LabelProps& props, uint64_t node_key)
+    {
+        GtkWidget* label = gtk_label_new(props.text.c_str());
+        gtk_widget_set_can_target(label, FALSE);
+        static constexpr float XALIGN[] = { 0.0f, 0.5f, 1.0f, 0.0f };
+        static constexpr GtkJustification JUSTIFY[]
+            = { GTK_JUSTIFY_LEFT, GTK_JUSTIFY_CENTER, GTK_JUSTIFY_RIGHT, GTK_JUSTIFY_FILL };
+        uint8_t alignment = props.alignment <= 3 ? props.alignment : 0;
+        gtk_label_set_xalign(GTK_LABEL(label), XALIGN[alignment]);
+        gtk_label_set_justify(GTK_LABEL(label), JUSTIFY[alignment]);
+        gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+        gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+        LabelStyle style = initial_label_style(props);
+        store_label_style(label, style);
+        apply_label_style(GTK_LABEL(label), style);
+        if (props.dimmed)
+            gtk_widget_add_css_class(label, "dim-label");
+        if (props.link || runs_have_links(props.runs))
+            gtk_widget_set_can_target(label, TRUE);
+        connect_for_node(label, "activate-link", G_CALLBACK(link_activated), node_key);
+        if (props.selectable)
+            make_label_selectable(label, node_key);
+        return label;
+    }
+
+    GtkWidget* create_button(const zub::spec::ButtonProps& props, uint64_t node_key)
+    {
+        GtkWidget* button = gtk_button_new_with_label(props.title.c_str());
+        apply_button_style(button, props.style);
+        if (props.icon)
+            set_button_content(button, props.title, props.icon, props.icon_only);
+        gtk_widget_set_sensitive(button, props.enabled);
+        if (props.selected)
+            set_button_selected(button, true);
+        connect_for_node(button, "clicked", G_CALLBACK(button_clicked), node_key);
+        add_focus_reporting(button, node_key);
+        return button;
+    }
+
+    GtkWidget* build_widget(std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key)
+    {
+        if (kind == "zub.container") {
+            GtkWidget* fixed = new_fixed_container();
+            const auto* container = props.get<zub::spec::ContainerProps>();
+            gtk_widget_set_can_target(fixed, container && container->targetable);
+            return fixed;
+        }
+        if (kind == "zub.scroll")
+            return create_scroll_view(props, node_key);
+        if (kind == "zub.list") {
+            if (props.get<zub::spec::ListProps>())
+                return create_list_view(props, node_key);
+            return placeholder(kind);
+        }
+        if (kind == "zub.nav")
+            return create_nav_host(props, node_key);
+        if (kind == "zub.nav_page")
+            return create_nav_page(props, node_key);
+        if (kind == "zub.nav_menu")
+            return create_nav_menu(props, node_key);
+        if (kind == "zub.tree")
+            return create_outline_view(props, node_key);
+        if (kind == "zub.list_item")
+            return create_list_item(props);
+        if (kind == "zub.cover")
+            return create_cover(props, node_key);
+        if (kind == "zub.split")
+            return create_split(props, node_key);
+        if (kind == "zub.split_pane")
+            return create_split_pane(props, node_key);
+        if (kind == "zub.inspector")
+            return create_inspector(props, node_key);
+        if (kind == "zub.inspector_pane")
+            return create_inspector_pane(props, node_key);
+        if (kind == "zub.label") {
+            if (const auto* label = props.get<zub::spec::LabelProps>())
+                return create_label(*label, node_key);
+            return placeholder(kind);
+        }
+        if (kind == "zub.button") {
+            if (const auto* button = props.get<zub::spec::ButtonProps>())
+                return create_button(*button, node_key);
+            return placeholder(kind);
+        }
+        if (kind == "zub.toggle") {
+            if (const auto* toggle = props.get<zub::spec::ToggleProps>()) {
+                GtkWidget* widget = create_toggle(*toggle, node_key);
+                add_focus_reporting(widget, node_key);
+                return widget;
+            }
+            return placeholder(kind);
+        }
+        if (kind == "zub.slider") {
+            if (const auto* slider = props.get<zub::spec::SliderProps>()) {
+                GtkWidget* widget = create_slider(*slider, node_key);
+                add_focus_reporting(widget, node_key);
+                return widget;
+            }
+            return placeholder(kind);
+        }
+        if (kind == "zub.text_field") {
+            if (const auto* field = props.get<zub::spec::TextFieldProps>()) {
+                GtkWidget* widget = create_text_field(*field, node_key);
+                add_focus_reporting(widget, node_key);
+                return widget;
+            }
+            return placeholder(kind);
+        }
+        if (kind == "zub.divider") {
+            const auto* divider = props.get<zub::spec::DividerProps>();
+            if (!divider)
+                zub::spec::placeholder_renderer(kind, "gtk");
+            return create_divider(divider ? *divider : zub::spec::DividerProps {});
+        }
+        if (kind == "zub.progress") {
+            if (const auto* progress = props.get<zub::spec::ProgressProps>())
+                return create_progress(*progress);
+            return placeholder(kind);
+        }
+        if (kind == "zub.text_area")
+            return create_text_area(props, node_key);
+        if (kind == "zub.picker")
+            return create_picker(props, node_key);
+        if (kind == "zub.image")
+            return create_image(props);
+        if (kind == "zub.canvas")
+            return create_canvas(node_key);
+        return nullptr;
+    }
+
+    int pixels(double value)
+    {
+        if (!(value > 0.0))
+            return 0;
+        if (value >= double(std::numeric_limits<int>::max()))
+            return std::numeric_limits<int>::max();
+        return int(std::lround(value));
+    }
+
+    class TickHandle final : public zub::core::FrameCallbackHandle {
+    public:
+        TickHandle(GtkWidget* widget, guint id)
+            : m_id(id)
+        {
+            g_weak_ref_init(&m_widget, widget);
+        }
+        ~TickHandle() override
+        {
+            if (GtkWidget* widget = static_cast<GtkWidget*>(g_weak_ref_get(&m_widget))) {
+                gtk_widget_remove_tick_callback(widget, m_id);
+                g_object_unref(widget);
+            }
+            g_weak_ref_clear(&m_widget);
+        }
+
+    private:
+        GWeakRef m_widget;
+        guint m_id;
+    };
+}
+
+const RendererEntry* GtkToolkit::renderer(std::string_view kind) const
+{
+    auto it = m_renderers.find(kind);
+    return it == m_renderers.end() ? nullptr : &it->second;
+}
+
+NativeView GtkToolkit::create_widget(
+    std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key)
+{
+    GtkWidget* widget = build_widget(kind, props, node_key);
+    if (!widget) {
+        const RendererEntry* entry = renderer(kind);
+        widget = entry && entry->create ? entry->create(props, node_key) : nullptr;
+    }
+    if (!widget)
+        widget = placeholder(kind);
+    return adopt_widget(widget);
+}
+
+NativeView GtkToolkit::open_native_window(uint64_t node_key, const zub::core::WindowDescription& window, bool)
+{
+    if (window.mode == PREFERENCES_HOST_MODE)
+        if (NativeView host = open_preferences_host(node_key, window))
+            return host;
+    if (window.mode == DIALOG_WINDOW_MODE)
+        if (NativeView content = open_dialog_window(node_key, window))
+            return content;
+    NativeView content = open_secondary_window(node_key, window);
+    // A window asked for as a dialog that found no parent opens on its own, at a fixed size.
+    if (content && window.mode != 0)
+        if (GtkWidget* opened = secondary_window_of(widget_of(content)))
+            gtk_window_set_resizable(GTK_WINDOW(opened), FALSE);
+    return content;
+}
+
+void GtkToolkit::close_native_window(const NativeView& window, uint64_t)
+{
+    if (!close_dialog_window(widget_of(window)))
+        close_secondary_window(widget_of(window));
+}
+
+void GtkToolkit::present_native_window(const NativeView& window)
+{
+    if (!present_dialog_window(widget_of(window)))
+        present_secondary_window(widget_of(window));
+}
+
+void GtkToolkit::set_native_window_state(const NativeView& window, const zub::core::WindowCommand& command)
+{
+    if (!apply_dialog_window_command(widget_of(window), command))
+        apply_window_command(window_of_widget(widget_of(window)), command);
+}
+
+void GtkToolkit::set_window_drag_region(const NativeView& widget, bool enabled)
+{
+    zub::gtk::set_window_drag_region(widget_of(widget), enabled);
+}
+
+uint8_t GtkToolkit::native_support(uint8_t feature)
+{
+    using zub::core::Cap;
+    // Only the image work and transparent windows are answered here so far; everything else keeps
+    // the toolkit default.
+    switch (Cap(feature)) {
+    case Cap::ImageDecode:
+    case Cap::ImageEncode:
+    case Cap::ImageProperties:
+    case Cap::CanvasBitmap:
+        return uint8_t(zub::core::native_support_answer(feature, zub::core::RuntimeCapabilities {}));
+    case Cap::TransparentWindow: {
+        zub::core::RuntimeCapabilities probed;
+        probed.transparent_window = transparent_windows_supported();
+        return uint8_t(zub::core::native_support_answer(feature, probed));
+    }
+    default:
+        return ToolkitHooks::native_support(feature);
+    }
+}
+
+std::vector<uint8_t> GtkToolkit::encodable_formats() { return encodable_image_formats(); }
+
+void GtkToolkit::release_native_image(uint64_t handle) { release_image_handle(handle); }
+
+// The image work runs at once on this thread; its completion reaches the core as an event, after
+// the tree operation that asked for it.
+bool GtkToolkit::start_decode(uint64_t request, uint64_t image, const zub::core::SharedBytes& bytes)
+{
+    static const zub::core::Bytes none;
+    zub::core::DecodeResult result = decode_into_handle(image, bytes ? *bytes : none);
+    emit_native_event(zub::core::WINDOW_ROOT_KEY,
+        zub::core::image_completion_event(zub::core::EventKind::ImageDecoded, request, std::move(result)));
+    return true;
+}
+
+bool GtkToolkit::start_encode(uint64_t request, uint64_t image, const zub::core::EncodeOptions& options)
+{
+    emit_native_event(zub::core::WINDOW_ROOT_KEY,
+        zub::core::image_completion_event(
+            zub::core::EventKind::ImageEncoded, request, encode_image_handle(image, options)));
+    return true;
+}
+
+bool GtkToolkit::start_render(uint64_t request, uint64_t image, const zub::core::DrawList& drawing,
+    double width, double height, double scale)
+{
+    static const zub::spec::DrawList empty;
+    auto list = std::static_pointer_cast<const zub::spec::DrawList>(drawing);
+    emit_native_event(zub::core::WINDOW_ROOT_KEY,
+        zub::core::image_completion_event(zub::core::EventKind::ImageRendered, request,
+            render_into_handle(image, list ? *list : empty, width, height, scale)));
+    return true;
+}
+
+zub::core::NativeState GtkToolkit::read_native_state(const NativeView& widget)
+{
+    return read_widget_state(widget_of(widget));
+}
+
+void GtkToolkit::install_list_binding(
+    const NativeView& view, std::shared_ptr<zub::core::ListCallbacks> binding)
+{
+    if (GtkWidget* widget = widget_of(view))
+        install_list_driver(widget, std::move(binding));
+}
+
+void GtkToolkit::install_tree_binding(
+    const NativeView& view, std::shared_ptr<zub::core::TreeCallbacks> binding)
+{
+    if (GtkWidget* widget = widget_of(view))
+        install_tree_driver(widget, std::move(binding));
+}
+
+void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position)
+{
+    GtkWidget* container = scrollable_content(widget_of(parent));
+    GtkWidget* widget = widget_of(child);
+    if (!container || !widget || gtk_widget_get_parent(widget) == container)
+        return;
+    // A menu put into a navigation host hands it its titles and icons first.
+    if (std::optional<NavMenuLink> link = nav_menu_link(widget))
+        nav_host_take_menu(container, link->link, link->titles, link->icons);
+    if (nav_host_attach(container, widget, position))
+        return;
+    if (attach_to_pane_host(container, widget, position))
+        return;
+    // A widget placed elsewhere by the backend itself (a cover shown over the window) stays there.
+    if (gtk_widget_get_parent(widget))
+        return;
+    if (GTK_IS_FIXED(container)) {
+        gtk_fixed_put(GTK_FIXED(container), widget, 0, 0);
+        open_overflow_ancestors(widget);
+        cover_attached(widget);
+    } else if (is_cell(container)) {
+        gtk_widget_set_parent(widget, container);
+    }
+}
+
+void GtkToolkit::remove_native_child(const NativeView& parent, const NativeView& child)
+{
+    GtkWidget* container = scrollable_content(widget_of(parent));
+    GtkWidget* widget = widget_of(child);
+    if (!container || !widget)
+        return;
+    if (nav_host_detach(container, widget))
+        return;
+    if (detach_from_pane_host(container, widget))
+        return;
+    if (GTK_IS_FIXED(container) && gtk_widget_get_parent(widget) == container)
+        gtk_fixed_remove(GTK_FIXED(container), widget);
+    else if (is_cell(container))
+        remove_cell_child(container, widget);
+}
+
+bool GtkToolkit::toggle_native_sidebar(const NativeView& view)
+{
+    GtkWidget* widget = widget_of(view);
+    return widget && nav_host_toggle_sidebar(widget);
+}
+
+void GtkToolkit::set_size_request(const NativeView& view, double width, double height)
+{
+    if (GtkWidget* widget = widget_of(view))
+        gtk_widget_set_size_request(widget, pixels(width), pixels(height));
+}
+
+void GtkToolkit::release_by_kind(std::string_view kind, const NativeView& view)
+{
+    const RendererEntry* entry = renderer(kind);
+    if (entry && entry->release && widget_of(view))
+        entry->release(widget_of(view));
+}
+
+void GtkToolkit::remove_widget(NativeView view)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    zub::spec::forget_widget(widget_key(widget));
+    remove_shown_cover(widget); // a removed cover no longer takes Escape, even while kept alive
+    // The content of a window goes with its window.
+    if (GtkWidget* window = secondary_window_of(widget)) {
+        gtk_window_destroy(GTK_WINDOW(window));
+        view.reset();
+        return;
+    }
+    if (release_dialog_window(widget)) {
+        view.reset();
+        return;
+    }
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (parent && GTK_IS_FIXED(parent))
+        gtk_fixed_remove(GTK_FIXED(parent), widget);
+    else if (parent && is_cell(parent))
+        remove_cell_child(parent, widget);
+    else if (parent)
+        gtk_widget_unparent(widget);
+    view.reset();
+}
+
+zub::core::Size GtkToolkit::native_measure(
+    const NativeView& view, std::string_view kind, const zub::core::SizeProposal& proposal)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return {};
+    if (const RendererEntry* entry = renderer(kind); entry && entry->measure)
+        return entry->measure(widget, proposal);
+    if (kind == "zub.text_area")
+        return measure_text_area(widget, proposal.width);
+    // The frame the widget was last given is its size request; measuring asks for its own size.
+    int request_width = -1, request_height = -1;
+    gtk_widget_get_size_request(widget, &request_width, &request_height);
+    if (request_width != -1 || request_height != -1)
+        gtk_widget_set_size_request(widget, -1, -1);
+    int min_width = 0, natural_width = 0;
+    gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, &min_width, &natural_width, nullptr, nullptr);
+    int width = natural_width;
+    if (proposal.width && double(width) > *proposal.width)
+        width = std::max(min_width, pixels(*proposal.width));
+    int min_height = 0, natural_height = 0;
+    gtk_widget_measure(
+        widget, GTK_ORIENTATION_VERTICAL, width, &min_height, &natural_height, nullptr, nullptr);
+    if (request_width != -1 || request_height != -1)
+        gtk_widget_set_size_request(widget, request_width, request_height);
+    // A list item row is never shorter than a touch target.
+    if (kind == "zub.list_item")
+        natural_height = std::max(natural_height, 44);
+    return { double(width), double(natural_height) };
+}
+
+std::optional<double> GtkToolkit::native_baseline(
+    const NativeView& view, std::string_view, double width, double)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return std::nullopt;
+    int min = 0, natural = 0, min_baseline = -1, natural_baseline = -1;
+    gtk_widget_measure(
+        widget, GTK_ORIENTATION_VERTICAL, pixels(width), &min, &natural, &min_baseline, &natural_baseline);
+    if (natural_baseline < 0)
+        return std::nullopt;
+    return double(natural_baseline);
+}
+
+void GtkToolkit::set_scrolled_content_size(const NativeView& view, double width, double height)
+{
+    size_scroll_content(widget_of(view), width, height);
+}
+
+void GtkToolkit::reveal_rect(const NativeView& view, const zub::core::Rect& rect, bool animated)
+{
+    reveal_in_scroll_view(widget_of(view), rect, animated);
+}
+
+void GtkToolkit::set_native_frame(
+    const NativeView& view, const zub::core::Rect& rect, const std::optional<zub::core::Animation>&)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (!parent)
+        return;
+    double x = std::isfinite(rect.x) ? rect.x : 0.0;
+    double y = std::isfinite(rect.y) ? rect.y : 0.0;
+    if (is_cell(parent)) {
+        set_cell_child_frame(parent, widget, zub::core::Rect { x, y, rect.width, rect.height });
+        return;
+    }
+    if (!GTK_IS_FIXED(parent))
+        return;
+    gtk_fixed_move(GTK_FIXED(parent), widget, x, y);
+    toolkit_state().fixed_positions.insert(widget_key(widget), std::make_pair(float(x), float(y)));
+    gtk_widget_set_size_request(widget, pixels(rect.width), pixels(rect.height));
+}
+
+void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
+    const zub::core::PropsValue& props, const std::optional<zub::core::Animation>&)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    if (kind == "zub.label" || kind == "zub.button" || kind == "zub.container") {
+        apply_widget_update(widget, kind, props);
+        return;
+    }
+    if (apply_leaf_update(widget, kind, props))
+        return;
+    if (kind == "zub.cover") {
+        GtkWidget* root = m_root.get();
+        bool applied = apply_piece_cover_update(widget, props, root);
+        if (root)
+            g_object_unref(root);
+        if (applied)
+            return;
+    }
+    if (apply_container_update(widget, kind, props))
+        return;
+    if (kind == "zub.list" && apply_list_update(widget, props))
+        return;
+    if (kind == "zub.nav" && nav_host_update(widget, props))
+        return;
+    if (kind == "zub.nav_menu" && nav_menu_update(widget, props))
+        return;
+    if (kind == "zub.tree" && apply_tree_update(widget, props))
+        return;
+    if (kind == "zub.list_item" && update_list_item(widget, props))
+        return;
+    if (kind == "zub.text_area" || kind == "zub.picker" || kind == "zub.image") {
+        if (kind == "zub.text_area")
+            update_text_area(widget, props);
+        else if (kind == "zub.picker")
+            update_picker(widget, props);
+        else
+            update_image(widget, props);
+        return;
+    }
+    if (const RendererEntry* entry = renderer(kind); entry && entry->update)
+        entry->update(widget, props);
+}
+
+void GtkToolkit::set_widget_tooltip(const NativeView& view, std::string_view text)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    std::string owned(text);
+    gtk_widget_set_tooltip_text(widget, owned.empty() ? nullptr : owned.c_str());
+}
+
+void GtkToolkit::set_widget_opacity(
+    const NativeView& view, const std::optional<zub::core::Animation>&, double opacity)
+{
+    if (GtkWidget* widget = widget_of(view))
+        gtk_widget_set_opacity(widget, std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0));
+}
+
+void GtkToolkit::set_widget_transform(const NativeView&, const zub::core::TransformValue&,
+    const std::optional<zub::core::Animation>&, double, double)
+{
+}
+
+// A canvas drawing is a drawing list of the value layer.
+void GtkToolkit::redraw_canvas_widget(const NativeView& view, const zub::core::DrawList& draw, double, double)
+{
+    set_canvas_drawing(widget_of(view), std::static_pointer_cast<const zub::spec::DrawList>(draw));
+}
+
+std::unique_ptr<zub::core::FrameCallbackHandle> GtkToolkit::add_tick_callback(
+    const NativeView& view, zub::core::FrameCallback callback)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return nullptr;
+    guint id = gtk_widget_add_tick_callback(
+        widget,
+        [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+            zub::process::ffi_guard([&] { (*static_cast<zub::core::FrameCallback*>(data))(); });
+            return G_SOURCE_CONTINUE;
+        },
+        new zub::core::FrameCallback(std::move(callback)),
+        [](gpointer data) { delete static_cast<zub::core::FrameCallback*>(data); });
+    return std::make_unique<TickHandle>(widget, id);
+}
+
+void GtkToolkit::install_gesture(const NativeView& view, uint64_t node_key, zub::core::GestureKind kind)
+{
+    install_node_gesture(widget_of(view), node_key, kind);
+}
+
+void GtkToolkit::focus_widget(const NativeView& view, bool focused)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return;
+    if (focused)
+        focus_widget_now_or_when_mapped(widget);
+    else
+        clear_focus_within(widget);
+}
+
+void GtkToolkit::set_widget_focusable(const NativeView& view, uint64_t node_key, bool focusable)
+{
+    if (GtkWidget* widget = widget_of(view))
+        set_focusable_for_node(widget, node_key, focusable);
+}
+
+void GtkToolkit::set_node_key_marks(uint64_t node_key, bool has_key_handler, bool takes_text_input)
+{
+    zub::gtk::set_node_key_marks(node_key, has_key_handler, takes_text_input);
+}
+
+void GtkToolkit::set_widget_sensitive(const NativeView& view, bool sensitive)
+{
+    if (GtkWidget* widget = widget_of(view))
+        gtk_widget_set_sensitive(widget, sensitive);
+}
+
+bool GtkToolkit::platform_reduce_motion() { return platform_prefers_reduced_motion(); }
+
+double GtkToolkit::display_scale()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return 1.0;
+    GListModel* monitors = gdk_display_get_monitors(display);
+    if (g_list_model_get_n_items(monitors) == 0)
+        return 1.0;
+    auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    g_object_unref(monitor);
+    return scale > 0 ? double(scale) : 1.0;
+}
+
+std::unique_ptr<zub::core::Tree> make_gtk_tree(
+    GtkWidget* content, double width, double height, std::unique_ptr<GtkToolkit> toolkit)
+{
+    if (!toolkit)
+        toolkit = std::make_unique<GtkToolkit>();
+    toolkit->set_root_widget(content);
+    return std::make_unique<zub::core::Tree>(std::move(toolkit), adopt_widget(content), width, height);
+}
+
+}

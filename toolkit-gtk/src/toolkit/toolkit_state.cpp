@@ -1,0 +1,46 @@
+#include <zub/gtk/toolkit/toolkit_state.hpp>
+
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/reactive/panic.hpp>
+
+#include "thread_registries.hpp"
+
+namespace zub::gtk {
+
+namespace {
+    class CoreSink final : public CoreEventSink {
+    public:
+        void deliver(uint64_t node_key, zub::core::NativeEvent event) override
+        {
+            zub::core::post_event(node_key, std::move(event));
+        }
+    };
+}
+
+ToolkitState& toolkit_state() { return thread_registries<ToolkitState>(); }
+
+std::shared_ptr<CoreEventSink> core_event_sink() { return std::make_shared<CoreSink>(); }
+
+void install_event_sink(std::shared_ptr<CoreEventSink> sink)
+{
+    ToolkitState& state = toolkit_state();
+    if (state.sink_borrow != 0)
+        zub::panic("already borrowed");
+    std::shared_ptr<CoreEventSink> previous = std::exchange(state.sink, std::move(sink));
+    // `previous` goes after the slot holds the new sink.
+}
+
+void emit_native_event(uint64_t node_key, zub::core::NativeEvent event)
+{
+    ToolkitState& state = toolkit_state();
+    if (state.sink_borrow != 0)
+        zub::panic("already borrowed");
+    std::shared_ptr<CoreEventSink> sink;
+    state.sink_borrow = 1;
+    sink = state.sink;
+    state.sink_borrow = 0;
+    if (sink)
+        sink->deliver(node_key, std::move(event));
+}
+
+}
