@@ -631,6 +631,92 @@ TEST(Exchange, AwaitingInATask)
     transport.join();
 }
 
+TEST(Exchange, ChunksBeyondTheCreditAreKeptAndCountedFromZero)
+{
+    Fixture f;
+    f.provider->on_start = [](FakeAttempt& a) { a.head(200); };
+    ExchangeHandle handle = f.client().send(HttpRequest::get("http://h/"));
+    StreamedResponse response = take_head(handle);
+    auto attempt = f.provider->last();
+    // A transport that overruns its four units: nothing is lost and the count stays at zero.
+    for (int i = 0; i < 6; ++i)
+        attempt->data(std::to_string(i));
+    CountingWaker waker;
+    std::string read;
+    for (int i = 0; i < 3; ++i)
+        read += response.body.next_event(waker.waker).chunk;
+    EXPECT_EQ(attempt->driver->grants, std::vector<uint32_t> { 4 });
+    // Two queued, none outstanding: two more.
+    read += response.body.next_event(waker.waker).chunk;
+    EXPECT_EQ(attempt->driver->grants, (std::vector<uint32_t> { 4, 2 }));
+    read += response.body.next_event(waker.waker).chunk;
+    read += response.body.next_event(waker.waker).chunk;
+    EXPECT_EQ(attempt->driver->grants, (std::vector<uint32_t> { 4, 2, 2 }));
+    EXPECT_EQ(read, "012345");
+    EXPECT_FALSE(response.body.metrics());
+    TransferMetrics reported;
+    reported.bytes_received = 6;
+    attempt->sink(event::Metrics { reported });
+    EXPECT_EQ(response.body.metrics()->bytes_received, 6u);
+}
+
+TEST(Exchange, ServerTrustQuestionsAreJudgedFromPinsAndTheEvaluator)
+{
+    const std::pair<const char*, std::pair<const char*, bool>> patterns[] = {
+        { "*.example.com", { "a.example.com", true } },
+        { "*.example.com", { "a.b.example.com", true } },
+        { "*.example.com", { "example.com", false } },
+        { "*.example.com", { "badexample.com", false } },
+        { "example.com", { "example.com", true } },
+        { "example.com", { "www.example.com", false } },
+    };
+    for (const auto& [pattern, check] : patterns)
+        EXPECT_EQ(pin_matches_host(pattern, check.first), check.second) << pattern << " " << check.first;
+
+    std::array<uint8_t, 32> good {};
+    good[0] = 1;
+    std::array<uint8_t, 32> other {};
+    other[0] = 2;
+    const struct {
+        const char* name;
+        const char* host;
+        std::vector<std::array<uint8_t, 32>> keys;
+        bool evaluator_says;
+        Answer::Kind verdict;
+    } cases[] = {
+        { "pinned key present", "api.example.com", { other, good }, false, Answer::Kind::TrustServer },
+        { "pinned key missing", "api.example.com", { other }, true, Answer::Kind::DistrustServer },
+        { "no pin covers the host: the evaluator", "elsewhere.org", { other }, true,
+            Answer::Kind::TrustServer },
+        { "the evaluator refuses", "elsewhere.org", { good }, false, Answer::Kind::DistrustServer },
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.provider->caps.set(ProviderCapabilities::ServerTrust);
+        f.builder.pins = { ServerPin { "*.example.com", 0, good } };
+        f.builder.trust_evaluator = std::make_shared<const TrustEvaluator>(
+            [&](const event::TrustCheck&) { return c.evaluator_says; });
+        f.provider->on_start = [&](FakeAttempt& a) { a.sink(event::TrustCheck { 7, c.host, c.keys }); };
+        ExchangeHandle handle = f.client().send(HttpRequest::get("https://h/"));
+        auto attempt = f.provider->last();
+        // The verdict reached the driver once it attached.
+        std::lock_guard lock(attempt->driver->mutex);
+        ASSERT_EQ(attempt->driver->answers.size(), 1u) << c.name;
+        EXPECT_EQ(attempt->driver->answers[0].first, 7u) << c.name;
+        EXPECT_EQ(attempt->driver->answers[0].second.kind(), c.verdict) << c.name;
+    }
+    // Without the capability, pins make every exchange unsupported.
+    Fixture f;
+    f.builder.pins = { ServerPin { "h", 0, good } };
+    ExchangeHandle handle = f.client().send(HttpRequest::get("https://h/"));
+    EXPECT_EQ(handle.head_blocking().error(), HttpError::unsupported());
+    f.builder.pins.clear();
+    f.builder.client_identity = ClientIdentity { std::make_shared<const Bytes>("p12"), "pw" };
+    ExchangeHandle identity = f.client().send(HttpRequest::get("https://h/"));
+    EXPECT_EQ(identity.head_blocking().error(), HttpError::unsupported());
+    EXPECT_EQ(f.provider->attempt_count(), 0u);
+}
+
 TEST(Exchange, QuestionIdsCountUp)
 {
     Fixture f;
