@@ -41,6 +41,15 @@ function(zub_tests folder)
   gtest_discover_tests(${lib}_tests
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+  # A list of labels does not survive the discovery's property list (only the first arrives), so
+  # several labels are set once the discovered tests are known.
+  list(LENGTH ARG_LABELS label_count)
+  if(label_count GREATER 1)
+    set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${lib}_tests_labels.cmake")
+    file(WRITE "${label_script}"
+      "if(${lib}_tests_TESTS)\n  set_tests_properties(\${${lib}_tests_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+  endif()
 endfunction()
 
 function(zub_benchmarks folder)
