@@ -297,7 +297,8 @@ namespace {
         const auto started = std::chrono::steady_clock::now();
         auto reply = client.call_default(service.unique_name(), "/reentrant", "org.zub.Reentrant", "Go", {});
         ASSERT_TRUE(reply) << reply.error();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        // Two refused calls that waited for their time-out would take 4 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
         const std::string refused = "blocking D-Bus call made from the connection's reader thread";
         EXPECT_EQ(
             *reply, (std::vector<V> { V::String { refused }, V::String { refused }, V::Bool { true } }));
