@@ -178,8 +178,10 @@ public:
     }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
 
-    // The process's visible top-level window, once it has one.
-    std::optional<std::string> window() const
+    // The process's visible top-level window, once it has one. On a display that several test
+    // processes share under load, mapping can lag the mount by many seconds; `last_search` keeps
+    // what the search found last, for the failure message.
+    std::optional<std::string> window(std::string* last_search = nullptr) const
     {
         std::optional<std::string> found;
         wait_until(
@@ -187,11 +189,13 @@ public:
                 ToolResult r
                     = run_tool({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_pid) });
                 std::string id = trimmed(r.out);
+                if (last_search)
+                    *last_search = "status " + std::to_string(r.status) + ": \"" + id + "\"";
                 if (r.status == 0 && !id.empty() && id.find('\n') == std::string::npos)
                     found = id;
                 return found.has_value();
             },
-            10s);
+            30s);
         return found;
     }
 
@@ -253,8 +257,9 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(wait_until([&] { return app.logged("lifecycle: DidLaunch"); }, 20s)) << app.log();
 
-    std::optional<std::string> window = app.window();
-    ASSERT_TRUE(window) << app.log();
+    std::string last_search;
+    std::optional<std::string> window = app.window(&last_search);
+    ASSERT_TRUE(window) << "xdotool search gave " << last_search << "\n" << app.log();
     EXPECT_EQ(trimmed(run_tool({ "xdotool", "getwindowname", *window }).out), c.title);
     std::string geometry = run_tool({ "xdotool", "getwindowgeometry", *window }).out;
     // The content is the size asked for; the header bar and the window's frame come around it. A
