@@ -164,6 +164,9 @@ namespace {
         auto offset = zub::reactive::Signal<pieces::ScrollOffset>::create(pieces::ScrollOffset {});
         auto phase = zub::reactive::Signal<pieces::ScrollPhase>::create(pieces::ScrollPhase::Idle);
         auto writes = std::make_shared<int>(0);
+        // Every phase the piece writes, in order: sampling the signal instead would race the short
+        // delay after which the piece goes idle, on a loaded machine.
+        auto phases = std::make_shared<std::vector<pieces::ScrollPhase>>();
         NodeId top = zub::reactive::with_scope(scope, [&] {
             std::vector<pieces::BoxedPiece> lines;
             for (int i = 0; i < 60; ++i)
@@ -176,7 +179,11 @@ namespace {
                                 ++*writes;
                                 offset.set(at);
                             } })
-                        .phase(pieces::Binding<pieces::ScrollPhase>::from_signal(phase))),
+                        .phase(pieces::Binding<pieces::ScrollPhase> { [phase] { return phase.get(); },
+                            [phase, phases](pieces::ScrollPhase now) {
+                                phases->push_back(now);
+                                phase.set(now);
+                            } })),
                 root());
         });
         zub::core::with_tree_flush_layout();
@@ -186,6 +193,7 @@ namespace {
         ASSERT_TRUE(wait_until([&] { return gtk_adjustment_get_upper(vertical) > 500.0; }));
         run_pending();
         *writes = 0;
+        phases->clear();
 
         // Two moves within one frame make one report with the last position.
         gtk_adjustment_set_value(vertical, 50.0);
@@ -195,8 +203,10 @@ namespace {
         EXPECT_EQ(*writes, 1);
         EXPECT_EQ(offset.get_untracked().x, 0.0);
         // GTK reports no phases, so the piece follows the offsets: dragging now, idle soon after.
-        EXPECT_EQ(phase.get_untracked(), pieces::ScrollPhase::Dragging);
+        ASSERT_FALSE(phases->empty());
+        EXPECT_EQ(phases->front(), pieces::ScrollPhase::Dragging);
         EXPECT_TRUE(wait_until([&] { return phase.get_untracked() == pieces::ScrollPhase::Idle; }));
+        EXPECT_EQ(*phases, (std::vector { pieces::ScrollPhase::Dragging, pieces::ScrollPhase::Idle }));
         zub::reactive::Scope::dispose(scope);
     }
 
