@@ -1,0 +1,375 @@
+#include <array>
+#include <functional>
+
+#include "model_runtime.hpp"
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/panic.hpp>
+#include <zub/reactive/runtime.hpp>
+#include <zub/reactive/scope.hpp>
+
+namespace zub::model {
+
+using detail::EntryRef;
+using detail::ModelRuntime;
+using detail::NO_ENTRY;
+using detail::ObserverEntry;
+using detail::ObserverTable;
+using detail::PathSlot;
+using detail::PathTables;
+using detail::runtime;
+using detail::runtime_if_alive;
+using detail::SmallList;
+
+namespace {
+
+    // Frees an unpinned node without children or readers, then walks up while parents become free.
+    void collect_path_node(PathTables& tables, PathNode node)
+    {
+        for (;;) {
+            if (node.index >= tables.arena.size())
+                return;
+            PathSlot& slot = tables.arena[node.index];
+            if (!slot.occupied || slot.generation != node.generation || slot.pinned || slot.child_count != 0
+                || slot.reader_count != 0)
+                return;
+            tables.index.erase(slot.address);
+            slot.occupied = false;
+            slot.generation += 1;
+            slot.self_entry = NO_ENTRY;
+            slot.child_entries = NO_ENTRY;
+            tables.free_list.push_back(node.index);
+            PathNode parent = slot.address.node;
+            if (parent == PathNode::root() || !tables.is_live(parent))
+                return;
+            PathSlot& parent_slot = tables.arena[parent.index];
+            if (parent_slot.child_count == 0)
+                return;
+            parent_slot.child_count -= 1;
+            node = parent;
+        }
+    }
+
+    // Points the node named by `address`, if there is one, at its observer entry (or at none).
+    void link_self_entry(ModelRuntime& rt, PathAddress address, uint32_t entry)
+    {
+        auto tables = rt.paths.borrow_mut();
+        if (PathNode* node = tables->index.find(address); node && tables->is_live(*node))
+            tables->arena[node->index].self_entry = entry;
+    }
+
+    void untrack_entry(EntryRef ref, reactive::NodeKey observer);
+    void collect_retiring();
+
+    // Inside a drain or a batch, the thread's turn-end hook collects after the pass; otherwise the
+    // collection runs at once.
+    void schedule_collection(ModelRuntime& rt)
+    {
+        bool busy;
+        {
+            reactive::Borrow reactive_rt;
+            busy = reactive_rt->draining || reactive_rt->batch_depth != 0;
+        }
+        if (!rt.collection_hook) {
+            rt.collection_hook = true;
+            reactive::add_turn_end_hook([] {
+                if (ModelRuntime* live = runtime_if_alive(); live && !live->retiring.empty())
+                    collect_retiring();
+            });
+        }
+        if (!busy)
+            collect_retiring();
+    }
+
+    // The entry of `address`: under its node when that is live, else among the orphans.
+    uint32_t find_entry(const ObserverTable& table, const PathTables& tables, PathAddress address)
+    {
+        if (tables.is_live(address.node)) {
+            for (uint32_t at = tables.arena[address.node.index].child_entries; at != NO_ENTRY;
+                 at = table.entries[at].next_in_node)
+                if (table.entries[at].address.key == address.key)
+                    return at;
+            return NO_ENTRY;
+        }
+        const uint32_t* found = table.orphans.find(address);
+        return found ? *found : NO_ENTRY;
+    }
+
+    // Takes a collected entry out of its node's chain (or the orphans).
+    void unlink_entry(ObserverTable& table, PathTables& tables, uint32_t index)
+    {
+        ObserverEntry& entry = table.entries[index];
+        if (entry.orphan) {
+            table.orphans.erase(entry.address);
+            return;
+        }
+        if (!tables.is_live(entry.address.node))
+            return;
+        uint32_t* link = &tables.arena[entry.address.node.index].child_entries;
+        while (*link != NO_ENTRY && *link != index)
+            link = &table.entries[*link].next_in_node;
+        if (*link == index)
+            *link = entry.next_in_node;
+    }
+
+    void untrack_entry(EntryRef ref, reactive::NodeKey observer)
+    {
+        ModelRuntime* rt = runtime_if_alive();
+        if (!rt)
+            return;
+        {
+            auto table = rt->observers.borrow_mut();
+            ObserverEntry* entry = table->get(ref);
+            if (!entry)
+                return;
+            for (auto it = entry->observers.begin(); it != entry->observers.end(); ++it) {
+                if (*it == observer) {
+                    entry->observers.erase(it);
+                    break;
+                }
+            }
+            if (!entry->observers.empty() || entry->retiring)
+                return;
+            // A reader that runs again reads again within the same pass: its entry, trigger and
+            // node stay for it, and only what nobody read again is collected.
+            entry->retiring = true;
+            rt->retiring.push_back(ref);
+        }
+        schedule_collection(*rt);
+    }
+
+    // Removes the retiring entries that no observer came back to: their scopes (and triggers) are
+    // disposed and their nodes lose a reader, which may free them.
+    void collect_retiring()
+    {
+        ModelRuntime* rt = runtime_if_alive();
+        if (!rt)
+            return;
+        std::vector<EntryRef> refs = std::move(rt->retiring);
+        rt->retiring.clear();
+        for (EntryRef ref : refs) {
+            reactive::ScopeKey scope;
+            PathAddress address;
+            bool orphan;
+            {
+                auto table = rt->observers.borrow_mut();
+                ObserverEntry* entry = table->get(ref);
+                if (!entry)
+                    continue;
+                entry->retiring = false;
+                if (!entry->observers.empty())
+                    continue;
+                scope = entry->scope;
+                address = entry->address;
+                orphan = entry->orphan;
+                auto tables = rt->paths.borrow_mut();
+                unlink_entry(*table, *tables, ref.index);
+                entry->occupied = false;
+                entry->generation += 1;
+                entry->trigger = {};
+                entry->next_in_node = NO_ENTRY;
+                table->free.push_back(ref.index);
+                table->live -= 1;
+            }
+            link_self_entry(*rt, address, NO_ENTRY);
+            reactive::Scope::dispose(scope); // takes the trigger with it
+            if (address.node == PathNode::root() || orphan)
+                continue;
+            auto tables = rt->paths.borrow_mut();
+            if (tables->is_live(address.node)) {
+                PathSlot& slot = tables->arena[address.node.index];
+                if (slot.reader_count > 0)
+                    slot.reader_count -= 1;
+            }
+            collect_path_node(*tables, address.node);
+        }
+    }
+
+}
+
+PathNode path_node(PathAddress address)
+{
+    ModelRuntime& rt = runtime();
+    PathNode node;
+    {
+        auto tables = rt.paths.borrow_mut();
+        if (PathNode* found = tables->index.find(address))
+            return *found;
+        uint32_t index;
+        if (!tables->free_list.empty()) {
+            index = tables->free_list.back();
+            tables->free_list.pop_back();
+        } else {
+            if (tables->arena.size() >= 0xFFFFFFFFu)
+                zub::panic("zub-model: path tree is full");
+            index = uint32_t(tables->arena.size());
+            tables->arena.emplace_back();
+        }
+        PathSlot& slot = tables->arena[index];
+        slot.address = address;
+        slot.occupied = true;
+        slot.pinned = false;
+        slot.child_count = 0;
+        slot.reader_count = 0;
+        slot.self_entry = NO_ENTRY;
+        slot.child_entries = NO_ENTRY;
+        node = PathNode { index, slot.generation };
+        tables->index.try_emplace(address, node);
+        if (address.node != PathNode::root() && tables->is_live(address.node))
+            tables->arena[address.node.index].child_count += 1;
+    }
+    // Readers may have subscribed to the address before its node existed.
+    uint32_t entry;
+    {
+        auto table = rt.observers.borrow();
+        auto tables = rt.paths.borrow();
+        entry = find_entry(*table, *tables, address);
+    }
+    if (entry != NO_ENTRY)
+        rt.paths.borrow_mut()->arena[node.index].self_entry = entry;
+    return node;
+}
+
+std::optional<PathNode> lookup_path_node(PathAddress address)
+{
+    auto tables = runtime().paths.borrow();
+    const PathNode* found = tables->index.find(address);
+    if (!found || !tables->is_live(*found))
+        return std::nullopt;
+    return *found;
+}
+
+bool path_node_is_live(PathNode node)
+{
+    if (node == PathNode::root())
+        return true;
+    return runtime().paths.borrow()->is_live(node);
+}
+
+PathAddress path_node_payload(PathNode node)
+{
+    auto tables = runtime().paths.borrow();
+    if (node == PathNode::root() || !tables->is_live(node))
+        return {};
+    return tables->arena[node.index].address;
+}
+
+void pin_path_node(uint32_t index)
+{
+    auto tables = runtime().paths.borrow_mut();
+    if (index < tables->arena.size())
+        tables->arena[index].pinned = true;
+}
+
+size_t live_path_count()
+{
+    auto tables = runtime().paths.borrow();
+    return tables->arena.size() - tables->free_list.size() - 1;
+}
+
+size_t observed_path_count() { return runtime().observers.borrow()->live; }
+
+void track_path_read(PathAddress address)
+{
+    reactive::NodeKey observer = reactive::current_observer();
+    if (observer.version == 0)
+        return;
+    ModelRuntime& rt = runtime();
+    reactive::Trigger trigger;
+    EntryRef ref;
+    bool new_observer = false;
+    {
+        auto table = rt.observers.borrow_mut();
+        auto tables = rt.paths.borrow_mut();
+        uint32_t index = find_entry(*table, *tables, address);
+        if (index == NO_ENTRY) {
+            reactive::ScopeKey scope = reactive::Scope::new_child_of(reactive::root_scope());
+            reactive::Trigger made = reactive::with_scope(scope, [] { return reactive::Trigger::create(); });
+            if (!table->free.empty()) {
+                index = table->free.back();
+                table->free.pop_back();
+            } else {
+                index = uint32_t(table->entries.size());
+                table->entries.emplace_back();
+            }
+            ObserverEntry& entry = table->entries[index];
+            entry.address = address;
+            entry.observers.clear();
+            entry.trigger = made;
+            entry.scope = scope;
+            entry.occupied = true;
+            entry.retiring = false;
+            table->live += 1;
+            if (tables->is_live(address.node)) {
+                PathSlot& parent = tables->arena[address.node.index];
+                entry.orphan = false;
+                entry.next_in_node = parent.child_entries;
+                parent.child_entries = index;
+                if (address.node != PathNode::root())
+                    parent.reader_count += 1;
+            } else {
+                entry.orphan = true;
+                entry.next_in_node = NO_ENTRY;
+                table->orphans.try_emplace(address, index);
+            }
+            if (PathNode* own = tables->index.find(address); own && tables->is_live(*own))
+                tables->arena[own->index].self_entry = index;
+        }
+        ObserverEntry& entry = table->entries[index];
+        bool seen = false;
+        for (reactive::NodeKey existing : entry.observers)
+            seen = seen || existing == observer;
+        if (!seen) {
+            entry.observers.push_back(observer);
+            new_observer = true;
+        }
+        trigger = entry.trigger;
+        ref = EntryRef { index, entry.generation };
+    }
+    reactive::Borrow reactive_rt;
+    if (new_observer)
+        if (reactive::ReactiveNode* node = reactive_rt->node(observer))
+            node->cleanups.push_back([ref, observer] { untrack_entry(ref, observer); });
+    reactive_rt->track_read(trigger.key());
+}
+
+void untrack_path(PathAddress address, reactive::NodeKey observer)
+{
+    ModelRuntime* rt = runtime_if_alive();
+    if (!rt)
+        return;
+    std::optional<EntryRef> ref;
+    {
+        auto table = rt->observers.borrow();
+        auto tables = rt->paths.borrow();
+        uint32_t index = find_entry(*table, *tables, address);
+        if (index != NO_ENTRY)
+            ref = EntryRef { index, table->entries[index].generation };
+    }
+    if (ref)
+        untrack_entry(*ref, observer);
+}
+
+void notify_path_changed(PathAddress address)
+{
+    ModelRuntime& rt = runtime();
+    SmallList<reactive::Trigger, 6> triggers;
+    {
+        auto table = rt.observers.borrow();
+        if (table->live == 0)
+            return;
+        auto tables = rt.paths.borrow();
+        if (uint32_t found = find_entry(*table, *tables, address); found != NO_ENTRY)
+            triggers.push_back(table->entries[found].trigger);
+        // Then the node's own address and those of its ancestors, nearest first.
+        for (PathNode node = address.node; node != PathNode::root() && tables->is_live(node);) {
+            const PathSlot& slot = tables->arena[node.index];
+            if (slot.self_entry != NO_ENTRY)
+                triggers.push_back(table->entries[slot.self_entry].trigger);
+            node = slot.address.node;
+        }
+    }
+    for (size_t i = 0; i < triggers.size(); ++i)
+        triggers[i].notify();
+}
+
+}

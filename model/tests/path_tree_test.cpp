@@ -1,0 +1,299 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model_test_support.hpp"
+#include <zub/model/record.hpp>
+#include <zub/model/runtime.hpp>
+#include <zub/reactive/runtime.hpp>
+#include <zub/reactive/signal.hpp>
+
+namespace zub::model {
+namespace {
+
+    using testing::ChangeLog;
+    using testing::on_fresh_thread;
+    using testing::panic_text;
+    using testing::Reader;
+
+    constexpr uint64_t STORE = 900;
+    const uint64_t TITLE = field_key("title");
+
+    TEST(PathTree, AFreshThreadHasOnlyTheRoot)
+    {
+        on_fresh_thread([] {
+            EXPECT_EQ(live_path_count(), 0u);
+            EXPECT_EQ(observed_path_count(), 0u);
+            EXPECT_TRUE(path_node_is_live(PathNode::root()));
+            EXPECT_EQ(path_node_payload(PathNode::root()), PathAddress {});
+            EXPECT_FALSE(path_node_is_live(PathNode { 1, 0 })) << "outside the arena";
+            EXPECT_FALSE(lookup_path_node(PathAddress { PathNode::root(), 7 }).has_value());
+        });
+    }
+
+    TEST(PathTree, ANodeIsMadeOnceAndLookupsMakeNothing)
+    {
+        on_fresh_thread([] {
+            PathNode first = path_node(PathAddress { PathNode::root(), 7 });
+            EXPECT_EQ(live_path_count(), 1u);
+            EXPECT_EQ(path_node(PathAddress { PathNode::root(), 7 }), first);
+            EXPECT_EQ(live_path_count(), 1u);
+            EXPECT_EQ(lookup_path_node(PathAddress { PathNode::root(), 7 }), first);
+            EXPECT_FALSE(lookup_path_node(PathAddress { first, 1 }).has_value());
+            EXPECT_EQ(live_path_count(), 1u);
+            EXPECT_EQ(path_node_payload(first), (PathAddress { PathNode::root(), 7 }));
+        });
+    }
+
+    TEST(PathTree, AReaderSubscribesOnceAndReadsOutsideComputationsAreNotTracked)
+    {
+        on_fresh_thread([] {
+            PathNode store = path_node(PathAddress { PathNode::root(), STORE });
+            PathNode record = path_node(PathAddress { store, 1 });
+            track_path_read(PathAddress { record, TITLE });
+            EXPECT_EQ(observed_path_count(), 0u) << "no computation is running";
+
+            auto reads = reactive::Signal<int>::create(2);
+            Reader reader([&] {
+                for (int i = 0; i < reads.get(); ++i)
+                    track_path_read(PathAddress { record, TITLE });
+            });
+            EXPECT_EQ(observed_path_count(), 1u) << "two reads, one entry";
+            notify_path_changed(PathAddress { record, TITLE });
+            reactive::drain_effects();
+            EXPECT_EQ(reader.runs(), 2);
+            EXPECT_EQ(observed_path_count(), 1u) << "the re-run dropped its subscription and made it again";
+
+            reads.set(0);
+            reactive::drain_effects();
+            EXPECT_EQ(observed_path_count(), 0u) << "one cleanup was registered and it ran";
+            notify_path_changed(PathAddress { record, TITLE });
+            reactive::drain_effects();
+            EXPECT_EQ(reader.runs(), 3) << "no longer subscribed";
+        });
+    }
+
+    TEST(PathTree, AFreedRecordNodeIsReusedWithTheNextGenerationAndTheOldHandleIsDead)
+    {
+        on_fresh_thread([] {
+            PathNode store = path_node(PathAddress { PathNode::root(), STORE });
+            pin_path_node(store.index);
+            PathNode record = path_node(PathAddress { store, 5 });
+            auto reading = reactive::Signal<bool>::create(true);
+            Reader reader([&] {
+                if (reading.get())
+                    track_path_read(PathAddress { record, TITLE });
+            });
+            EXPECT_EQ(live_path_count(), 2u);
+
+            reading.set(false);
+            reactive::drain_effects();
+            EXPECT_EQ(observed_path_count(), 0u);
+            EXPECT_FALSE(path_node_is_live(record)) << "no children, no readers, not pinned: freed";
+            EXPECT_EQ(path_node_payload(record), PathAddress {});
+            EXPECT_TRUE(path_node_is_live(store)) << "a store node is pinned";
+            EXPECT_EQ(live_path_count(), 1u);
+
+            PathNode next = path_node(PathAddress { store, 6 });
+            EXPECT_EQ(next.index, record.index) << "the freed slot is reused";
+            EXPECT_EQ(next.generation, 1u);
+            EXPECT_FALSE(path_node_is_live(record));
+            EXPECT_EQ(lookup_path_node(PathAddress { store, 5 }), std::nullopt);
+        });
+    }
+
+    TEST(PathTree, AStoreNodeOutlivesItsLastReaderAndParentsAreFreedWithTheirLastChild)
+    {
+        on_fresh_thread([] {
+            PathNode store = path_node(PathAddress { PathNode::root(), STORE });
+            pin_path_node(store.index);
+            PathNode record = path_node(PathAddress { store, 1 });
+            PathNode field = path_node(PathAddress { record, TITLE });
+            auto reading = reactive::Signal<bool>::create(true);
+            Reader reader([&] {
+                if (reading.get()) {
+                    track_path_read(PathAddress { field, 0 });
+                    track_path_read(PathAddress { store, Key::all_ones().word() });
+                }
+            });
+            reading.set(false);
+            reactive::drain_effects();
+            EXPECT_FALSE(path_node_is_live(field));
+            EXPECT_FALSE(path_node_is_live(record)) << "freed with its last child";
+            EXPECT_TRUE(path_node_is_live(store));
+            EXPECT_EQ(live_path_count(), 1u);
+        });
+    }
+
+    TEST(PathTree, AWriteWakesTheFieldRecordAndStoreReadersButNotASiblingRecord)
+    {
+        on_fresh_thread([] {
+            PathNode store = path_node(PathAddress { PathNode::root(), STORE });
+            PathNode record = path_node(PathAddress { store, 1 });
+            PathNode sibling = path_node(PathAddress { store, 2 });
+            Reader field_reader([&] { track_path_read(PathAddress { record, TITLE }); });
+            Reader record_reader([&] { track_path_read(PathAddress { store, 1 }); });
+            Reader store_reader([&] { track_path_read(PathAddress { PathNode::root(), STORE }); });
+            Reader sibling_reader([&] { track_path_read(PathAddress { sibling, TITLE }); });
+            Reader sibling_record([&] { track_path_read(PathAddress { store, 2 }); });
+
+            notify_path_changed(PathAddress { record, TITLE });
+            EXPECT_EQ(field_reader.runs(), 1) << "readers run at the drain, not inside the notification";
+            reactive::drain_effects();
+            EXPECT_EQ(field_reader.runs(), 2);
+            EXPECT_EQ(record_reader.runs(), 2);
+            EXPECT_EQ(store_reader.runs(), 2);
+            EXPECT_EQ(sibling_reader.runs(), 1);
+            EXPECT_EQ(sibling_record.runs(), 1);
+
+            notify_path_changed(PathAddress { store, 1 });
+            reactive::drain_effects();
+            EXPECT_EQ(field_reader.runs(), 2) << "notification goes up, never down";
+            EXPECT_EQ(record_reader.runs(), 3);
+            EXPECT_EQ(store_reader.runs(), 3);
+        });
+    }
+
+    TEST(PathTree, ListenersSeeAChangeBeforeAnyReaderIsDirty)
+    {
+        on_fresh_thread([] {
+            PathNode store = path_node(PathAddress { PathNode::root(), STORE });
+            pin_path_node(store.index);
+            PathNode record = path_node(PathAddress { store, 3 });
+            // The record's node is freed and made again around each re-run: look it up every time.
+            reactive::NodeKey effect = reactive::Effect::create_in_phase(
+                [&] {
+                    track_path_read(PathAddress { path_node(PathAddress { store, 3 }), TITLE });
+                },
+                1);
+            int heard = 0;
+            uint64_t id = add_change_listener([&](const ChangeRecord& change) {
+                ++heard;
+                reactive::Borrow rt;
+                EXPECT_EQ(rt->node(effect)->state, reactive::NodeState::Clean) << change.label;
+                EXPECT_FALSE(rt->node(effect)->queued);
+            });
+            Key path[] = { Key(STORE), Key(3), Key(TITLE) };
+            auto woken = [&] {
+                reactive::Borrow rt;
+                return rt->node(effect)->state != reactive::NodeState::Clean;
+            };
+            emit_change(PathAddress { record, TITLE }, path, "title", {}, {}, ChangeKind::Updated);
+            EXPECT_TRUE(woken()) << "woken after the listeners";
+            reactive::drain_effects();
+            publish_changes(path, "title");
+            EXPECT_TRUE(woken());
+            EXPECT_EQ(heard, 2);
+            remove_change_listener(id);
+        });
+    }
+
+    TEST(PathTree, PublishingWakesTheDeepestExistingPlaceAndDescribesThePath)
+    {
+        on_fresh_thread([] {
+            PathNode store = path_node(PathAddress { PathNode::root(), STORE });
+            Reader record_reader([&] { track_path_read(PathAddress { store, 4 }); });
+            Reader store_reader([&] { track_path_read(PathAddress { PathNode::root(), STORE }); });
+            Key path[] = { Key(STORE), Key(4), Key(TITLE) };
+            publish_changes(path, "title");
+            EXPECT_FALSE(lookup_path_node(PathAddress { store, 4 }).has_value())
+                << "publishing makes no node";
+            reactive::drain_effects();
+            EXPECT_EQ(record_reader.runs(), 2) << "(store node, record) is the deepest existing place";
+            EXPECT_EQ(store_reader.runs(), 2);
+
+            {
+                ChangeLog log;
+                publish_changes(path, "title", ChangeKind::Moved);
+                ASSERT_EQ(log.size(), 1u);
+                EXPECT_EQ(testing::words(log[0].path), (std::vector<uint64_t> { STORE, 4, TITLE }));
+                EXPECT_EQ(log[0].label, "title");
+                EXPECT_EQ(log[0].kind, ChangeKind::Moved);
+                EXPECT_FALSE(log[0].before.has_value());
+                EXPECT_FALSE(log[0].transaction_label.has_value());
+                publish_changes({}, "nothing");
+                EXPECT_EQ(log.size(), 1u) << "an empty path does nothing";
+            }
+            EXPECT_FALSE(has_change_listeners());
+            remove_change_listener(123456); // never registered
+            EXPECT_FALSE(has_change_listeners());
+        });
+    }
+
+    TEST(PathTree, AListenerMayChangeTheListenersWhichCountsFromTheNextRecord)
+    {
+        on_fresh_thread([] {
+            std::vector<std::string> heard;
+            uint64_t late = 0;
+            uint64_t first = add_change_listener([&](const ChangeRecord& change) {
+                heard.push_back(std::string("first ") + std::string(change.label));
+                if (late == 0)
+                    late = add_change_listener([&](const ChangeRecord& next) {
+                        heard.push_back(std::string("late ") + std::string(next.label));
+                    });
+            });
+            Key path[] = { Key(STORE) };
+            publish_changes(path, "one");
+            publish_changes(path, "two");
+            remove_change_listener(first);
+            publish_changes(path, "three");
+            remove_change_listener(late);
+            EXPECT_EQ(
+                heard, (std::vector<std::string> { "first one", "first two", "late two", "late three" }));
+        });
+    }
+
+    TEST(PathTree, TransactionLabelsNestAndComeBackAlsoOnUnwind)
+    {
+        on_fresh_thread([] {
+            EXPECT_EQ(current_transaction_label(), std::nullopt);
+            with_transaction_label("undo", [] {
+                EXPECT_EQ(current_transaction_label(), "undo");
+                with_transaction_label(
+                    "worker-read", [] { EXPECT_EQ(current_transaction_label(), "worker-read"); });
+                EXPECT_EQ(current_transaction_label(), "undo");
+                EXPECT_THROW(with_transaction_label("database", [] { throw std::runtime_error("failed"); }),
+                    std::runtime_error);
+                EXPECT_EQ(current_transaction_label(), "undo");
+            });
+            EXPECT_EQ(current_transaction_label(), std::nullopt);
+        });
+    }
+
+    TEST(PathTree, ChangeRecordsCarryTheLabelTheyWereMadeUnder)
+    {
+        on_fresh_thread([] {
+            ChangeLog log;
+            Key path[] = { Key(STORE), Key(1) };
+            with_transaction_label("worker-read", [&] { publish_changes(path, "edit"); });
+            publish_changes(path, "edit");
+            ASSERT_EQ(log.size(), 2u);
+            EXPECT_EQ(log[0].transaction_label, "worker-read");
+            EXPECT_EQ(log[1].transaction_label, std::nullopt);
+        });
+    }
+
+    TEST(PathTree, ANestedUseOfTheEditTablePanicsAsAlreadyBorrowed)
+    {
+        on_fresh_thread([] {
+            FieldPath path { Key(STORE), Key(1), Key(TITLE) };
+            std::string text = panic_text([&] {
+                remember_field_edit(path, [&] {
+                    remember_field_edit(path, [] { return SharedValue(); });
+                    return SharedValue::of<std::string>("x");
+                });
+            });
+            EXPECT_EQ(text, "already borrowed");
+            EXPECT_FALSE(has_field_edit(path)) << "the outer insert never happened";
+            remember_field_edit(path, [] { return SharedValue::of<std::string>("start"); });
+            remember_field_edit(path, [] { return SharedValue::of<std::string>("later"); });
+            std::optional<SharedValue> start = take_field_edit(path);
+            ASSERT_TRUE(start.has_value());
+            EXPECT_EQ(*start->get<std::string>(), "start") << "the first start value is kept";
+            EXPECT_FALSE(take_field_edit(path).has_value());
+        });
+    }
+
+}
+}
