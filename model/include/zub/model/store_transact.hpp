@@ -1,0 +1,89 @@
+#pragma once
+
+// A store's labelled edits and field writes. Each changes the store under its write lock and only
+// after releasing it bumps the revision, hands the change records to the listeners and then wakes
+// the readers. Included by store.hpp.
+
+#include <zub/model/store.hpp>
+
+namespace zub::model {
+
+template <class R>
+template <class Edit>
+void Store<R>::transact(StaticText label, ChangeKind kind, Key key, Edit&& edit) const
+{
+    bool recording = in_transaction();
+    SharedValue before;
+    SharedValue after;
+    {
+        WriteGuard guard(*m_state);
+        StoreData<R>& data = m_state->data;
+        std::optional<size_t> position_before;
+        if (recording) {
+            position_before = data.scan(key);
+            if (kind == ChangeKind::Removed)
+                if (std::optional<size_t> at = data.find(key))
+                    before = SharedValue::of<R>(data.records[*at]);
+        }
+        std::forward<Edit>(edit)(data);
+        data.rebuild_index();
+        if (recording) {
+            std::optional<size_t> position_now = data.scan(key);
+            auto position
+                = [](std::optional<size_t> at) { return at ? SharedValue::of<size_t>(*at) : SharedValue(); };
+            switch (kind) {
+            case ChangeKind::Created:
+                if (std::optional<size_t> at = data.find(key))
+                    after = SharedValue::of<R>(data.records[*at]);
+                before = position(position_now);
+                break;
+            case ChangeKind::Removed:
+                after = position(position_before);
+                break;
+            case ChangeKind::Moved:
+                before = position(position_before);
+                after = position(position_now);
+                break;
+            case ChangeKind::Updated:
+                break;
+            }
+        }
+    }
+    m_state->revision.fetch_add(1);
+    emit_record_changes(label, kind, key, std::move(before), std::move(after));
+}
+
+template <class R>
+template <class T>
+bool Store<R>::write_field(
+    const FieldRef<R, T>& field, T value, bool recording, SharedValue& before, SharedValue& after) const
+{
+    WriteGuard guard(*m_state);
+    StoreData<R>& data = m_state->data;
+    std::optional<size_t> at = data.find(field.record_key);
+    if (!at)
+        return false;
+    T& stored = field.access.write(data.records[*at]);
+    if (recording)
+        before = SharedValue::of<T>(stored);
+    stored = std::move(value); // no comparison with the old value
+    if (recording)
+        after = SharedValue::of<T>(stored);
+    return true;
+}
+
+template <class R> template <class T> void Store<R>::set_field(const FieldRef<R, T>& field, T value) const
+{
+    bool silent = silent_write_active();
+    bool recording = in_transaction() && !silent;
+    SharedValue before;
+    SharedValue after;
+    if (!write_field(field, std::move(value), recording, before, after))
+        return;
+    m_state->revision.fetch_add(1);
+    PathAddress target { live_record_node(field), field.field_key };
+    Key path[] = { m_collection, field.record_key, Key(field.field_key) };
+    emit_change(target, path, field.name, std::move(before), std::move(after), ChangeKind::Updated);
+}
+
+}
