@@ -412,13 +412,19 @@ public:
         }
     }
 
-    // ---- labelled edits (store_transact.hpp) ----
+    // ---- labelled edits (store_transact.hpp, store_replay.hpp) ----
 
     // Runs `edit` on the locked content as one change of `kind` about `key`, then emits the record
     // change and the collection change.
     template <class Edit> void transact(StaticText label, ChangeKind kind, Key key, Edit&& edit) const;
     // Writes one field through the handle and emits one field change; an absent record: nothing.
     template <class T> void set_field(const FieldRef<R, T>& field, T value) const;
+
+    // The four replay handlers an undo history calls.
+    bool apply_field(Key key, StaticText name, const SharedValue& value) const;
+    bool restore_at(Key key, const SharedValue& value, std::optional<size_t> position) const;
+    bool remove_record(Key key) const;
+    bool move_record(Key key, size_t target) const;
 
 private:
     Store(StoreState<R>* state, PathNode node, Key collection)
@@ -513,4 +519,5 @@ FieldRef<R, T> RecordRef<R>::field(StaticText name, FieldAccess<R, T> access) co
 
 }
 
+#include <zub/model/store_replay.hpp>
 #include <zub/model/store_transact.hpp>
