@@ -412,7 +412,7 @@ public:
         }
     }
 
-    // ---- labelled edits (store_transact.hpp, store_replay.hpp) ----
+    // ---- labelled edits (store_transact.hpp, store_replay.hpp, store_load.hpp) ----
 
     // Runs `edit` on the locked content as one change of `kind` about `key`, then emits the record
     // change and the collection change.
@@ -425,6 +425,11 @@ public:
     bool restore_at(Key key, const SharedValue& value, std::optional<size_t> position) const;
     bool remove_record(Key key) const;
     bool move_record(Key key, size_t target) const;
+
+    // Brings the store in line with records loaded from a persisted collection, under `label` as the
+    // transaction label; `changed` is set when anything was inserted, rewritten or removed.
+    void load_from_container(StaticText label, std::vector<R> loaded, std::vector<Key> previous_keys,
+        bool& changed, const std::unordered_set<Key>& loaded_keys) const;
 
 private:
     Store(StoreState<R>* state, PathNode node, Key collection)
@@ -519,5 +524,6 @@ FieldRef<R, T> RecordRef<R>::field(StaticText name, FieldAccess<R, T> access) co
 
 }
 
+#include <zub/model/store_load.hpp>
 #include <zub/model/store_replay.hpp>
 #include <zub/model/store_transact.hpp>
