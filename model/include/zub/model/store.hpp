@@ -412,7 +412,7 @@ public:
         }
     }
 
-    // ---- labelled edits (store_transact.hpp, store_replay.hpp, store_load.hpp) ----
+    // ---- labelled edits (store_transact.hpp, store_replay.hpp, store_field_edit.hpp, store_load.hpp) ----
 
     // Runs `edit` on the locked content as one change of `kind` about `key`, then emits the record
     // change and the collection change.
@@ -425,6 +425,12 @@ public:
     bool restore_at(Key key, const SharedValue& value, std::optional<size_t> position) const;
     bool remove_record(Key key) const;
     bool move_record(Key key, size_t target) const;
+
+    // One keystroke of a text edit (silent), the end of the edit (one change record for the whole
+    // edit) and an abandoned edit.
+    void edit_field(const FieldRef<R, std::string>& field, std::string text) const;
+    void commit_field_edit(const FieldRef<R, std::string>& field, std::string text) const;
+    void discard_field_edit(const FieldRef<R, std::string>& field) const;
 
     // Brings the store in line with records loaded from a persisted collection, under `label` as the
     // transaction label; `changed` is set when anything was inserted, rewritten or removed.
@@ -524,6 +530,7 @@ FieldRef<R, T> RecordRef<R>::field(StaticText name, FieldAccess<R, T> access) co
 
 }
 
+#include <zub/model/store_field_edit.hpp>
 #include <zub/model/store_load.hpp>
 #include <zub/model/store_replay.hpp>
 #include <zub/model/store_transact.hpp>
