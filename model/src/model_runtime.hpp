@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "flat_map.hpp"
-#include <zub/core/borrow_cell.hpp>
+#include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/model/runtime.hpp>
 #include <zub/reactive/keys.hpp>
 #include <zub/reactive/trigger.hpp>

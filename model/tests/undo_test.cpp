@@ -6,10 +6,10 @@
 #include "model/task.hpp"
 #include "model/track.hpp"
 #include "model_test_support.hpp"
-#include <zub/core/core_state.hpp>
-#include <zub/core/dispatch.hpp>
-#include <zub/core/headless_tree.hpp>
-#include <zub/core/tree.hpp>
+#include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/dispatch.hpp>
+#include <zub/core/tree/tree.hpp>
 #include <zub/model/store.hpp>
 #include <zub/model/undo.hpp>
 #include <zub/model/undo_commands.hpp>

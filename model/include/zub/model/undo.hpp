@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <zub/core/borrow_cell.hpp>
+#include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/model/change.hpp>
 #include <zub/model/key.hpp>
 #include <zub/reactive/signal.hpp>

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include <zub/core/undo.hpp>
+#include <zub/core/menus/undo.hpp>
 #include <zub/model/undo.hpp>
 
 namespace zub::model {
