@@ -56,6 +56,8 @@ bool rsa_key_acceptable(const RsaPublicKey& key)
         return false;
     if (e.empty() || (e.back() & 1) == 0 || (e.size() == 1 && e[0] < 3))
         return false;
+    if (n_bits > RSA_SMALL_MODULUS_BITS && bit_length(e) > RSA_MAX_LARGE_KEY_EXPONENT_BITS)
+        return false;
     return BigUint::from_bytes_be(e) < BigUint::from_bytes_be(n);
 }
 

@@ -132,6 +132,14 @@ TEST(Rsa, WeakOrOversizedKeysAreRefused)
     EXPECT_TRUE(rsa_key_acceptable(f.pub));
     EXPECT_TRUE(rsa_key_acceptable({ f.pub.n, { 3 } }));
     EXPECT_TRUE(rsa_key_acceptable({ Bytes(1024, 0xff), { 1, 0, 1 } })); // 8192 bits
+
+    // Long exponents are kept for moduli up to 3072 bits; above, 64 bits at most.
+    Bytes long_exponent(9, 0xff); // 72 bits
+    Bytes top_exponent(8, 0xff); // 64 bits
+    EXPECT_TRUE(rsa_key_acceptable({ Bytes(384, 0xff), long_exponent }));
+    EXPECT_FALSE(rsa_key_acceptable({ Bytes(385, 0xff), long_exponent }));
+    EXPECT_TRUE(rsa_key_acceptable({ Bytes(1024, 0xff), top_exponent }));
+    EXPECT_FALSE(rsa_key_acceptable({ Bytes(1024, 0xff), Bytes(1023, 0xff) }));
 }
 
 TEST(Rsa, AHugeModulusIsRefusedWithoutArithmetic)
