@@ -11,6 +11,7 @@ namespace {
     u64 sub4(u64* out, const u64* a, const u64* b)
     {
         u64 borrow = 0;
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
             u128 d = u128(a[i]) - b[i] - borrow;
             out[i] = u64(d);
@@ -22,6 +23,7 @@ namespace {
     u64 add4(u64* out, const u64* a, const u64* b)
     {
         u64 carry = 0;
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
             u128 s = u128(a[i]) + b[i] + carry;
             out[i] = u64(s);
@@ -76,8 +78,10 @@ Fe Montgomery::mul(const Fe& a, const Fe& b) const
     // Coarsely integrated operand scanning: one limb of a times b, then one limb of reduction.
     u64 t[6] = {};
     const u64* m = m_modulus.v;
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         u64 carry = 0;
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             u128 uv = u128(a.v[i]) * b.v[j] + t[j] + carry;
             t[j] = u64(uv);
@@ -90,6 +94,7 @@ Fe Montgomery::mul(const Fe& a, const Fe& b) const
         u64 q = t[0] * m_inverse;
         u128 uv = u128(q) * m[0] + t[0];
         carry = u64(uv >> 64);
+#pragma GCC unroll 3
         for (int j = 1; j < 4; ++j) {
             uv = u128(q) * m[j] + t[j] + carry;
             t[j - 1] = u64(uv);

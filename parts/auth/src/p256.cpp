@@ -4,6 +4,8 @@
 
 #include "field256.hpp"
 
+#include <algorithm>
+
 namespace zub::auth {
 
 namespace {
@@ -70,6 +72,23 @@ namespace {
             accumulator = double_in(f, accumulator);
             if (k.bit(i))
                 accumulator = add_in(f, accumulator, point);
+        }
+        return accumulator;
+    }
+
+    // a·P + b·Q in one pass of doublings (Shamir's trick), adding P, Q or P + Q per bit.
+    template <class F>
+    Point<F> joint_multiply_in(
+        const F& f, const BigUint& a, const Point<F>& p, const BigUint& b, const Point<F>& q)
+    {
+        const Point<F> both = add_in(f, p, q);
+        Point<F> accumulator = infinity_in(f);
+        for (size_t i = std::max(a.bit_length(), b.bit_length()); i-- > 0;) {
+            accumulator = double_in(f, accumulator);
+            bool in_a = a.bit(i);
+            bool in_b = b.bit(i);
+            if (in_a || in_b)
+                accumulator = add_in(f, accumulator, in_a && in_b ? both : in_a ? p : q);
         }
         return accumulator;
     }
@@ -210,7 +229,7 @@ bool ecdsa_p256_verify(const Curve& curve, const BigUint& qx, const BigUint& qy,
     auto sum = in_field(curve, [&](const auto& f) {
         auto g = enter(f, JacobianPoint::generator(curve), curve.p);
         auto q = enter(f, JacobianPoint::from_affine(qx, qy), curve.p);
-        return affine_in(f, add_in(f, multiply_in(f, u1, g), multiply_in(f, u2, q)));
+        return affine_in(f, joint_multiply_in(f, u1, g, u2, q));
     });
     if (!sum)
         return false;
