@@ -1,6 +1,7 @@
 #include "sha256_blocks.hpp"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -71,10 +72,15 @@ void sha256_blocks_portable(std::uint32_t* state, const std::uint8_t* blocks, si
 
 #if defined(__x86_64__)
 
+// Asked of CPUID itself: clang's __builtin_cpu_supports knows no "sha".
 bool sha256_cpu_supported()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_SSE4_1))
+        return false;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+        return false;
+    return (ebx & bit_SHA) != 0;
 }
 
 // Four rounds per pair of sha256rnds2 instructions; the state lives as (A, B, E, F) and

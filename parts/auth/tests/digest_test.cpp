@@ -1,6 +1,11 @@
 #include "test_bytes.hpp"
 
+#include "sha256_blocks.hpp"
+
 #include <zub/auth/digest.hpp>
+
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -152,5 +157,43 @@ TEST(Sha256, LongInputsOnBothBlockFunctionsMatchOpenSsl)
     EXPECT_EQ(Bytes(fast.begin(), fast.end()), openssl_sha256(input));
     EXPECT_EQ(detail::sha256_portable(input), fast);
 }
+
+#if defined(__x86_64__)
+// The fast block function is chosen by CPUID; the kernel's flag list is a second opinion, so a
+// detection that never (or wrongly) says yes shows here rather than as a silent slowdown or a crash.
+TEST(Sha256, ExtensionsAreDetectedAsTheKernelReportsThem)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    if (!cpuinfo)
+        GTEST_SKIP() << "no /proc/cpuinfo";
+    std::string line;
+    bool found = false, listed = false;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("flags", 0) != 0)
+            continue;
+        found = true;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        std::string flag;
+        bool sha = false, sse41 = false;
+        while (words >> flag) {
+            sha = sha || flag == "sha_ni";
+            sse41 = sse41 || flag == "sse4_1";
+        }
+        listed = sha && sse41;
+        break;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(detail::sha256_cpu_supported(), listed);
+    if (listed) {
+        std::uint32_t a[8] = { 1, 2, 3, 4, 5, 6, 7, 8 }, b[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+        std::uint8_t block[128];
+        for (int i = 0; i < 128; ++i)
+            block[i] = std::uint8_t(i * 37 + 11);
+        detail::sha256_blocks_cpu(a, block, 2);
+        detail::sha256_blocks_portable(b, block, 2);
+        EXPECT_TRUE(std::equal(a, a + 8, b));
+    }
+}
+#endif
 
 }
