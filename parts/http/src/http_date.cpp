@@ -1,6 +1,8 @@
 #include <zub/http/http_date.hpp>
 
 #include <array>
+#include <cstdio>
+#include <ctime>
 #include <string_view>
 
 namespace zub::http {
@@ -128,6 +130,20 @@ std::optional<int64_t> parse_http_date(std::string_view text)
     if (auto value = parse_rfc850(text))
         return value;
     return parse_asctime(text);
+}
+
+std::string format_http_date(int64_t seconds)
+{
+    const time_t time = static_cast<time_t>(seconds);
+    tm parts {};
+    gmtime_r(&time, &parts);
+    // tm_wday counts from Sunday; the table starts on Monday.
+    const std::string_view day = SHORT_DAYS[static_cast<size_t>((parts.tm_wday + 6) % 7)];
+    char text[40];
+    std::snprintf(text, sizeof text, "%.3s, %02d %.3s %04d %02d:%02d:%02d GMT", day.data(), parts.tm_mday,
+        MONTHS[static_cast<size_t>(parts.tm_mon)].data(), parts.tm_year + 1900, parts.tm_hour, parts.tm_min,
+        parts.tm_sec);
+    return text;
 }
 
 }

@@ -60,4 +60,33 @@ std::string percent_decode(std::string_view text)
     return out;
 }
 
+std::vector<std::pair<std::string, std::string>> parse_form(std::string_view text)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    auto decode = [](std::string_view piece) {
+        std::string spaced(piece);
+        for (char& c : spaced) {
+            if (c == '+')
+                c = ' ';
+        }
+        return process::utf8::decode_lossy(percent_decode(spaced));
+    };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view piece = text.substr(start, end - start);
+        if (!piece.empty()) {
+            size_t equals = piece.find('=');
+            if (equals == std::string_view::npos)
+                pairs.emplace_back(decode(piece), std::string());
+            else
+                pairs.emplace_back(decode(piece.substr(0, equals)), decode(piece.substr(equals + 1)));
+        }
+        start = end + 1;
+    }
+    return pairs;
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Percent-encoding as the URL rules use it.
 namespace zub::http::url_encoding {
@@ -16,5 +18,9 @@ void append_encoded(std::string& out, std::string_view text, EncodeSet set);
 
 // The bytes with every "%" and two hexadecimal digits replaced by that byte; other "%" kept.
 std::string percent_decode(std::string_view text);
+
+// The pairs of an application/x-www-form-urlencoded text: split at "&" (empty pieces skipped), name
+// and value at the first "=", "+" read as a space, escapes decoded, ill-formed UTF-8 replaced.
+std::vector<std::pair<std::string, std::string>> parse_form(std::string_view text);
 
 }

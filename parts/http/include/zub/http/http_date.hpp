@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zub::http {
@@ -11,5 +12,8 @@ namespace zub::http {
 // from 70 in the 1900s, below 70 in the 2000s) or asctime ("Sun Nov  6 08:49:37 1994"). The
 // weekday must be a real weekday name but is not checked against the date.
 std::optional<int64_t> parse_http_date(std::string_view text);
+
+// The IMF-fixdate of seconds since the UNIX epoch: "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string format_http_date(int64_t seconds);
 
 }
