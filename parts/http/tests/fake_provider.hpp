@@ -6,6 +6,8 @@
 
 #include <zub/http/provider.hpp>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -81,9 +83,43 @@ struct FakeAttempt {
     void fail(HttpError error) { sink(event::Failed { std::move(error) }); }
 };
 
+// Every live FakeProvider, so that the attempts it keeps can be let go of when the tests end: an
+// attempt's sink holds its exchange, which holds the client and so the provider itself.
+struct FakeProviderRegistry {
+    std::mutex mutex;
+    std::vector<class FakeProvider*> providers;
+
+    static FakeProviderRegistry& instance()
+    {
+        static FakeProviderRegistry registry;
+        return registry;
+    }
+};
+
 class FakeProvider final : public HttpProvider {
 public:
-    FakeProvider() { caps = ProviderCapabilities::up_to(3); }
+    FakeProvider()
+    {
+        caps = ProviderCapabilities::up_to(3);
+        auto& registry = FakeProviderRegistry::instance();
+        std::lock_guard lock(registry.mutex);
+        registry.providers.push_back(this);
+    }
+    ~FakeProvider() override
+    {
+        auto& registry = FakeProviderRegistry::instance();
+        std::lock_guard lock(registry.mutex);
+        std::erase(registry.providers, this);
+    }
+
+    // Lets go of every recorded attempt (and with it the sinks and their exchanges).
+    std::vector<std::shared_ptr<FakeAttempt>> take_attempts()
+    {
+        std::lock_guard lock(m_mutex);
+        on_start = nullptr;
+        on_websocket = nullptr;
+        return std::move(m_attempts);
+    }
 
     NetworkConditions network_conditions() const override
     {
@@ -166,6 +202,28 @@ private:
 }
 
 namespace zub::http::testing {
+
+// Drops the attempts of every provider still alive once all tests ran, so that the leak checker
+// sees only real leaks.
+class ReleaseFakeAttempts final : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::vector<std::shared_ptr<FakeAttempt>> attempts;
+        {
+            auto& registry = FakeProviderRegistry::instance();
+            std::lock_guard lock(registry.mutex);
+            for (FakeProvider* provider : registry.providers) {
+                auto taken = provider->take_attempts();
+                attempts.insert(attempts.end(), taken.begin(), taken.end());
+            }
+        }
+        attempts.clear();
+    }
+};
+
+inline ::testing::Environment* const RELEASE_FAKE_ATTEMPTS
+    = ::testing::AddGlobalTestEnvironment(new ReleaseFakeAttempts);
 
 // A transport thread that answers grants with body chunks: `count` chunks of `size` bytes (chunk
 // n filled with 'a' + n % 26), then Done. It records the most unused credit it ever held.
