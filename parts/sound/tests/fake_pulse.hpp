@@ -33,8 +33,9 @@ class FakePulse {
 public:
     static FakePulse& get()
     {
-        static FakePulse instance;
-        return instance;
+        // Never destroyed: detached mixer threads may still call in while the process exits.
+        static FakePulse* instance = new FakePulse;
+        return *instance;
     }
 
     PulseSimpleApi api() const

@@ -15,8 +15,9 @@ class TestAssets {
 public:
     static TestAssets& get()
     {
-        static TestAssets instance;
-        return instance;
+        // Never destroyed: detached mixer threads may still call in while the process exits.
+        static TestAssets* instance = new TestAssets;
+        return *instance;
     }
     void put(const std::string& name, std::vector<uint8_t> bytes)
     {
