@@ -366,33 +366,52 @@ namespace test_server {
         }
     }
 
+    namespace {
+
+        std::string build_head(
+            uint16_t status, const Headers& headers, std::optional<uint64_t> content_length, bool keep_alive)
+        {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) + "\r\n";
+            head += "Date: " + format_http_date(std::chrono::duration_cast<std::chrono::seconds>(now).count())
+                + "\r\n";
+            head += "Server: zub-part-http test server\r\n";
+            for (const auto& [name, value] : headers)
+                head.append(name).append(": ").append(value).append("\r\n");
+            if (content_length)
+                head += "Content-Length: " + std::to_string(*content_length) + "\r\n";
+            else
+                head += "Transfer-Encoding: chunked\r\n";
+            if (!keep_alive)
+                head += "Connection: close\r\n";
+            head += "\r\n";
+            return head;
+        }
+
+        // Bodies up to this size leave in the same write as the head.
+        constexpr size_t SMALL_BODY = 65536;
+
+    }
+
     IoStatus write_head(Writer& writer, uint16_t status, const Headers& headers,
         std::optional<uint64_t> content_length, bool keep_alive)
     {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) + "\r\n";
-        head += "Date: " + format_http_date(std::chrono::duration_cast<std::chrono::seconds>(now).count())
-            + "\r\n";
-        head += "Server: zub-part-http test server\r\n";
-        for (const auto& [name, value] : headers)
-            head.append(name).append(": ").append(value).append("\r\n");
-        if (content_length)
-            head += "Content-Length: " + std::to_string(*content_length) + "\r\n";
-        else
-            head += "Transfer-Encoding: chunked\r\n";
-        if (!keep_alive)
-            head += "Connection: close\r\n";
-        head += "\r\n";
-        return writer.write(head);
+        return writer.write(build_head(status, headers, content_length, keep_alive));
     }
 
     IoStatus respond(Writer& writer, std::string_view method, uint16_t status, const Headers& headers,
         std::string_view body, bool keep_alive)
     {
-        if (auto written = write_head(writer, status, headers, body.size(), keep_alive); !written)
-            return written;
+        std::string head = build_head(status, headers, body.size(), keep_alive);
         if (method == "HEAD" || body.empty())
-            return {};
+            return writer.write(head);
+        // A small answer is one segment on the wire; a large body gets a write of its own.
+        if (body.size() <= SMALL_BODY) {
+            head.append(body);
+            return writer.write(head);
+        }
+        if (auto written = writer.write(head); !written)
+            return written;
         return writer.write(body);
     }
 

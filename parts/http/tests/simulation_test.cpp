@@ -502,10 +502,11 @@ TEST(NetworkSimulation, WebSockets)
                 return item;
             });
     };
-    auto open = [](Fixture& f, std::string url) {
+    auto open = [](Fixture& f, std::string url, Duration timeout = std::chrono::seconds(30)) {
         PreparedRequest request;
         request.method = "GET";
         request.url = std::move(url);
+        request.timeout = timeout;
         request.protocols = { "chat", "other" };
         return f.simulation->start_websocket(std::move(request), f.socket_sink());
     };
@@ -525,6 +526,20 @@ TEST(NetworkSimulation, WebSockets)
         auto socket = open(f, "ws://sim/none");
         f.clock->advance(1s);
         EXPECT_EQ(f.log(), (Log { "30 Failed simulated connection failure" }));
+        // A send before that opening finds no handler.
+        Fixture g;
+        auto early = open(g, "ws://sim/none");
+        EXPECT_EQ(send(*early, ws::Text { "x" }), "not supported on this platform");
+        EXPECT_EQ(g.log(), (Log { "0 Failed not supported on this platform" }));
+    }
+    {
+        // The opening comes after the deadline: Timeout.
+        Fixture f;
+        echo(f);
+        f.set([](SimulationConditions& c) { c.latency = 50ms; });
+        auto socket = open(f, "ws://sim/echo", 20ms);
+        f.clock->advance(1s);
+        EXPECT_EQ(f.log(), (Log { "50 Failed request timed out" }));
     }
     {
         Fixture f;

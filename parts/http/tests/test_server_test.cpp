@@ -223,6 +223,14 @@ TEST(TestServer, ByteResourceDigestsAgreeWithSha256sum)
     }
     // The digest is computed once per size.
     EXPECT_EQ(f.server.state()->digest_cache.size(), 4u);
+
+    // A paced download takes its time: 65536 bytes at 65536 B/s leave in four pieces, the last one
+    // after three quarters of a second.
+    const CommandResult paced = run_command("curl -sS --max-time 60 -o /dev/null -w '%{time_total}' '"
+        + f.server.url("bytes/65536?rate=65536") + "'");
+    const double seconds = std::stod(paced.output);
+    EXPECT_GE(seconds, 0.74) << paced.output;
+    EXPECT_LT(seconds, 3.0) << paced.output;
 }
 
 TEST(TestServer, RoutesOnOneKeepAliveConnection)
