@@ -1,3 +1,4 @@
+#include "step_samples.hpp"
 #include "step_support.hpp"
 
 #include <cmath>
@@ -34,79 +35,6 @@ TEST(StepVerbs, TableOrderAndLookup)
     EXPECT_TRUE(message.ends_with(", `expect_exit`, `size_class`, `resize`")) << message;
 }
 
-// One step per verb with every field given a value other than its default.
-const char* const FULL_STEPS[] = {
-    R"({"op":"id_catalog"})",
-    R"({"op":"id_mounted"})",
-    R"({"op":"wait_for","id":"a","timeout_secs":2.5})",
-    R"({"op":"wait_idle"})",
-    R"({"op":"memory_usage","fail_if_above":"1TiB"})",
-    R"({"op":"memory_watch","interval_ms":250})",
-    R"({"op":"scroll_to","id":"s","edge":"top","x":1.5,"y":-2})",
-    R"({"op":"tap","id":"t","if_present":true,"repeat":3,"at":[1,2],"modifiers":["shift","ctrl"]})",
-    R"({"op":"key","key":"Enter","id":"f","modifiers":["alt"],"phase":"up"})",
-    R"({"op":"press","id":"p","at":[0.5,0.25],"release":true})",
-    R"({"op":"long_press","id":"p","at":[1,1]})",
-    R"({"op":"double_tap","id":"p","at":[2,3]})",
-    R"({"op":"touches","id":"t","points":[[1,2],[3,4]],"phase":"moved"})",
-    R"({"op":"pointer","kind":"stylus"})",
-    R"({"op":"drop","id":"d","files":["/tmp/a b"],"text":"hi","at":[4,5],"phase":"enter"})",
-    R"({"op":"drag","id":"g","from":[0,0],"to":[10,-10],"steps":7,"modifiers":["shift"],"velocity":[100,0]})",
-    R"({"op":"hover","id":"h","at":[1,1],"leave":true})",
-    R"({"op":"pan","id":"p","by":[40,-3.5],"steps":2})",
-    R"({"op":"pinch","id":"p","scale":0.5,"steps":8})",
-    R"({"op":"rotate","id":"r","rotation":3.14159,"steps":3})",
-    R"({"op":"submit","id":"s"})",
-    R"({"op":"input","id":"i","text":"héllo","key":"greeting","args":{"n":2,"who":"you","deep":{"z":[1,null],"a":false}}})",
-    R"({"op":"set_value","id":"v","value":0.75})",
-    R"({"op":"toggle","id":"t","value":false})",
-    R"({"op":"activate","id":"l","index":4})",
-    R"({"op":"select","id":"s","index":-3,"if_present":true})",
-    R"({"op":"reorder","id":"l","from":1,"to":5})",
-    R"({"op":"undo"})",
-    R"({"op":"redo"})",
-    R"({"op":"expand","id":"t","row":"docs","expanded":false})",
-    R"({"op":"tree_move","id":"t","row":"a","parent":"b","index":2})",
-    R"({"op":"delete_row","id":"l","row":9})",
-    R"({"op":"swipe_row","id":"l","row":1,"edge":"leading","action":2,"label":"Archive","key":"archive"})",
-    R"({"op":"web_eval","id":"w","script":"1+1","contains":"2","text":"2","timeout_secs":9})",
-    R"({"op":"context_menu","id":"r","if_present":true,"item_id":"copy","item":"Copy","key":"c","path":["Edit"]})",
-    R"({"op":"menu","id":"m","item":"Open","key":"open","path":["File"]})",
-    R"({"op":"toolbar","item":"tb_search","text":"q","key":"k","args":{"a":1},"on":true,"index":1,"submit":true})",
-    R"({"op":"assert_visible","id":"a"})",
-    R"({"op":"assert_missing","id":"a"})",
-    R"({"op":"assert_hidden","id":"a"})",
-    R"({"op":"assert_text","id":"a","text":"t","key":"k","args":{"x":"y"},"timeout_secs":1})",
-    R"({"op":"assert_value","id":"a","value":{"k":[1,2.5,"s",true,-4]}})",
-    R"({"op":"assert_frame","id":"a","width":10,"height":20,"x":1,"y":2,"relative_to":"b","tolerance":0.5})",
-    R"({"op":"assert_displayed","id":"a","opacity":0.5,"tx":1,"ty":2,"width":3,"height":4,"background":"#ffffff","tolerance":0.1})",
-    R"({"op":"sample_pixel","id":"a","x":0.5,"y":0.5,"color":"#3584e4","tolerance":8})",
-    R"({"op":"assert_opened_url","url":"https://example.org/"})",
-    R"({"op":"assert_announced","text":"Saved"})",
-    R"({"op":"assert_native","id":"a","text":"t","number":2,"checked":true,"enabled":false,"visible":true})",
-    R"({"op":"assert_no_placeholders","allow":["zub.piece.camera"]})",
-    R"({"op":"close_window","window":"prefs"})",
-    R"({"op":"screenshot","name":"home","timeout_secs":3,"window":"main","in_process":false})",
-    R"({"op":"pause","secs":0.25})",
-    R"({"op":"deep_link","url":"vitrello://menus"})",
-    R"({"op":"open_url","url":"https://example.org"})",
-    R"({"op":"navigate","route":"menus"})",
-    R"({"op":"nav_back","native":true})",
-    R"({"op":"assert_route","route":"menus"})",
-    R"({"op":"dialog_mode","mode":"scripted"})",
-    R"({"op":"assert_not_presented"})",
-    R"({"op":"assert_presented","title":"Delete?"})",
-    R"({"op":"respond","button":2,"text":"yes","path":"/tmp/f","dismiss":true})",
-    R"({"op":"a11y_audit","id":"root"})",
-    R"({"op":"tests"})",
-    R"({"op":"run_tests","filter":["smoke*"],"shots":"always","timeout_secs":60,"case_timeout_secs":5})",
-    R"({"op":"focus","id":"f","focused":false})",
-    R"({"op":"assert_focused","id":"f","focused":true})",
-    R"({"op":"expect_exit","within":2})",
-    R"({"op":"size_class","width":"compact","height":"medium"})",
-    R"({"op":"resize","width":800,"height":600,"restore":true})",
-};
-
 TEST(StepEncoding, EveryVerbRoundTrips)
 {
     ASSERT_EQ(std::size(FULL_STEPS), Step::VERB_COUNT);
@@ -133,6 +61,18 @@ TEST(StepEncoding, EveryVerbRoundTrips)
         auto from_script = decode_step_from_value(Json::parse(FULL_STEPS[i]), StepDialect::Script);
         ASSERT_TRUE(from_script) << from_script.error();
         EXPECT_EQ(*from_script, *step) << VERBS[i];
+    }
+}
+
+TEST(StepEncoding, PositionalStepsRoundTrip)
+{
+    for (const char* sample : POSITIONAL_STEPS) {
+        auto step = decode_step(sample);
+        ASSERT_TRUE(step) << sample << ": " << step.error();
+        auto again = decode_step_from_value(step->serialize());
+        ASSERT_TRUE(again) << again.error();
+        EXPECT_EQ(*again, *step) << sample;
+        EXPECT_EQ(*decode_step_from_value(Json::parse(sample)), *step) << sample;
     }
 }
 
