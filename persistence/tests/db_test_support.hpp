@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <zub/persistence/driver.hpp>
+#include <zub/reactive/panic.hpp>
 
 extern char** environ;
 
@@ -127,6 +128,17 @@ private:
     std::string m_name;
     std::optional<std::string> m_old;
 };
+
+// The text of the panic `f` raises, or "" when it raises none.
+template <class F> std::string panic_text(F&& f)
+{
+    try {
+        std::forward<F>(f)();
+    } catch (const zub::Panic& panic) {
+        return panic.message();
+    }
+    return "";
+}
 
 inline std::unique_ptr<Driver> open_or_fail(DatabaseConfig config)
 {

@@ -49,6 +49,12 @@ public:
     }
     size_t len() const { return m_values.size(); }
     SqlValue get(size_t index) const { return value_at(m_values, index); }
+    // The value itself, without a copy; a shared Null past the end.
+    const SqlValue& at(size_t index) const
+    {
+        static const SqlValue null;
+        return index < m_values.size() ? m_values[index] : null;
+    }
     bool is_empty() const { return m_values.empty(); }
     std::span<const SqlValue> values() const { return m_values; }
 

@@ -1,0 +1,191 @@
+#include <zub/persistence/container.hpp>
+
+namespace zub::persistence {
+
+namespace {
+
+    constexpr size_t LOAD_CHUNK = 450;
+
+    // The first error of a sequence wins: a failed ROLLBACK never replaces the error behind it.
+    DbResult<void> rolled_back(Driver& driver, DbResult<void> failure)
+    {
+        (void)driver.rollback();
+        return failure;
+    }
+
+}
+
+ModelContainer::ModelContainer(std::unique_ptr<Driver> driver)
+    : m_driver(std::move(driver))
+{
+}
+
+ModelContainer::~ModelContainer() = default;
+
+DbResult<std::shared_ptr<ModelContainer>> ModelContainer::open(
+    DatabaseConfig config, ContainerSchema schema, std::vector<MigrationStage> stages)
+{
+    bool file = config.path.has_value();
+    DbResult<std::unique_ptr<Driver>> driver = open_connection(std::move(config));
+    if (!driver)
+        return zub::Err { driver.error() };
+    std::shared_ptr<ModelContainer> container(new ModelContainer(std::move(*driver)));
+    container->m_modules = container->with_connection([](Driver& d) {
+        return EngineModules { d.has_module("fts5"), d.has_module("rtree") };
+    });
+    if (DbResult<void> done
+        = container->with_connection([](Driver& d) { return create_bookkeeping_table(d); });
+        !done)
+        return zub::Err { done.error() };
+    if (DbResult<void> done
+        = container->with_connection([&](Driver& d) { return apply_migrations(d, std::move(stages)); });
+        !done)
+        return zub::Err { done.error() };
+    container->m_relations = std::move(schema.m_relations);
+    for (ContainerSchema::Hook& hook : schema.m_registrations)
+        if (DbResult<void> done = hook(*container); !done)
+            return zub::Err { done.error() };
+    for (ContainerSchema::Hook& hook : schema.m_after_registration)
+        if (DbResult<void> done = hook(*container); !done)
+            return zub::Err { done.error() };
+    if (file) {
+        std::optional<int64_t> version;
+        DbResult<void> done = container->with_connection([&](Driver& d) {
+            return d.query("PRAGMA data_version", {}, [&](const Row& row) {
+                if (const int64_t* value = row.at(0).as_int())
+                    version = *value;
+            });
+        });
+        if (!done)
+            return zub::Err { done.error() };
+        container->m_data_version = version;
+    }
+    return container;
+}
+
+DbResult<void> ModelContainer::register_declaration(const ModelDeclaration& declaration)
+{
+    std::vector<DeclaredColumn> columns = resolve_columns(declaration, m_relations);
+    std::string fingerprint = schema_fingerprint_of(declaration, m_relations);
+    DbResult<std::optional<std::string>> stored
+        = with_connection([&](Driver& d) { return stored_fingerprint(d, declaration.table); });
+    if (!stored)
+        return zub::Err { stored.error() };
+    EngineModules modules = m_modules;
+
+    if (*stored == fingerprint) {
+        // The table is current: only the side tables are compared with their wanted texts.
+        return with_connection([&](Driver& d) -> DbResult<void> {
+            if (DbResult<void> begun = d.begin(); !begun)
+                return begun;
+            if (DbResult<void> done = create_side_tables(d, declaration, modules); !done)
+                return rolled_back(d, done);
+            if (DbResult<void> done = d.commit(); !done)
+                return rolled_back(d, done);
+            return {};
+        });
+    }
+
+    DbResult<bool> exists = with_connection([&](Driver& d) { return table_exists(d, declaration.table); });
+    if (!exists)
+        return zub::Err { exists.error() };
+    MigrationPlan plan;
+    plan.fingerprint = fingerprint;
+    if (*exists) {
+        DbResult<TableInfo> info = with_connection(
+            [&](Driver& d) { return introspect_table(d, std::nullopt, declaration.table); });
+        if (!info)
+            return zub::Err { info.error() };
+        DbResult<std::optional<TableAlteration>> alteration = plan_alteration(declaration, columns, *info);
+        if (!alteration)
+            return zub::Err { alteration.error() };
+        plan.alteration = std::move(*alteration);
+        plan.existing = std::move(*info);
+        plan.check_foreign_keys = !plan.alteration.has_value();
+    }
+
+    return with_connection([&](Driver& d) -> DbResult<void> {
+        bool switch_back = false;
+        if (plan.existing && !plan.alteration) {
+            DbResult<bool> enforced = foreign_keys_enabled(d);
+            if (!enforced)
+                return zub::Err { enforced.error() };
+            if (*enforced) {
+                if (DbResult<void> off = d.execute_batch("PRAGMA foreign_keys = OFF"); !off)
+                    return off;
+                switch_back = true;
+            }
+        }
+        DbResult<void> result = d.begin();
+        if (result) {
+            result = create_table(d, declaration, columns, plan, modules);
+            if (!result)
+                (void)d.rollback();
+        }
+        if (switch_back) {
+            DbResult<void> on = d.execute_batch("PRAGMA foreign_keys = ON");
+            if (result && !on)
+                return on;
+        }
+        return result;
+    });
+}
+
+void ModelContainer::add_entry(ModelEntry entry)
+{
+    const ModelDeclaration& d = *entry.declaration;
+    entry.descriptor.table = d.table;
+    for (const ColumnDeclaration& column : d.columns)
+        entry.descriptor.columns.push_back(column.column);
+    entry.descriptor.key_columns = d.key_columns;
+    entry.descriptor.deferred.assign(d.columns.size(), false);
+    entry.key_writer = key_condition_writer(entry.descriptor);
+    m_entries.push_back(std::move(entry));
+}
+
+const ModelEntry* ModelContainer::entry_for(std::type_index type) const
+{
+    for (const ModelEntry& entry : m_entries)
+        if (entry.type == type)
+            return &entry;
+    return nullptr;
+}
+
+const ModelEntry* ModelContainer::entry_for_collection(model::Key collection) const
+{
+    for (const ModelEntry& entry : m_entries)
+        if (entry.collection == collection)
+            return &entry;
+    return nullptr;
+}
+
+DbResult<void> ModelContainer::load_records(std::type_index type, const std::vector<model::Key>& keys)
+{
+    const ModelEntry* entry = entry_for(type);
+    if (!entry)
+        return {};
+    std::vector<model::Key> missing;
+    for (model::Key key : keys)
+        if (!entry->hooks.contains(key))
+            missing.push_back(key);
+    for (size_t start = 0; start < missing.size(); start += LOAD_CHUNK) {
+        std::span<const model::Key> chunk(
+            missing.data() + start, std::min(LOAD_CHUNK, missing.size() - start));
+        KeyCondition condition = entry->key_writer->condition(chunk);
+        std::string sql = "SELECT " + select_column_list(entry->descriptor) + " FROM "
+            + entry->descriptor.quoted_table() + " WHERE " + condition.text;
+        std::vector<Values> rows;
+        DbResult<void> done = with_connection([&](Driver& d) {
+            return d.query(sql, condition.params,
+                [&](const Row& row) { rows.push_back(collect_row_values(row, 0, row.len())); });
+        });
+        if (!done)
+            return done;
+        DbResult<std::vector<model::Key>> loaded = entry->hooks.merge_rows(rows);
+        if (!loaded)
+            return zub::Err { loaded.error() };
+    }
+    return {};
+}
+
+}
