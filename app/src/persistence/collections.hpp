@@ -1,0 +1,75 @@
+#pragma once
+
+// The application's persisted collections: the model page's "tasks" and the query page's "tracks".
+
+#include "model/task.hpp"
+#include "model/track.hpp"
+#include <zub/persistence/container.hpp>
+#include <zub/persistence/values.hpp>
+
+template <> struct zub::persistence::PersistedModel<vitrello::Task> {
+    static const ModelDeclaration& declaration()
+    {
+        static const ModelDeclaration tasks {
+            "tasks",
+            { "id" },
+            {
+                { "id", "id", SqlType::Integer, true, false },
+                { "title", "title", SqlType::Text, true, false },
+                { "done", "done", SqlType::Integer, true, false },
+            },
+            {},
+            std::nullopt,
+            {},
+            {},
+            { SqlValue::integer(0), SqlValue::text(""), SqlValue::integer(0) },
+            0xE6AC10ED018868F4ull,
+        };
+        return tasks;
+    }
+    static vitrello::Task decode_row(const Row& row)
+    {
+        vitrello::Task task;
+        task.id = decode_u32(row.get(0)).value_or(0);
+        task.title = decode_text(row.get(1)).value_or("");
+        task.done = decode_bool(row.get(2)).value_or(false);
+        return task;
+    }
+};
+
+template <> struct zub::persistence::PersistedModel<vitrello::Track> {
+    static const ModelDeclaration& declaration()
+    {
+        static const ModelDeclaration tracks {
+            "tracks",
+            { "id" },
+            {
+                { "id", "id", SqlType::Integer, true, false },
+                { "title", "title", SqlType::Text, true, false },
+                { "plays", "plays", SqlType::Integer, true, false },
+                { "starred", "starred", SqlType::Integer, true, false },
+                { "lat", "lat", SqlType::Real, true, false },
+                { "lon", "lon", SqlType::Real, true, false },
+            },
+            { "title" },
+            SpatialColumns { "lat", "lon" },
+            {},
+            {},
+            { SqlValue::integer(0), SqlValue::text(""), SqlValue::integer(0), SqlValue::integer(0),
+                SqlValue::real(0.0), SqlValue::real(0.0) },
+            0x61A67E3E865D5D71ull,
+        };
+        return tracks;
+    }
+    static vitrello::Track decode_row(const Row& row)
+    {
+        vitrello::Track track;
+        track.id = decode_u32(row.get(0)).value_or(0);
+        track.title = decode_text(row.get(1)).value_or("");
+        track.plays = decode_i64(row.get(2)).value_or(0);
+        track.starred = decode_bool(row.get(3)).value_or(false);
+        track.lat = decode_f64(row.get(4)).value_or(0.0);
+        track.lon = decode_f64(row.get(5)).value_or(0.0);
+        return track;
+    }
+};
