@@ -1,9 +1,13 @@
 #include "fake_pulse.hpp"
 
+#include <zub/reactive/log.hpp>
 #include <zub/sound/engine.hpp>
 #include <zub/sound/mixer.hpp>
+#include <zub/testing/support.hpp>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace zub::sound;
 using namespace zub::sound::test;
@@ -140,12 +144,19 @@ TEST(MixerThread, WithoutAServerOneShotsAreDroppedAndLoopsRetriedAfterThreeSecon
 {
     const std::string client = "mixer-no-server";
     FakePulse::get().with(client, [](FakeServer& s) { s.refuse = true; });
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Debug);
+    zub::testing::StderrCapture capture;
     auto engine = SoundEngine::with_api(FakePulse::get().api(), client);
     ASSERT_TRUE(engine);
     MixerShared& m = shared_of(*engine);
     add(m, voice(constant(44100, 0.5f), { 1, 1 }, { 1, 1 }));
     ASSERT_TRUE(FakePulse::get().wait_for(
         client, [](FakeServer& s) { return s.opens == 1; }, 10s));
+    for (int i = 0; i < 100 && capture.count("no sound server answered") == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    capture.restore();
+    EXPECT_EQ(capture.count("DEBUG zub_part_sound: no sound server answered (libpulse error 6)"), 1u);
     // After the one failed open the one-shot is given up and the mixer sleeps again.
     for (int i = 0; i < 200; ++i) {
         std::this_thread::sleep_for(5ms);
