@@ -175,6 +175,15 @@ TEST(TestServer, AnswersCurl)
             {} },
         { "empty upload", "-X POST " + base + "upload", { "0 " + sha256_hex("") }, {} },
         { "unknown path", "-i " + base + "unknown", { "HTTP/1.1 404 Not Found\r\n", "not found" }, {} },
+        { "empty resource", "-i " + base + "bytes/0", { "HTTP/1.1 200 OK\r\n", "Content-Length: 0\r\n" },
+            {} },
+        { "HEAD of the resource", "-I " + base + "bytes/100",
+            { "HTTP/1.1 200 OK\r\n", "Content-Length: 100\r\n" }, {} },
+        { "HEAD of a drip", "-I " + base + "drip",
+            { "HTTP/1.1 200 OK\r\n", "Transfer-Encoding: chunked\r\n" }, { "aaaa" } },
+        { "unreadable delay", base + "delay/abc", { "waited 0" }, {} },
+        { "bearer, wrong token", "-i -H 'Authorization: Bearer other' " + base + "bearer/t0k",
+            { "HTTP/1.1 401 ", "WWW-Authenticate: Bearer realm=\"Zub test\"\r\n", "token required" }, {} },
     };
     std::ofstream(f.dir.path() / "abc") << "abc";
     for (const auto& c : cases) {
