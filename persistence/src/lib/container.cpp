@@ -1,5 +1,8 @@
 #include <zub/persistence/container.hpp>
 
+#include <zub/model/runtime.hpp>
+#include <zub/reactive/drain.hpp>
+
 namespace zub::persistence {
 
 namespace {
@@ -20,7 +23,30 @@ ModelContainer::ModelContainer(std::unique_ptr<Driver> driver)
 {
 }
 
-ModelContainer::~ModelContainer() = default;
+ModelContainer::~ModelContainer()
+{
+    if (m_listening)
+        model::remove_change_listener(m_listener_id);
+}
+
+void ModelContainer::listen_for_changes()
+{
+    std::weak_ptr<ModelContainer> weak = weak_from_this();
+    m_listener_id = model::add_change_listener([weak](const model::ChangeRecord& change) {
+        std::shared_ptr<ModelContainer> container = weak.lock();
+        if (!container)
+            return;
+        if (change.transaction_label && std::string_view(*change.transaction_label) == "database")
+            return; // rows read back from the file are no edits
+        record_pending_edit(container->m_pending, container->m_persisted, change);
+    });
+    m_listening = true;
+    reactive::add_turn_end_hook([weak] {
+        std::shared_ptr<ModelContainer> container = weak.lock();
+        if (container && container->m_autosave && container->has_pending_edits())
+            (void)container->commit();
+    });
+}
 
 DbResult<std::shared_ptr<ModelContainer>> ModelContainer::open(
     DatabaseConfig config, ContainerSchema schema, std::vector<MigrationStage> stages)
@@ -48,6 +74,7 @@ DbResult<std::shared_ptr<ModelContainer>> ModelContainer::open(
     for (ContainerSchema::Hook& hook : schema.m_after_registration)
         if (DbResult<void> done = hook(*container); !done)
             return zub::Err { done.error() };
+    container->listen_for_changes();
     if (file) {
         std::optional<int64_t> version;
         DbResult<void> done = container->with_connection([&](Driver& d) {
@@ -140,6 +167,7 @@ void ModelContainer::add_entry(ModelEntry entry)
     entry.descriptor.key_columns = d.key_columns;
     entry.descriptor.deferred.assign(d.columns.size(), false);
     entry.key_writer = key_condition_writer(entry.descriptor);
+    m_persisted.insert(entry.collection);
     m_entries.push_back(std::move(entry));
 }
 

@@ -15,6 +15,7 @@
 #include <zub/model/store.hpp>
 #include <zub/persistence/declaration.hpp>
 #include <zub/persistence/driver.hpp>
+#include <zub/persistence/pending.hpp>
 #include <zub/persistence/schema.hpp>
 #include <zub/persistence/sql_text.hpp>
 #include <zub/reactive/panic.hpp>
@@ -109,16 +110,35 @@ public:
     // Loads the records of `keys` the store lacks, in chunks of at most 450 keys.
     DbResult<void> load_records(std::type_index type, const std::vector<model::Key>& keys);
 
+    // Writes every pending edit in one transaction; a failure keeps them for the next commit and
+    // shows in last_error(). Answers the statements run (none when nothing was pending).
+    DbResult<std::vector<PlannedStatement>> commit();
+    bool has_pending_edits() const { return !m_pending.empty(); }
+    const PendingEdits& pending_edits() const { return m_pending; }
+    // The display text of the last failed commit, cleared by a successful one.
+    const std::optional<std::string>& last_error() const { return m_last_error; }
+    // Whether the end of each reactive turn commits pending edits (on after open).
+    void set_autosave(bool on) { m_autosave = on; }
+
 private:
     explicit ModelContainer(std::unique_ptr<Driver> driver);
     DbResult<void> register_declaration(const ModelDeclaration& declaration);
     void add_entry(ModelEntry entry);
+    void listen_for_changes();
+    std::vector<PlannedStatement> plan_commit(const PendingEdits& edits) const;
 
     core::BorrowCell<std::unique_ptr<Driver>> m_driver;
     EngineModules m_modules;
     std::vector<RelationDeclaration> m_relations;
     std::vector<ModelEntry> m_entries;
     std::optional<int64_t> m_data_version;
+    PendingEdits m_pending;
+    std::unordered_set<model::Key> m_persisted;
+    uint64_t m_listener_id { 0 };
+    bool m_listening { false };
+    bool m_committing { false };
+    bool m_autosave { true };
+    std::optional<std::string> m_last_error;
 };
 
 namespace detail {

@@ -1,0 +1,167 @@
+#include <zub/persistence/container.hpp>
+
+#include <algorithm>
+
+namespace zub::persistence {
+
+namespace {
+
+    constexpr size_t PARAMETER_BUDGET = 900;
+
+    struct UpdateGroup {
+        const ModelEntry* entry;
+        std::string assignments;
+        Values values;
+        std::vector<model::Key> keys;
+    };
+
+    // One type's work of a commit, in the order its first record appeared.
+    struct Work {
+        const ModelEntry* entry;
+        std::vector<Values> rows; // whole records
+        std::vector<model::Key> deleted;
+    };
+
+}
+
+std::vector<PlannedStatement> ModelContainer::plan_commit(const PendingEdits& edits) const
+{
+    std::vector<PlannedStatement> out;
+    std::vector<const ModelEntry*> store_wide;
+    for (model::Key collection : edits.touched_collections) {
+        const ModelEntry* entry = entry_for_collection(collection);
+        if (!entry)
+            continue;
+        store_wide.push_back(entry);
+        for (model::Key key : entry->hooks.resident_keys())
+            if (std::optional<Values> row = entry->hooks.row(key)) {
+                std::vector<PlannedStatement> one = upsert_batches(entry->descriptor, { *row });
+                out.insert(out.end(), one.begin(), one.end());
+            }
+    }
+
+    std::vector<Work> work;
+    std::vector<UpdateGroup> updates;
+    std::vector<PlannedStatement> singles; // whole-record upserts of a field edit without fields
+    auto work_for = [&](const ModelEntry* entry) -> Work& {
+        for (Work& w : work)
+            if (w.entry == entry)
+                return w;
+        work.push_back(Work { entry, {}, {} });
+        return work.back();
+    };
+    for (RecordId id : edits.touched) {
+        const ModelEntry* entry = entry_for_collection(id.collection);
+        if (!entry || std::find(store_wide.begin(), store_wide.end(), entry) != store_wide.end())
+            continue;
+        const PendingState& state = edits.states.at(id);
+        switch (state.kind) {
+        case PendingState::Kind::Written:
+            if (std::optional<Values> row = entry->hooks.row(id.record))
+                work_for(entry).rows.push_back(std::move(*row));
+            break;
+        case PendingState::Kind::Deleted:
+            work_for(entry).deleted.push_back(id.record);
+            break;
+        case PendingState::Kind::Fields: {
+            std::optional<Values> row = entry->hooks.row(id.record);
+            if (!row)
+                break;
+            if (state.fields.empty()) {
+                std::vector<PlannedStatement> one = upsert_batches(entry->descriptor, { *row });
+                singles.insert(singles.end(), one.begin(), one.end());
+                break;
+            }
+            std::string assignments;
+            Values values;
+            for (const std::string& field : state.fields) {
+                const auto& columns = entry->descriptor.columns;
+                auto at = std::find(columns.begin(), columns.end(), field);
+                if (at == columns.end())
+                    continue;
+                size_t position = size_t(at - columns.begin());
+                SqlValue value = value_at(*row, position);
+                if (entry->descriptor.is_deferred(position) && value.is_null())
+                    continue;
+                assignments += (assignments.empty() ? "" : ", ") + quote_identifier(field) + " = ?";
+                values.push_back(std::move(value));
+            }
+            if (assignments.empty())
+                break;
+            work_for(entry);
+            auto group = std::find_if(updates.begin(), updates.end(), [&](const UpdateGroup& g) {
+                return g.entry == entry && g.assignments == assignments && values_equal(g.values, values);
+            });
+            if (group == updates.end()) {
+                updates.push_back(UpdateGroup { entry, assignments, values, {} });
+                group = updates.end() - 1;
+            }
+            group->keys.push_back(id.record);
+            break;
+        }
+        }
+    }
+
+    // Writes first (whole rows, then field updates), deletions last.
+    for (const Work& w : work) {
+        std::vector<PlannedStatement> batches = upsert_batches(w.entry->descriptor, w.rows);
+        out.insert(out.end(), batches.begin(), batches.end());
+    }
+    out.insert(out.end(), singles.begin(), singles.end());
+    for (const UpdateGroup& group : updates) {
+        size_t per_statement = std::max<size_t>(
+            PARAMETER_BUDGET > group.values.size() ? PARAMETER_BUDGET - group.values.size() : 1, 1);
+        std::string column = quote_identifier(group.entry->descriptor.key_columns.at(0));
+        for (size_t start = 0; start < group.keys.size(); start += per_statement) {
+            size_t count = std::min(per_statement, group.keys.size() - start);
+            KeyCondition condition = in_list_condition(column, std::span(group.keys.data() + start, count));
+            PlannedStatement statement { "UPDATE " + group.entry->descriptor.quoted_table() + " SET "
+                    + group.assignments + " WHERE " + condition.text,
+                group.values, group.entry->descriptor.table };
+            statement.params.insert(statement.params.end(), condition.params.begin(), condition.params.end());
+            out.push_back(std::move(statement));
+        }
+    }
+    for (const Work& w : work) {
+        std::vector<PlannedStatement> batches = delete_batches(w.entry->descriptor, w.deleted);
+        out.insert(out.end(), batches.begin(), batches.end());
+    }
+    return out;
+}
+
+DbResult<std::vector<PlannedStatement>> ModelContainer::commit()
+{
+    if (m_committing || m_pending.empty())
+        return std::vector<PlannedStatement>();
+    PendingEdits taken = std::exchange(m_pending, PendingEdits {});
+    m_committing = true;
+    std::vector<PlannedStatement> statements = plan_commit(taken);
+    DbResult<void> result;
+    if (!statements.empty()) {
+        result = with_connection([&](Driver& d) -> DbResult<void> {
+            if (DbResult<void> begun = d.begin(); !begun)
+                return begun;
+            for (const PlannedStatement& statement : statements)
+                if (DbResult<uint64_t> done = d.execute(statement.sql, statement.params); !done) {
+                    (void)d.rollback();
+                    return zub::Err { done.error() };
+                }
+            if (DbResult<void> done = d.commit(); !done) {
+                (void)d.rollback();
+                return done;
+            }
+            return {};
+        });
+    }
+    m_committing = false;
+    if (!result) {
+        PendingEdits later = std::exchange(m_pending, std::move(taken));
+        m_pending.merge_later(later);
+        m_last_error = result.error().display();
+        return zub::Err { result.error() };
+    }
+    m_last_error.reset();
+    return statements;
+}
+
+}
