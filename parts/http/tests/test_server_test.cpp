@@ -231,7 +231,10 @@ TEST(TestServer, ByteResourceDigestsAgreeWithSha256sum)
         EXPECT_EQ(digest.output, bytes_digest(size)) << size;
     }
     // The digest is computed once per size.
-    EXPECT_EQ(f.server.state()->digest_cache.size(), 4u);
+    {
+        std::lock_guard lock(f.server.state()->digest_mutex);
+        EXPECT_EQ(f.server.state()->digest_cache.size(), 4u);
+    }
 
     // A paced download takes its time: 65536 bytes at 65536 B/s leave in four pieces, the last one
     // after three quarters of a second.
