@@ -161,6 +161,21 @@ DbResult<std::vector<PlannedStatement>> ModelContainer::commit()
         return zub::Err { result.error() };
     }
     m_last_error.reset();
+    m_thresholds.clear();
+    std::vector<std::type_index> written;
+    for (RecordId id : taken.touched)
+        if (const ModelEntry* entry = entry_for_collection(id.collection)) {
+            if (std::find(written.begin(), written.end(), entry->type) == written.end())
+                written.push_back(entry->type);
+            if (taken.states.at(id).kind == PendingState::Kind::Deleted)
+                m_pool.forget_record(entry->collection.word(), id.record.word());
+        }
+    for (model::Key collection : taken.touched_collections)
+        if (const ModelEntry* entry = entry_for_collection(collection))
+            if (std::find(written.begin(), written.end(), entry->type) == written.end())
+                written.push_back(entry->type);
+    for (std::type_index type : written)
+        evict_records(type, {}, false);
     return statements;
 }
 

@@ -1,5 +1,8 @@
 #include <zub/persistence/container.hpp>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <zub/model/runtime.hpp>
 #include <zub/reactive/drain.hpp>
 
@@ -193,9 +196,16 @@ DbResult<void> ModelContainer::load_records(std::type_index type, const std::vec
     if (!entry)
         return {};
     std::vector<model::Key> missing;
-    for (model::Key key : keys)
-        if (!entry->hooks.contains(key))
+    std::vector<model::Key> protect;
+    for (model::Key key : keys) {
+        auto pending = m_pending.states.find(RecordId { entry->collection, key });
+        bool deleting
+            = pending != m_pending.states.end() && pending->second.kind == PendingState::Kind::Deleted;
+        if (!entry->hooks.contains(key) && !deleting)
             missing.push_back(key);
+    }
+    if (missing.empty())
+        return {};
     for (size_t start = 0; start < missing.size(); start += LOAD_CHUNK) {
         std::span<const model::Key> chunk(
             missing.data() + start, std::min(LOAD_CHUNK, missing.size() - start));
@@ -212,8 +222,68 @@ DbResult<void> ModelContainer::load_records(std::type_index type, const std::vec
         DbResult<std::vector<model::Key>> loaded = entry->hooks.merge_rows(rows);
         if (!loaded)
             return zub::Err { loaded.error() };
+        protect.insert(protect.end(), loaded->begin(), loaded->end());
     }
+    evict_records(type, protect, false);
     return {};
+}
+
+namespace {
+
+    uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+}
+
+std::optional<uint64_t> ModelContainer::eviction_threshold(std::type_index type) const
+{
+    auto found = m_thresholds.find(type);
+    if (found == m_thresholds.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void ModelContainer::set_record_capacity(uint64_t capacity)
+{
+    m_record_capacity = std::max<uint64_t>(capacity, 1);
+    for (const ModelEntry& entry : m_entries)
+        evict_records(entry.type, {}, true);
+}
+
+void ModelContainer::evict_records(std::type_index type, const std::vector<model::Key>& protect, bool forced)
+{
+    const ModelEntry* entry = entry_for(type);
+    if (m_record_capacity == UINT64_MAX || !entry)
+        return;
+    uint64_t resident = entry->hooks.resident_count();
+    uint64_t slack = forced ? 0 : std::min<uint64_t>(std::max<uint64_t>(m_record_capacity / 8, 64), 4096);
+    uint64_t limit = m_record_capacity;
+    if (!forced) {
+        std::optional<uint64_t> threshold = eviction_threshold(type);
+        limit = threshold ? *threshold : saturating_add(m_record_capacity, slack);
+    }
+    if (resident <= limit)
+        return;
+    m_thresholds[type] = saturating_add(resident, std::max<uint64_t>({ resident / 8, slack, 1 }));
+    if (std::find(
+            m_pending.touched_collections.begin(), m_pending.touched_collections.end(), entry->collection)
+        != m_pending.touched_collections.end())
+        return; // a store-wide write is waiting for these records
+    std::unordered_set<model::Key> kept(protect.begin(), protect.end());
+    for (RecordId id : m_pending.touched)
+        if (id.collection == entry->collection)
+            kept.insert(id.record);
+    std::vector<model::Key> candidates;
+    for (model::Key key : entry->hooks.resident_keys())
+        if (kept.count(key) == 0)
+            candidates.push_back(key);
+    uint64_t over = resident > m_record_capacity ? resident - m_record_capacity : 0;
+    size_t dropped = entry->hooks.evict(candidates, size_t(over));
+    for (model::Key key : candidates)
+        if (!entry->hooks.contains(key))
+            m_pool.forget_record(entry->collection.word(), key.word());
+    uint64_t remaining = resident > dropped ? resident - dropped : 0;
+    m_thresholds[type] = saturating_add(
+        std::max(m_record_capacity, remaining), std::max<uint64_t>({ remaining / 8, slack, 1 }));
 }
 
 }

@@ -18,6 +18,7 @@
 #include <zub/persistence/pending.hpp>
 #include <zub/persistence/schema.hpp>
 #include <zub/persistence/sql_text.hpp>
+#include <zub/persistence/value_pool.hpp>
 #include <zub/reactive/panic.hpp>
 
 namespace zub::persistence {
@@ -117,6 +118,15 @@ public:
     const PendingEdits& pending_edits() const { return m_pending; }
     // The display text of the last failed commit, cleared by a successful one.
     const std::optional<std::string>& last_error() const { return m_last_error; }
+    // How many records a store holds before loads trim it (8192 at open; all ones: no limit). Setting
+    // it (0 counts as 1) trims every store at once.
+    uint64_t record_capacity() const { return m_record_capacity; }
+    void set_record_capacity(uint64_t capacity);
+    // Trims a store past its limit, keeping `protect`ed keys and keys with pending edits.
+    void evict_records(std::type_index type, const std::vector<model::Key>& protect, bool forced);
+    std::optional<uint64_t> eviction_threshold(std::type_index type) const;
+    const ValuePool& value_pool() const { return m_pool; }
+
     // Whether the end of each reactive turn commits pending edits (on after open).
     void set_autosave(bool on) { m_autosave = on; }
 
@@ -139,6 +149,9 @@ private:
     bool m_committing { false };
     bool m_autosave { true };
     std::optional<std::string> m_last_error;
+    uint64_t m_record_capacity { 8192 };
+    std::unordered_map<std::type_index, uint64_t> m_thresholds;
+    ValuePool m_pool;
 };
 
 namespace detail {
