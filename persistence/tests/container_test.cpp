@@ -312,6 +312,38 @@ namespace {
         }
     }
 
+    TEST(Container, NamesAreQuotedAndTextsBoundWhateverTheyHold)
+    {
+        TempDir dir;
+        std::string file = dir.file("odd.db");
+        g_notes = notes({}, { SqlValue::integer(0), SqlValue::text("") });
+        g_notes.table = "it's \"notes\"";
+        g_notes.fts_columns = { "body" };
+        g_notes.fingerprint_seed = derive_fingerprint_seed(g_notes);
+        {
+            auto opened = open_notes(file);
+            ASSERT_TRUE(opened) << opened.error().display();
+            (*opened)->set_autosave(false);
+            model::Store<Note> notes = (*opened)->store<Note>();
+            const std::string hostile = std::string("x'); DROP TABLE \"it's \"\"notes\"\"\"; --\0tail", 38);
+            notes.transact(
+                "add", model::ChangeKind::Created, model::Key(1), [&](model::StoreData<Note>& data) {
+                    data.push(Note { 1, hostile });
+                });
+            auto written = (*opened)->commit();
+            ASSERT_TRUE(written) << written.error().display();
+        }
+        EXPECT_EQ(sqlite3_cli(file, "SELECT id, length(CAST(body AS BLOB)) FROM \"it's \"\"notes\"\"\";"),
+            "1|38\n");
+        EXPECT_EQ(sqlite3_cli(file, "SELECT sql FROM sqlite_master WHERE name = 'it''s \"notes\"_fts';"),
+            "CREATE VIRTUAL TABLE \"it's \"\"notes\"\"_fts\" USING fts5(\"body\", content='it''s \"notes\"', "
+            "content_rowid='id')\n");
+        EXPECT_EQ(sqlite3_cli(file,
+                      "SELECT rowid FROM \"it's \"\"notes\"\"_fts\" WHERE \"it's \"\"notes\"\"_fts\" MATCH "
+                      "'drop';"),
+            "1\n");
+    }
+
     TEST(Migration, ARebuildThatLeavesADanglingReferenceChangesNothing)
     {
         TempDir dir;
