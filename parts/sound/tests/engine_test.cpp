@@ -25,8 +25,7 @@ Bytes long_effect()
     return wav({}, data);
 }
 
-// An engine whose mixer is held at its first open, so the voices stay as the engine left them
-// (apart from the first block of whatever was there when the mixer woke).
+// An engine whose mixer is held at its first open, so the voices stay as the engine left them.
 struct HeldEngine {
     explicit HeldEngine(const std::string& client)
         : client(client)
@@ -34,6 +33,21 @@ struct HeldEngine {
         TestAssets::get().put("sounds/long.wav", long_effect());
         FakePulse::get().with(client, [](FakeServer& s) { s.hold_open = true; });
         engine = SoundEngine::with_api(FakePulse::get().api(), client);
+        // A voice that is already stopping wakes the mixer, is mixed away in its first block, and
+        // leaves the mixer waiting in its first open before the test adds anything.
+        MixerShared& m = *engine->shared();
+        {
+            std::lock_guard guard(m.lock);
+            Voice primer;
+            primer.samples = std::make_shared<const Samples>(441, 0.0f);
+            primer.stopping = true;
+            m.voices.push_back(primer);
+        }
+        m.voices_changed.notify_one();
+        held = FakePulse::get().wait_for(
+            client, [](FakeServer& s) { return s.held_in_open == 1; }, 10s);
+        std::lock_guard guard(m.lock);
+        held = held && m.voices.empty();
     }
     ~HeldEngine() { FakePulse::get().release(client); }
 
@@ -51,6 +65,7 @@ struct HeldEngine {
 
     std::string client;
     std::optional<SoundEngine> engine;
+    bool held { false };
 };
 
 TEST(SoundEngine, PanGains)
@@ -64,7 +79,7 @@ TEST(SoundEngine, PanGains)
 TEST(SoundEngine, AtMostEightOneShotsAndTheOldestGivesWay)
 {
     HeldEngine h("engine-nine");
-    ASSERT_TRUE(h.engine);
+    ASSERT_TRUE(h.engine && h.held);
     for (int i = 0; i < 9; ++i)
         h.engine->play("sounds/long.wav", 0, 1.0f, 0.0f);
     auto voices = h.voices();
@@ -78,7 +93,7 @@ TEST(SoundEngine, AtMostEightOneShotsAndTheOldestGivesWay)
 TEST(SoundEngine, PrioritiesDecideWhoGivesWayAndLoopsNeverDo)
 {
     HeldEngine h("engine-priority");
-    ASSERT_TRUE(h.engine);
+    ASSERT_TRUE(h.engine && h.held);
     h.engine->start_loop_voice(3, "sounds/long.wav", 1.0f, 0.0f);
     for (int i = 0; i < 8; ++i)
         h.engine->play("sounds/long.wav", i < 4 ? 1 : 0, 1.0f, 0.0f);
@@ -109,7 +124,7 @@ TEST(SoundEngine, PrioritiesDecideWhoGivesWayAndLoopsNeverDo)
 TEST(SoundEngine, LoopVoicesAreAddressedByTheirId)
 {
     HeldEngine h("engine-loops");
-    ASSERT_TRUE(h.engine);
+    ASSERT_TRUE(h.engine && h.held);
     h.engine->start_loop_voice(4, "sounds/long.wav", 0.5f, 0.0f);
     h.engine->start_loop_voice(5, "sounds/long.wav", 0.5f, 0.0f);
     h.engine->update_loop_voice(5, 1.0f, -1.0f);
@@ -129,7 +144,7 @@ TEST(SoundEngine, ASoundIsDecodedOncePerEngineAndFailuresAreNotCached)
 {
     TestAssets::get().put("sounds/once.wav", wav({}, s16({ 1, 2, 3 })));
     HeldEngine h("engine-cache");
-    ASSERT_TRUE(h.engine);
+    ASSERT_TRUE(h.engine && h.held);
     for (int i = 0; i < 5; ++i)
         h.engine->play("sounds/once.wav", 0, 1.0f, 0.0f);
     EXPECT_EQ(TestAssets::get().loads("sounds/once.wav"), 1);

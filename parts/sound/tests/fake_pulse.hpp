@@ -18,6 +18,7 @@ namespace zub::sound::test {
 struct FakeServer {
     bool refuse { false }; // pa_simple_new fails
     bool hold_open { false }; // pa_simple_new waits until this is cleared
+    int held_in_open { 0 }; // mixer threads inside pa_simple_new now
     size_t fail_write_at { 0 }; // the write after this many recorded ones fails (once); 0: never
     int opens { 0 };
     std::vector<std::chrono::steady_clock::time_point> open_times;
@@ -76,7 +77,10 @@ private:
         FakePulse& p = get();
         std::unique_lock guard(p.m_lock);
         FakeServer& s = p.m_servers[name];
+        s.held_in_open++;
+        p.m_changed.notify_all();
         p.m_changed.wait(guard, [&] { return !s.hold_open; });
+        s.held_in_open--;
         s.opens++;
         s.open_times.push_back(std::chrono::steady_clock::now());
         s.stream_name = stream_name;
