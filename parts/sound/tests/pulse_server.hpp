@@ -118,9 +118,7 @@ public:
     {
         stop_child(m_recorder);
         std::string bytes = read(path("recording.raw"));
-        std::vector<int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        return samples;
+        return samples_of(bytes);
     }
     // The playback streams the server holds now.
     int streams() const
@@ -132,6 +130,14 @@ public:
         for (std::string line; std::getline(in, line);)
             n += !line.empty();
         return n;
+    }
+
+    static std::vector<int16_t> samples_of(const std::string& bytes)
+    {
+        std::vector<int16_t> samples(bytes.size() / 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
     }
 
     static std::string read(const std::string& file)

@@ -49,10 +49,7 @@ TEST(SpeechDispatcher, HelloReachesTheSinkAndReportsQueued)
     int loudest = 0;
     for (int i = 0; i < 150 && loudest < 2000; ++i) {
         std::this_thread::sleep_for(100ms);
-        std::string bytes = PulseServer::read(server.path("recording.raw"));
-        std::vector<int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        loudest = peak(samples);
+        loudest = peak(PulseServer::samples_of(PulseServer::read(server.path("recording.raw"))));
     }
     server.stop_recording();
     EXPECT_GE(loudest, 2000) << "no speech reached the sink";
