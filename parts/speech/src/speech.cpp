@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #if __has_include(<libspeechd.h>)
 #include <libspeechd.h>
@@ -72,6 +73,10 @@ SpeechDispatcherApi load_speech_dispatcher()
 
 void set_speech_binding(const SpeechDispatcherApi& api)
 {
+    // Connections stay open until the process ends, also one of a binding replaced here.
+    static std::vector<void*> kept_open;
+    if (g_binding.connection)
+        kept_open.push_back(g_binding.connection);
     g_binding.attempted = true;
     g_binding.api = api;
     g_binding.connection = nullptr;
