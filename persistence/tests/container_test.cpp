@@ -212,6 +212,13 @@ namespace {
         ASSERT_TRUE(absent);
         EXPECT_FALSE(absent->has_value());
 
+        EXPECT_EQ(testing::panic_text([&] {
+            container.with_connection(
+                [&](Driver&) { return container.with_connection([](Driver&) { return 0; }); });
+        }),
+            "already borrowed");
+        EXPECT_TRUE(container.fetch<Track>(7)) << "the connection is released after the refused borrow";
+
         auto tasks_only = ModelContainer::open(DatabaseConfig::in_memory(), ContainerSchema().model<Task>());
         ASSERT_TRUE(tasks_only);
         EXPECT_EQ(testing::panic_text([&] { (*tasks_only)->store<Track>(); }),
