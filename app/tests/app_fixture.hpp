@@ -49,7 +49,7 @@ protected:
         zub::reactive::drain_effects();
     }
 
-    zub::core::Tree* tree { nullptr };
+    zub::core::NativeTree* tree { nullptr };
     zub::reactive::ScopeKey scope;
 };
 

@@ -8,7 +8,7 @@
 #include <zub/core/layout/node_layouts.hpp>
 #include <zub/core/layout/stack_layout.hpp>
 #include <zub/core/layout/wrap_layout.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@ using namespace zub::core;
 namespace {
 
 struct TreePage {
-    std::unique_ptr<Tree> tree;
+    std::unique_ptr<NativeTree> tree;
     HeadlessToolkit* toolkit { nullptr };
     NodeId leaf;
     size_t nodes { 0 };

@@ -53,10 +53,10 @@ namespace {
         void call(const NativeEvent&) override { ++seen; }
     };
 
-    Tree* install_headless()
+    NativeTree* install_headless()
     {
         auto tree = make_headless_tree(800, 600);
-        Tree* raw = tree.get();
+        NativeTree* raw = tree.get();
         install_tree(std::move(tree));
         return raw;
     }

@@ -12,7 +12,7 @@
 #include "ui_loop.hpp"
 #include <zub/core/environment/appearance.hpp>
 #include <zub/core/headless/headless_tree.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/tree_access.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/effect.hpp>

@@ -8,7 +8,7 @@
 #include <zub/core/menus/menu_bar.hpp>
 #include <zub/core/menus/undo.hpp>
 #include <zub/core/runtime/dispatch.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>

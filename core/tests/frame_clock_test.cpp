@@ -7,7 +7,7 @@
 
 #include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/runtime/core_state.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/scope.hpp>
 
 using namespace zub::core;

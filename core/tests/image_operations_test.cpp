@@ -41,7 +41,7 @@ size_t releases_of(const HeadlessToolkit& toolkit, uint64_t id)
 
 TEST(ImageOperations, UnsupportedDecodeAnswersAtOnceWithoutARequest)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         DecodeOperation op = decode_image_bytes(some_bytes());
         auto result = op.poll(Waker {});
         ASSERT_TRUE(result);
@@ -77,7 +77,7 @@ TEST(ImageOperations, RenderInputTable)
     for (const Case& c : cases)
         EXPECT_EQ(check_render_input(c.width, c.height, c.scale), c.refused) << c.name;
 
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         support_everything(toolkit);
         RenderOperation big = render_drawing(nullptr, 16385, 10, 1);
         auto refused = big.poll(Waker {});
@@ -96,7 +96,7 @@ TEST(ImageOperations, RenderInputTable)
 
 TEST(ImageOperations, PdfNeedsPagesWithASize)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         support_everything(toolkit);
         struct Case {
             const char* name;
@@ -129,7 +129,7 @@ TEST(ImageOperations, PdfNeedsPagesWithASize)
 
 TEST(ImageOperations, ACompletionWakesTheWaiterAndTheLastHandleReleasesTheImage)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         support_everything(toolkit);
         int woken = 0;
         Waker waker([&] { ++woken; });
@@ -162,7 +162,7 @@ TEST(ImageOperations, ACompletionWakesTheWaiterAndTheLastHandleReleasesTheImage)
 
 TEST(ImageOperations, AnAbandonedDecodeReleasesTheImageThatArrivesLater)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         support_everything(toolkit);
         HeadlessToolkit::ImageJob job;
         {
@@ -190,7 +190,7 @@ TEST(ImageOperations, AnAbandonedDecodeReleasesTheImageThatArrivesLater)
 
 TEST(ImageOperations, AReleaseDuringATreeOperationIsQueuedForTheNextPump)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         NativeImage image = NativeImage::adopt(made(42, 1, 1));
         with_tree([&](NativeTree&) {
             image = NativeImage {};
@@ -204,7 +204,7 @@ TEST(ImageOperations, AReleaseDuringATreeOperationIsQueuedForTheNextPump)
 
 TEST(ImageOperations, ASynchronousBackendAnswersOnTheFirstPoll)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         support_everything(toolkit);
         toolkit.on_image_job = [](const HeadlessToolkit::ImageJob& job) {
             if (job.kind == 'd')

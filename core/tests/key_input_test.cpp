@@ -27,15 +27,15 @@ namespace {
         NodeId node = child(tree->root());
         struct Step {
             const char* name;
-            void (Tree::*act)(NodeId);
+            void (NativeTree::*act)(NodeId);
             Marks want;
             size_t calls; // set_node_key_marks calls so far
         };
         const Step steps[] = {
-            { "text input alone takes no text", &Tree::register_text_input, { false, false }, 1 },
-            { "key input", &Tree::register_key_input, { true, true }, 2 },
-            { "registering again sends nothing", &Tree::register_key_input, { true, true }, 2 },
-            { "text input again sends nothing", &Tree::register_text_input, { true, true }, 2 },
+            { "text input alone takes no text", &NativeTree::register_text_input, { false, false }, 1 },
+            { "key input", &NativeTree::register_key_input, { true, true }, 2 },
+            { "registering again sends nothing", &NativeTree::register_key_input, { true, true }, 2 },
+            { "text input again sends nothing", &NativeTree::register_text_input, { true, true }, 2 },
         };
         for (const Step& step : steps) {
             (tree->*step.act)(node);

@@ -57,7 +57,7 @@ TEST(MenuTitles, NormalizeTable)
 
 TEST(StandardMenus, ArrangementTable)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit&) {
         std::string edit = zub::localization::localize("zub_edit");
         std::string view = zub::localization::localize("zub_view");
         std::string help = zub::localization::localize("zub_help");
@@ -95,7 +95,7 @@ TEST(StandardMenus, ArrangementTable)
 
 TEST(StandardMenus, StandardContent)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit&) {
         using namespace menu_role;
         EXPECT_EQ(roles(*standard_menu(standard_menu_kind::Edit, true)),
             (std::vector<uint8_t> { Undo, Redo, 200, Cut, Copy, Paste, Delete, SelectAll }));
@@ -114,7 +114,7 @@ TEST(StandardMenus, StandardContent)
 
 TEST(MenuDispatch, UnregisteredIdWarnsAndRunsNothing)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit&) {
         int ran = 0;
         uint64_t id = register_menu_action([&] { ++ran; });
         remove_menu_action(id);
@@ -136,7 +136,7 @@ TEST(MenuDispatch, UnregisteredIdWarnsAndRunsNothing)
 
 TEST(MenuBar, FirstInstallAddsPreferencesAndReachesTheTreeOnce)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         register_preferences([] { return WindowContent {}; }, WindowConfig {});
         uint64_t p = preferences_action_id();
         ASSERT_NE(p, 0u);
@@ -161,7 +161,7 @@ TEST(MenuBar, FirstInstallAddsPreferencesAndReachesTheTreeOnce)
 
 TEST(MenuBar, SameShapeReinstallRebindsOldIdsAndReachesNothing)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         std::vector<std::string> ran;
         auto build = [&](std::string generation) {
             uint64_t open = register_menu_action([&ran, generation] { ran.push_back("open " + generation); });
@@ -186,7 +186,7 @@ TEST(MenuBar, SameShapeReinstallRebindsOldIdsAndReachesNothing)
 
 TEST(MenuBar, ChangedShapeUnregistersStaleIdsButNotBuiltIns)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         register_about([] {});
         uint64_t cut = edit_action_id(0);
         uint64_t open = register_menu_action([] {});
@@ -210,7 +210,7 @@ TEST(MenuBar, ChangedShapeUnregistersStaleIdsButNotBuiltIns)
 
 TEST(MenuBar, AboutItemsTakeTheRegisteredActionWithoutDuplicates)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         register_about([] {});
         register_preferences([] { return WindowContent {}; }, WindowConfig {});
         install_menu_bar({ MenuItem::submenu("App",
@@ -228,7 +228,7 @@ TEST(MenuBar, AboutItemsTakeTheRegisteredActionWithoutDuplicates)
 
 TEST(MenuBar, EdgesWithoutSubmenusOrWithoutAnything)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         refresh_menu_bar();
         install_menu_bar({});
         EXPECT_TRUE(toolkit.menu_bars.empty()) << "an empty list on an empty bar reaches nothing";
@@ -243,7 +243,7 @@ TEST(MenuBar, EdgesWithoutSubmenusOrWithoutAnything)
 
 TEST(EditRouting, StableIdsDispatchToTheCurrentHandler)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit&) {
         EXPECT_EQ(edit_action_id(2), edit_action_id(2));
         EXPECT_NE(edit_action_id(1), edit_action_id(2));
         std::vector<int> edits, undos;
@@ -261,7 +261,7 @@ TEST(EditRouting, StableIdsDispatchToTheCurrentHandler)
 
 TEST(NavSurfaces, TheNewestOfTheWindowWins)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit&) {
         NodeId first { 30, 1 }, second { 31, 1 };
         EXPECT_FALSE(current_nav_surface());
         register_nav_surface(first);

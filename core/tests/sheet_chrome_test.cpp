@@ -11,7 +11,7 @@
 #include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/container_props.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 
 namespace zub::core {
 namespace {

@@ -11,7 +11,7 @@
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/accessors.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/log.hpp>
 
 namespace zub::core::testing {
@@ -177,7 +177,7 @@ protected:
         return keys;
     }
 
-    Tree* tree { nullptr };
+    NativeTree* tree { nullptr };
     HeadlessToolkit* toolkit { nullptr };
 };
 
@@ -189,7 +189,7 @@ template <class F> void on_fresh_tree_thread(F body)
     std::thread([&] {
         try {
             auto made = make_headless_tree(400, 300);
-            Tree& tree = *made;
+            NativeTree& tree = *made;
             HeadlessToolkit& toolkit = headless_toolkit(*made);
             install_tree(std::move(made));
             struct Uninstall {

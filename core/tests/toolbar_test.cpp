@@ -76,7 +76,7 @@ std::vector<BarItemUpdate::Kind> update_kinds(const HeadlessToolkit& toolkit)
     return out;
 }
 
-ToolbarOwner window_owner(Tree& tree) { return ToolbarOwner { false, tree.root() }; }
+ToolbarOwner window_owner(NativeTree& tree) { return ToolbarOwner { false, tree.root() }; }
 
 void clear_recorded(HeadlessToolkit& toolkit)
 {
@@ -87,7 +87,7 @@ void clear_recorded(HeadlessToolkit& toolkit)
 
 TEST(Toolbar, RegistrationsAreOrderedAndPlacedInOneCall)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit& toolkit) {
         uint64_t first = register_toolbar(window_owner(tree), { button("a"), button("b") }, nullptr);
         uint64_t second = register_toolbar(window_owner(tree), { button("c") }, nullptr);
         EXPECT_EQ(first, 1u);
@@ -104,7 +104,7 @@ TEST(Toolbar, RegistrationsAreOrderedAndPlacedInOneCall)
 
 TEST(Toolbar, PlacementRankOrdersTheBar)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         // Ranks: 1 → 0, 2 → 1, 0 → 2, 3 → 3, 4 and 5 → 4 (stable within a rank).
         register_toolbar(window_owner(tree),
             { button("p5", 0, 5), button("p0", 0, 0), button("p4", 0, 4), button("p2", 0, 2),
@@ -155,7 +155,7 @@ TEST(Toolbar, ReconciliationSendsTheLeastThatChanged)
         { "all withdrawn", { button("a"), button("b") }, {}, { "-a", "-b" }, {}, true },
     };
     for (const Case& c : cases) {
-        on_fresh_tree_thread([&](Tree& tree, HeadlessToolkit& toolkit) {
+        on_fresh_tree_thread([&](NativeTree& tree, HeadlessToolkit& toolkit) {
             uint64_t id = register_toolbar(window_owner(tree), c.before, nullptr);
             clear_recorded(toolkit);
             replace_toolbar_items(id, c.after);
@@ -171,7 +171,7 @@ TEST(Toolbar, ReconciliationSendsTheLeastThatChanged)
 
 TEST(Toolbar, NativeIdsStayStableAndRouteToTheCurrentAction)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         int first = 0, second = 0;
         uint64_t a1 = register_menu_action([&] { ++first; });
         uint64_t reg
@@ -202,7 +202,7 @@ TEST(Toolbar, NativeIdsStayStableAndRouteToTheCurrentAction)
 
 TEST(Toolbar, MenuEntriesAreBoundByIndex)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         BarItem menu = button("more", 0);
         menu.state = BarMenu { { menu_entry(11), MenuItem::separator(), menu_entry(12),
             MenuItem::submenu("sub", { menu_entry(13) }) } };
@@ -221,7 +221,7 @@ TEST(Toolbar, MenuEntriesAreBoundByIndex)
 
 TEST(Toolbar, DuplicateIdShowsTheFirstAndWarnsOncePerPass)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         zub::testing::StderrCapture err;
         zub::log::init_logging();
         zub::log::set_max_level(zub::log::Level::Warn);
@@ -241,7 +241,7 @@ TEST(Toolbar, DuplicateIdShowsTheFirstAndWarnsOncePerPass)
 
 TEST(Toolbar, PredicatesDecideWhatTakesPart)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         bool shown = false;
         auto predicate = std::make_shared<const std::function<bool()>>([&] { return shown; });
         register_toolbar(window_owner(tree), { button("always") }, nullptr);
@@ -255,7 +255,7 @@ TEST(Toolbar, PredicatesDecideWhatTakesPart)
 
 TEST(Toolbar, ARefusingBarIsRetriedOnTheNextPass)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit& toolkit) {
         toolkit.bars_accept = false;
         register_toolbar(window_owner(tree), { button("a") }, nullptr);
         EXPECT_FALSE(applied_bar(tree.root())) << "nothing was applied";
@@ -269,7 +269,7 @@ TEST(Toolbar, ARefusingBarIsRetriedOnTheNextPass)
 
 TEST(Toolbar, ChangesInOneBatchCostOneReconciliation)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit& toolkit) {
         zub::reactive::batch([&] {
             register_toolbar(window_owner(tree), { button("a") }, nullptr);
             register_toolbar(window_owner(tree), { button("b") }, nullptr);
@@ -283,7 +283,7 @@ TEST(Toolbar, ChangesInOneBatchCostOneReconciliation)
 
 TEST(Toolbar, ReplacingKeepsHandlersStillCarried)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         uint64_t handler = register_toolbar_handler(make_toolbar_handler([](const ToolbarEvent&) {}));
         uint64_t shared = register_toolbar_handler(make_toolbar_handler([](const ToolbarEvent&) {}));
         uint64_t one
@@ -302,7 +302,7 @@ TEST(Toolbar, ReplacingKeepsHandlersStillCarried)
 
 TEST(Toolbar, RetitleChangesOnlyTheFirstItems)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         uint64_t id = register_toolbar(window_owner(tree), { button("a"), button("b") }, nullptr);
         retitle_toolbar_items(id, { { "A", "tip" } });
         auto items = *toolbar_items_of(id);
@@ -319,7 +319,7 @@ TEST(Toolbar, RetitleChangesOnlyTheFirstItems)
 
 TEST(Toolbar, ContextsDecideTheWindowAndOwner)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         EXPECT_EQ(current_toolbar_area(), 0);
         EXPECT_FALSE(current_active_predicate());
         EXPECT_EQ(current_toolbar_owner(), window_owner(tree));
@@ -342,7 +342,7 @@ TEST(Toolbar, ContextsDecideTheWindowAndOwner)
 
 TEST(Toolbar, ForgettingAWindowLeavesOthersAlone)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         NodeId other { 40, 1 };
         uint64_t action = register_menu_action([] {});
         register_toolbar(window_owner(tree), { button("a", action) }, nullptr);
@@ -362,7 +362,7 @@ TEST(Toolbar, ForgettingAWindowLeavesOthersAlone)
 
 TEST(Toolbar, HandlerIdsShareTheCounterAndSkipZero)
 {
-    on_fresh_tree_thread([](Tree&, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree&, HeadlessToolkit&) {
         EXPECT_EQ(register_menu_action([] {}), 1u);
         EXPECT_EQ(register_toolbar_handler(make_toolbar_handler([](const ToolbarEvent&) {})), 2u);
         set_next_action_id(~uint64_t(0));
@@ -380,7 +380,7 @@ void post_toolbar(uint64_t native, uint8_t kind, std::string text = {}, bool fla
 
 TEST(ToolbarEvents, AToggleUpdatesEveryCopyAndRunsItsHandlerOnce)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit& toolkit) {
         std::vector<ToolbarEvent> heard;
         uint64_t handler = register_toolbar_handler(
             make_toolbar_handler([&](const ToolbarEvent& e) { heard.push_back(e); }));
@@ -401,7 +401,7 @@ TEST(ToolbarEvents, AToggleUpdatesEveryCopyAndRunsItsHandlerOnce)
 
 TEST(ToolbarEvents, SubmitAndOutOfRangeSelectChangeNoState)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit&) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit&) {
         std::vector<ToolbarEvent> heard;
         auto handler = make_toolbar_handler([&](const ToolbarEvent& e) { heard.push_back(e); });
         BarItem search = button("find", register_toolbar_handler(handler));
@@ -428,7 +428,7 @@ TEST(ToolbarEvents, SubmitAndOutOfRangeSelectChangeNoState)
 
 TEST(ToolbarEvents, PatchReachesTheNativeBarAndEveryCopy)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit& toolkit) {
         uint64_t id = register_toolbar(window_owner(tree), { button("a") }, nullptr);
         clear_recorded(toolkit);
         patch_toolbar_item(
@@ -459,7 +459,7 @@ TEST(ToolbarEvents, PatchReachesTheNativeBarAndEveryCopy)
 
 TEST(ToolbarEvents, DrivenTextSetsTheNativeFieldThenDelivers)
 {
-    on_fresh_tree_thread([](Tree& tree, HeadlessToolkit& toolkit) {
+    on_fresh_tree_thread([](NativeTree& tree, HeadlessToolkit& toolkit) {
         std::vector<ToolbarEvent> heard;
         BarItem search = button("find",
             register_toolbar_handler(

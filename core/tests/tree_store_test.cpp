@@ -262,19 +262,6 @@ namespace {
         EXPECT_EQ(tree->roots().size(), 1u);
     }
 
-    TEST_F(StoreTest, FixedAnswersOfTheDefaultOperations)
-    {
-        NativeTree& table = *tree;
-        EXPECT_EQ(table.default_none_3(), 0u);
-        EXPECT_TRUE(table.default_true_4());
-        EXPECT_TRUE(table.default_empty_list_6().empty());
-        EXPECT_EQ(table.default_none_89(), std::nullopt);
-        EXPECT_EQ(table.default_none_130(), std::nullopt);
-        EXPECT_EQ(table.default_150(), 0u);
-        EXPECT_EQ(table.default_151(7), 0u);
-        EXPECT_TRUE(table.default_true_152());
-    }
-
     TEST_F(StoreTest, CreateSeedsPieceStateFromPropsAndAsksForAWidgetOnlyWhenNative)
     {
         PropsValue props = PropsValue::make(LabelProps { 0, "Hello" });

@@ -16,8 +16,8 @@
 #include <zub/core/motion/frame_clock.hpp>
 #include <zub/core/runtime/tasks.hpp>
 #include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/query_accessors.hpp>
-#include <zub/core/tree/tree.hpp>
 #include <zub/core/windows/lifecycle.hpp>
 #include <zub/core/windows/window_frames.hpp>
 #include <zub/core/windows/windows.hpp>

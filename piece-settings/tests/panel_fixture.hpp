@@ -13,7 +13,7 @@
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/accessors.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/gtk_toolkit.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
@@ -89,7 +89,7 @@ protected:
     GtkWidget* widget_for(zub::core::NodeId node)
     {
         return zub::core::with_tree([&](zub::core::NativeTree& tree) {
-            const auto* record = static_cast<zub::core::Tree&>(tree).node(node);
+            const auto* record = tree.node(node);
             return record ? zub::gtk::widget_of(record->native_view) : nullptr;
         });
     }

@@ -13,7 +13,7 @@
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/accessors.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/pieces/cover.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/updates.hpp>
@@ -196,7 +196,7 @@ protected:
         zub::core::post_event(node.key(), std::move(event));
     }
 
-    zub::core::Tree* tree { nullptr };
+    zub::core::NativeTree* tree { nullptr };
     zub::core::HeadlessToolkit* toolkit { nullptr };
     std::map<std::string, zub::core::Size> naturals;
     std::vector<std::string> updates;

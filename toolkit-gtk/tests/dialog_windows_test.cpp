@@ -8,8 +8,8 @@
 
 #include <adwaita.h>
 
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/node_chrome.hpp>
-#include <zub/core/tree/tree.hpp>
 #include <zub/core/windows/windows.hpp>
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/windows/dialog_windows.hpp>

@@ -127,9 +127,8 @@ protected:
 
     GtkWidget* widget_for(NodeId node)
     {
-        return zub::core::with_tree([&](zub::core::NativeTree& tree) {
-            return widget_of(static_cast<zub::core::Tree&>(tree).node(node)->native_view);
-        });
+        return zub::core::with_tree(
+            [&](zub::core::NativeTree& tree) { return widget_of(tree.node(node)->native_view); });
     }
 
     static void count_notify(GObject*, GParamSpec*, gpointer data) { ++*static_cast<int*>(data); }

@@ -305,9 +305,8 @@ namespace {
         ASSERT_EQ(dismissed.size(), 1u);
         EXPECT_EQ(dismissed[0].first, cover.key());
         EXPECT_EQ(disposed, 1) << "the confirmation reached the piece";
-        EXPECT_TRUE(zub::core::with_tree([&](zub::core::NativeTree& t) {
-            return static_cast<zub::core::Tree&>(t).node(cover)->children.empty();
-        }));
+        EXPECT_TRUE(
+            zub::core::with_tree([&](zub::core::NativeTree& t) { return t.node(cover)->children.empty(); }));
 
         // Shown again from outside any parent.
         set("again");

@@ -17,9 +17,7 @@ namespace {
         NodeId root() { return *zub::core::current_root(); }
         std::vector<NodeId> children_of(NodeId id)
         {
-            return zub::core::with_tree([&](zub::core::NativeTree& t) {
-                return static_cast<zub::core::Tree&>(t).node(id)->children;
-            });
+            return zub::core::with_tree([&](zub::core::NativeTree& t) { return t.node(id)->children; });
         }
         static std::pair<GtkPolicyType, GtkPolicyType> policy(GtkWidget* window)
         {
@@ -60,9 +58,8 @@ namespace {
 
         // The fixed is as large as the content the core laid out, taller than the 300-point
         // viewport, so the vertical adjustment can move.
-        auto extent = zub::core::with_tree([&](zub::core::NativeTree& t) {
-            return static_cast<zub::core::Tree&>(t).node(top)->content_size;
-        });
+        auto extent
+            = zub::core::with_tree([&](zub::core::NativeTree& t) { return t.node(top)->content_size; });
         ASSERT_TRUE(extent);
         EXPECT_GT(extent->height, 300.0);
         int width = 0, height = 0;

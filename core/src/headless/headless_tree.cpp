@@ -230,17 +230,17 @@ void HeadlessToolkit::tick()
             (*callback)();
 }
 
-std::unique_ptr<Tree> make_headless_tree(double width, double height)
+std::unique_ptr<NativeTree> make_headless_tree(double width, double height)
 {
     auto toolkit = std::make_unique<HeadlessToolkit>();
     auto content = new_widget("window", 0);
     content->size_request = Size { width, height };
-    auto tree = std::make_unique<Tree>(std::move(toolkit), content, width, height);
+    auto tree = std::make_unique<NativeTree>(std::move(toolkit), content, width, height);
     HeadlessToolkit::widget(content).node_key = tree->root().key();
     return tree;
 }
 
-HeadlessToolkit& headless_toolkit(Tree& tree) { return static_cast<HeadlessToolkit&>(tree.toolkit()); }
+HeadlessToolkit& headless_toolkit(NativeTree& tree) { return static_cast<HeadlessToolkit&>(tree.toolkit()); }
 
 uint8_t HeadlessToolkit::native_support(uint8_t feature)
 {

@@ -1,5 +1,5 @@
 #include <zub/core/automation/element_id_base.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 
 // Element ids, accessibility records, text styles and tooltips: kept on the node (so they are
 // known for nodes without a widget) and pushed to the widget when there is one.
@@ -41,7 +41,7 @@ namespace {
     }
 }
 
-void Tree::set_element_id(NodeId id, std::string element)
+void NativeTree::set_element_id(NodeId id, std::string element)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -58,9 +58,9 @@ void Tree::set_element_id(NodeId id, std::string element)
     }
 }
 
-std::vector<std::string> Tree::element_ids() { return { m_element_ids.begin(), m_element_ids.end() }; }
+std::vector<std::string> NativeTree::element_ids() { return { m_element_ids.begin(), m_element_ids.end() }; }
 
-void Tree::set_accessibility(NodeId id, AccessibilityProps update)
+void NativeTree::set_accessibility(NodeId id, AccessibilityProps update)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -76,7 +76,7 @@ void Tree::set_accessibility(NodeId id, AccessibilityProps update)
         m_toolkit->apply_accessibility(n->native_view, n->accessibility);
 }
 
-void Tree::set_text_style(NodeId id, const TextStyle& update)
+void NativeTree::set_text_style(NodeId id, const TextStyle& update)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -91,7 +91,7 @@ void Tree::set_text_style(NodeId id, const TextStyle& update)
         n->text_style.style = update.style;
 }
 
-void Tree::inherit_text_style(NodeId id, NodeId source)
+void NativeTree::inherit_text_style(NodeId id, NodeId source)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -100,7 +100,7 @@ void Tree::inherit_text_style(NodeId id, NodeId source)
     n->text_style.inherited = from ? from->text_style.inherited : 0;
 }
 
-void Tree::set_tooltip(NodeId id, std::string_view text)
+void NativeTree::set_tooltip(NodeId id, std::string_view text)
 {
     NodeId owner = view_lookup(id);
     if (owner.is_null())

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "text/text_scan.hpp"
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/log.hpp>
 
 // How a node's widget takes input: gesture kinds, focus, the enabled state, the input area and
@@ -26,7 +26,7 @@ namespace {
     }
 }
 
-void Tree::enable_gesture(NodeId id, GestureKind kind)
+void NativeTree::enable_gesture(NodeId id, GestureKind kind)
 {
     std::vector<GestureKind>& kinds = m_gestures[id];
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
@@ -53,14 +53,14 @@ void Tree::enable_gesture(NodeId id, GestureKind kind)
     m_toolkit->install_gesture(n.native_view, owner.key(), kind);
 }
 
-void Tree::focus(NodeId id, bool focused)
+void NativeTree::focus(NodeId id, bool focused)
 {
     NodeId owner = view_lookup(id);
     if (!owner.is_null())
         m_toolkit->focus_widget(node(owner)->native_view, focused);
 }
 
-void Tree::set_focusable(NodeId id, bool focusable)
+void NativeTree::set_focusable(NodeId id, bool focusable)
 {
     NodeId owner = view_lookup(id);
     if (owner.is_null()) {
@@ -72,7 +72,7 @@ void Tree::set_focusable(NodeId id, bool focusable)
     m_toolkit->set_widget_focusable(node(owner)->native_view, owner.key(), focusable);
 }
 
-void Tree::set_enabled(NodeId id, bool enabled)
+void NativeTree::set_enabled(NodeId id, bool enabled)
 {
     if (enabled ? m_disabled.erase(id) == 0 : !m_disabled.insert(id).second)
         return;
@@ -110,7 +110,7 @@ void Tree::set_enabled(NodeId id, bool enabled)
     });
 }
 
-void Tree::hit_slop(NodeId id, Insets insets)
+void NativeTree::hit_slop(NodeId id, Insets insets)
 {
     m_hit_slops[id] = insets;
     NodeId owner = view_lookup(id);
@@ -123,13 +123,13 @@ void Tree::hit_slop(NodeId id, Insets insets)
     m_toolkit->set_widget_hit_slop(node(owner)->native_view, insets);
 }
 
-Insets Tree::hit_slop_insets(NodeId id)
+Insets NativeTree::hit_slop_insets(NodeId id)
 {
     auto it = m_hit_slops.find(id);
     return it == m_hit_slops.end() ? Insets {} : it->second;
 }
 
-void Tree::set_drag_axis(NodeId id, uint8_t axis)
+void NativeTree::set_drag_axis(NodeId id, uint8_t axis)
 {
     ::zub::core::set_drag_axis(id, DragAxis(axis));
     NodeId owner = view_lookup(id);

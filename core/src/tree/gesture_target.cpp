@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include <zub/core/runtime/core_state.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 
 // Which node owns input at a node: the native view lookup, forwards and links, the gesture-kind
 // registrations and the queries on them, and the focused flag.
@@ -26,7 +26,7 @@ namespace {
     }
 }
 
-NodeId Tree::view_lookup(NodeId id)
+NodeId NativeTree::view_lookup(NodeId id)
 {
     NodeId current = id;
     for (size_t examined = 0; examined < WALK_LIMIT; ++examined) {
@@ -42,7 +42,7 @@ NodeId Tree::view_lookup(NodeId id)
     return NodeId::null();
 }
 
-std::optional<NodeId> Tree::native_view_node(NodeId id)
+std::optional<NodeId> NativeTree::native_view_node(NodeId id)
 {
     NodeId found = view_lookup(id);
     if (found.is_null())
@@ -50,20 +50,20 @@ std::optional<NodeId> Tree::native_view_node(NodeId id)
     return found;
 }
 
-bool Tree::registered_for(NodeId id, GestureKind kind) const
+bool NativeTree::registered_for(NodeId id, GestureKind kind) const
 {
     auto it = m_gestures.find(id);
     return it != m_gestures.end()
         && std::find(it->second.begin(), it->second.end(), kind) != it->second.end();
 }
 
-std::vector<GestureKind> Tree::gesture_registrations(NodeId id) const
+std::vector<GestureKind> NativeTree::gesture_registrations(NodeId id) const
 {
     auto it = m_gestures.find(id);
     return it == m_gestures.end() ? std::vector<GestureKind> {} : it->second;
 }
 
-std::optional<NodeId> Tree::gesture_target(NodeId id, GestureKind kind)
+std::optional<NodeId> NativeTree::gesture_target(NodeId id, GestureKind kind)
 {
     if (registered_for(id, kind))
         return id;
@@ -101,14 +101,14 @@ std::optional<NodeId> Tree::gesture_target(NodeId id, GestureKind kind)
     return std::nullopt;
 }
 
-void Tree::forward_events(NodeId from, NodeId to)
+void NativeTree::forward_events(NodeId from, NodeId to)
 {
     if (from == to)
         return;
     m_forwards[from] = to;
 }
 
-void Tree::link_nodes(NodeId outer, NodeId inner)
+void NativeTree::link_nodes(NodeId outer, NodeId inner)
 {
     if (outer == inner)
         return;
@@ -116,7 +116,7 @@ void Tree::link_nodes(NodeId outer, NodeId inner)
     m_forwards[inner] = outer;
 }
 
-NodeId Tree::resolve_link(NodeId id)
+NodeId NativeTree::resolve_link(NodeId id)
 {
     auto it = m_links.find(id);
     if (it != m_links.end() && live(it->second))
@@ -124,7 +124,7 @@ NodeId Tree::resolve_link(NodeId id)
     return id;
 }
 
-void Tree::set_focused(NodeId id, bool focused)
+void NativeTree::set_focused(NodeId id, bool focused)
 {
     const uint8_t flag = focused ? 1 : 0;
     if (Node* n = node_mut(id))
@@ -154,7 +154,7 @@ void Tree::set_focused(NodeId id, bool focused)
         state.focused_node.reset();
 }
 
-std::optional<NodeId> Tree::nearest_gesture_owner(NodeId id, uint8_t gesture_class)
+std::optional<NodeId> NativeTree::nearest_gesture_owner(NodeId id, uint8_t gesture_class)
 {
     if (!live(id) || m_gestures.empty())
         return std::nullopt;
@@ -169,7 +169,7 @@ std::optional<NodeId> Tree::nearest_gesture_owner(NodeId id, uint8_t gesture_cla
     return std::nullopt;
 }
 
-std::optional<std::pair<double, double>> Tree::offset_in_ancestor(NodeId id, NodeId ancestor)
+std::optional<std::pair<double, double>> NativeTree::offset_in_ancestor(NodeId id, NodeId ancestor)
 {
     const Node* n = node(id);
     if (!n || !n->frame)

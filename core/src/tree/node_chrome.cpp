@@ -1,5 +1,5 @@
 #include <zub/core/automation/element_id_base.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/log.hpp>
 
 // Toasts, the menu bar, context and button menus, toolbar items, drag sources, drop targets and
@@ -28,7 +28,7 @@ MenuBuilder make_menu_builder(std::function<std::vector<MenuItem>()> build)
         [build = std::move(build)](double, double) { return build(); });
 }
 
-std::optional<NodeId> Tree::own_or_first_native(NodeId id)
+std::optional<NodeId> NativeTree::own_or_first_native(NodeId id)
 {
     std::vector<NodeId> natives = native_nodes_for(id);
     if (natives.empty())
@@ -36,19 +36,19 @@ std::optional<NodeId> Tree::own_or_first_native(NodeId id)
     return natives.front();
 }
 
-void Tree::catalogue_menu_ids(const std::vector<MenuItem>& items)
+void NativeTree::catalogue_menu_ids(const std::vector<MenuItem>& items)
 {
     collect_menu_bases(items, m_element_ids);
 }
 
-void Tree::show_toast(NodeId id, std::string_view message)
+void NativeTree::show_toast(NodeId id, std::string_view message)
 {
     NodeId found = view_lookup(id);
     if (const Node* n = node(found); n && n->native_view)
         m_toolkit->show_native_toast(n->native_view, message);
 }
 
-void Tree::context_menu(NodeId id, std::vector<MenuItem> items)
+void NativeTree::context_menu(NodeId id, std::vector<MenuItem> items)
 {
     std::optional<NodeId> target = own_or_first_native(id);
     if (!target) {
@@ -63,7 +63,7 @@ void Tree::context_menu(NodeId id, std::vector<MenuItem> items)
         make_menu_builder([items = std::move(items)] { return items; }));
 }
 
-void Tree::set_button_menu(NodeId id, MenuBuilder builder)
+void NativeTree::set_button_menu(NodeId id, MenuBuilder builder)
 {
     const Node* n = node(id);
     if (!n || !builder)
@@ -73,7 +73,7 @@ void Tree::set_button_menu(NodeId id, MenuBuilder builder)
         m_toolkit->set_native_button_menu(n->native_view, id.key(), builder);
 }
 
-std::optional<MenuBuilder> Tree::menu_provider(NodeId id)
+std::optional<MenuBuilder> NativeTree::menu_provider(NodeId id)
 {
     std::unordered_set<NodeId, NodeIdHash> visited;
     for (NodeId current = id; live(current) && visited.insert(current).second;) {
@@ -93,13 +93,13 @@ std::optional<MenuBuilder> Tree::menu_provider(NodeId id)
     return std::nullopt;
 }
 
-void Tree::set_drag_source(NodeId id, DragProvider provider)
+void NativeTree::set_drag_source(NodeId id, DragProvider provider)
 {
     if (const Node* n = node(id); n && n->native_view)
         m_toolkit->set_native_drag_source(n->native_view, provider);
 }
 
-void Tree::set_drop_target(NodeId id, DropTargetRecord target)
+void NativeTree::set_drop_target(NodeId id, DropTargetRecord target)
 {
     const Node* n = node(id);
     if (!n)
@@ -109,7 +109,7 @@ void Tree::set_drop_target(NodeId id, DropTargetRecord target)
         m_toolkit->set_native_drop_target(n->native_view, target);
 }
 
-std::optional<DropTargetRecord> Tree::drop_target(NodeId id)
+std::optional<DropTargetRecord> NativeTree::drop_target(NodeId id)
 {
     auto it = m_drop_targets.find(id);
     if (it == m_drop_targets.end() || !live(id))
@@ -117,7 +117,7 @@ std::optional<DropTargetRecord> Tree::drop_target(NodeId id)
     return it->second;
 }
 
-void Tree::set_index_value(NodeId id, bool has_value, int64_t value)
+void NativeTree::set_index_value(NodeId id, bool has_value, int64_t value)
 {
     if (Node* n = node_mut(id)) {
         n->piece.selected_index = has_value ? value : -1;

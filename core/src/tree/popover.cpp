@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 
 // Popovers: a popover root is laid out as its own root entry, anchored to a node, at the size its
 // content asks for within the window that holds the anchor.
@@ -15,7 +15,7 @@ namespace {
     double at_least_one(double v) { return std::isnan(v) ? 1.0 : std::max(1.0, v); }
 }
 
-Size Tree::popover_size(NodeId anchor, NodeId popover)
+Size NativeTree::popover_size(NodeId anchor, NodeId popover)
 {
     // The window entry that holds the anchor; a popover inside a popover continues from its anchor.
     const RootEntry* window = nullptr;
@@ -49,7 +49,7 @@ Size Tree::popover_size(NodeId anchor, NodeId popover)
         std::min(height_limit, at_least_one(measured.height)) };
 }
 
-bool Tree::present_popover(NodeId anchor, NodeId popover)
+bool NativeTree::present_popover(NodeId anchor, NodeId popover)
 {
     NodeId anchor_view = view_lookup(anchor);
     if (anchor_view.is_null())
@@ -70,7 +70,7 @@ bool Tree::present_popover(NodeId anchor, NodeId popover)
     return true;
 }
 
-void Tree::dismiss_popover(NodeId anchor, NodeId popover)
+void NativeTree::dismiss_popover(NodeId anchor, NodeId popover)
 {
     auto it = m_popovers.find(anchor);
     if (it != m_popovers.end() && it->second == popover) {

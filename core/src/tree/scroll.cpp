@@ -1,13 +1,13 @@
 #include <algorithm>
 
 #include <zub/core/environment/launch_env.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 
 // Scrolling: the tree works out the rectangle to bring into view from its own frames; the
 // toolkit scrolls.
 namespace zub::core {
 
-bool Tree::scroll_to(NodeId id, const ScrollTarget& target, bool animated)
+bool NativeTree::scroll_to(NodeId id, const ScrollTarget& target, bool animated)
 {
     if (std::holds_alternative<ScrollTarget::Element>(target.to))
         return false; // element lookup belongs to the queries
@@ -38,7 +38,7 @@ bool Tree::scroll_to(NodeId id, const ScrollTarget& target, bool animated)
     return true;
 }
 
-bool Tree::scroll_reveal(NodeId id, bool animated)
+bool NativeTree::scroll_reveal(NodeId id, bool animated)
 {
     const Node* n = node(id);
     if (!n || !n->frame)

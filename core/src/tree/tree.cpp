@@ -3,7 +3,7 @@
 #include <zub/core/input/gesture.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/event_pump.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/scope.hpp>
@@ -14,7 +14,7 @@ namespace {
     constexpr uint32_t LAST_INDEX = 0xFFFFFFFEu;
 }
 
-Node Tree::make_root_node()
+Node NativeTree::make_root_node()
 {
     Node node;
     node.kind = "zub.container";
@@ -22,7 +22,7 @@ Node Tree::make_root_node()
     return node;
 }
 
-Tree::Tree(std::unique_ptr<ToolkitHooks> toolkit, NativeView content, double width, double height)
+NativeTree::NativeTree(std::unique_ptr<ToolkitHooks> toolkit, NativeView content, double width, double height)
     : m_toolkit(std::move(toolkit))
 {
     m_slots.emplace_back(); // slot 0 is never handed out
@@ -32,9 +32,9 @@ Tree::Tree(std::unique_ptr<ToolkitHooks> toolkit, NativeView content, double wid
     m_roots.push_back(RootEntry { id, std::nullopt, width, height });
 }
 
-Tree::~Tree() = default;
+NativeTree::~NativeTree() = default;
 
-NodeId Tree::insert_node(Node node)
+NodeId NativeTree::insert_node(Node node)
 {
     uint32_t index;
     if (!m_free.empty()) {
@@ -53,7 +53,7 @@ NodeId Tree::insert_node(Node node)
     return NodeId { index, slot.version };
 }
 
-Node Tree::take_node(NodeId id)
+Node NativeTree::take_node(NodeId id)
 {
     Slot& slot = m_slots[id.index];
     Node node = std::move(*slot.node);
@@ -64,14 +64,14 @@ Node Tree::take_node(NodeId id)
     return node;
 }
 
-Node& Tree::require(NodeId id)
+Node& NativeTree::require(NodeId id)
 {
     if (!live(id))
         zub::panic("stale node id {}", id.to_string());
     return *m_slots[id.index].node;
 }
 
-NodeId Tree::create_node(NewNode spec)
+NodeId NativeTree::create_node(NewNode spec)
 {
     Node node;
     node.kind = spec.kind;
@@ -92,7 +92,7 @@ NodeId Tree::create_node(NewNode spec)
     return id;
 }
 
-void Tree::mark_layout_from(NodeId id)
+void NativeTree::mark_layout_from(NodeId id)
 {
     bool boundary_passed = false;
     // Bounded by the live node count, so a corrupted parent cycle cannot hang the walk.
@@ -112,9 +112,9 @@ void Tree::mark_layout_from(NodeId id)
     m_needs_layout = true;
 }
 
-void Tree::invalidate_layout(NodeId node) { mark_layout_from(node); }
+void NativeTree::invalidate_layout(NodeId node) { mark_layout_from(node); }
 
-NodeId Tree::native_ancestor(NodeId from)
+NodeId NativeTree::native_ancestor(NodeId from)
 {
     NodeId id = from;
     // The walk is bounded by the live node count, so a corrupted parent cycle cannot hang it.
@@ -131,7 +131,7 @@ NodeId Tree::native_ancestor(NodeId from)
     return m_roots.front().root;
 }
 
-void Tree::topmost_native_nodes(NodeId subtree, std::vector<NodeId>& out)
+void NativeTree::topmost_native_nodes(NodeId subtree, std::vector<NodeId>& out)
 {
     const Node* start = node(subtree);
     if (!start)
@@ -153,7 +153,7 @@ void Tree::topmost_native_nodes(NodeId subtree, std::vector<NodeId>& out)
     }
 }
 
-std::vector<NodeId> Tree::native_nodes_for(NodeId id)
+std::vector<NodeId> NativeTree::native_nodes_for(NodeId id)
 {
     std::vector<NodeId> out;
     const Node* n = node(id);
@@ -164,7 +164,7 @@ std::vector<NodeId> Tree::native_nodes_for(NodeId id)
     return out;
 }
 
-uint64_t Tree::native_count(NodeId id)
+uint64_t NativeTree::native_count(NodeId id)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -195,7 +195,7 @@ uint64_t Tree::native_count(NodeId id)
     return count;
 }
 
-void Tree::invalidate_native_counts(NodeId id)
+void NativeTree::invalidate_native_counts(NodeId id)
 {
     for (size_t steps = 0; live(id) && steps <= m_live_count; ++steps) {
         Node& n = *m_slots[id.index].node;
@@ -208,7 +208,7 @@ void Tree::invalidate_native_counts(NodeId id)
     }
 }
 
-uint64_t Tree::native_position(NodeId target, NodeId ancestor)
+uint64_t NativeTree::native_position(NodeId target, NodeId ancestor)
 {
     // Level by level from the native node up to its native ancestor: everything that precedes the
     // path in child order contributes the native nodes that stand for it.
@@ -229,7 +229,7 @@ uint64_t Tree::native_position(NodeId target, NodeId ancestor)
     return count;
 }
 
-void Tree::reapply_enabled_if_disabled(NodeId child)
+void NativeTree::reapply_enabled_if_disabled(NodeId child)
 {
     if (m_disabled.empty() || !is_disabled(child))
         return;
@@ -250,7 +250,7 @@ void Tree::reapply_enabled_if_disabled(NodeId child)
     }
 }
 
-void Tree::attach(NodeId parent, NodeId child, uint64_t position)
+void NativeTree::attach(NodeId parent, NodeId child, uint64_t position)
 {
     if (!live(parent))
         zub::panic("attach to missing parent");
@@ -278,15 +278,18 @@ void Tree::attach(NodeId parent, NodeId child, uint64_t position)
     mark_layout_from(parent);
 }
 
-void Tree::append_child(NodeId parent, NodeId child)
+void NativeTree::append_child(NodeId parent, NodeId child)
 {
     const Node* p = node(parent);
     attach(parent, child, p ? p->children.size() : 0);
 }
 
-void Tree::insert_child(NodeId parent, NodeId child, uint64_t position) { attach(parent, child, position); }
+void NativeTree::insert_child(NodeId parent, NodeId child, uint64_t position)
+{
+    attach(parent, child, position);
+}
 
-void Tree::detach_widgets(NodeId old_parent, NodeId id)
+void NativeTree::detach_widgets(NodeId old_parent, NodeId id)
 {
     if (old_parent.is_null())
         return;
@@ -301,7 +304,7 @@ void Tree::detach_widgets(NodeId old_parent, NodeId id)
     }
 }
 
-bool Tree::reparent(NodeId id, NodeId new_parent)
+bool NativeTree::reparent(NodeId id, NodeId new_parent)
 {
     if (!live(id) || !live(new_parent))
         return false;
@@ -332,7 +335,7 @@ bool Tree::reparent(NodeId id, NodeId new_parent)
     return true;
 }
 
-void Tree::set_children(NodeId id, std::vector<NodeId> children)
+void NativeTree::set_children(NodeId id, std::vector<NodeId> children)
 {
     if (Node* n = node_mut(id)) {
         if (n->children == children)
@@ -354,7 +357,7 @@ void Tree::set_children(NodeId id, std::vector<NodeId> children)
     m_needs_layout = true;
 }
 
-void Tree::remove_node(NodeId id)
+void NativeTree::remove_node(NodeId id)
 {
     NodeId parent = live(id) ? node(id)->parent : NodeId::null();
     if (Node* p = node_mut(parent)) {
@@ -368,7 +371,7 @@ void Tree::remove_node(NodeId id)
     m_needs_layout = true;
 }
 
-void Tree::remove_subtree(NodeId id)
+void NativeTree::remove_subtree(NodeId id)
 {
     if (m_roots.size() >= 2)
         std::erase_if(m_roots, [&](const RootEntry& e) { return e.root == id; });
@@ -376,7 +379,7 @@ void Tree::remove_subtree(NodeId id)
     m_needs_layout = true;
 }
 
-void Tree::teardown(NodeId start)
+void NativeTree::teardown(NodeId start)
 {
     std::vector<NodeId> stack { start };
     while (!stack.empty()) {
@@ -425,7 +428,7 @@ void Tree::teardown(NodeId start)
     }
 }
 
-size_t Tree::side_entries(NodeId id) const
+size_t NativeTree::side_entries(NodeId id) const
 {
     return m_handler_lists.count(id) + m_disabled.count(id) + m_key_inputs.count(id) + m_text_inputs.count(id)
         + m_gestures.count(id) + m_forwards.count(id) + m_links.count(id) + m_hit_slops.count(id)
@@ -434,7 +437,7 @@ size_t Tree::side_entries(NodeId id) const
         + m_layout_directions.count(id) + m_applied_directions.count(id);
 }
 
-void Tree::release_native_views(const std::vector<NodeId>& nodes)
+void NativeTree::release_native_views(const std::vector<NodeId>& nodes)
 {
     std::vector<NativeView> held;
     for (NodeId id : nodes)
@@ -442,18 +445,18 @@ void Tree::release_native_views(const std::vector<NodeId>& nodes)
             held.push_back(n->native_view);
 }
 
-void Tree::add_event_handler(NodeId id, NodeHandlerRef handler)
+void NativeTree::add_event_handler(NodeId id, NodeHandlerRef handler)
 {
     m_handler_lists[id].push_back(std::move(handler));
 }
 
-std::vector<NodeHandlerRef> Tree::event_handlers(NodeId id)
+std::vector<NodeHandlerRef> NativeTree::event_handlers(NodeId id)
 {
     auto it = m_handler_lists.find(id);
     return it == m_handler_lists.end() ? std::vector<NodeHandlerRef> {} : it->second;
 }
 
-std::vector<NodeId> Tree::wrapper_chain(NodeId id)
+std::vector<NodeId> NativeTree::wrapper_chain(NodeId id)
 {
     std::vector<NodeId> chain;
     NodeId current = id;
@@ -470,9 +473,9 @@ std::vector<NodeId> Tree::wrapper_chain(NodeId id)
     return chain;
 }
 
-void Tree::record_focus(NodeId id, bool focused) { set_focused(id, focused); }
+void NativeTree::record_focus(NodeId id, bool focused) { set_focused(id, focused); }
 
-bool Tree::is_disabled(NodeId id)
+bool NativeTree::is_disabled(NodeId id)
 {
     if (m_disabled.empty())
         return false;
@@ -487,14 +490,14 @@ bool Tree::is_disabled(NodeId id)
     return false;
 }
 
-NodeId Tree::root()
+NodeId NativeTree::root()
 {
     if (m_roots.empty())
         zub::panic("index out of bounds: the root list is empty");
     return m_roots.front().root;
 }
 
-std::optional<NodeId> Tree::open_window(const WindowDescription& window, bool flag)
+std::optional<NodeId> NativeTree::open_window(const WindowDescription& window, bool flag)
 {
     NodeId id = insert_node(make_root_node());
     NativeView content = m_toolkit->open_native_window(id.key(), window, flag);
@@ -508,7 +511,7 @@ std::optional<NodeId> Tree::open_window(const WindowDescription& window, bool fl
     return id;
 }
 
-bool Tree::set_native_view(NodeId id, NativeView widget, double width, double height)
+bool NativeTree::set_native_view(NodeId id, NativeView widget, double width, double height)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -521,13 +524,13 @@ bool Tree::set_native_view(NodeId id, NativeView widget, double width, double he
     return true;
 }
 
-uint64_t Tree::child_count(NodeId id)
+uint64_t NativeTree::child_count(NodeId id)
 {
     const Node* n = node(id);
     return n ? n->children.size() : 0;
 }
 
-std::optional<NodeId> Tree::first_child(NodeId id)
+std::optional<NodeId> NativeTree::first_child(NodeId id)
 {
     const Node* n = node(id);
     if (!n || n->children.empty())
@@ -535,7 +538,7 @@ std::optional<NodeId> Tree::first_child(NodeId id)
     return n->children.front();
 }
 
-std::optional<NodeId> Tree::parent(NodeId id)
+std::optional<NodeId> NativeTree::parent(NodeId id)
 {
     const Node* n = node(id);
     if (!n || n->parent.index == 0xFFFFFFFFu || n->parent == id || n->parent.version == 0)
@@ -543,25 +546,25 @@ std::optional<NodeId> Tree::parent(NodeId id)
     return n->parent;
 }
 
-std::optional<std::string_view> Tree::kind(NodeId id)
+std::optional<std::string_view> NativeTree::kind(NodeId id)
 {
     const Node* n = node(id);
     return n ? std::optional<std::string_view>(n->kind) : std::nullopt;
 }
 
-std::optional<std::string> Tree::element_id(NodeId id)
+std::optional<std::string> NativeTree::element_id(NodeId id)
 {
     const Node* n = node(id);
     return n ? n->element_id : std::nullopt;
 }
 
-std::optional<Rect> Tree::frame(NodeId id)
+std::optional<Rect> NativeTree::frame(NodeId id)
 {
     const Node* n = node(id);
     return n ? n->frame : std::nullopt;
 }
 
-std::optional<PieceState> Tree::piece_props(NodeId id)
+std::optional<PieceState> NativeTree::piece_props(NodeId id)
 {
     const Node* n = node(id);
     if (!n)

@@ -1,7 +1,7 @@
 #include <unordered_set>
 
 #include <zub/core/environment/launch_env.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/log.hpp>
 
 // Layout direction of subtrees, widget rebuilds for selectable text and secure entries, cursors,
@@ -12,7 +12,7 @@ namespace {
     constexpr std::string_view LOG_TARGET = "zub_core::tree";
 }
 
-bool Tree::layout_direction(NodeId id)
+bool NativeTree::layout_direction(NodeId id)
 {
     bool fallback = locale_is_right_to_left();
     if (m_layout_directions.empty())
@@ -37,7 +37,7 @@ bool Tree::layout_direction(NodeId id)
     return fallback;
 }
 
-void Tree::apply_direction(NodeId id, bool rtl)
+void NativeTree::apply_direction(NodeId id, bool rtl)
 {
     bool global = locale_is_right_to_left();
     auto applied = m_applied_directions.find(id);
@@ -54,7 +54,7 @@ void Tree::apply_direction(NodeId id, bool rtl)
     }
 }
 
-void Tree::set_layout_direction(NodeId id, uint8_t direction)
+void NativeTree::set_layout_direction(NodeId id, uint8_t direction)
 {
     if (!live(id))
         return;
@@ -89,7 +89,7 @@ void Tree::set_layout_direction(NodeId id, uint8_t direction)
     mark_layout_from(id);
 }
 
-void Tree::adopt_replacement(NodeId id, NativeView replacement, std::string_view warning)
+void NativeTree::adopt_replacement(NodeId id, NativeView replacement, std::string_view warning)
 {
     Node* n = node_mut(id);
     if (!replacement || !n)
@@ -103,7 +103,7 @@ void Tree::adopt_replacement(NodeId id, NativeView replacement, std::string_view
         n->native_view = std::move(replacement);
 }
 
-void Tree::set_secure(NodeId id, const TextEntryOptions& options)
+void NativeTree::set_secure(NodeId id, const TextEntryOptions& options)
 {
     const Node* n = node(id);
     if (!n || !n->native_view)
@@ -121,7 +121,7 @@ void Tree::set_secure(NodeId id, const TextEntryOptions& options)
     }
 }
 
-void Tree::window_drag_region(NodeId id, bool enabled)
+void NativeTree::window_drag_region(NodeId id, bool enabled)
 {
     NodeId owner = view_lookup(id);
     if (const Node* n = node(owner); n && n->native_view) {

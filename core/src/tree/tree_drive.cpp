@@ -1,5 +1,5 @@
 #include <zub/core/automation/element_id_base.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 
 #include <zub/core/images/image_requests.hpp>
 #include <zub/core/runtime/event_pump.hpp>
@@ -8,7 +8,7 @@
 // the toolkit.
 namespace zub::core {
 
-bool Tree::set_toolbar_items(NodeId window, const std::vector<BarOp>& ops)
+bool NativeTree::set_toolbar_items(NodeId window, const std::vector<BarOp>& ops)
 {
     const Node* n = node(window);
     if (!n || !n->native_view)
@@ -20,7 +20,7 @@ bool Tree::set_toolbar_items(NodeId window, const std::vector<BarOp>& ops)
     return m_toolkit->set_native_toolbar_items(n->native_view, ops);
 }
 
-bool Tree::update_toolbar_item(NodeId window, const BarItemUpdate& update)
+bool NativeTree::update_toolbar_item(NodeId window, const BarItemUpdate& update)
 {
     const Node* n = node(window);
     if (!n || !n->native_view)
@@ -28,14 +28,14 @@ bool Tree::update_toolbar_item(NodeId window, const BarItemUpdate& update)
     return m_toolkit->update_native_toolbar_item(n->native_view, update);
 }
 
-void Tree::set_synthesized_text(NodeId id, std::string_view text)
+void NativeTree::set_synthesized_text(NodeId id, std::string_view text)
 {
     NodeId view = view_lookup(id);
     if (const Node* n = node(view))
         m_toolkit->set_native_text(n->native_view, n->kind, text);
 }
 
-zub::Result<std::vector<uint8_t>, std::string> Tree::snapshot_png(NodeId window)
+zub::Result<std::vector<uint8_t>, std::string> NativeTree::snapshot_png(NodeId window)
 {
     const Node* n = node(window);
     if (!n || !n->native_view)
@@ -44,7 +44,7 @@ zub::Result<std::vector<uint8_t>, std::string> Tree::snapshot_png(NodeId window)
 }
 
 // Image work a toolkit did not start still gets its one completion.
-void Tree::decode_image(uint64_t request, uint64_t image, const SharedBytes& bytes)
+void NativeTree::decode_image(uint64_t request, uint64_t image, const SharedBytes& bytes)
 {
     if (!m_toolkit->start_decode(request, image, bytes))
         post_event(WINDOW_ROOT_KEY,
@@ -52,7 +52,7 @@ void Tree::decode_image(uint64_t request, uint64_t image, const SharedBytes& byt
                 EventKind::ImageDecoded, request, DecodeResult(zub::Err { ImageError::Unavailable })));
 }
 
-void Tree::encode_image(uint64_t request, uint64_t image, const EncodeOptions& options)
+void NativeTree::encode_image(uint64_t request, uint64_t image, const EncodeOptions& options)
 {
     if (!m_toolkit->start_encode(request, image, options))
         post_event(WINDOW_ROOT_KEY,
@@ -60,7 +60,7 @@ void Tree::encode_image(uint64_t request, uint64_t image, const EncodeOptions& o
                 EventKind::ImageEncoded, request, EncodeResult(zub::Err { ImageError::Unavailable })));
 }
 
-void Tree::render_drawing(
+void NativeTree::render_drawing(
     uint64_t request, uint64_t image, const DrawList& drawing, double width, double height, double scale)
 {
     if (!m_toolkit->start_render(request, image, drawing, width, height, scale))
@@ -69,7 +69,7 @@ void Tree::render_drawing(
                 EventKind::ImageRendered, request, RenderResult(zub::Err { ExportError::unavailable() })));
 }
 
-void Tree::render_pdf(uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata& metadata)
+void NativeTree::render_pdf(uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata& metadata)
 {
     if (!m_toolkit->start_pdf(request, pages, metadata))
         post_event(WINDOW_ROOT_KEY,

@@ -4,7 +4,7 @@
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/layout/size_resolver.hpp>
 #include <zub/core/runtime/event_pump.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/panic.hpp>
 
 namespace zub::core {
@@ -23,7 +23,7 @@ namespace {
 // child list that leads back to an ancestor) is skipped instead of recursing without end.
 class LayoutVisit {
 public:
-    LayoutVisit(Tree& tree, NodeId id, uint8_t bit)
+    LayoutVisit(NativeTree& tree, NodeId id, uint8_t bit)
         : m_tree(tree)
         , m_id(id)
         , m_bit(bit)
@@ -44,7 +44,7 @@ public:
     bool entered() const { return m_entered; }
 
 private:
-    Tree& m_tree;
+    NativeTree& m_tree;
     NodeId m_id;
     uint8_t m_bit;
     bool m_entered { false };
@@ -53,8 +53,8 @@ private:
 // The host a node's layout reaches its children through, for one measure, place or baseline call.
 class TreeLayoutHost final : public LayoutHost {
 public:
-    TreeLayoutHost(
-        Tree& tree, NodeId node, double origin_x, double origin_y, double width, double height, bool rtl)
+    TreeLayoutHost(NativeTree& tree, NodeId node, double origin_x, double origin_y, double width,
+        double height, bool rtl)
         : m_tree(tree)
         , m_node(node)
         , m_origin_x(origin_x)
@@ -126,14 +126,14 @@ public:
     void report_overflow(double) override { }
 
 private:
-    Tree& m_tree;
+    NativeTree& m_tree;
     NodeId m_node;
     double m_origin_x, m_origin_y;
     double m_width, m_height;
     bool m_rtl;
 };
 
-Size Tree::measure_node(NodeId id, const SizeProposal& proposal)
+Size NativeTree::measure_node(NodeId id, const SizeProposal& proposal)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -161,7 +161,7 @@ Size Tree::measure_node(NodeId id, const SizeProposal& proposal)
     return size;
 }
 
-std::optional<double> Tree::baseline_of(NodeId id, double width, double height)
+std::optional<double> NativeTree::baseline_of(NodeId id, double width, double height)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -195,7 +195,7 @@ std::optional<double> Tree::baseline_of(NodeId id, double width, double height)
     return answer;
 }
 
-void Tree::place_node(
+void NativeTree::place_node(
     NodeId id, const Rect& rect, bool keep_native_position, double origin_x, double origin_y)
 {
     Node* n = node_mut(id);
@@ -251,7 +251,7 @@ void Tree::place_node(
         layout->place(host, children, Rect { 0.0, 0.0, placed.width, placed.height });
 }
 
-void Tree::invalidate_all_layout()
+void NativeTree::invalidate_all_layout()
 {
     for (Slot& slot : m_slots) {
         if (!slot.node)
@@ -263,7 +263,7 @@ void Tree::invalidate_all_layout()
     m_needs_layout = true;
 }
 
-void Tree::set_viewport_size(double width, double height)
+void NativeTree::set_viewport_size(double width, double height)
 {
     if (m_roots.empty())
         zub::panic("index out of bounds: the root list is empty");
@@ -275,7 +275,7 @@ void Tree::set_viewport_size(double width, double height)
     mark_layout_from(entry.root);
 }
 
-void Tree::flush_layout()
+void NativeTree::flush_layout()
 {
     if (!m_needs_layout)
         return;
@@ -310,7 +310,7 @@ void Tree::flush_layout()
 }
 
 namespace {
-    template <class F> void walk_subtree(Tree& tree, NodeId start, F&& visit)
+    template <class F> void walk_subtree(NativeTree& tree, NodeId start, F&& visit)
     {
         std::vector<NodeId> stack { start };
         std::unordered_set<NodeId, NodeIdHash> visited;
@@ -326,7 +326,7 @@ namespace {
     }
 }
 
-void Tree::stash_element_ids(NodeId start)
+void NativeTree::stash_element_ids(NodeId start)
 {
     walk_subtree(*this, start, [](Node& n) {
         if (n.element_id)
@@ -334,7 +334,7 @@ void Tree::stash_element_ids(NodeId start)
     });
 }
 
-void Tree::restore_element_ids(NodeId start)
+void NativeTree::restore_element_ids(NodeId start)
 {
     walk_subtree(*this, start, [](Node& n) {
         if (auto stashed = std::exchange(n.stashed_element_id, std::nullopt); stashed && !n.element_id)
@@ -342,7 +342,7 @@ void Tree::restore_element_ids(NodeId start)
     });
 }
 
-void Tree::invalidate_measurements(NodeId start)
+void NativeTree::invalidate_measurements(NodeId start)
 {
     walk_subtree(*this, start, [](Node& n) {
         n.needs_measure = 1;

@@ -6,7 +6,7 @@
 #include <zub/core/layout/node_layouts.hpp>
 #include <zub/core/lists/list_callbacks.hpp>
 #include <zub/core/runtime/event_pump.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/scope.hpp>
 
@@ -65,7 +65,7 @@ namespace {
     }
 
     // A cell laid out at a new width measures afresh.
-    template <class Cell> bool note_layout_width(Tree& tree, Cell& cell, double width)
+    template <class Cell> bool note_layout_width(NativeTree& tree, Cell& cell, double width)
     {
         if (cell.laid_out_width && *cell.laid_out_width == width)
             return false;
@@ -75,7 +75,7 @@ namespace {
     }
 
     // Cells are placed at the origin of their widget; the list or outline places the widget.
-    void place_cell(Tree& tree, NodeId cell, double width, double height)
+    void place_cell(NativeTree& tree, NodeId cell, double width, double height)
     {
         tree.place_node(cell, Rect { 0.0, 0.0, width, height }, true, 0.0, 0.0);
         Node* placed = tree.node_mut(cell);
@@ -84,7 +84,7 @@ namespace {
         placed->needs_placement = 0;
     }
 
-    void send_native_update(Tree& tree, NodeId id, PropsValue update)
+    void send_native_update(NativeTree& tree, NodeId id, PropsValue update)
     {
         const Node* n = tree.node(id);
         if (!n || !n->native_view)
@@ -94,18 +94,18 @@ namespace {
     }
 }
 
-const ListState* Tree::list_state(NodeId id) const { return find_state(m_list_states, id); }
+const ListState* NativeTree::list_state(NodeId id) const { return find_state(m_list_states, id); }
 
-const TreeState* Tree::tree_state(NodeId id) const { return find_state(m_tree_states, id); }
+const TreeState* NativeTree::tree_state(NodeId id) const { return find_state(m_tree_states, id); }
 
-std::optional<NodeId> Tree::cell_owner(NodeId cell) const
+std::optional<NodeId> NativeTree::cell_owner(NodeId cell) const
 {
     if (std::optional<NodeId> list = owner_in(m_list_states, cell))
         return list;
     return owner_in(m_tree_states, cell);
 }
 
-void Tree::release_cell_node(NodeId cell, reactive::ScopeKey scope)
+void NativeTree::release_cell_node(NodeId cell, reactive::ScopeKey scope)
 {
     // The content's cleanups may reach the tree again, so the scope goes once the tree is free.
     if (scope != reactive::NULL_SCOPE)
@@ -113,17 +113,17 @@ void Tree::release_cell_node(NodeId cell, reactive::ScopeKey scope)
     remove_node(cell);
 }
 
-void Tree::send_list_update(NodeId id, ListUpdate update)
+void NativeTree::send_list_update(NodeId id, ListUpdate update)
 {
     send_native_update(*this, id, PropsValue::make(std::move(update)));
 }
 
-void Tree::send_tree_update(NodeId id, TreeUpdate update)
+void NativeTree::send_tree_update(NodeId id, TreeUpdate update)
 {
     send_native_update(*this, id, PropsValue::make(std::move(update)));
 }
 
-double Tree::fallback_cell_width(NodeId owner)
+double NativeTree::fallback_cell_width(NodeId owner)
 {
     if (const Node* n = node(owner); n && n->frame)
         return n->frame->width;
@@ -132,7 +132,7 @@ double Tree::fallback_cell_width(NodeId owner)
 
 // ---- Lists ----
 
-void Tree::mount_list(NodeId id, ListSpec spec)
+void NativeTree::mount_list(NodeId id, ListSpec spec)
 {
     auto shared = std::make_shared<const ListSpec>(std::move(spec));
     std::shared_ptr<ListLayout> display;
@@ -149,7 +149,7 @@ void Tree::mount_list(NodeId id, ListSpec spec)
     }
 }
 
-std::optional<CellBinding> Tree::create_list_cell(
+std::optional<CellBinding> NativeTree::create_list_cell(
     NodeId id, const NativeView& widget, CellKind kind, uint64_t row_key)
 {
     auto it = m_list_states.find(id);
@@ -190,7 +190,7 @@ std::optional<CellBinding> Tree::create_list_cell(
     return CellBinding { std::nullopt, created, scope };
 }
 
-void Tree::list_register_cell(
+void NativeTree::list_register_cell(
     NodeId id, uint64_t handle, NodeId cell, RowContent content, CellKind kind, uint64_t row_key)
 {
     ListState* state = find_state(m_list_states, id);
@@ -202,14 +202,14 @@ void Tree::list_register_cell(
     state->cells[handle] = std::move(entry);
 }
 
-void Tree::list_layout_cell(NodeId id, uint64_t handle, double width)
+void NativeTree::list_layout_cell(NodeId id, uint64_t handle, double width)
 {
     if (auto* cell = find_cell(m_list_states, id, handle))
         cell->offered_width = width;
     lay_out_list_cell(id, handle, width);
 }
 
-void Tree::list_relayout_cell(NodeId id, uint64_t handle)
+void NativeTree::list_relayout_cell(NodeId id, uint64_t handle)
 {
     auto* cell = find_cell(m_list_states, id, handle);
     if (!cell)
@@ -218,7 +218,7 @@ void Tree::list_relayout_cell(NodeId id, uint64_t handle)
     lay_out_list_cell(id, handle, width);
 }
 
-void Tree::lay_out_list_cell(NodeId id, uint64_t handle, double width)
+void NativeTree::lay_out_list_cell(NodeId id, uint64_t handle, double width)
 {
     auto it = m_list_states.find(id);
     if (it == m_list_states.end())
@@ -305,13 +305,13 @@ void Tree::lay_out_list_cell(NodeId id, uint64_t handle, double width)
     }
 }
 
-double Tree::list_cell_height(NodeId id, uint64_t handle)
+double NativeTree::list_cell_height(NodeId id, uint64_t handle)
 {
     const ListCell* cell = find_cell(m_list_states, id, handle);
     return cell && cell->bound ? cell->height.value_or(0.0) : 0.0;
 }
 
-std::vector<uint64_t> Tree::list_bound_cells(NodeId id)
+std::vector<uint64_t> NativeTree::list_bound_cells(NodeId id)
 {
     std::vector<uint64_t> out;
     if (const ListState* state = list_state(id))
@@ -321,7 +321,7 @@ std::vector<uint64_t> Tree::list_bound_cells(NodeId id)
     return out;
 }
 
-std::vector<BoundRow> Tree::list_bound_rows(NodeId id)
+std::vector<BoundRow> NativeTree::list_bound_rows(NodeId id)
 {
     std::vector<BoundRow> out;
     if (const ListState* state = list_state(id))
@@ -331,7 +331,7 @@ std::vector<BoundRow> Tree::list_bound_rows(NodeId id)
     return out;
 }
 
-void Tree::list_unbind_cell(NodeId id, uint64_t handle)
+void NativeTree::list_unbind_cell(NodeId id, uint64_t handle)
 {
     ListCell* cell = find_cell(m_list_states, id, handle);
     if (!cell)
@@ -341,7 +341,7 @@ void Tree::list_unbind_cell(NodeId id, uint64_t handle)
     stash_element_ids(cell->node);
 }
 
-void Tree::list_release_cell(NodeId id, uint64_t handle)
+void NativeTree::list_release_cell(NodeId id, uint64_t handle)
 {
     auto it = m_list_states.find(id);
     if (it == m_list_states.end())
@@ -354,7 +354,7 @@ void Tree::list_release_cell(NodeId id, uint64_t handle)
     release_cell_node(old.node, old.scope);
 }
 
-void Tree::list_hide_cell(NodeId id, uint64_t handle)
+void NativeTree::list_hide_cell(NodeId id, uint64_t handle)
 {
     ListCell* cell = find_cell(m_list_states, id, handle);
     if (!cell)
@@ -363,7 +363,7 @@ void Tree::list_hide_cell(NodeId id, uint64_t handle)
     stash_element_ids(cell->node);
 }
 
-void Tree::refresh_empty_state(NodeId id)
+void NativeTree::refresh_empty_state(NodeId id)
 {
     auto it = m_list_states.find(id);
     if (it == m_list_states.end())
@@ -387,7 +387,7 @@ void Tree::refresh_empty_state(NodeId id)
     }
 }
 
-void Tree::scroll_list_step(NodeId id, ListScrollRequest request)
+void NativeTree::scroll_list_step(NodeId id, ListScrollRequest request)
 {
     const Node* n = node(id);
     if (!n || !n->native_view)
@@ -401,7 +401,7 @@ void Tree::scroll_list_step(NodeId id, ListScrollRequest request)
         send_list_update(id, ListUpdate { ListUpdate::Tag::ScrollToEnd });
 }
 
-void Tree::list_reload(NodeId id)
+void NativeTree::list_reload(NodeId id)
 {
     auto it = m_list_states.find(id);
     if (it == m_list_states.end())
@@ -412,7 +412,7 @@ void Tree::list_reload(NodeId id)
     refresh_empty_state(id);
 }
 
-void Tree::list_apply_changes(NodeId id, std::vector<ListOp> changes)
+void NativeTree::list_apply_changes(NodeId id, std::vector<ListOp> changes)
 {
     auto it = m_list_states.find(id);
     if (it == m_list_states.end())
@@ -423,7 +423,7 @@ void Tree::list_apply_changes(NodeId id, std::vector<ListOp> changes)
     refresh_empty_state(id);
 }
 
-void Tree::list_apply_data_changes(NodeId id, std::vector<ListOp> changes)
+void NativeTree::list_apply_data_changes(NodeId id, std::vector<ListOp> changes)
 {
     auto it = m_list_states.find(id);
     if (it == m_list_states.end())
@@ -447,7 +447,7 @@ void Tree::list_apply_data_changes(NodeId id, std::vector<ListOp> changes)
     list_apply_changes(id, std::move(changes));
 }
 
-void Tree::list_scroll_to(NodeId id, bool to_row, uint64_t row, uint8_t anchor, bool animated)
+void NativeTree::list_scroll_to(NodeId id, bool to_row, uint64_t row, uint8_t anchor, bool animated)
 {
     const ListState* state = list_state(id);
     if (!state)
@@ -470,7 +470,7 @@ void Tree::list_scroll_to(NodeId id, bool to_row, uint64_t row, uint8_t anchor, 
     scroll_list_step(id, request);
 }
 
-void Tree::list_select(NodeId id, std::vector<uint64_t> rows)
+void NativeTree::list_select(NodeId id, std::vector<uint64_t> rows)
 {
     const ListState* state = list_state(id);
     if (!state)
@@ -486,7 +486,7 @@ void Tree::list_select(NodeId id, std::vector<uint64_t> rows)
     send_list_update(id, ListUpdate { ListUpdate::Tag::Select, {}, 0, 0.0, 0, std::move(positions) });
 }
 
-void Tree::list_set_mode(NodeId id, uint8_t mode)
+void NativeTree::list_set_mode(NodeId id, uint8_t mode)
 {
     if (!list_state(id))
         return;
@@ -495,13 +495,13 @@ void Tree::list_set_mode(NodeId id, uint8_t mode)
     send_list_update(id, std::move(update));
 }
 
-std::shared_ptr<const ListSpec> Tree::list_info(NodeId id)
+std::shared_ptr<const ListSpec> NativeTree::list_info(NodeId id)
 {
     const ListState* state = list_state(id);
     return state ? state->spec : nullptr;
 }
 
-bool Tree::list_cells_need_relayout(NodeId id, const std::optional<Rect>& old, const Rect& now) const
+bool NativeTree::list_cells_need_relayout(NodeId id, const std::optional<Rect>& old, const Rect& now) const
 {
     const ListState* state = list_state(id);
     if (!state)
@@ -517,7 +517,7 @@ bool Tree::list_cells_need_relayout(NodeId id, const std::optional<Rect>& old, c
 
 // ---- Outlines ----
 
-void Tree::mount_tree(NodeId id, TreeSource spec)
+void NativeTree::mount_tree(NodeId id, TreeSource spec)
 {
     auto shared = std::make_shared<const TreeSource>(std::move(spec));
     m_tree_states[id] = TreeState { shared, {} };
@@ -528,7 +528,7 @@ void Tree::mount_tree(NodeId id, TreeSource spec)
     }
 }
 
-std::optional<CellBinding> Tree::create_tree_cell(NodeId id, const NativeView& widget)
+std::optional<CellBinding> NativeTree::create_tree_cell(NodeId id, const NativeView& widget)
 {
     auto it = m_tree_states.find(id);
     if (it == m_tree_states.end() || !widget)
@@ -543,20 +543,20 @@ std::optional<CellBinding> Tree::create_tree_cell(NodeId id, const NativeView& w
     return CellBinding { std::nullopt, created, scope };
 }
 
-void Tree::tree_register_cell(NodeId id, uint64_t handle, NodeId cell, RowContent content)
+void NativeTree::tree_register_cell(NodeId id, uint64_t handle, NodeId cell, RowContent content)
 {
     if (TreeState* state = find_state(m_tree_states, id))
         state->cells[handle] = cell_entry<TreeCell>(cell, std::move(content));
 }
 
-void Tree::tree_layout_cell(NodeId id, uint64_t handle, double width)
+void NativeTree::tree_layout_cell(NodeId id, uint64_t handle, double width)
 {
     if (auto* cell = find_cell(m_tree_states, id, handle))
         cell->offered_width = width;
     lay_out_tree_cell(id, handle, width);
 }
 
-void Tree::tree_relayout_cell(NodeId id, uint64_t handle)
+void NativeTree::tree_relayout_cell(NodeId id, uint64_t handle)
 {
     auto* cell = find_cell(m_tree_states, id, handle);
     if (!cell)
@@ -565,7 +565,7 @@ void Tree::tree_relayout_cell(NodeId id, uint64_t handle)
     lay_out_tree_cell(id, handle, width);
 }
 
-void Tree::tree_set_cell_size(NodeId id, uint64_t handle, double width, double height)
+void NativeTree::tree_set_cell_size(NodeId id, uint64_t handle, double width, double height)
 {
     if (TreeCell* cell = find_cell(m_tree_states, id, handle)) {
         std::optional<double> previous = cell->height_override;
@@ -578,7 +578,7 @@ void Tree::tree_set_cell_size(NodeId id, uint64_t handle, double width, double h
     lay_out_tree_cell(id, handle, width);
 }
 
-void Tree::lay_out_tree_cell(NodeId id, uint64_t handle, double width)
+void NativeTree::lay_out_tree_cell(NodeId id, uint64_t handle, double width)
 {
     auto it = m_tree_states.find(id);
     if (it == m_tree_states.end())
@@ -606,36 +606,36 @@ void Tree::lay_out_tree_cell(NodeId id, uint64_t handle, double width)
     place_cell(*this, cell_node, width, height);
 }
 
-double Tree::tree_cell_height(NodeId id, uint64_t handle)
+double NativeTree::tree_cell_height(NodeId id, uint64_t handle)
 {
     const TreeCell* cell = find_cell(m_tree_states, id, handle);
     return cell ? cell->height.value_or(0.0) : 0.0;
 }
 
-void Tree::tree_unbind_cell(NodeId id, uint64_t handle)
+void NativeTree::tree_unbind_cell(NodeId id, uint64_t handle)
 {
     if (const TreeCell* cell = find_cell(m_tree_states, id, handle))
         stash_element_ids(cell->node);
 }
 
-void Tree::tree_reload(NodeId id) { send_tree_update(id, TreeUpdate { TreeUpdate::Tag::Reload }); }
+void NativeTree::tree_reload(NodeId id) { send_tree_update(id, TreeUpdate { TreeUpdate::Tag::Reload }); }
 
-void Tree::tree_set_expanded(NodeId id, uint64_t key, bool expanded)
+void NativeTree::tree_set_expanded(NodeId id, uint64_t key, bool expanded)
 {
     send_tree_update(id, TreeUpdate { TreeUpdate::Tag::SetExpanded, key, expanded });
 }
 
-void Tree::tree_select(NodeId id, std::vector<uint64_t> keys)
+void NativeTree::tree_select(NodeId id, std::vector<uint64_t> keys)
 {
     send_tree_update(id, TreeUpdate { TreeUpdate::Tag::Select, 0, false, std::move(keys) });
 }
 
-void Tree::tree_scroll_to(NodeId id, uint64_t key)
+void NativeTree::tree_scroll_to(NodeId id, uint64_t key)
 {
     send_tree_update(id, TreeUpdate { TreeUpdate::Tag::ScrollTo, key });
 }
 
-std::shared_ptr<const TreeSource> Tree::tree_info(NodeId id)
+std::shared_ptr<const TreeSource> NativeTree::tree_info(NodeId id)
 {
     const TreeState* state = tree_state(id);
     return state ? state->spec : nullptr;

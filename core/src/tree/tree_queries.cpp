@@ -1,6 +1,6 @@
 #include <unordered_set>
 
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/tree_queries.hpp>
 
 // Read-only queries: widget state and appearance, accessibility records, element snapshots and
@@ -26,10 +26,7 @@ std::optional<NodeId> shown_presentation_root()
     return lookup ? lookup() : std::nullopt;
 }
 
-NativeState ToolkitHooks::read_native_state(const NativeView&) { return NativeState {}; }
-WidgetAppearance ToolkitHooks::widget_appearance(const NativeView&) { return WidgetAppearance {}; }
-
-std::optional<NativeView> Tree::native_handle(NodeId id)
+std::optional<NativeView> NativeTree::native_handle(NodeId id)
 {
     const Node* n = node(id);
     if (!n || !n->native_view)
@@ -37,7 +34,7 @@ std::optional<NativeView> Tree::native_handle(NodeId id)
     return n->native_view;
 }
 
-uint64_t Tree::touch_native(NodeId id)
+uint64_t NativeTree::touch_native(NodeId id)
 {
     if (id.version == 0)
         return 0;
@@ -48,7 +45,7 @@ uint64_t Tree::touch_native(NodeId id)
     return 0;
 }
 
-std::optional<AccessibilityProps> Tree::a11y_info(NodeId id)
+std::optional<AccessibilityProps> NativeTree::a11y_info(NodeId id)
 {
     const Node* n = node(id);
     if (!n)
@@ -56,7 +53,7 @@ std::optional<AccessibilityProps> Tree::a11y_info(NodeId id)
     return n->accessibility;
 }
 
-std::optional<NativeState> Tree::native_state(NodeId id)
+std::optional<NativeState> NativeTree::native_state(NodeId id)
 {
     const Node* n = node(id);
     if (!n || !n->native_view)
@@ -65,7 +62,7 @@ std::optional<NativeState> Tree::native_state(NodeId id)
     return m_toolkit->read_native_state(view);
 }
 
-bool Tree::toggle_sidebar(NodeId id)
+bool NativeTree::toggle_sidebar(NodeId id)
 {
     const Node* n = node(id);
     if (!n || !n->native_view)
@@ -74,7 +71,7 @@ bool Tree::toggle_sidebar(NodeId id)
     return m_toolkit->toggle_native_sidebar(view);
 }
 
-std::optional<VisualState> Tree::visual_state(NodeId id)
+std::optional<VisualState> NativeTree::visual_state(NodeId id)
 {
     if (!live(id))
         return std::nullopt;
@@ -111,7 +108,7 @@ std::optional<VisualState> Tree::visual_state(NodeId id)
     return state;
 }
 
-std::vector<ElementSnapshot> Tree::element_snapshots()
+std::vector<ElementSnapshot> NativeTree::element_snapshots()
 {
     std::vector<ElementSnapshot> out;
     for (size_t index = 1; index < m_slots.size(); ++index) {
@@ -129,7 +126,7 @@ std::vector<ElementSnapshot> Tree::element_snapshots()
     return out;
 }
 
-std::optional<NodeId> Tree::find_by_id(std::string_view wanted)
+std::optional<NodeId> NativeTree::find_by_id(std::string_view wanted)
 {
     // Ids repeat across windows, sheets and recycled cells: prefer the one the user sees.
     std::optional<NodeId> scope_root = shown_presentation_root();

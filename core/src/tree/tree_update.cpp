@@ -2,11 +2,11 @@
 
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/runtime/core_state.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 
 namespace zub::core {
 
-std::optional<Animation> Tree::animation_in_effect(NodeId id)
+std::optional<Animation> NativeTree::animation_in_effect(NodeId id)
 {
     if (reduce_motion())
         return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<Animation> Tree::animation_in_effect(NodeId id)
     return std::nullopt;
 }
 
-void Tree::update_node(NodeId id, PropsValue props, bool relayout)
+void NativeTree::update_node(NodeId id, PropsValue props, bool relayout)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -55,7 +55,7 @@ void Tree::update_node(NodeId id, PropsValue props, bool relayout)
         mark_layout_from(id);
 }
 
-void Tree::set_piece_props(NodeId id, std::string text, double number)
+void NativeTree::set_piece_props(NodeId id, std::string text, double number)
 {
     if (Node* n = node_mut(id)) {
         n->piece.text = std::move(text);
@@ -63,7 +63,7 @@ void Tree::set_piece_props(NodeId id, std::string text, double number)
     }
 }
 
-void Tree::set_animation(NodeId id, Animation animation)
+void NativeTree::set_animation(NodeId id, Animation animation)
 {
     Node* n = node_mut(id);
     if (!n)
@@ -76,7 +76,7 @@ void Tree::set_animation(NodeId id, Animation animation)
         --m_animated_count;
 }
 
-void Tree::set_opacity(NodeId id, double opacity)
+void NativeTree::set_opacity(NodeId id, double opacity)
 {
     const Node* n = node(id);
     if (!n || !n->native_view)
@@ -85,7 +85,7 @@ void Tree::set_opacity(NodeId id, double opacity)
     m_toolkit->set_widget_opacity(view, animation_in_effect(id), opacity);
 }
 
-void Tree::set_transform(NodeId id, const TransformValue& transform)
+void NativeTree::set_transform(NodeId id, const TransformValue& transform)
 {
     const Node* n = node(id);
     if (!n || !n->native_view)
@@ -96,7 +96,7 @@ void Tree::set_transform(NodeId id, const TransformValue& transform)
     m_toolkit->set_widget_transform(view, transform, animation_in_effect(id), w, h);
 }
 
-void Tree::redraw_canvas(NodeId id, DrawList draw)
+void NativeTree::redraw_canvas(NodeId id, DrawList draw)
 {
     const Node* n = node(id);
     if (!n || !n->native_view)
@@ -110,7 +110,7 @@ namespace {
     class NoFrameCallback final : public FrameCallbackHandle { };
 }
 
-std::unique_ptr<FrameCallbackHandle> Tree::add_frame_callback(NodeId id, FrameCallback callback)
+std::unique_ptr<FrameCallbackHandle> NativeTree::add_frame_callback(NodeId id, FrameCallback callback)
 {
     const Node* n = node(id);
     if (!n || !n->native_view)
@@ -119,7 +119,7 @@ std::unique_ptr<FrameCallbackHandle> Tree::add_frame_callback(NodeId id, FrameCa
     return m_toolkit->add_tick_callback(view, std::move(callback));
 }
 
-double Tree::scale_factor()
+double NativeTree::scale_factor()
 {
     double scale = m_toolkit->display_scale();
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;

@@ -5,56 +5,48 @@
 #include <cmath>
 
 #include <zub/core/runtime/event_pump.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 
 namespace zub::core {
 
 namespace {
-    const NativeView* window_view(Tree& tree, NodeId root)
+    const NativeView* window_view(NativeTree& tree, NodeId root)
     {
         const Node* node = tree.node(root);
         return node && node->native_view ? &node->native_view : nullptr;
     }
 }
 
-void ToolkitHooks::present_native_dialog(uint64_t presentation, const PresentSpec&)
-{
-    payload::PresentationAnswer dismissed;
-    dismissed.kind = 3;
-    dismissed.presentation = presentation;
-    post_event(WINDOW_ROOT_KEY, NativeEvent { EventKind::PresentationAnswer, dismissed });
-}
-
-void Tree::close_window(NodeId root)
+void NativeTree::close_window(NodeId root)
 {
     if (const NativeView* view = window_view(*this, root))
         m_toolkit->close_native_window(*view, root.key());
 }
 
-void Tree::quit() { m_toolkit->quit_application(); }
+void NativeTree::quit() { m_toolkit->quit_application(); }
 
-void Tree::present_window(NodeId root)
+void NativeTree::present_window(NodeId root)
 {
     if (const NativeView* view = window_view(*this, root))
         m_toolkit->present_native_window(*view);
 }
 
-void Tree::set_window_state(NodeId root, const WindowCommand& command)
+void NativeTree::set_window_state(NodeId root, const WindowCommand& command)
 {
     if (const NativeView* view = window_view(*this, root))
         m_toolkit->set_native_window_state(*view, command);
 }
 
-std::optional<Rect> Tree::window_frame(NodeId root)
+std::optional<Rect> NativeTree::window_frame(NodeId root)
 {
     if (const NativeView* view = window_view(*this, root))
         return m_toolkit->native_window_frame(*view);
     return std::nullopt;
 }
 
-std::vector<Monitor> Tree::monitors() { return m_toolkit->native_monitors(); }
+std::vector<Monitor> NativeTree::monitors() { return m_toolkit->native_monitors(); }
 
-void Tree::add_root(NodeId node, double width, double height)
+void NativeTree::add_root(NodeId node, double width, double height)
 {
     if (!live(node))
         return;
@@ -64,12 +56,12 @@ void Tree::add_root(NodeId node, double width, double height)
     m_needs_layout = true;
 }
 
-void Tree::remove_root(NodeId node)
+void NativeTree::remove_root(NodeId node)
 {
     std::erase_if(m_roots, [&](const RootEntry& e) { return e.root == node; });
 }
 
-void Tree::set_content_size(NodeId node, double width, double height)
+void NativeTree::set_content_size(NodeId node, double width, double height)
 {
     for (RootEntry& entry : m_roots) {
         if (entry.root != node)
@@ -84,7 +76,7 @@ void Tree::set_content_size(NodeId node, double width, double height)
     }
 }
 
-std::optional<Size> Tree::content_size(NodeId node)
+std::optional<Size> NativeTree::content_size(NodeId node)
 {
     for (const RootEntry& entry : m_roots)
         if (entry.root == node)
@@ -92,7 +84,7 @@ std::optional<Size> Tree::content_size(NodeId node)
     return std::nullopt;
 }
 
-Color Tree::role_color(uint8_t role)
+Color NativeTree::role_color(uint8_t role)
 {
     // A backend's colour outside 0..1 (or NaN) would leak into every mix made with it.
     auto clamp = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
@@ -100,11 +92,11 @@ Color Tree::role_color(uint8_t role)
     return Color { clamp(c.red), clamp(c.green), clamp(c.blue), clamp(c.alpha) };
 }
 
-void Tree::present_alert(uint64_t presentation, const PresentSpec& spec)
+void NativeTree::present_alert(uint64_t presentation, const PresentSpec& spec)
 {
     m_toolkit->present_native_dialog(presentation, spec);
 }
 
-void Tree::close_dialog(uint64_t presentation) { m_toolkit->close_native_dialog(presentation); }
+void NativeTree::close_dialog(uint64_t presentation) { m_toolkit->close_native_dialog(presentation); }
 
 }

@@ -1,4 +1,4 @@
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/log.hpp>
 
 // Settings that change how a node's widget looks or behaves without a props value: selectable
@@ -9,7 +9,7 @@ namespace {
     constexpr std::string_view LOG_TARGET = "zub_core::tree";
 }
 
-void Tree::set_selectable(NodeId id, bool selectable)
+void NativeTree::set_selectable(NodeId id, bool selectable)
 {
     Node* n = node_mut(id);
     if (!n || !n->native_view)
@@ -30,13 +30,13 @@ void Tree::set_selectable(NodeId id, bool selectable)
     n->native_view = std::move(replacement);
 }
 
-void Tree::mark_tweaked(NodeId id)
+void NativeTree::mark_tweaked(NodeId id)
 {
     if (Node* n = node_mut(id))
         n->tweaked = 1;
 }
 
-void Tree::set_cursor(NodeId id, Cursor cursor)
+void NativeTree::set_cursor(NodeId id, Cursor cursor)
 {
     NodeId owner = view_lookup(id);
     if (owner.is_null())
@@ -44,7 +44,7 @@ void Tree::set_cursor(NodeId id, Cursor cursor)
     m_toolkit->set_widget_cursor(node(owner)->native_view, cursor);
 }
 
-void Tree::context_menu_fn(NodeId id, MenuBuilder builder)
+void NativeTree::context_menu_fn(NodeId id, MenuBuilder builder)
 {
     NodeId target = NodeId::null();
     if (const Node* n = node(id); n && n->native_view) {
@@ -64,7 +64,7 @@ void Tree::context_menu_fn(NodeId id, MenuBuilder builder)
     m_toolkit->attach_context_menu(node(target)->native_view, target.key(), builder);
 }
 
-std::optional<MenuBuilder> Tree::context_menu_of(NodeId id) const
+std::optional<MenuBuilder> NativeTree::context_menu_of(NodeId id) const
 {
     auto found = m_context_menus.find(id);
     if (found == m_context_menus.end())

@@ -5,7 +5,7 @@
 
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/tree_access.hpp>
 #include <zub/reactive/drain.hpp>
 
@@ -102,6 +102,6 @@ void start_nav_state_publishing()
     }
 }
 
-void Tree::publish_nav_state(std::string_view text) { m_toolkit->publish_nav_state(text); }
+void NativeTree::publish_nav_state(std::string_view text) { m_toolkit->publish_nav_state(text); }
 
 }

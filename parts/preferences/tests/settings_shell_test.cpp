@@ -7,7 +7,7 @@
 
 #include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/tree/accessors.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/windows/windows.hpp>
 #include <zub/reactive/scope.hpp>
 

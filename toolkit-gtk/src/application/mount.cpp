@@ -15,7 +15,7 @@
 #include <zub/core/navigation/deep_link.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/tree/accessors.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/windows/lifecycle.hpp>
 #include <zub/core/windows/window_root_events.hpp>
 #include <zub/core/windows/windows.hpp>

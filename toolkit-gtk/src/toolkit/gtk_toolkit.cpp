@@ -720,13 +720,13 @@ double GtkToolkit::display_scale()
     return scale > 0 ? double(scale) : 1.0;
 }
 
-std::unique_ptr<zub::core::Tree> make_gtk_tree(
+std::unique_ptr<zub::core::NativeTree> make_gtk_tree(
     GtkWidget* content, double width, double height, std::unique_ptr<GtkToolkit> toolkit)
 {
     if (!toolkit)
         toolkit = std::make_unique<GtkToolkit>();
     toolkit->set_root_widget(content);
-    return std::make_unique<zub::core::Tree>(std::move(toolkit), adopt_widget(content), width, height);
+    return std::make_unique<zub::core::NativeTree>(std::move(toolkit), adopt_widget(content), width, height);
 }
 
 }

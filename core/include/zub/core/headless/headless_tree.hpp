@@ -13,8 +13,8 @@
 #include <zub/core/lists/list_callbacks.hpp>
 #include <zub/core/lists/list_nodes.hpp>
 #include <zub/core/lists/tree_driver.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/toolkit.hpp>
-#include <zub/core/tree/tree.hpp>
 #include <zub/core/tree/tree_queries.hpp>
 #include <zub/core/tree/widget_settings.hpp>
 
@@ -328,8 +328,8 @@ private:
 };
 
 // A tree over the headless toolkit whose main content widget is a "window" of width × height.
-std::unique_ptr<Tree> make_headless_tree(double width, double height);
+std::unique_ptr<NativeTree> make_headless_tree(double width, double height);
 // The headless toolkit behind a tree made by make_headless_tree.
-HeadlessToolkit& headless_toolkit(Tree& tree);
+HeadlessToolkit& headless_toolkit(NativeTree& tree);
 
 }

@@ -75,8 +75,10 @@ public:
 
     // Structure, measuring and placing.
     virtual NativeView create_widget(std::string_view kind, const PropsValue& props, uint64_t node_key) = 0;
-    // The content widget of a new window, or none when no application is running.
-    virtual NativeView open_native_window(uint64_t node_key, const WindowDescription& window, bool flag) = 0;
+    // The content widget of a new window, or none when no application is running. `styled`: the
+    // window has a style other than a plain top-level window.
+    virtual NativeView open_native_window(uint64_t node_key, const WindowDescription& window, bool styled)
+        = 0;
     virtual void insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position)
         = 0;
     virtual void remove_native_child(const NativeView& parent, const NativeView& child) = 0;
@@ -115,145 +117,131 @@ public:
         = 0;
     virtual double display_scale() = 0;
 
+    // The hooks below have defaults (toolkit.cpp): a toolkit without the feature, as each group
+    // says.
+
     // The navigation-state text the tree publishes; nothing by default.
-    virtual void publish_nav_state(std::string_view) { }
+    virtual void publish_nav_state(std::string_view text);
 
     // Input. Installs the native recognisers of the kind on the widget (once per widget and kind)
     // and makes it a pointer target; events go to the node key.
-    virtual void install_gesture(const NativeView&, uint64_t, GestureKind) { }
+    virtual void install_gesture(const NativeView& widget, uint64_t node_key, GestureKind kind);
     // Grabs the keyboard focus (at once when mapped, else at first mapping), or clears the
     // window's focus when the widget has or contains it.
-    virtual void focus_widget(const NativeView&, bool) { }
+    virtual void focus_widget(const NativeView& widget, bool focused);
     // Joins or leaves the focus order; joining wires keyboard input for the node key once.
-    virtual void set_widget_focusable(const NativeView&, uint64_t, bool) { }
+    virtual void set_widget_focusable(const NativeView& widget, uint64_t node_key, bool focusable);
     // Native sensitivity, passed down to child widgets by the toolkit.
-    virtual void set_widget_sensitive(const NativeView&, bool) { }
-    virtual void set_widget_hit_slop(const NativeView&, const Insets&) { }
-    virtual void set_widget_drag_axis(const NativeView&, uint8_t) { }
+    virtual void set_widget_sensitive(const NativeView& widget, bool sensitive);
+    virtual void set_widget_hit_slop(const NativeView& widget, const Insets& insets);
+    virtual void set_widget_drag_axis(const NativeView& widget, uint8_t axis);
     // The node's keyboard marks, read when a key reaches its focusable widget or text field: whether
     // it has a key handler, and whether it also takes typed text (only a node with a key handler
     // does).
-    virtual void set_node_key_marks(uint64_t, bool, bool) { }
+    virtual void set_node_key_marks(uint64_t node_key, bool has_key_handler, bool takes_text_input);
 
     // Pushes the node's whole accessibility record (identifier, texts, role, flags) to the widget.
-    virtual void apply_accessibility(const NativeView&, const AccessibilityProps&) { }
+    virtual void apply_accessibility(const NativeView& widget, const AccessibilityProps& info);
     // Shows the popover's widget below the anchor's at the given size; false when it cannot.
-    virtual bool present_native_popover(const NativeView&, const NativeView&, uint64_t, double, double)
-    {
-        return false;
-    }
+    virtual bool present_native_popover(
+        const NativeView& anchor, const NativeView& content, uint64_t node_key, double width, double height);
 
     // Widget tweaks and context menus. A settings hook that can change the widget in place answers
     // none; one that had to build a replacement widget of another native class answers it.
-    virtual NativeView set_label_selectable(const NativeView&, bool) { return nullptr; }
+    virtual NativeView set_label_selectable(const NativeView& widget, bool selectable);
     // Default clears the widget's own cursor, so the enclosing widget's shows.
-    virtual void set_widget_cursor(const NativeView&, const Cursor&) { }
+    virtual void set_widget_cursor(const NativeView& widget, const Cursor& cursor);
     // Registers the builder for the widget (replacing an earlier one); the first time for a widget
     // it also wires a secondary press and a long press that open the menu the builder returns.
-    virtual void attach_context_menu(const NativeView&, uint64_t, const MenuBuilder&) { }
+    virtual void attach_context_menu(const NativeView& widget, uint64_t node_key, const MenuBuilder& builder);
 
     // Windows and dialogs. The defaults are a toolkit without native windows and dialogs: nothing
     // happens, no frame or monitor is known, and a dialog is answered as dismissed at once (so an
     // awaiting task always learns the outcome).
-    virtual void close_native_window(const NativeView&, uint64_t) { }
-    virtual void quit_application() { }
-    virtual void present_native_window(const NativeView&) { }
-    virtual void set_native_window_state(const NativeView&, const WindowCommand&) { }
-    virtual std::optional<Rect> native_window_frame(const NativeView&) { return std::nullopt; }
-    virtual std::vector<Monitor> native_monitors() { return {}; }
+    virtual void close_native_window(const NativeView& window, uint64_t node_key);
+    virtual void quit_application();
+    virtual void present_native_window(const NativeView& window);
+    virtual void set_native_window_state(const NativeView& window, const WindowCommand& command);
+    virtual std::optional<Rect> native_window_frame(const NativeView& window);
+    virtual std::vector<Monitor> native_monitors();
     virtual void present_native_dialog(uint64_t presentation, const PresentSpec& spec);
-    virtual void close_native_dialog(uint64_t) { }
+    virtual void close_native_dialog(uint64_t presentation);
 
     // Whether the main window captures the platform's back requests.
-    virtual void set_back_capture(bool) { }
+    virtual void set_back_capture(bool capture);
     // Hands the URL to the desktop's default handler.
-    virtual void open_native_url(std::string_view) { }
+    virtual void open_native_url(std::string_view url);
 
     // Desktop shell, assistive technology and platform settings (see NativeTree). The defaults are
     // a platform without any of them.
-    virtual void announce_message(std::string_view message, uint8_t politeness)
-    {
-        (void)message;
-        (void)politeness;
-    }
-    virtual void set_window_shielded(bool) { }
-    virtual void hold_native_application(bool) { }
-    virtual bool platform_reduce_motion() { return false; }
-    virtual uint8_t current_modifier_keys() { return 0; }
-    virtual void set_launcher_badge(const LauncherBadge&) { }
-    virtual Color resolve_role_color(uint8_t) { return Color { 0, 0, 0, 0 }; }
+    virtual void announce_message(std::string_view message, uint8_t politeness);
+    virtual void set_window_shielded(bool active);
+    virtual void hold_native_application(bool hold);
+    virtual bool platform_reduce_motion();
+    virtual uint8_t current_modifier_keys();
+    virtual void set_launcher_badge(const LauncherBadge& badge);
+    virtual Color resolve_role_color(uint8_t role);
 
     // Window chrome and attachments. A toast in the window of the widget. A button menu opens from
     // a button's click instead of a tap (other widgets ignore it).
-    virtual void show_native_toast(const NativeView&, std::string_view) { }
-    virtual void set_native_button_menu(const NativeView&, uint64_t, const MenuBuilder&) { }
-    virtual void set_native_drag_source(const NativeView&, const DragProvider&) { }
-    virtual void set_native_drop_target(const NativeView&, const DropTargetRecord&) { }
+    virtual void show_native_toast(const NativeView& widget, std::string_view text);
+    virtual void set_native_button_menu(
+        const NativeView& widget, uint64_t node_key, const MenuBuilder& builder);
+    virtual void set_native_drag_source(const NativeView& widget, const DragProvider& provider);
+    virtual void set_native_drop_target(const NativeView& widget, const DropTargetRecord& target);
 
     // Lists and outlines. The binding is what the native list asks for entries and hands its
     // cells to; ListUpdate and TreeUpdate records arrive through native_update. A scroll the
     // native list declines (false) is sent as a ListUpdate instead.
-    virtual void install_list_binding(const NativeView&, std::shared_ptr<ListCallbacks>) { }
-    virtual bool scroll_list(const NativeView&, const ListScrollRequest&) { return false; }
-    virtual void install_tree_binding(const NativeView&, std::shared_ptr<TreeCallbacks>) { }
+    virtual void install_list_binding(const NativeView& widget, std::shared_ptr<ListCallbacks> binding);
+    virtual bool scroll_list(const NativeView& widget, const ListScrollRequest& request);
+    virtual void install_tree_binding(const NativeView& widget, std::shared_ptr<TreeCallbacks> binding);
 
     // Reading widgets back (queries). A toolkit that cannot tell answers the defaults.
-    virtual NativeState read_native_state(const NativeView&);
-    virtual WidgetAppearance widget_appearance(const NativeView&);
+    virtual NativeState read_native_state(const NativeView& widget);
+    virtual WidgetAppearance widget_appearance(const NativeView& widget);
     // Flips the sidebar of a split view registered for the widget; false when there is none.
-    virtual bool toggle_native_sidebar(const NativeView&) { return false; }
+    virtual bool toggle_native_sidebar(const NativeView& widget);
     // False while a transitional widget is mapped or a mapped list still has rows to make.
-    virtual bool native_transitions_settled() { return true; }
+    virtual bool native_transitions_settled();
 
     // Direction, widget rebuilds and appearance. The rebuild hooks change the widget in place
     // (answering none) or answer a replacement widget of another native class.
-    virtual void set_widget_direction(const NativeView&, std::string_view, bool) { }
-    virtual NativeView set_entry_options(const NativeView&, const TextEntryOptions&) { return nullptr; }
+    virtual void set_widget_direction(const NativeView& widget, std::string_view kind, bool rtl);
+    virtual NativeView set_entry_options(const NativeView& widget, const TextEntryOptions& options);
     // Removes drag handling installed earlier, then installs it when enabled.
-    virtual void set_window_drag_region(const NativeView&, bool) { }
-    virtual bool is_dark_appearance() { return false; }
+    virtual void set_window_drag_region(const NativeView& widget, bool enabled);
+    virtual bool is_dark_appearance();
     // 0 light, 1 dark, 2 the system's preference.
-    virtual void set_native_color_scheme(uint8_t) { }
+    virtual void set_native_color_scheme(uint8_t scheme);
 
     // Text, fonts and the undo state (see NativeTree). The defaults are a platform that scales no
     // text, measures nothing, lists no fonts and shows no undo state.
-    virtual double text_scale_factor(uint8_t style)
-    {
-        (void)style;
-        return 1.0;
-    }
-    virtual std::optional<TextMetrics> measure_native_text(std::string_view, const TextFontKey&, double)
-    {
-        return std::nullopt;
-    }
-    virtual std::vector<FontFamily> native_font_families() { return {}; }
-    virtual void set_native_undo_state(const UndoState&) { }
+    virtual double text_scale_factor(uint8_t style);
+    virtual std::optional<TextMetrics> measure_native_text(
+        std::string_view text, const TextFontKey& font, double size);
+    virtual std::vector<FontFamily> native_font_families();
+    virtual void set_native_undo_state(const UndoState& state);
 
-    // Images and backend features (see NativeTree).
-    virtual uint8_t native_support(uint8_t feature)
-    {
-        (void)feature;
-        return 2;
-    }
-    virtual std::vector<uint8_t> encodable_formats() { return {}; }
-    virtual void release_native_image(uint64_t handle) { (void)handle; }
+    // Images and backend features (see NativeTree). The defaults support nothing.
+    virtual uint8_t native_support(uint8_t feature);
+    virtual std::vector<uint8_t> encodable_formats();
+    virtual void release_native_image(uint64_t handle);
     // Image work (see NativeTree); answers whether the work started. For work a toolkit did not
     // start the tree posts an Unavailable completion, so no waiter is left waiting.
-    virtual bool start_decode(uint64_t, uint64_t, const SharedBytes&) { return false; }
-    virtual bool start_encode(uint64_t, uint64_t, const EncodeOptions&) { return false; }
-    virtual bool start_render(uint64_t, uint64_t, const DrawList&, double, double, double) { return false; }
-    virtual bool start_pdf(uint64_t, const std::vector<PdfPage>&, const PdfMetadata&) { return false; }
+    virtual bool start_decode(uint64_t request, uint64_t image, const SharedBytes& bytes);
+    virtual bool start_encode(uint64_t request, uint64_t image, const EncodeOptions& options);
+    virtual bool start_render(
+        uint64_t request, uint64_t image, const DrawList& drawing, double width, double height, double scale);
+    virtual bool start_pdf(uint64_t request, const std::vector<PdfPage>& pages, const PdfMetadata& metadata);
 
     // Menus, the window bar, synthesized text and snapshots (see NativeTree).
-    virtual void set_native_menu_bar(const MenuBarUpdate&) { }
-    virtual void set_native_dock_menu(const std::vector<MenuItem>&) { }
-    virtual bool set_native_toolbar_items(const NativeView&, const std::vector<BarOp>&) { return false; }
-    virtual bool update_native_toolbar_item(const NativeView&, const BarItemUpdate&) { return false; }
-    virtual void set_native_text(const NativeView&, std::string_view, std::string_view) { }
-    virtual zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView&)
-    {
-        return zub::Err { std::string("this toolkit takes no snapshots") };
-    }
+    virtual void set_native_menu_bar(const MenuBarUpdate& update);
+    virtual void set_native_dock_menu(const std::vector<MenuItem>& items);
+    virtual bool set_native_toolbar_items(const NativeView& widget, const std::vector<BarOp>& ops);
+    virtual bool update_native_toolbar_item(const NativeView& widget, const BarItemUpdate& update);
+    virtual void set_native_text(const NativeView& widget, std::string_view kind, std::string_view text);
+    virtual zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView& window);
 };
 
 }

@@ -4,8 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/toolkit.hpp>
-#include <zub/core/tree/tree.hpp>
 #include <zub/gtk/drawing/label_style.hpp>
 #include <zub/gtk/toolkit/renderers.hpp>
 
@@ -131,7 +131,7 @@ std::optional<GtkAccessibleRole> accessible_role(uint8_t role);
 
 // A tree over the GTK toolkit whose main content widget is `content` (an absolute-layout container
 // from new_fixed_container), laid out in a viewport of width × height.
-std::unique_ptr<zub::core::Tree> make_gtk_tree(
+std::unique_ptr<zub::core::NativeTree> make_gtk_tree(
     GtkWidget* content, double width, double height, std::unique_ptr<GtkToolkit> toolkit = nullptr);
 
 }
