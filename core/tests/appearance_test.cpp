@@ -211,9 +211,9 @@ namespace {
             EXPECT_FALSE(palettes_seen[0].is_dark);
             EXPECT_EQ(palettes_seen[0].colors[0], dark_accent) << "the roles come from the tree";
 
-            set_color_scheme(1);
+            set_color_scheme(ColorScheme::Dark);
             zub::reactive::drain_effects();
-            EXPECT_EQ(toolkit.color_schemes, std::vector<uint8_t> { 1 });
+            EXPECT_EQ(toolkit.color_schemes, std::vector<ColorScheme> { ColorScheme::Dark });
             EXPECT_EQ(dark_seen, (std::vector<bool> { false, true }));
             ASSERT_EQ(palettes_seen.size(), 2u);
             EXPECT_TRUE(palettes_seen[1].is_dark);

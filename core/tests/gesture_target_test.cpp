@@ -153,15 +153,15 @@ namespace {
         NodeId g = child_of(tree->root());
         NodeId p = child_of(g);
         NodeId n = child_of(p, true);
-        EXPECT_EQ(tree->nearest_gesture_owner(n, 0), std::nullopt); // nothing registered
+        EXPECT_EQ(tree->nearest_gesture_owner(n, GestureKind::Tap), std::nullopt); // nothing registered
         reg(n, GestureKind::Tap); // the node's own registration never counts
         reg(p, GestureKind::Pan);
         reg(g, GestureKind::DoubleTap);
-        EXPECT_EQ(tree->nearest_gesture_owner(n, 0), g);
-        EXPECT_EQ(tree->nearest_gesture_owner(n, 5), std::nullopt);
-        EXPECT_EQ(tree->nearest_gesture_owner(n, 9), p);
+        EXPECT_EQ(tree->nearest_gesture_owner(n, GestureKind::Tap), g);
+        EXPECT_EQ(tree->nearest_gesture_owner(n, GestureKind::Drag), std::nullopt);
+        EXPECT_EQ(tree->nearest_gesture_owner(n, GestureKind::Pan), p);
         reg(g, GestureKind::Press);
-        EXPECT_EQ(tree->nearest_gesture_owner(n, 5), g);
+        EXPECT_EQ(tree->nearest_gesture_owner(n, GestureKind::Drag), g);
     }
 
     TEST_F(GestureTargetTest, OffsetInAncestorAddsNativeOrigins)
@@ -251,8 +251,8 @@ namespace {
         EXPECT_EQ(widget_of(widget).hit_slop.trailing, 4.0);
         EXPECT_EQ(tree->hit_slop_insets(wrapper).leading, 2.0);
         tree->enable_gesture(wrapper, GestureKind::Drag);
-        tree->set_drag_axis(wrapper, 1);
-        EXPECT_EQ(widget_of(widget).drag_axis, 1);
+        tree->set_drag_axis(wrapper, DragAxis::Vertical);
+        EXPECT_EQ(widget_of(widget).drag_axis, DragAxis::Vertical);
         ASSERT_TRUE(gesture_state_snapshot(wrapper));
         EXPECT_TRUE(gesture_state_snapshot(wrapper)->has_drag) << "registered with the recognisers";
         EXPECT_EQ(gesture_state_snapshot(wrapper)->drag_axis, DragAxis::Vertical);

@@ -17,7 +17,8 @@ namespace {
 
 void support_everything(HeadlessToolkit& toolkit)
 {
-    toolkit.support = { { 65, 0 }, { 66, 0 }, { 68, 0 }, { 69, 0 } };
+    toolkit.support = { { Cap::ImageDecode, Support::Native }, { Cap::ImageEncode, Support::Native },
+        { Cap::CanvasBitmap, Support::Native }, { Cap::CanvasPdf, Support::Native } };
 }
 
 ImageMade made(uint64_t id, double width, double height)

@@ -120,7 +120,7 @@ TEST(ExportSupport, AskedOnceAfterATreeIsInstalled)
     on_fresh_thread([] {
         EXPECT_EQ(export_support(), (ExportSupport {})) << "no tree: all false";
         HeadlessToolkit& toolkit = install_headless();
-        toolkit.support = { { 68, 0 }, { 69, 0 } };
+        toolkit.support = { { Cap::CanvasBitmap, Support::Native }, { Cap::CanvasPdf, Support::Native } };
         toolkit.formats = { 0, 1, 5, 4 };
         toolkit.clear_calls();
         EXPECT_EQ(export_support(), (ExportSupport { true, true, true }))
@@ -135,7 +135,7 @@ TEST(ExportSupport, MissingRenderingIsNotAskedForFormats)
 {
     on_fresh_thread([] {
         HeadlessToolkit& toolkit = install_headless();
-        toolkit.support = { { 69, 1 } };
+        toolkit.support = { { Cap::CanvasPdf, Support::Emulated } };
         toolkit.formats = { 0 };
         toolkit.clear_calls();
         EXPECT_EQ(export_support(), (ExportSupport { false, true, false }));

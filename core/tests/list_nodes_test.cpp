@@ -202,24 +202,24 @@ namespace {
         spec.build_list_header = [](NodeId) { return RowContent {}; };
         spec.top_spacer_height = 5;
         mount(std::move(spec));
-        tree->list_scroll_to(list, true, 99, 2, false);
-        tree->list_scroll_to(list, true, 1, 0, false);
-        tree->list_scroll_to(list, false, 0, 0, false);
+        tree->list_scroll_to(list, true, 99, ScrollAnchor::Centre, false);
+        tree->list_scroll_to(list, true, 1, ScrollAnchor::Nearest, false);
+        tree->list_scroll_to(list, false, 0, ScrollAnchor::Nearest, false);
         ASSERT_EQ(updates().size(), 3u);
         EXPECT_EQ(updates()[0].tag, Tag::ScrollToIndex);
         EXPECT_EQ(updates()[0].position, 2u + 4u); // row 4 after the spacer and the header
         EXPECT_EQ(updates()[1].position, 3u);
         EXPECT_EQ(updates()[2].tag, Tag::ScrollToEnd);
         ASSERT_EQ(toolkit->list_scrolls.size(), 3u);
-        EXPECT_EQ(toolkit->list_scrolls[0].anchor, 2);
+        EXPECT_EQ(toolkit->list_scrolls[0].anchor, ScrollAnchor::Centre);
 
         toolkit->accept_list_scrolls = true;
-        tree->list_scroll_to(list, true, 0, 0, true);
+        tree->list_scroll_to(list, true, 0, ScrollAnchor::Nearest, true);
         EXPECT_EQ(updates().size(), 3u);
         EXPECT_TRUE(toolkit->list_scrolls.back().animated);
 
         count = 0;
-        tree->list_scroll_to(list, true, 0, 0, false);
+        tree->list_scroll_to(list, true, 0, ScrollAnchor::Nearest, false);
         EXPECT_EQ(toolkit->list_scrolls.size(), 4u);
     }
 

@@ -55,7 +55,7 @@ namespace {
         NodeId outline_cell = list_with_cell(layout, "zub.tree");
         NodeId outside = attach(tree->root(), "zub.label", true);
 
-        tree->set_layout_direction(box, 1);
+        tree->set_layout_direction(box, LayoutDirection::RightToLeft);
         for (NodeId id : { box, label, list_cell, outline_cell })
             EXPECT_EQ(widget_of(id).right_to_left, true) << id.to_string();
         EXPECT_FALSE(widget_of(outside).right_to_left.has_value());
@@ -64,7 +64,7 @@ namespace {
         EXPECT_FALSE(tree->layout_direction(outside));
         EXPECT_TRUE(tree->needs_layout());
 
-        tree->set_layout_direction(box, 2);
+        tree->set_layout_direction(box, LayoutDirection::Inherit);
         for (NodeId id : { box, label, list_cell, outline_cell })
             EXPECT_EQ(widget_of(id).right_to_left, false) << id.to_string();
         EXPECT_EQ(tree->applied_direction_count(), 0u);
@@ -73,11 +73,11 @@ namespace {
     TEST_F(TreeDirectionTest, UnchangedSettingsDoNothing)
     {
         NodeId box = attach(tree->root(), "zub.container", true);
-        tree->set_layout_direction(box, 2); // nothing to drop
-        tree->set_layout_direction(box, 1);
+        tree->set_layout_direction(box, LayoutDirection::Inherit); // nothing to drop
+        tree->set_layout_direction(box, LayoutDirection::RightToLeft);
         tree->flush_layout();
         toolkit->clear_calls();
-        tree->set_layout_direction(box, 1);
+        tree->set_layout_direction(box, LayoutDirection::RightToLeft);
         EXPECT_EQ(toolkit->count("set_widget_direction"), 0u);
         EXPECT_FALSE(tree->needs_layout());
     }
@@ -89,7 +89,7 @@ namespace {
         set_right_to_left(true);
         EXPECT_TRUE(tree->layout_direction(label));
         // A left-to-right island in a right-to-left locale is recorded as applied.
-        tree->set_layout_direction(label, 0);
+        tree->set_layout_direction(label, LayoutDirection::LeftToRight);
         EXPECT_EQ(widget_of(label).right_to_left, false);
         EXPECT_EQ(tree->applied_direction_count(), 1u);
     }
@@ -101,7 +101,7 @@ namespace {
         tree->node_mut(row)->layout = std::make_shared<InsetLayout>(Insets { 0, 10, 0, 30 });
         tree->place_node(row, Rect { 0, 0, 200, 50 }, false, 0, 0);
         EXPECT_EQ(widget_of(child).frame->x, 10.0);
-        tree->set_layout_direction(row, 1);
+        tree->set_layout_direction(row, LayoutDirection::RightToLeft);
         tree->place_node(row, Rect { 0, 0, 200, 50 }, false, 0, 0);
         // Mirrored within the row: x becomes width − x − child width.
         EXPECT_EQ(widget_of(child).frame->x, 200.0 - 10.0 - widget_of(child).frame->width);
@@ -184,9 +184,10 @@ namespace {
         EXPECT_FALSE(tree->is_dark());
         toolkit->dark = true;
         EXPECT_TRUE(tree->is_dark());
-        tree->set_color_scheme(1);
-        tree->set_color_scheme(2);
-        EXPECT_EQ(toolkit->color_schemes, (std::vector<uint8_t> { 1, 2 }));
+        tree->set_color_scheme(ColorScheme::Dark);
+        tree->set_color_scheme(ColorScheme::System);
+        EXPECT_EQ(
+            toolkit->color_schemes, (std::vector<ColorScheme> { ColorScheme::Dark, ColorScheme::System }));
     }
 
 }

@@ -582,7 +582,7 @@ namespace {
             const char* name;
             double main_width;
             uint8_t style;
-            std::optional<uint8_t> sheet_support; // none: the toolkit's default answer (missing)
+            std::optional<Support> sheet_support; // none: the toolkit's default answer (missing)
             uint8_t presentation;
             uint8_t background;
         };
@@ -590,15 +590,15 @@ namespace {
             { "regular style is a plain cover", 1000, 0, std::nullopt, 0, 0 },
             { "auxiliary on a compact window", 500, 1, std::nullopt, 0, 0 },
             { "auxiliary on a wide window without sheets", 1000, 1, std::nullopt, 1, 1 },
-            { "auxiliary on a wide window with emulated sheets", 1000, 1, uint8_t(1), 1, 0 },
-            { "auxiliary on a wide window with native sheets", 1000, 1, uint8_t(0), 1, 0 },
+            { "auxiliary on a wide window with emulated sheets", 1000, 1, Support::Emulated, 1, 0 },
+            { "auxiliary on a wide window with native sheets", 1000, 1, Support::Native, 1, 0 },
         };
         for (const Case& c : cases) {
             on_fresh_thread([&] {
                 App app(c.main_width, 700);
                 app.toolkit->windows_unavailable = true;
                 if (c.sheet_support)
-                    app.toolkit->support.emplace_back(uint8_t(Cap::CoverSheet), *c.sheet_support);
+                    app.toolkit->support.emplace_back(Cap::CoverSheet, *c.sheet_support);
                 std::optional<NodeId> built_into;
                 NodeId cover
                     = WindowRegistry::open(keyed("sheet", c.style), [&](NodeId root) { built_into = root; });
@@ -673,12 +673,14 @@ namespace {
             App app;
             announce("Saved");
             set_test_recording(true);
-            announce("Deleted", 1);
+            announce("Deleted", Politeness::Assertive);
             EXPECT_EQ(recorded_announcements(), std::vector<std::string> { "Deleted" });
             set_test_recording(false);
             EXPECT_TRUE(recorded_announcements().empty());
-            using Spoken = std::pair<std::string, uint8_t>;
-            EXPECT_EQ(app.toolkit->announcements, (std::vector<Spoken> { { "Saved", 0 }, { "Deleted", 1 } }))
+            using Spoken = std::pair<std::string, Politeness>;
+            EXPECT_EQ(app.toolkit->announcements,
+                (std::vector<Spoken> {
+                    { "Saved", Politeness::Polite }, { "Deleted", Politeness::Assertive } }))
                 << "a recorded announcement is made as well";
         });
     }

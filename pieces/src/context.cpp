@@ -124,10 +124,9 @@ namespace zub::pieces {
 
 uint8_t pull_refresh_tier()
 {
-    uint8_t answer = zub::core::with_tree([](zub::core::NativeTree& tree) {
-        return tree.native_support(static_cast<uint8_t>(zub::core::Cap::PullRefresh));
-    });
-    return answer == static_cast<uint8_t>(zub::core::Support::Native) ? 0 : 1;
+    zub::core::Support answer = zub::core::with_tree(
+        [](zub::core::NativeTree& tree) { return tree.native_support(zub::core::Cap::PullRefresh); });
+    return answer == zub::core::Support::Native ? 0 : 1;
 }
 
 }

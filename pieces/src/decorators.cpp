@@ -374,13 +374,13 @@ Wrapper on_key(std::function<void(const zub::core::payload::Key&)> handler)
     });
 }
 
-Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, uint8_t axis)
+Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, zub::core::DragAxis axis)
 {
     return decorator([handler = std::move(handler), axis](BoxedPiece inner, NodeId parent) {
         NodeId node = build_piece(std::move(inner), parent);
         zub::core::with_tree([&](NativeTree& tree) {
             tree.enable_gesture(node, zub::core::GestureKind::Drag);
-            if (axis != DRAG_FREE)
+            if (axis != zub::core::DragAxis::Free)
                 tree.set_drag_axis(node, axis);
         });
         on_native_event(node, [handler](const zub::core::NativeEvent& event) {

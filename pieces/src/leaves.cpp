@@ -257,8 +257,8 @@ NodeId Label::build(NodeId parent)
     if (std::exchange(m_built, true))
         panic_built_twice("Label");
     bool native_links = zub::core::with_tree([](NativeTree& tree) {
-        return tree.native_support(static_cast<uint8_t>(zub::core::Cap::TextLinks));
-    }) == static_cast<uint8_t>(zub::core::Support::Native);
+        return tree.native_support(zub::core::Cap::TextLinks);
+    }) == zub::core::Support::Native;
     if (!m_link || native_links)
         return build_node(parent);
     // Without native links the whole label becomes a tap target drawn in the accent colour.

@@ -22,10 +22,9 @@ namespace zub::pieces {
 using zub::core::NativeTree;
 
 namespace {
-    uint8_t support_for(zub::core::Cap cap)
+    zub::core::Support support_for(zub::core::Cap cap)
     {
-        return zub::core::with_tree(
-            [cap](NativeTree& tree) { return tree.native_support(static_cast<uint8_t>(cap)); });
+        return zub::core::with_tree([cap](NativeTree& tree) { return tree.native_support(cap); });
     }
 
     bool differs(double a, double b) { return !(a == b); }
@@ -180,11 +179,11 @@ NodeId Scroll::build(NodeId parent)
         panic_built_twice("Scroll");
     BoxedPiece content = std::move(m_content);
 
-    uint8_t phases = support_for(zub::core::Cap::ScrollPhases);
+    zub::core::Support phases = support_for(zub::core::Cap::ScrollPhases);
     bool drop_focus_here = m_dismiss_focus_on_drag
-        && support_for(zub::core::Cap::ScrollKeyboardDismiss) == uint8_t(zub::core::Support::Emulated);
+        && support_for(zub::core::Cap::ScrollKeyboardDismiss) == zub::core::Support::Emulated;
     bool track_phase = m_phase || drop_focus_here;
-    bool phase_is_native = phases == uint8_t(zub::core::Support::Native);
+    bool phase_is_native = phases == zub::core::Support::Native;
     bool report_offsets = m_offset || (track_phase && !phase_is_native);
 
     zub::spec::ScrollProps scroll_props;

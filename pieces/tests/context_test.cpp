@@ -166,7 +166,7 @@ namespace {
         for (const Case& c : cases) {
             toolkit->support.clear();
             if (c.answer)
-                toolkit->support.push_back({ uint8_t(zub::core::Cap::PullRefresh), uint8_t(*c.answer) });
+                toolkit->support.push_back({ zub::core::Cap::PullRefresh, *c.answer });
             EXPECT_EQ(pull_refresh_tier(), c.tier) << c.name;
         }
     }

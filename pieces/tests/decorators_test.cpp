@@ -338,7 +338,7 @@ namespace {
                   .wrap(on_tap([&](double, double) { log.push_back("second"); }))
                   .wrap(on_drag(
                       [&](const zub::core::payload::Drag& d) { log.push_back("drag " + number_text(d.dx)); },
-                      DRAG_FREE)));
+                      zub::core::DragAxis::Free)));
         EXPECT_EQ(tree->gesture_registrations(node),
             (std::vector<zub::core::GestureKind> {
                 zub::core::GestureKind::Tap, zub::core::GestureKind::Drag }));
@@ -349,7 +349,7 @@ namespace {
 
         NodeId axis_node;
         build(Decorated(leaf_piece("zub.canvas", &axis_node))
-                  .wrap(on_drag([](const zub::core::payload::Drag&) {}, 1)));
+                  .wrap(on_drag([](const zub::core::payload::Drag&) {}, zub::core::DragAxis::Vertical)));
     }
 
     TEST_F(Decorators, NodeSlotsPublishLiveNodesOnly)

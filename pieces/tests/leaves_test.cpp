@@ -264,8 +264,7 @@ namespace {
         post(node, NativeEvent::tap_at(2, 2));
         EXPECT_EQ(followed, std::vector<std::string> { "#about" });
 
-        toolkit->support.push_back(
-            { uint8_t(zub::core::Cap::TextLinks), uint8_t(zub::core::Support::Native) });
+        toolkit->support.push_back({ zub::core::Cap::TextLinks, zub::core::Support::Native });
         NodeId native = build(
             label("Read more").link("#about").on_link([&](const std::string& t) { followed.push_back(t); }));
         const HeadlessWidget& native_widget
@@ -405,8 +404,7 @@ namespace {
             if (const auto* label = props.get<zub::spec::LabelProps>())
                 created.push_back(*label);
         };
-        toolkit->support.push_back(
-            { uint8_t(zub::core::Cap::TextLinks), uint8_t(zub::core::Support::Native) });
+        toolkit->support.push_back({ zub::core::Cap::TextLinks, zub::core::Support::Native });
         build(label("Read more").link("#about"));
         build(label("Plain"));
         ASSERT_EQ(created.size(), 2u);

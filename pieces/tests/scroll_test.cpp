@@ -188,7 +188,7 @@ namespace {
         }
         void answer(zub::core::Cap cap, zub::core::Support support)
         {
-            toolkit->support.push_back({ uint8_t(cap), uint8_t(support) });
+            toolkit->support.push_back({ cap, support });
         }
         NodeId build(Scroll piece) { return build_piece(boxed(std::move(piece)), root()); }
         Scroll content() { return scroll(leaf_piece("zub.label")); }

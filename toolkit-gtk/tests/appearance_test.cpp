@@ -145,11 +145,11 @@ namespace {
     {
         zub::testing::ScopedEnv theme("ZUB_THEME", std::nullopt);
         std::vector<bool> dark_seen;
-        zub::core::set_color_scheme(0);
+        zub::core::set_color_scheme(zub::core::ColorScheme::Light);
         zub::reactive::ScopeKey scope = zub::reactive::Scope::new_root();
         zub::reactive::with_scope(scope,
             [&] { zub::reactive::Effect::create_plain([&] { dark_seen.push_back(zub::core::is_dark()); }); });
-        zub::core::set_color_scheme(1);
+        zub::core::set_color_scheme(zub::core::ColorScheme::Dark);
         run_pending();
         EXPECT_EQ(dark_seen, (std::vector<bool> { false, true }));
         GtkToolkit toolkit;

@@ -116,7 +116,9 @@ namespace {
         std::string written;
         {
             zub::testing::StderrCapture capture;
-            zub::core::with_tree([](zub::core::NativeTree& tree) { tree.announce("Secret text", 1); });
+            zub::core::with_tree([](zub::core::NativeTree& tree) {
+                tree.announce("Secret text", zub::core::Politeness::Assertive);
+            });
             written = capture.text();
         }
         EXPECT_NE(written.find("announcement not spoken"), std::string::npos) << written;

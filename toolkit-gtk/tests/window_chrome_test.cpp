@@ -306,8 +306,8 @@ namespace {
         bool supported = gdk_display_is_composited(display) && gdk_display_is_rgba(display);
         EXPECT_EQ(transparent_windows_supported(), supported);
         GtkToolkit toolkit;
-        EXPECT_EQ(toolkit.native_support(uint8_t(zub::core::Cap::TransparentWindow)),
-            uint8_t(supported ? zub::core::Support::Native : zub::core::Support::Unsupported));
+        EXPECT_EQ(toolkit.native_support(zub::core::Cap::TransparentWindow),
+            supported ? zub::core::Support::Native : zub::core::Support::Unsupported);
     }
 
     TEST_F(WindowChromeTest, AnyOtherStyleShowsTheContentAlone)

@@ -193,7 +193,7 @@ std::unique_ptr<BoxedFuture> test_body(const TestDescriptor& test)
     return box_future(Ready {});
 }
 
-void announce(std::string_view text, uint8_t politeness)
+void announce(std::string_view text, Politeness politeness)
 {
     record_announcement(text);
     with_tree([&](NativeTree& tree) { tree.announce(text, politeness); });

@@ -119,7 +119,7 @@ void refresh_appearance()
         s.palette->set_if_changed(palette);
 }
 
-void set_color_scheme(uint8_t scheme)
+void set_color_scheme(ColorScheme scheme)
 {
     with_tree([&](NativeTree& tree) { tree.set_color_scheme(scheme); });
     refresh_appearance();

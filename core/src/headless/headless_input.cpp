@@ -39,7 +39,7 @@ void HeadlessToolkit::set_widget_hit_slop(const NativeView& view, const Insets& 
     record("set_widget_hit_slop", view);
 }
 
-void HeadlessToolkit::set_widget_drag_axis(const NativeView& view, uint8_t axis)
+void HeadlessToolkit::set_widget_drag_axis(const NativeView& view, DragAxis axis)
 {
     widget(view).drag_axis = axis;
     record("set_widget_drag_axis", view);

@@ -242,13 +242,13 @@ std::unique_ptr<NativeTree> make_headless_tree(double width, double height)
 
 HeadlessToolkit& headless_toolkit(NativeTree& tree) { return static_cast<HeadlessToolkit&>(tree.toolkit()); }
 
-uint8_t HeadlessToolkit::native_support(uint8_t feature)
+Support HeadlessToolkit::native_support(Cap feature)
 {
     record("native_support", nullptr);
     for (auto [f, answer] : support)
         if (f == feature)
             return answer;
-    return 2;
+    return Support::Unsupported;
 }
 
 std::vector<uint8_t> HeadlessToolkit::encodable_formats()
@@ -257,7 +257,7 @@ std::vector<uint8_t> HeadlessToolkit::encodable_formats()
     return formats;
 }
 
-void HeadlessToolkit::announce_message(std::string_view message, uint8_t politeness)
+void HeadlessToolkit::announce_message(std::string_view message, Politeness politeness)
 {
     calls.push_back({ "announce_message", 0 });
     announcements.emplace_back(std::string(message), politeness);

@@ -11,11 +11,6 @@ namespace zub::core {
 
 namespace {
 
-    constexpr uint8_t FEATURE_DECODE = 65;
-    constexpr uint8_t FEATURE_ENCODE = 66;
-    constexpr uint8_t FEATURE_RENDER = 68;
-    constexpr uint8_t FEATURE_PDF = 69;
-    constexpr uint8_t SUPPORT_MISSING = 2;
     constexpr uint8_t FORMAT_PNG = 0;
     constexpr double MAX_SIDE = 16384;
     constexpr double MAX_PIXELS = 67108864;
@@ -119,7 +114,7 @@ namespace {
 
     bool tree_free() { return core_state().tree_slot.borrow == 0 && core_state().tree_slot.tree != nullptr; }
 
-    uint8_t support_of(uint8_t feature)
+    Support support_of(Cap feature)
     {
         return with_tree([&](NativeTree& tree) { return tree.native_support(feature); });
     }
@@ -128,7 +123,7 @@ namespace {
     template <class K> struct Steps;
 
     template <> struct Steps<detail::DecodeKind> {
-        static constexpr uint8_t feature = FEATURE_DECODE;
+        static constexpr Cap feature = Cap::ImageDecode;
         static DecodeResult unavailable() { return zub::Err { ImageError::Unavailable }; }
         static std::optional<ImageError> check(const SharedBytes&) { return std::nullopt; }
         static constexpr bool takes_image = true;
@@ -146,7 +141,7 @@ namespace {
     };
 
     template <> struct Steps<detail::EncodeKind> {
-        static constexpr uint8_t feature = FEATURE_ENCODE;
+        static constexpr Cap feature = Cap::ImageEncode;
         static EncodeResult unavailable() { return zub::Err { ImageError::Unavailable }; }
         static std::optional<ImageError> check(const detail::EncodeKind::Input&) { return std::nullopt; }
         static constexpr bool takes_image = false;
@@ -158,7 +153,7 @@ namespace {
     };
 
     template <> struct Steps<detail::RenderKind> {
-        static constexpr uint8_t feature = FEATURE_RENDER;
+        static constexpr Cap feature = Cap::CanvasBitmap;
         static RenderResult unavailable() { return zub::Err { ExportError::unavailable() }; }
         static std::optional<ExportError> check(const detail::RenderKind::Input& input)
         {
@@ -180,7 +175,7 @@ namespace {
     };
 
     template <> struct Steps<detail::PdfKind> {
-        static constexpr uint8_t feature = FEATURE_PDF;
+        static constexpr Cap feature = Cap::CanvasPdf;
         static PdfResult unavailable() { return zub::Err { ExportError::unavailable() }; }
         static std::optional<ExportError> check(const detail::PdfKind::Input& input)
         {
@@ -284,8 +279,8 @@ ExportSupport export_support()
         return *state.support;
     std::optional<ExportSupport> asked = try_with_tree([](NativeTree& tree) {
         ExportSupport s;
-        s.raster = tree.native_support(FEATURE_RENDER) != SUPPORT_MISSING;
-        s.pdf = tree.native_support(FEATURE_PDF) != SUPPORT_MISSING;
+        s.raster = tree.native_support(Cap::CanvasBitmap) != Support::Unsupported;
+        s.pdf = tree.native_support(Cap::CanvasPdf) != Support::Unsupported;
         if (s.raster)
             for (uint8_t code : tree.encodable_formats())
                 s.png = s.png || code == FORMAT_PNG;
@@ -351,7 +346,7 @@ std::optional<typename ImageOperation<Kind>::Output> ImageOperation<Kind>::poll(
         return std::nullopt;
     }
     m_started = true;
-    if (support_of(S::feature) == SUPPORT_MISSING) {
+    if (support_of(S::feature) == Support::Unsupported) {
         m_taken = true;
         return S::finish(S::unavailable());
     }

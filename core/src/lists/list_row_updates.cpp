@@ -127,10 +127,11 @@ void list_select_rows(NodeId node, std::vector<uint64_t> rows)
 
 void list_scroll(NodeId node, bool animated)
 {
-    with_tree([&](NativeTree& tree) { tree.list_scroll_to(node, false, 0, 0, animated); });
+    with_tree(
+        [&](NativeTree& tree) { tree.list_scroll_to(node, false, 0, ScrollAnchor::Nearest, animated); });
 }
 
-void list_scroll_to_row(NodeId node, uint64_t row, uint8_t anchor, bool animated)
+void list_scroll_to_row(NodeId node, uint64_t row, ScrollAnchor anchor, bool animated)
 {
     with_tree([&](NativeTree& tree) { tree.list_scroll_to(node, true, row, anchor, animated); });
 }

@@ -129,9 +129,9 @@ Insets NativeTree::hit_slop_insets(NodeId id)
     return it == m_hit_slops.end() ? Insets {} : it->second;
 }
 
-void NativeTree::set_drag_axis(NodeId id, uint8_t axis)
+void NativeTree::set_drag_axis(NodeId id, DragAxis axis)
 {
-    ::zub::core::set_drag_axis(id, DragAxis(axis));
+    ::zub::core::set_drag_axis(id, axis);
     NodeId owner = view_lookup(id);
     if (!owner.is_null())
         m_toolkit->set_widget_drag_axis(node(owner)->native_view, axis);

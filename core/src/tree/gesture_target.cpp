@@ -10,17 +10,18 @@ namespace zub::core {
 namespace {
     constexpr size_t WALK_LIMIT = 16;
 
-    bool matches_class(const std::vector<GestureKind>& kinds, uint8_t gesture_class)
+    bool matches_class(const std::vector<GestureKind>& kinds, GestureKind gesture_class)
     {
         return std::any_of(kinds.begin(), kinds.end(), [&](GestureKind kind) {
             switch (gesture_class) {
-            case 0:
-                return uint8_t(kind) < 4;
-            case 5:
+            case GestureKind::Tap:
+                return kind == GestureKind::Tap || kind == GestureKind::LongPress
+                    || kind == GestureKind::DoubleTap || kind == GestureKind::Press;
+            case GestureKind::Drag:
                 return kind == GestureKind::LongPress || kind == GestureKind::Press
                     || kind == GestureKind::Touches || kind == GestureKind::Drag;
             default:
-                return uint8_t(kind) == gesture_class;
+                return kind == gesture_class;
             }
         });
     }
@@ -154,7 +155,7 @@ void NativeTree::set_focused(NodeId id, bool focused)
         state.focused_node.reset();
 }
 
-std::optional<NodeId> NativeTree::nearest_gesture_owner(NodeId id, uint8_t gesture_class)
+std::optional<NodeId> NativeTree::nearest_gesture_owner(NodeId id, GestureKind gesture_class)
 {
     if (!live(id) || m_gestures.empty())
         return std::nullopt;

@@ -14,7 +14,7 @@ void ToolkitHooks::focus_widget(const NativeView&, bool) { }
 void ToolkitHooks::set_widget_focusable(const NativeView&, uint64_t, bool) { }
 void ToolkitHooks::set_widget_sensitive(const NativeView&, bool) { }
 void ToolkitHooks::set_widget_hit_slop(const NativeView&, const Insets&) { }
-void ToolkitHooks::set_widget_drag_axis(const NativeView&, uint8_t) { }
+void ToolkitHooks::set_widget_drag_axis(const NativeView&, DragAxis) { }
 void ToolkitHooks::set_node_key_marks(uint64_t, bool, bool) { }
 
 void ToolkitHooks::apply_accessibility(const NativeView&, const AccessibilityProps&) { }
@@ -48,7 +48,7 @@ void ToolkitHooks::close_native_dialog(uint64_t) { }
 void ToolkitHooks::set_back_capture(bool) { }
 void ToolkitHooks::open_native_url(std::string_view) { }
 
-void ToolkitHooks::announce_message(std::string_view, uint8_t) { }
+void ToolkitHooks::announce_message(std::string_view, Politeness) { }
 void ToolkitHooks::set_window_shielded(bool) { }
 void ToolkitHooks::hold_native_application(bool) { }
 bool ToolkitHooks::platform_reduce_motion() { return false; }
@@ -74,7 +74,7 @@ void ToolkitHooks::set_widget_direction(const NativeView&, std::string_view, boo
 NativeView ToolkitHooks::set_entry_options(const NativeView&, const TextEntryOptions&) { return nullptr; }
 void ToolkitHooks::set_window_drag_region(const NativeView&, bool) { }
 bool ToolkitHooks::is_dark_appearance() { return false; }
-void ToolkitHooks::set_native_color_scheme(uint8_t) { }
+void ToolkitHooks::set_native_color_scheme(ColorScheme) { }
 
 double ToolkitHooks::text_scale_factor(uint8_t) { return 1.0; }
 std::optional<TextMetrics> ToolkitHooks::measure_native_text(std::string_view, const TextFontKey&, double)
@@ -84,7 +84,7 @@ std::optional<TextMetrics> ToolkitHooks::measure_native_text(std::string_view, c
 std::vector<FontFamily> ToolkitHooks::native_font_families() { return {}; }
 void ToolkitHooks::set_native_undo_state(const UndoState&) { }
 
-uint8_t ToolkitHooks::native_support(uint8_t) { return 2; }
+Support ToolkitHooks::native_support(Cap) { return Support::Unsupported; }
 std::vector<uint8_t> ToolkitHooks::encodable_formats() { return {}; }
 void ToolkitHooks::release_native_image(uint64_t) { }
 bool ToolkitHooks::start_decode(uint64_t, uint64_t, const SharedBytes&) { return false; }

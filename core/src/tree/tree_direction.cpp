@@ -20,7 +20,7 @@ bool NativeTree::layout_direction(NodeId id)
     std::unordered_set<NodeId, NodeIdHash> visited;
     for (NodeId current = id; visited.insert(current).second;) {
         if (auto own = m_layout_directions.find(current); own != m_layout_directions.end())
-            return own->second == 1;
+            return own->second;
         const Node* n = node(current);
         if (!n)
             break;
@@ -41,28 +41,28 @@ void NativeTree::apply_direction(NodeId id, bool rtl)
 {
     bool global = locale_is_right_to_left();
     auto applied = m_applied_directions.find(id);
-    bool current = applied == m_applied_directions.end() ? global : applied->second == 1;
+    bool current = applied == m_applied_directions.end() ? global : applied->second;
     if (rtl == current)
         return;
     if (rtl == global)
         m_applied_directions.erase(id);
     else
-        m_applied_directions[id] = rtl ? 1 : 0;
+        m_applied_directions[id] = rtl;
     if (const Node* n = node(id); n && n->native_view) {
         NativeView view = n->native_view;
         m_toolkit->set_widget_direction(view, n->kind, rtl);
     }
 }
 
-void NativeTree::set_layout_direction(NodeId id, uint8_t direction)
+void NativeTree::set_layout_direction(NodeId id, LayoutDirection direction)
 {
     if (!live(id))
         return;
-    if (direction == 2) {
+    if (direction == LayoutDirection::Inherit) {
         if (!m_layout_directions.erase(id))
             return;
     } else {
-        uint8_t wanted = direction == 1 ? 1 : 0;
+        bool wanted = direction == LayoutDirection::RightToLeft;
         auto [it, inserted] = m_layout_directions.try_emplace(id, wanted);
         if (!inserted && it->second == wanted)
             return;

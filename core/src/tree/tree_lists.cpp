@@ -382,8 +382,9 @@ void NativeTree::refresh_empty_state(NodeId id)
     if (n == 0 && !was && it->second.display_model) {
         std::shared_ptr<ListLayout> display = it->second.display_model;
         if (auto position = display->decoration_position(DecorationSlot::EmptyView))
-            scroll_list_step(
-                id, ListScrollRequest { ListScrollRequest::Target::Position, *position, false, 0 });
+            scroll_list_step(id,
+                ListScrollRequest {
+                    ListScrollRequest::Target::Position, *position, false, ScrollAnchor::Nearest });
     }
 }
 
@@ -447,7 +448,7 @@ void NativeTree::list_apply_data_changes(NodeId id, std::vector<ListOp> changes)
     list_apply_changes(id, std::move(changes));
 }
 
-void NativeTree::list_scroll_to(NodeId id, bool to_row, uint64_t row, uint8_t anchor, bool animated)
+void NativeTree::list_scroll_to(NodeId id, bool to_row, uint64_t row, ScrollAnchor anchor, bool animated)
 {
     const ListState* state = list_state(id);
     if (!state)

@@ -118,10 +118,9 @@ namespace {
             if (classes && classes->width > WindowSizeClass::Compact) {
                 props.presentation = 1;
                 // Without a native sheet the cover draws its own background behind the content.
-                uint8_t sheet = with_tree([](NativeTree& tree) {
-                    return tree.native_support(static_cast<uint8_t>(Cap::CoverSheet));
-                });
-                props.background = sheet == static_cast<uint8_t>(Support::Unsupported) ? 1 : 0;
+                Support sheet
+                    = with_tree([](NativeTree& tree) { return tree.native_support(Cap::CoverSheet); });
+                props.background = sheet == Support::Unsupported ? 1 : 0;
             }
         }
         NodeId cover;

@@ -88,14 +88,14 @@ bool GtkToolkit::is_dark_appearance()
     return manager && adw_style_manager_get_dark(manager);
 }
 
-void GtkToolkit::set_native_color_scheme(uint8_t scheme)
+void GtkToolkit::set_native_color_scheme(zub::core::ColorScheme scheme)
 {
     AdwStyleManager* manager = style_manager();
     if (!manager)
         return;
-    AdwColorScheme native = scheme == 0 ? ADW_COLOR_SCHEME_FORCE_LIGHT
-        : scheme == 1                   ? ADW_COLOR_SCHEME_FORCE_DARK
-                                        : ADW_COLOR_SCHEME_DEFAULT;
+    AdwColorScheme native = scheme == zub::core::ColorScheme::Light ? ADW_COLOR_SCHEME_FORCE_LIGHT
+        : scheme == zub::core::ColorScheme::Dark                    ? ADW_COLOR_SCHEME_FORCE_DARK
+                                                                    : ADW_COLOR_SCHEME_DEFAULT;
     adw_style_manager_set_color_scheme(manager, native);
 }
 

@@ -67,7 +67,7 @@ void GtkToolkit::show_native_toast(const zub::core::NativeView& view, std::strin
     adw_toast_overlay_add_toast(ADW_TOAST_OVERLAY(overlay), toast);
 }
 
-void GtkToolkit::announce_message(std::string_view message, uint8_t politeness)
+void GtkToolkit::announce_message(std::string_view message, zub::core::Politeness politeness)
 {
 #if GTK_CHECK_VERSION(4, 14, 0)
     GtkApplication* application = GTK_APPLICATION(g_application_get_default());
@@ -76,13 +76,13 @@ void GtkToolkit::announce_message(std::string_view message, uint8_t politeness)
         return;
     std::string text(message);
     gtk_accessible_announce(GTK_ACCESSIBLE(window), text.c_str(),
-        politeness == 1 ? GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_HIGH
-                        : GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
+        politeness == zub::core::Politeness::Assertive ? GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_HIGH
+                                                       : GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
 #else
     // This GTK has no announcements; assistive technology learns of changes from the widgets.
     zub::log::debug(LOG_TARGET,
         "announcement not spoken (no announcements in this GTK): {} bytes, politeness {}", message.size(),
-        politeness);
+        uint8_t(politeness));
 #endif
 }
 

@@ -344,21 +344,21 @@ void GtkToolkit::set_window_drag_region(const NativeView& widget, bool enabled)
     zub::gtk::set_window_drag_region(widget_of(widget), enabled);
 }
 
-uint8_t GtkToolkit::native_support(uint8_t feature)
+zub::core::Support GtkToolkit::native_support(zub::core::Cap feature)
 {
     using zub::core::Cap;
     // Only the image work and transparent windows are answered here so far; everything else keeps
     // the toolkit default.
-    switch (Cap(feature)) {
+    switch (feature) {
     case Cap::ImageDecode:
     case Cap::ImageEncode:
     case Cap::ImageProperties:
     case Cap::CanvasBitmap:
-        return uint8_t(zub::core::native_support_answer(feature, zub::core::RuntimeCapabilities {}));
+        return zub::core::native_support_answer(uint8_t(feature), zub::core::RuntimeCapabilities {});
     case Cap::TransparentWindow: {
         zub::core::RuntimeCapabilities probed;
         probed.transparent_window = transparent_windows_supported();
-        return uint8_t(zub::core::native_support_answer(feature, probed));
+        return zub::core::native_support_answer(uint8_t(feature), probed);
     }
     default:
         return ToolkitHooks::native_support(feature);

@@ -85,14 +85,12 @@ Wrapper accessibility_label(TextSource label);
 Wrapper accessibility_selected(std::optional<ValueSource<bool>> selected);
 zub::core::AccessibilityProps to_node_accessibility(const zub::spec::Accessibility& record);
 
-// Input decorators. Gesture kinds: 0 tap, 5 drag; drag axis 2 means free dragging.
-inline constexpr uint8_t GESTURE_TAP = 0;
-inline constexpr uint8_t GESTURE_DRAG = 5;
-inline constexpr uint8_t DRAG_FREE = 2;
+// Input decorators.
 Wrapper on_tap(std::function<void(double x, double y)> handler);
 // A tap that follows a link target (the link rule).
 Wrapper tap_link(LinkTarget link);
-Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, uint8_t axis);
+// Drags along the axis (DragAxis::Free: any direction).
+Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, zub::core::DragAxis axis);
 // The keys of the node's focused widget: presses, repeats and releases. The node (and the node that
 // carries its native view) is registered for key input.
 Wrapper on_key(std::function<void(const zub::core::payload::Key&)> handler);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include <zub/core/environment/politeness.hpp>
 #include <zub/core/runtime/tasks.hpp>
 #include <zub/reactive/result.hpp>
 
@@ -102,7 +103,7 @@ bool record_open_url(std::string_view url);
 void record_announcement(std::string_view text);
 // Speaks the text to assistive technology (politeness 0 polite, 1 assertive); while recording it
 // is recorded as well.
-void announce(std::string_view text, uint8_t politeness = 0);
+void announce(std::string_view text, Politeness politeness = Politeness::Polite);
 
 // The text a panic carried (a zub::Panic, a standard exception, or a thrown string), else
 // "a panic with no message".

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <zub/core/environment/color_scheme.hpp>
 #include <zub/core/geometry/theme_color.hpp>
 #include <zub/core/text/text_measure_cache.hpp>
 #include <zub/core/text/text_metrics.hpp>
@@ -28,8 +29,8 @@ ThemePalette current_palette();
 // in force and publishes both to their readers. Does nothing without a free tree.
 void refresh_appearance();
 
-// 0 light, 1 dark, 2 the system's preference; then refresh_appearance.
-void set_color_scheme(uint8_t scheme);
+// Asks the platform for the scheme (System: the system's preference); then refresh_appearance.
+void set_color_scheme(ColorScheme scheme);
 
 // The text style the default text scale is asked for (the body style).
 inline constexpr uint8_t BODY_TEXT_STYLE = 6;

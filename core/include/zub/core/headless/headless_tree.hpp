@@ -47,7 +47,7 @@ struct HeadlessWidget {
     bool focusable { false };
     bool wants_focus { false };
     Insets hit_slop;
-    uint8_t drag_axis { 2 };
+    DragAxis drag_axis { DragAxis::Free };
     AccessibilityProps accessibility;
     HeadlessWidget* popover_anchor { nullptr };
     bool selectable { false };
@@ -165,7 +165,7 @@ public:
     void set_widget_focusable(const NativeView& widget, uint64_t node_key, bool focusable) override;
     void set_widget_sensitive(const NativeView& widget, bool sensitive) override;
     void set_widget_hit_slop(const NativeView& widget, const Insets& insets) override;
-    void set_widget_drag_axis(const NativeView& widget, uint8_t axis) override;
+    void set_widget_drag_axis(const NativeView& widget, DragAxis axis) override;
     // Recorded as the call "set_node_key_marks"; the marks in force are kept by node key.
     struct KeyMarks {
         bool key_handler { false };
@@ -220,17 +220,17 @@ public:
     // Set to answer set_entry_options with a replacement widget (of kind "replacement").
     bool rebuild_widgets { false };
     bool dark { false };
-    std::vector<uint8_t> color_schemes;
+    std::vector<ColorScheme> color_schemes;
     void set_widget_direction(const NativeView& widget, std::string_view kind, bool rtl) override;
     NativeView set_entry_options(const NativeView& widget, const TextEntryOptions& options) override;
     void set_window_drag_region(const NativeView& widget, bool enabled) override;
     bool is_dark_appearance() override { return dark; }
-    // A forced scheme (0 light, 1 dark) changes the appearance; 2 keeps the one in force.
-    void set_native_color_scheme(uint8_t scheme) override
+    // A forced scheme (light or dark) changes the appearance; System keeps the one in force.
+    void set_native_color_scheme(ColorScheme scheme) override
     {
         color_schemes.push_back(scheme);
-        if (scheme < 2)
-            dark = scheme == 1;
+        if (scheme != ColorScheme::System)
+            dark = scheme == ColorScheme::Dark;
     }
 
     // Text, fonts and undo state. Text is measured deterministically (the estimate) unless
@@ -262,14 +262,14 @@ public:
     void close_native_dialog(uint64_t presentation) override;
 
     // Desktop shell and platform settings: recorded; the answers are what the test sets.
-    std::vector<std::pair<std::string, uint8_t>> announcements; // message, politeness
+    std::vector<std::pair<std::string, Politeness>> announcements; // message, politeness
     std::vector<bool> shielded; // every set_window_shielded, in order
     std::vector<bool> holds; // every hold_native_application, in order
     std::vector<LauncherBadge> badges;
     bool reduce_motion_answer { false };
     uint8_t modifier_keys { 0 };
     std::vector<std::pair<uint8_t, Color>> role_colors; // unset roles answer transparent black
-    void announce_message(std::string_view message, uint8_t politeness) override;
+    void announce_message(std::string_view message, Politeness politeness) override;
     void set_window_shielded(bool active) override;
     void hold_native_application(bool hold) override;
     bool platform_reduce_motion() override;
@@ -279,9 +279,9 @@ public:
 
     // Feature answers (missing unless set) and encodable formats; released images are recorded as
     // "release_image" calls carrying the image handle.
-    std::vector<std::pair<uint8_t, uint8_t>> support;
+    std::vector<std::pair<Cap, Support>> support;
     std::vector<uint8_t> formats;
-    uint8_t native_support(uint8_t feature) override;
+    Support native_support(Cap feature) override;
     std::vector<uint8_t> encodable_formats() override;
     void release_native_image(uint64_t handle) override { calls.push_back({ "release_image", handle }); }
 

@@ -51,13 +51,17 @@ struct ListUpdate {
     uint8_t mode { 0 };
 };
 
+// Where a scroll to a row leaves the row: Nearest scrolls only as far as needed to show the whole
+// row, Start puts it at the top, Centre in the middle, End at the bottom.
+enum class ScrollAnchor : uint8_t { Nearest = 0, Start = 1, Centre = 2, End = 3 };
+
 // A scroll the native list may carry out itself (declining makes the tree send a ListUpdate).
 struct ListScrollRequest {
     enum class Target : uint8_t { End = 0, Position = 1 };
     Target target { Target::End };
     uint64_t position { 0 };
     bool animated { false };
-    uint8_t anchor { 0 };
+    ScrollAnchor anchor { ScrollAnchor::Nearest };
 };
 
 // What the native outline is told besides its binding.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <zub/core/lists/list_model.hpp>
+#include <zub/core/lists/list_nodes.hpp>
 #include <zub/core/tree/node_id.hpp>
 
 // Turning a changed row set into changes the native list can animate, and pointing the cells that
@@ -35,6 +36,6 @@ void list_reload(NodeId node);
 void list_set_mode(NodeId node, uint8_t mode);
 void list_select_rows(NodeId node, std::vector<uint64_t> rows);
 void list_scroll(NodeId node, bool animated);
-void list_scroll_to_row(NodeId node, uint64_t row, uint8_t anchor, bool animated);
+void list_scroll_to_row(NodeId node, uint64_t row, ScrollAnchor anchor, bool animated);
 
 }

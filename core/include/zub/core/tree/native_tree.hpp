@@ -44,6 +44,9 @@ public:
 };
 using NodeHandlerRef = std::shared_ptr<NodeHandler>;
 
+// A node's own layout direction; Inherit takes the nearest ancestor's (else the locale's).
+enum class LayoutDirection : uint8_t { LeftToRight = 0, RightToLeft = 1, Inherit = 2 };
+
 // What create_node needs for one node. `kind` must be static text ("zub.label").
 struct NewNode {
     std::string_view kind;
@@ -114,9 +117,9 @@ public:
     // The focused flag of the node, its wrappers and its single-child descent to the first widget;
     // keeps the core state's focused node (a loss clears it only when it still names this node).
     void set_focused(NodeId node, bool focused);
-    // The nearest proper ancestor registered for the class: 0 any of Tap, LongPress, DoubleTap,
-    // Press; 5 any of LongPress, Press, Touches, Drag; another value exactly that kind.
-    std::optional<NodeId> nearest_gesture_owner(NodeId node, uint8_t gesture_class);
+    // The nearest proper ancestor registered for the class: Tap stands for any of Tap, LongPress,
+    // DoubleTap, Press; Drag for any of LongPress, Press, Touches, Drag; another kind for itself.
+    std::optional<NodeId> nearest_gesture_owner(NodeId node, GestureKind gesture_class);
     // The node's origin in the ancestor's coordinate space; none when the ancestor is not one.
     std::optional<std::pair<double, double>> offset_in_ancestor(NodeId node, NodeId ancestor);
 
@@ -138,8 +141,7 @@ public:
     void set_enabled(NodeId node, bool enabled);
     void hit_slop(NodeId node, Insets insets);
     Insets hit_slop_insets(NodeId node);
-    // 0 horizontal, 1 vertical.
-    void set_drag_axis(NodeId node, uint8_t axis);
+    void set_drag_axis(NodeId node, DragAxis axis);
     // Whether the window captures the platform's back requests (delivering them as SystemBack)
     // or lets them through to the platform.
     void set_back_capture(bool capture) { m_toolkit->set_back_capture(capture); }
@@ -219,7 +221,7 @@ public:
     void list_apply_changes(NodeId node, std::vector<ListOp> changes);
     std::vector<BoundRow> list_bound_rows(NodeId node);
     // Scrolls to a data row (to_row) or to the end.
-    void list_scroll_to(NodeId node, bool to_row, uint64_t row, uint8_t anchor, bool animated);
+    void list_scroll_to(NodeId node, bool to_row, uint64_t row, ScrollAnchor anchor, bool animated);
     void list_select(NodeId node, std::vector<uint64_t> rows);
     void list_set_mode(NodeId node, uint8_t mode);
     std::shared_ptr<const ListSpec> list_info(NodeId node);
@@ -244,9 +246,9 @@ public:
     const ListState* list_state(NodeId node) const;
     const TreeState* tree_state(NodeId node) const;
 
-    // Layout direction: 0 left to right, 1 right to left, 2 inherit (drops the node's own
-    // setting); applied to the subtree's widgets, list and outline cells included.
-    void set_layout_direction(NodeId node, uint8_t direction);
+    // The node's own layout direction (Inherit drops it), applied to the subtree's widgets, list
+    // and outline cells included.
+    void set_layout_direction(NodeId node, LayoutDirection direction);
     // Whether the node lays out right to left: its own setting or the nearest ancestor's (a cell
     // asks its list), else the locale's.
     bool layout_direction(NodeId node);
@@ -256,7 +258,7 @@ public:
     void set_secure(NodeId node, const TextEntryOptions& options);
     void window_drag_region(NodeId node, bool enabled);
     bool is_dark() { return m_toolkit->is_dark_appearance(); }
-    void set_color_scheme(uint8_t scheme) { m_toolkit->set_native_color_scheme(scheme); }
+    void set_color_scheme(ColorScheme scheme) { m_toolkit->set_native_color_scheme(scheme); }
     // Text and fonts: the platform's text scale for a text style, a measurement of a text in a
     // font (none when the platform cannot measure) and the platform's font families.
     double text_scale_factor(uint8_t style) { return m_toolkit->text_scale_factor(style); }
@@ -316,9 +318,9 @@ public:
     bool transitions_settled() { return m_toolkit->native_transitions_settled(); }
     uint64_t touch_native(NodeId node);
 
-    // Images and backend features. Support answers 0 native, 1 emulated, 2 missing; format codes
-    // belong to the image encoding (0 is PNG).
-    uint8_t native_support(uint8_t feature) { return m_toolkit->native_support(feature); }
+    // Images and backend features: how the backend supports a capability; format codes belong to
+    // the image encoding (0 is PNG).
+    Support native_support(Cap feature) { return m_toolkit->native_support(feature); }
     std::vector<uint8_t> encodable_formats() { return m_toolkit->encodable_formats(); }
     // Releases the native image registered under the handle by a decode or render.
     void release_image(uint64_t handle) { m_toolkit->release_native_image(handle); }
@@ -359,8 +361,8 @@ public:
     std::optional<Size> content_size(NodeId node);
 
     // Desktop shell, assistive technology and platform settings.
-    // Speaks the message to assistive technology (politeness 0 polite, 1 assertive).
-    void announce(std::string_view message, uint8_t politeness)
+    // Speaks the message to assistive technology.
+    void announce(std::string_view message, Politeness politeness)
     {
         m_toolkit->announce_message(message, politeness);
     }
@@ -490,8 +492,8 @@ private:
     std::unordered_map<NodeId, MenuBuilder, NodeIdHash> m_button_menus;
     std::unordered_map<NodeId, ListState, NodeIdHash> m_list_states;
     std::unordered_map<NodeId, TreeState, NodeIdHash> m_tree_states;
-    std::unordered_map<NodeId, uint8_t, NodeIdHash> m_layout_directions;
-    std::unordered_map<NodeId, uint8_t, NodeIdHash> m_applied_directions;
+    std::unordered_map<NodeId, bool, NodeIdHash> m_layout_directions; // the own setting: right to left
+    std::unordered_map<NodeId, bool, NodeIdHash> m_applied_directions; // right to left
     uint64_t m_animated_count { 0 };
     bool m_needs_layout { false };
 };

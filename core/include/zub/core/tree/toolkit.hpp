@@ -9,6 +9,9 @@
 #include <vector>
 
 #include <zub/core/dialogs/present_spec.hpp>
+#include <zub/core/environment/color_scheme.hpp>
+#include <zub/core/environment/native_support.hpp>
+#include <zub/core/environment/politeness.hpp>
 #include <zub/core/geometry/color.hpp>
 #include <zub/core/images/image_types.hpp>
 #include <zub/core/input/cursor.hpp>
@@ -134,7 +137,7 @@ public:
     // Native sensitivity, passed down to child widgets by the toolkit.
     virtual void set_widget_sensitive(const NativeView& widget, bool sensitive);
     virtual void set_widget_hit_slop(const NativeView& widget, const Insets& insets);
-    virtual void set_widget_drag_axis(const NativeView& widget, uint8_t axis);
+    virtual void set_widget_drag_axis(const NativeView& widget, DragAxis axis);
     // The node's keyboard marks, read when a key reaches its focusable widget or text field: whether
     // it has a key handler, and whether it also takes typed text (only a node with a key handler
     // does).
@@ -174,7 +177,7 @@ public:
 
     // Desktop shell, assistive technology and platform settings (see NativeTree). The defaults are
     // a platform without any of them.
-    virtual void announce_message(std::string_view message, uint8_t politeness);
+    virtual void announce_message(std::string_view message, Politeness politeness);
     virtual void set_window_shielded(bool active);
     virtual void hold_native_application(bool hold);
     virtual bool platform_reduce_motion();
@@ -212,8 +215,7 @@ public:
     // Removes drag handling installed earlier, then installs it when enabled.
     virtual void set_window_drag_region(const NativeView& widget, bool enabled);
     virtual bool is_dark_appearance();
-    // 0 light, 1 dark, 2 the system's preference.
-    virtual void set_native_color_scheme(uint8_t scheme);
+    virtual void set_native_color_scheme(ColorScheme scheme);
 
     // Text, fonts and the undo state (see NativeTree). The defaults are a platform that scales no
     // text, measures nothing, lists no fonts and shows no undo state.
@@ -224,7 +226,7 @@ public:
     virtual void set_native_undo_state(const UndoState& state);
 
     // Images and backend features (see NativeTree). The defaults support nothing.
-    virtual uint8_t native_support(uint8_t feature);
+    virtual Support native_support(Cap feature);
     virtual std::vector<uint8_t> encodable_formats();
     virtual void release_native_image(uint64_t handle);
     // Image work (see NativeTree); answers whether the work started. For work a toolkit did not

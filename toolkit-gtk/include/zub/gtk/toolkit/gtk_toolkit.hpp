@@ -74,7 +74,7 @@ public:
         const zub::core::NativeView& window, const zub::core::WindowCommand& command) override;
     void set_window_drag_region(const zub::core::NativeView& widget, bool enabled) override;
     // Images by handle and the widgets' own state.
-    uint8_t native_support(uint8_t feature) override;
+    zub::core::Support native_support(zub::core::Cap feature) override;
     std::vector<uint8_t> encodable_formats() override;
     void release_native_image(uint64_t handle) override;
     bool start_decode(uint64_t request, uint64_t image, const zub::core::SharedBytes& bytes) override;
@@ -85,7 +85,7 @@ public:
 
     // Appearance, text scale, text measurement and fonts (appearance.cpp).
     bool is_dark_appearance() override;
-    void set_native_color_scheme(uint8_t scheme) override;
+    void set_native_color_scheme(zub::core::ColorScheme scheme) override;
     zub::core::Color resolve_role_color(uint8_t role) override;
     double text_scale_factor(uint8_t style) override;
     std::optional<zub::core::TextMetrics> measure_native_text(
@@ -100,7 +100,7 @@ public:
     void set_native_menu_bar(const zub::core::MenuBarUpdate& update) override;
     void set_widget_cursor(const zub::core::NativeView& widget, const zub::core::Cursor& cursor) override;
     void show_native_toast(const zub::core::NativeView& widget, std::string_view text) override;
-    void announce_message(std::string_view message, uint8_t politeness) override;
+    void announce_message(std::string_view message, zub::core::Politeness politeness) override;
     void hold_native_application(bool hold) override;
 
     // Popovers at a node (popovers.cpp), header-bar toolbar items (toolbar.cpp), drag sources and
