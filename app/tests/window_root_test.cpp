@@ -43,15 +43,18 @@ namespace {
     {
         NodeId built = zub::reactive::with_scope(zub::reactive::Scope::new_child(),
             [&] { return zub::pieces::build_piece(app_root(), tree->root()); });
-        EXPECT_EQ(zub::core::with_tree_kind(built), std::optional<std::string_view>("zub.container"));
-        std::optional<NodeId> label = zub::core::with_tree_first_child(built);
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::kind, built),
+            std::optional<std::string_view>("zub.container"));
+        std::optional<NodeId> label = zub::core::with_tree_call(&zub::core::NativeTree::first_child, built);
         ASSERT_TRUE(label);
-        EXPECT_EQ(zub::core::with_tree_kind(*label), std::optional<std::string_view>("zub.label"));
-        EXPECT_EQ(zub::core::with_tree_piece_props(*label)->text, "Vitrello");
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::kind, *label),
+            std::optional<std::string_view>("zub.label"));
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::piece_props, *label)->text, "Vitrello");
 
         zub::localization::set_locale("ar");
         zub::reactive::drain_effects();
-        EXPECT_EQ(zub::core::with_tree_piece_props(*label)->text, localized_app_title());
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::piece_props, *label)->text,
+            localized_app_title());
         EXPECT_NE(localized_app_title(), "Vitrello");
     }
 

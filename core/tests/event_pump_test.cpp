@@ -15,7 +15,7 @@ namespace {
         install_tree(nullptr);
         EXPECT_FALSE(tree_installed());
         EXPECT_EQ(panic_text([] {
-            with_tree_child_count(NodeId { 1, 1 });
+            with_tree_call(&NativeTree::child_count, NodeId { 1, 1 });
         }),
             "zub: no tree installed on this thread");
         EXPECT_EQ(panic_text([] { with_tree_request_layout(); }), "zub: no tree installed on this thread");
@@ -33,7 +33,7 @@ namespace {
         std::optional<std::optional<NodeId>> attempt;
         bool tail_ran = false;
         with_tree([&](NativeTree&) {
-            reentry = panic_text([] { with_tree_flush_layout(); });
+            reentry = panic_text([] { with_tree_call(&NativeTree::flush_layout); });
             attempt = try_with_tree([&](NativeTree& t) {
                 tail_ran = true;
                 return t.root();
@@ -83,7 +83,7 @@ namespace {
     {
         NodeId node = tree->root();
         std::vector<std::string> log;
-        with_tree_add_handler(node, recorder(log, "root"));
+        with_tree_call(&NativeTree::add_event_handler, node, recorder(log, "root"));
         with_tree([&](NativeTree&) {
             post_event(node.key(), NativeEvent::tap());
             log.push_back("op-end");
@@ -97,7 +97,7 @@ namespace {
     TEST_F(PumpTest, EventPostedOutsideAnOperationIsDeliveredBeforePostReturns)
     {
         std::vector<std::string> log;
-        with_tree_add_handler(tree->root(), recorder(log, "root"));
+        with_tree_call(&NativeTree::add_event_handler, tree->root(), recorder(log, "root"));
         post_event(WINDOW_ROOT_KEY, NativeEvent::close_requested());
         EXPECT_EQ(log, std::vector<std::string> { "root:51" });
     }
@@ -154,7 +154,7 @@ namespace {
     {
         std::vector<std::string> log;
         NodeId a = tree->root();
-        with_tree_add_handler(a, recorder(log, "a", [&](const NativeEvent& e) {
+        with_tree_call(&NativeTree::add_event_handler, a, recorder(log, "a", [&](const NativeEvent& e) {
             if (e.kind == EventKind::Tap) {
                 post_event(a.key(), NativeEvent::submitted());
                 log.push_back("posted");
@@ -173,8 +173,8 @@ namespace {
         tree->append_child(tree->root(), a);
         tree->append_child(tree->root(), b);
         std::vector<std::string> log;
-        with_tree_add_handler(a, recorder(log, "a"));
-        with_tree_add_handler(b, recorder(log, "b"));
+        with_tree_call(&NativeTree::add_event_handler, a, recorder(log, "a"));
+        with_tree_call(&NativeTree::add_event_handler, b, recorder(log, "b"));
         with_tree([&](NativeTree& t) {
             t.record_focus(a, true);
             post_event(a.key(), NativeEvent::focus(false));
@@ -191,7 +191,7 @@ namespace {
         tree->append_child(group, button);
         tree->disabled_set().insert(group);
         std::vector<std::string> log;
-        with_tree_add_handler(button, recorder(log, "b"));
+        with_tree_call(&NativeTree::add_event_handler, button, recorder(log, "b"));
         struct Case {
             const char* name;
             NativeEvent event;
@@ -224,7 +224,7 @@ namespace {
         zub::log::set_max_level(zub::log::Level::Warn);
         NodeId a = tree->root();
         std::vector<std::string> log;
-        with_tree_add_handler(a, recorder(log, "a", [](const NativeEvent& e) {
+        with_tree_call(&NativeTree::add_event_handler, a, recorder(log, "a", [](const NativeEvent& e) {
             if (e.kind == EventKind::Tap)
                 zub::panic("handler failed");
         }));
@@ -262,7 +262,7 @@ namespace {
         auto interceptor = std::make_shared<CountingInterceptor>();
         *core_state().event_interceptor.borrow_mut() = interceptor;
         std::vector<std::string> log;
-        with_tree_add_handler(tree->root(),
+        with_tree_call(&NativeTree::add_event_handler, tree->root(),
             recorder(log, "r", [&](const NativeEvent&) { EXPECT_EQ(interceptor->seen.size(), 1u); }));
         post_event(tree->root().key(), NativeEvent::submitted());
         EXPECT_EQ(interceptor->seen, std::vector<uint8_t> { 2 });
@@ -273,8 +273,8 @@ namespace {
     {
         std::vector<std::string> log;
         NodeId r = tree->root();
-        with_tree_add_handler(r, recorder(log, "first"));
-        with_tree_add_handler(r, recorder(log, "second"));
+        with_tree_call(&NativeTree::add_event_handler, r, recorder(log, "first"));
+        with_tree_call(&NativeTree::add_event_handler, r, recorder(log, "second"));
         uint64_t before = pump_pass_count();
         post_event(r.key(), NativeEvent::tap());
         EXPECT_EQ(log, (std::vector<std::string> { "first:0", "second:0" }));
@@ -327,7 +327,7 @@ namespace {
         std::vector<std::string> log;
         NodeId parent = tree->root();
         std::optional<NodeId> created;
-        with_tree_add_handler(parent, recorder(log, "root", [&](const NativeEvent&) {
+        with_tree_call(&NativeTree::add_event_handler, parent, recorder(log, "root", [&](const NativeEvent&) {
             // Runs in the create step's tail: the node exists but is not attached yet.
             log.push_back(tree->child_count(parent) == 0 ? "detached" : "attached");
         }));
@@ -373,8 +373,8 @@ namespace {
         ASSERT_EQ(runs, 1);
         NodeId r = tree->root();
         std::vector<std::string> log;
-        with_tree_add_handler(
-            r, recorder(log, "r", [&](const NativeEvent&) { count.set(count.get_untracked() + 1); }));
+        with_tree_call(&NativeTree::add_event_handler, r,
+            recorder(log, "r", [&](const NativeEvent&) { count.set(count.get_untracked() + 1); }));
         with_tree([&](NativeTree&) {
             for (int i = 0; i < 3; ++i)
                 post_event(r.key(), NativeEvent::tap());
@@ -386,7 +386,7 @@ namespace {
     TEST_F(PumpTest, InputKindEventsUpdateTheTrackedSignalAndReachNoHandler)
     {
         std::vector<std::string> log;
-        with_tree_add_handler(tree->root(), recorder(log, "root"));
+        with_tree_call(&NativeTree::add_event_handler, tree->root(), recorder(log, "root"));
         uint8_t initial = input_kind();
         EXPECT_LE(initial, 2);
         std::vector<uint8_t> seen;
@@ -430,8 +430,8 @@ namespace {
         g_routed = &routed;
         NodeId button = make("zub.button", true);
         tree->append_child(tree->root(), button);
-        with_tree_add_handler(tree->root(), recorder(log, "root"));
-        with_tree_add_handler(button, recorder(log, "button"));
+        with_tree_call(&NativeTree::add_event_handler, tree->root(), recorder(log, "root"));
+        with_tree_call(&NativeTree::add_event_handler, button, recorder(log, "button"));
         EXPECT_FALSE(set_event_route(EventKind::Tap, [](uint64_t, NativeEvent) {}));
         EXPECT_EQ(event_route(EventKind::Tap), nullptr);
         // The modules' own routes (an earlier test in this process may have installed them) are
@@ -477,7 +477,7 @@ namespace {
         set_pump_step(PumpStep::PublishRoute, [] { g_steps_log->push_back("route"); });
         set_pump_step(PumpStep::SyncBackCapture, [] { g_steps_log->push_back("back"); });
         set_pump_step(PumpStep::DriverFlush, [] { g_steps_log->push_back("driver"); });
-        with_tree_add_handler(tree->root(), recorder(log, "root"));
+        with_tree_call(&NativeTree::add_event_handler, tree->root(), recorder(log, "root"));
         post_event(tree->root().key(), NativeEvent::tap());
         for (PumpStep s : { PumpStep::ReleasePendingImages, PumpStep::PublishRoute, PumpStep::SyncBackCapture,
                  PumpStep::DriverFlush })
@@ -528,9 +528,9 @@ namespace {
         tree->append_child(outer, inner);
         tree->append_child(inner, field);
         std::vector<std::string> log;
-        with_tree_add_handler(outer, recorder(log, "outer"));
-        with_tree_add_handler(inner, recorder(log, "inner"));
-        with_tree_add_handler(field, recorder(log, "field"));
+        with_tree_call(&NativeTree::add_event_handler, outer, recorder(log, "outer"));
+        with_tree_call(&NativeTree::add_event_handler, inner, recorder(log, "inner"));
+        with_tree_call(&NativeTree::add_event_handler, field, recorder(log, "field"));
         post_event(field.key(), NativeEvent::focus(true));
         post_event(field.key(), NativeEvent { EventKind::Key, payload::Key { "a", 'a', 0, 0 } });
         post_event(field.key(), NativeEvent::text_changed("a"));
@@ -555,7 +555,7 @@ namespace {
         NodeId root = made->root();
         install_tree(std::move(made));
         std::vector<std::string> log;
-        with_tree_add_handler(root, recorder(log, "root"));
+        with_tree_call(&NativeTree::add_event_handler, root, recorder(log, "root"));
         EXPECT_EQ(log, std::vector<std::string> {}); // nothing dirty: no pump yet
         pump_events();
         EXPECT_EQ(log, std::vector<std::string> { "root:2" });

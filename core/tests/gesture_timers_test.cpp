@@ -24,7 +24,7 @@ namespace {
             node = with_tree([](NativeTree& t) {
                 return t.create_node(NewNode { "zub.label", nullptr, nullptr, {}, {}, true, false });
             });
-            with_tree_add_handler(node, testing::recorder(log, "n"));
+            with_tree_call(&NativeTree::add_event_handler, node, testing::recorder(log, "n"));
         }
         ~TimerFixture() { install_tree(nullptr); }
         // A tap that waits for a possible second one, as the tap recogniser leaves it.

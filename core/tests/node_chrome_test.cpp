@@ -1,4 +1,4 @@
-#include <zub/core/tree/node_chrome.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/testing/support.hpp>
 
 #include "test_support.hpp"
@@ -240,9 +240,9 @@ namespace {
     {
         NodeId wrapper = attach(tree->root(), "zub.layout", false);
         NodeId label = attach(wrapper, "zub.label", true);
-        with_tree_show_toast(wrapper, "Saved");
+        with_tree_call(&NativeTree::show_toast, wrapper, "Saved");
         NodeId lone = attach(tree->root(), "zub.layout", false);
-        with_tree_show_toast(lone, "Lost");
+        with_tree_call(&NativeTree::show_toast, lone, "Lost");
         ASSERT_EQ(toolkit->toasts.size(), 1u);
         EXPECT_EQ(toolkit->toasts[0], (std::pair<uint64_t, std::string> { label.key(), "Saved" }));
     }

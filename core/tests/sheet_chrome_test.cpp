@@ -39,7 +39,7 @@ namespace {
                 },
                 false);
             with_tree_request_layout();
-            with_tree_flush_layout();
+            with_tree_call(&NativeTree::flush_layout);
 
             EXPECT_EQ(builds, 1);
             auto parent = [](NodeId n) { return with_tree([&](NativeTree& t) { return t.parent(n); }); };
@@ -47,8 +47,8 @@ namespace {
             ASSERT_TRUE(panel);
             EXPECT_EQ(parent(*panel), frame);
             EXPECT_EQ(parent(frame), root);
-            ASSERT_EQ(with_tree_child_count(frame), 2u);
-            std::optional<NodeId> first = with_tree_first_child(frame);
+            ASSERT_EQ(with_tree_call(&NativeTree::child_count, frame), 2u);
+            std::optional<NodeId> first = with_tree_call(&NativeTree::first_child, frame);
             ASSERT_TRUE(first);
             NodeId scrim = *first;
             EXPECT_NE(scrim, *panel) << "the scrim comes first, the panel second";
@@ -64,8 +64,8 @@ namespace {
             panel_style.clip = true;
             EXPECT_EQ(styles[panel->key()], panel_style);
 
-            EXPECT_EQ(with_tree_frame(scrim), (Rect { 0, 0, 1000, 700 }));
-            EXPECT_EQ(with_tree_frame(*panel), (Rect { 180, 40, 640, 620 }));
+            EXPECT_EQ(with_tree_call(&NativeTree::frame, scrim), (Rect { 0, 0, 1000, 700 }));
+            EXPECT_EQ(with_tree_call(&NativeTree::frame, *panel), (Rect { 180, 40, 640, 620 }));
         });
     }
 

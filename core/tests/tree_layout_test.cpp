@@ -250,7 +250,7 @@ namespace {
         NodeId canvas = make("zub.canvas", true);
         with_tree([&](NativeTree& t) { t.append_child(t.root(), canvas); });
         std::vector<std::string> log;
-        with_tree_add_handler(canvas, recorder(log, "canvas"));
+        with_tree_call(&NativeTree::add_event_handler, canvas, recorder(log, "canvas"));
         with_tree([&](NativeTree&) { tree->place_node(canvas, Rect { 0, 0, 80, 40 }, false, 0, 0); });
         EXPECT_EQ(log, std::vector<std::string> { "canvas:32" });
         log.clear();

@@ -1,5 +1,5 @@
 #include <zub/core/lists/list_nodes.hpp>
-#include <zub/core/tree/query_accessors.hpp>
+#include <zub/core/tree/accessors.hpp>
 
 #include "test_support.hpp"
 
@@ -64,7 +64,7 @@ namespace {
         shown = cover;
         EXPECT_EQ(tree->find_by_id("save"), in_sheet);
         shown.reset();
-        EXPECT_EQ(with_tree_find_by_id("save"), in_main);
+        EXPECT_EQ(with_tree_call(&NativeTree::find_by_id, "save"), in_main);
 
         EXPECT_EQ(tree->find_by_id("sav"), std::nullopt); // lengths must be equal
         EXPECT_EQ(tree->find_by_id("save!"), std::nullopt);
@@ -135,7 +135,7 @@ namespace {
         EXPECT_EQ(leaf_state.translation_y, 5.0);
         EXPECT_EQ(leaf_state.background.blue, 1.0); // the nearest background wins
 
-        VisualState plain_state = *with_tree_visual_state(plain);
+        VisualState plain_state = *with_tree_call(&NativeTree::visual_state, plain);
         EXPECT_EQ(plain_state.opacity, 0.25);
         EXPECT_FALSE(plain_state.has_frame);
     }
@@ -150,14 +150,14 @@ namespace {
         label.label = "Greeting";
         tree->set_accessibility(both, label);
 
-        std::vector<ElementSnapshot> snapshots = with_tree_element_snapshots();
+        std::vector<ElementSnapshot> snapshots = with_tree_call(&NativeTree::element_snapshots);
         ASSERT_EQ(snapshots.size(), 1u);
         EXPECT_EQ(snapshots[0].element_id, "both");
         EXPECT_EQ(snapshots[0].kind, "zub.label");
         EXPECT_EQ(snapshots[0].accessibility.label, "Greeting");
         EXPECT_EQ(snapshots[0].state.text, "Hello");
         EXPECT_EQ(snapshots[0].state.displayed, 1);
-        EXPECT_EQ(with_tree_a11y_info(both)->identifier, "both");
+        EXPECT_EQ(with_tree_call(&NativeTree::a11y_info, both)->identifier, "both");
     }
 
     TEST_F(TreeQueriesTest, WidgetQueriesNeedTheNodesOwnWidget)
@@ -169,15 +169,16 @@ namespace {
         EXPECT_FALSE(tree->native_state(layout));
         EXPECT_FALSE(tree->toggle_sidebar(layout));
         EXPECT_EQ(tree->native_state(split)->number, 0.5);
-        EXPECT_TRUE(with_tree_toggle_sidebar(split));
+        EXPECT_TRUE(with_tree_call(&NativeTree::toggle_sidebar, split));
         EXPECT_FALSE(widget_of(split).sidebar_shown);
-        EXPECT_EQ(with_tree_native_handle(split)->get(), tree->node(split)->native_view.get());
+        EXPECT_EQ(
+            with_tree_call(&NativeTree::native_handle, split)->get(), tree->node(split)->native_view.get());
 
         NodeId label = attach(tree->root(), "zub.label", true);
         EXPECT_FALSE(tree->toggle_sidebar(label));
-        EXPECT_TRUE(with_tree_transitions_settled());
+        EXPECT_TRUE(with_tree_call(&NativeTree::transitions_settled));
         toolkit->settled = false;
-        EXPECT_FALSE(with_tree_transitions_settled());
+        EXPECT_FALSE(with_tree_call(&NativeTree::transitions_settled));
         EXPECT_FALSE(tree->navigate_back());
     }
 

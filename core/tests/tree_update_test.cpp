@@ -86,7 +86,7 @@ namespace {
         };
         for (Step& s : steps) {
             SCOPED_TRACE(s.name);
-            with_tree_update_boxed(node, std::move(s.props), false);
+            with_tree_call(&NativeTree::update_node, node, std::move(s.props), false);
             auto state = tree->piece_props(node);
             EXPECT_EQ(state->text, s.text);
             EXPECT_EQ(state->selected_index, s.index);
@@ -172,12 +172,12 @@ namespace {
         tree->append_child(parent, child);
         Animation spring { Animation::SPRING, 0.5, 0.8, 300, 0, 0 };
 
-        with_tree_set_opacity(child, 0.5);
+        with_tree_call(&NativeTree::set_opacity, child, 0.5);
         EXPECT_EQ(widget_of(child).last_animation, std::nullopt);
 
-        with_tree_set_animation(parent, spring);
+        with_tree_call(&NativeTree::set_animation, parent, spring);
         EXPECT_EQ(tree->animated_count(), 1u);
-        with_tree_set_opacity(child, 0.4);
+        with_tree_call(&NativeTree::set_opacity, child, 0.4);
         EXPECT_EQ(widget_of(child).last_animation, spring);
         EXPECT_EQ(widget_of(child).opacity, 0.4);
 
@@ -188,16 +188,16 @@ namespace {
         EXPECT_EQ(widget_of(child).last_animation, tween);
         core_state().current_animation = Animation {};
 
-        with_tree_set_animation(parent, Animation {});
+        with_tree_call(&NativeTree::set_animation, parent, Animation {});
         EXPECT_EQ(tree->animated_count(), 0u);
-        with_tree_set_opacity(child, 0.3);
+        with_tree_call(&NativeTree::set_opacity, child, 0.3);
         EXPECT_EQ(widget_of(child).last_animation, std::nullopt);
 
         // Removing an absent animation, or one more time, never wraps the count.
-        with_tree_set_animation(parent, Animation {});
-        with_tree_set_animation(child, spring);
+        with_tree_call(&NativeTree::set_animation, parent, Animation {});
+        with_tree_call(&NativeTree::set_animation, child, spring);
         EXPECT_EQ(tree->animated_count(), 1u);
-        with_tree_remove_node(child);
+        with_tree_call(&NativeTree::remove_node, child);
         EXPECT_EQ(tree->animated_count(), 0u);
     }
 
@@ -209,7 +209,7 @@ namespace {
         for (Case c : { Case { 2.0, 2.0 }, Case { 0.0, 1.0 }, Case { -1.0, 1.0 },
                  Case { std::numeric_limits<double>::infinity(), 1.0 }, Case { std::nan(""), 1.0 } }) {
             toolkit->scale = c.reported;
-            EXPECT_EQ(with_tree_scale_factor(), c.answer) << c.reported;
+            EXPECT_EQ(with_tree_call(&NativeTree::scale_factor), c.answer) << c.reported;
         }
     }
 
@@ -236,10 +236,10 @@ namespace {
     TEST_F(UpdateTest, PiecePropsWriteTextAndNumber)
     {
         NodeId stepper = attached("zub.piece.stepper", true);
-        with_tree_set_piece_props(stepper, "1.50", 1.5);
+        with_tree_call(&NativeTree::set_piece_props, stepper, "1.50", 1.5);
         EXPECT_EQ(tree->piece_props(stepper)->text, "1.50");
         EXPECT_EQ(tree->piece_props(stepper)->number, 1.5);
-        with_tree_set_piece_text(stepper, "abc");
+        with_tree_call(&NativeTree::set_piece_props, stepper, "abc", 0.0);
         EXPECT_EQ(tree->piece_props(stepper)->number, 0.0);
     }
 
@@ -278,9 +278,9 @@ namespace {
         EXPECT_EQ(with_tree_first_child_bottom(parent), 0.0); // no frame yet
         tree->node_mut(child)->frame = Rect { 0, 12, 10, 30 };
         EXPECT_EQ(with_tree_first_child_bottom(parent), 42.0);
-        with_tree_remove_node(child);
-        EXPECT_FALSE(with_tree_has_kind(child));
-        EXPECT_EQ(with_tree_kind(child), std::nullopt);
+        with_tree_call(&NativeTree::remove_node, child);
+        EXPECT_FALSE(with_tree_call(&NativeTree::kind, child).has_value());
+        EXPECT_EQ(with_tree_call(&NativeTree::kind, child), std::nullopt);
     }
 
     TEST_F(UpdateTest, RemoveAndRelayoutLaterLeavesFramesUntilTheNextFlush)
@@ -290,7 +290,7 @@ namespace {
         with_tree_remove_and_relayout_later(a);
         EXPECT_TRUE(tree->needs_layout());
         EXPECT_EQ(tree->pending_release_count(), 1u);
-        with_tree_flush_layout();
+        with_tree_call(&NativeTree::flush_layout);
         EXPECT_EQ(tree->pending_release_count(), 0u);
     }
 

@@ -55,7 +55,7 @@ namespace {
             auto tree = make_headless_tree(800, 600);
             toolkit = &headless_toolkit(*tree);
             install_tree(std::move(tree));
-            with_tree_add_handler(*current_root(), make_root_event_handler());
+            with_tree_call(&NativeTree::add_event_handler, *current_root(), make_root_event_handler());
         }
         void to_root(NativeEvent event)
         {

@@ -17,7 +17,6 @@
 #include <zub/core/runtime/tasks.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/native_tree.hpp>
-#include <zub/core/tree/query_accessors.hpp>
 #include <zub/core/windows/lifecycle.hpp>
 #include <zub/core/windows/window_frames.hpp>
 #include <zub/core/windows/windows.hpp>
@@ -287,21 +286,22 @@ namespace {
                 return node;
             };
             NodeId in_main = labelled(app.main, "save");
-            EXPECT_EQ(with_tree_find_by_id("save"), in_main) << "no cover yet";
+            EXPECT_EQ(with_tree_call(&NativeTree::find_by_id, "save"), in_main) << "no cover yet";
 
             NodeId in_cover;
             NodeId cover = WindowRegistry::open(
                 keyed("sheet"), [&](NodeId root) { in_cover = labelled(root, "save"); });
             ASSERT_LT(in_main.index, in_cover.index) << "the main window's node comes first in slot order";
-            EXPECT_EQ(with_tree_find_by_id("save"), in_cover);
+            EXPECT_EQ(with_tree_call(&NativeTree::find_by_id, "save"), in_cover);
 
             WindowRegistry::close(cover); // dismissing: no longer the shown sheet
-            EXPECT_EQ(with_tree_find_by_id("save"), in_main);
+            EXPECT_EQ(with_tree_call(&NativeTree::find_by_id, "save"), in_main);
             EXPECT_EQ(WindowRegistry::open(keyed("sheet"), {}), cover);
-            EXPECT_EQ(with_tree_find_by_id("save"), in_cover) << "reopened, it is shown again";
+            EXPECT_EQ(with_tree_call(&NativeTree::find_by_id, "save"), in_cover)
+                << "reopened, it is shown again";
 
             NodeId only_in_main = labelled(app.main, "cancel");
-            EXPECT_EQ(with_tree_find_by_id("cancel"), only_in_main)
+            EXPECT_EQ(with_tree_call(&NativeTree::find_by_id, "cancel"), only_in_main)
                 << "an id outside the cover is still found";
         });
     }
@@ -317,7 +317,7 @@ namespace {
                 append_new_layout_node(root, nullptr);
             });
             EXPECT_TRUE(built_inside);
-            EXPECT_EQ(with_tree_kind(cover), std::optional<std::string_view>("zub.cover"));
+            EXPECT_EQ(with_tree_call(&NativeTree::kind, cover), std::optional<std::string_view>("zub.cover"));
             EXPECT_EQ(with_tree([&](NativeTree& tree) { return tree.parent(cover); }), app.main);
             EXPECT_EQ(WindowRegistry::role_of(cover), WindowRole::Cover);
             EXPECT_EQ(WindowRegistry::root_for_key("sheet"), app.main)
@@ -333,7 +333,7 @@ namespace {
             post_event(cover.key(), NativeEvent { EventKind::Dismissed, payload::None {} });
             UiLoop::run_turn();
             EXPECT_EQ(WindowRegistry::role_of(cover), std::nullopt);
-            EXPECT_FALSE(with_tree_contains(cover));
+            EXPECT_FALSE(with_tree_call(&NativeTree::contains_node, cover));
             EXPECT_EQ(app.quits(), 0u) << "the main window is still open";
         });
     }
@@ -615,7 +615,8 @@ namespace {
                     std::optional<NodeId> frame = parent(*built_into);
                     ASSERT_TRUE(frame) << c.name;
                     EXPECT_EQ(parent(*frame), cover) << c.name;
-                    EXPECT_EQ(with_tree_child_count(*frame), 2u) << c.name << ": the scrim and the panel";
+                    EXPECT_EQ(with_tree_call(&NativeTree::child_count, *frame), 2u)
+                        << c.name << ": the scrim and the panel";
                 } else {
                     EXPECT_EQ(*built_into, cover) << c.name << ": built into the cover itself";
                 }

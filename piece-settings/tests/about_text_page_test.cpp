@@ -34,13 +34,14 @@ namespace {
             // next frame); the layout pass after that places the content in it.
             gint64 give_up = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
             while (gtk_widget_get_width(widget_for(top)) == 0 && g_get_monotonic_time() < give_up) {
-                zub::core::with_tree_flush_layout();
+                zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
                 g_main_context_iteration(nullptr, FALSE);
                 g_usleep(1000);
             }
-            zub::core::with_tree_flush_layout();
+            zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
             run_pending();
-            EXPECT_EQ(zub::core::with_tree_kind(top), std::optional<std::string_view>("zub.scroll"));
+            EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::kind, top),
+                std::optional<std::string_view>("zub.scroll"));
             GtkWidget* scrolled = widget_for(top);
             ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(scrolled));
             GtkPolicyType horizontal, vertical;
@@ -83,7 +84,7 @@ namespace {
         EXPECT_NE(first, second) << "two independent pieces";
         EXPECT_EQ(builder.text(), "Thanks to the GNOME project");
         NodeId last = zub::pieces::build_piece(std::move(builder).build(), root);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         std::vector<GtkWidget*> labels;
         for (NodeId top : { first, second, last }) {
@@ -98,8 +99,8 @@ namespace {
         // Removing one build leaves the others standing.
         zub::core::with_tree_remove_and_relayout(first);
         run_pending();
-        EXPECT_FALSE(zub::core::with_tree_contains(first));
-        EXPECT_TRUE(zub::core::with_tree_contains(second));
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, first));
+        EXPECT_TRUE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, second));
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(only_label_under(widget_for(second)))),
             "Thanks to the GNOME project");
     }

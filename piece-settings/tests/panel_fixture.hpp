@@ -80,8 +80,8 @@ protected:
     zub::core::NodeId build_panel(ShellProps props)
     {
         panel = append(*zub::core::current_root(), PANEL_KIND, std::move(props));
-        zub::core::with_tree_add_handler(panel, handler);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::add_event_handler, panel, handler);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         return panel;
     }

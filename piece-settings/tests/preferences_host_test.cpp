@@ -55,10 +55,10 @@ namespace {
             props.visible_page = "language";
             props.window_id = parent.key();
             panel = append(parent, PANEL_KIND, std::move(props));
-            zub::core::with_tree_add_handler(panel, handler);
+            zub::core::with_tree_call(&zub::core::NativeTree::add_event_handler, panel, handler);
         });
         ASSERT_EQ(root, window_root);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
 
         GtkWidget* dialog = zub::gtk::preferences_dialog_for_window(root.key());
@@ -83,7 +83,7 @@ namespace {
         zub::core::WindowRegistry::close(root);
         run_pending();
         EXPECT_EQ(zub::core::WindowRegistry::find_by_key("zub.preferences"), std::nullopt);
-        EXPECT_FALSE(zub::core::with_tree_contains(root));
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, root));
         EXPECT_EQ(zub::gtk::dialog_window_count(), 0u);
         g_object_unref(dialog);
     }

@@ -61,7 +61,8 @@ void install_shape_tap(NodeId canvas, ShapeTap shape)
         const auto* at = event.as<zub::core::payload::Point>();
         if (!at)
             return;
-        std::optional<zub::core::Rect> frame = zub::core::with_tree_frame(canvas);
+        std::optional<zub::core::Rect> frame
+            = zub::core::with_tree_call(&zub::core::NativeTree::frame, canvas);
         if (!frame)
             return;
         if (shape_hit(shape, zub::core::Size { frame->width, frame->height }, at->x, at->y) && shape.on_tap)

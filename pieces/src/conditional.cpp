@@ -27,7 +27,7 @@ namespace {
 
         void rebuild(int64_t choice)
         {
-            if (!zub::core::with_tree_contains(holder))
+            if (!zub::core::with_tree_call(&zub::core::NativeTree::contains_node, holder))
                 return;
             if (rebuilding)
                 zub::panic("already borrowed: conditional content at {}:{}", site.file_name(), site.line());
@@ -39,8 +39,9 @@ namespace {
             // The old content's effects stop before the nodes they update disappear.
             if (std::optional<ScopeKey> old = std::exchange(content_scope, std::nullopt))
                 Scope::dispose(*old);
-            while (std::optional<NodeId> child = zub::core::with_tree_first_child(holder))
-                zub::core::with_tree_remove_node(*child);
+            while (std::optional<NodeId> child
+                = zub::core::with_tree_call(&zub::core::NativeTree::first_child, holder))
+                zub::core::with_tree_call(&zub::core::NativeTree::remove_node, *child);
             ScopeKey scope = zub::reactive::with_scope(parent_scope, [] { return Scope::new_child(); });
             zub::reactive::with_scope(scope, [&] {
                 if (BoxedPiece piece = content(choice))

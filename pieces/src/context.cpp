@@ -51,7 +51,7 @@ namespace {
         bool shown
             = zub::core::with_tree([&](NativeTree& tree) { return tree.present_popover(anchor, popover); });
         if (!shown) {
-            zub::core::with_tree_remove_node(popover);
+            zub::core::with_tree_call(&zub::core::NativeTree::remove_node, popover);
             return;
         }
         Scope::on_cleanup(zub::reactive::current_scope(), [anchor, popover] {

@@ -42,8 +42,9 @@ namespace {
         {
             if (std::optional<ScopeKey> old = std::exchange(content_scope, std::nullopt))
                 Scope::dispose(*old);
-            while (std::optional<NodeId> child = zub::core::with_tree_first_child(node))
-                zub::core::with_tree_remove_node(*child);
+            while (std::optional<NodeId> child
+                = zub::core::with_tree_call(&zub::core::NativeTree::first_child, node))
+                zub::core::with_tree_call(&zub::core::NativeTree::remove_node, *child);
             shown.reset();
         }
 

@@ -23,7 +23,7 @@ namespace {
         NodeId id
             = zub::core::create_layout_node(std::move(layout), zub::core::TextStyle {}, boundary, traits);
         zub::core::finish_tree_call();
-        zub::core::with_tree_append_child(parent, id);
+        zub::core::with_tree_call(&zub::core::NativeTree::append_child, parent, id);
         return id;
     }
 
@@ -50,7 +50,7 @@ Wrapper padding(ValueSource<EdgeInsets> insets)
                 *cell, [insets] { return insets.evaluate(); },
                 [cell, node](const EdgeInsets& value) {
                     *cell = value;
-                    zub::core::with_tree_invalidate_layout(node);
+                    zub::core::with_tree_call(&zub::core::NativeTree::invalidate_layout, node);
                 });
         }
         return node;
@@ -68,7 +68,7 @@ Wrapper min_width(ValueSource<double> width)
                 *cell, [width] { return width.evaluate(); },
                 [cell, node](double value) {
                     *cell = value;
-                    zub::core::with_tree_invalidate_layout(node);
+                    zub::core::with_tree_call(&zub::core::NativeTree::invalidate_layout, node);
                 });
         }
         return node;
@@ -109,7 +109,7 @@ Wrapper frame(std::optional<ValueSource<double>> width, std::optional<ValueSourc
         if (dynamic) {
             bind_property<detail::FrameValues>(*cell, values, [cell, node](const detail::FrameValues& v) {
                 *cell = v;
-                zub::core::with_tree_invalidate_layout(node);
+                zub::core::with_tree_call(&zub::core::NativeTree::invalidate_layout, node);
             });
         }
         return node;
@@ -125,7 +125,7 @@ Wrapper opacity(ValueSource<double> value)
         build_piece(std::move(inner), node);
         bind_property<double>(
             std::nullopt, [value] { return value.evaluate(); },
-            [node](double v) { zub::core::with_tree_set_opacity(node, v); });
+            [node](double v) { zub::core::with_tree_call(&zub::core::NativeTree::set_opacity, node, v); });
         return node;
     });
 }

@@ -89,7 +89,7 @@ std::optional<NodeId> NodeSlot::get() const
     m_trigger.track();
     if (!*m_cell)
         return std::nullopt;
-    if (!zub::core::with_tree_has_kind(**m_cell))
+    if (!zub::core::with_tree_call(&zub::core::NativeTree::kind, **m_cell).has_value())
         return std::nullopt;
     return *m_cell;
 }

@@ -144,7 +144,7 @@ namespace {
         });
         EXPECT_EQ(runs, 1);
 
-        zub::core::with_tree_remove_node(node);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, node);
         set_and_drain(fraction, 0.9);
         EXPECT_EQ(runs, 2) << "the binding still runs while its scope lives";
         EXPECT_TRUE(take_updates().empty()) << "the tree drops updates for a removed node";

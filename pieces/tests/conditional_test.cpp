@@ -30,7 +30,9 @@ namespace {
                     ScopeKey owner = zub::reactive::current_scope();
                     Scope::on_cleanup(owner, [this, name, node] {
                         log.push_back("cleanup " + name
-                            + (zub::core::with_tree_contains(node) ? " before removal" : " after removal"));
+                            + (zub::core::with_tree_call(&zub::core::NativeTree::contains_node, node)
+                                    ? " before removal"
+                                    : " after removal"));
                     });
                     zub::reactive::Effect::create_plain([this, name] {
                         ticker.get();
@@ -96,7 +98,8 @@ namespace {
         shown.set(false);
         settle();
         EXPECT_EQ(log, std::vector<std::string> { "cleanup then before removal" });
-        EXPECT_FALSE(zub::core::with_tree_contains(then_node)) << "no node left behind";
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, then_node))
+            << "no node left behind";
         EXPECT_EQ(children_of(holder), std::vector<NodeId> { nodes["otherwise"] });
         ticker.set(2);
         settle();
@@ -139,7 +142,7 @@ namespace {
     {
         Signal<bool> shown = Signal<bool>::create(true);
         NodeId holder = build_piece(boxed(show_if([shown] { return shown.get(); }, content("then"))), root());
-        zub::core::with_tree_remove_node(holder);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, holder);
         shown.set(false);
         settle();
         shown.set(true);
@@ -166,12 +169,13 @@ namespace {
             });
         };
         layout();
-        EXPECT_EQ(zub::core::with_tree_frame(middle)->y, 14.0);
-        EXPECT_EQ(zub::core::with_tree_frame(last)->y, 28.0);
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::frame, middle)->y, 14.0);
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::frame, last)->y, 28.0);
         shown.set(false);
         settle();
         layout();
-        EXPECT_EQ(zub::core::with_tree_frame(last)->y, 14.0) << "the empty holder takes no slot";
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::frame, last)->y, 14.0)
+            << "the empty holder takes no slot";
         EXPECT_EQ(children_of(column_node).size(), 3u);
     }
 

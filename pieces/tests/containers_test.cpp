@@ -114,10 +114,10 @@ namespace {
         NodeId alone = build_piece(boxed(inset(amount, 0.5, leaf_piece("zub.label", &child))), root());
         EXPECT_TRUE(tree->node(alone)->traits.expand_width);
         layout();
-        EXPECT_EQ(zub::core::with_tree_frame(alone)->width, 45.0);
-        EXPECT_EQ(zub::core::with_tree_frame(child)->x, 5.0);
-        EXPECT_EQ(zub::core::with_tree_frame(child)->width, 40.0);
-        zub::core::with_tree_remove_node(alone);
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::frame, alone)->width, 45.0);
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::frame, child)->x, 5.0);
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::frame, child)->width, 40.0);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, alone);
 
         // Inside a frame of a given width.
         Signal<double> width = Signal<double>::create(200.0);
@@ -143,7 +143,8 @@ namespace {
             width.set(c.width);
             zub::reactive::drain_effects();
             layout();
-            std::optional<zub::core::Rect> frame = zub::core::with_tree_frame(child);
+            std::optional<zub::core::Rect> frame
+                = zub::core::with_tree_call(&zub::core::NativeTree::frame, child);
             ASSERT_TRUE(frame) << c.name;
             EXPECT_EQ(frame->x, c.child_x) << c.name;
             EXPECT_EQ(frame->width, c.child_width) << c.name;

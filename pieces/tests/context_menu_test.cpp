@@ -109,7 +109,8 @@ namespace {
         std::optional<NodeId> row(std::string_view id) { return tree->find_by_id(id); }
         std::string text_of(NodeId node)
         {
-            std::optional<zub::core::PieceState> state = zub::core::with_tree_piece_props(node);
+            std::optional<zub::core::PieceState> state
+                = zub::core::with_tree_call(&zub::core::NativeTree::piece_props, node);
             return state ? state->text : "";
         }
         // The opacity of the nearest ancestor widget that has one below 1.
@@ -240,7 +241,7 @@ namespace {
         post(cover, NativeEvent::resized(400, 300));
         NodeId overlay = tree->node(cover)->children.at(0);
         NodeId panel = tree->node(overlay)->children.at(1);
-        std::optional<Rect> frame = zub::core::with_tree_frame(panel);
+        std::optional<Rect> frame = zub::core::with_tree_call(&zub::core::NativeTree::frame, panel);
         ASSERT_TRUE(frame);
         // Two rows of 20 + 5 + 5 inside the panel's padding of 5 above and below.
         EXPECT_EQ(frame->width, menus::PANEL_WIDTH);

@@ -122,13 +122,14 @@ namespace {
         EXPECT_EQ(asked, (std::vector<std::string> { "sheet 300x200" }));
         EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover show with background 7" }));
         NodeId child = tree->node(cover)->children.at(0);
-        std::optional<zub::core::Rect> frame = zub::core::with_tree_frame(child);
+        std::optional<zub::core::Rect> frame
+            = zub::core::with_tree_call(&zub::core::NativeTree::frame, child);
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->width, 300);
         EXPECT_EQ(frame->height, 200);
 
         post(cover, NativeEvent::resized(500, 400));
-        frame = zub::core::with_tree_frame(child);
+        frame = zub::core::with_tree_call(&zub::core::NativeTree::frame, child);
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->width, 500) << "a new size lays the content out again";
     }

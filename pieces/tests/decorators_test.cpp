@@ -110,7 +110,7 @@ namespace {
         for (const Case& c : cases) {
             NodeId outer = build(Decorated(leaf_piece("zub.label")).wrap(c.wrapper));
             EXPECT_EQ(tree->measure_node(outer, c.proposal), c.expected) << c.name;
-            zub::core::with_tree_remove_subtree(outer);
+            zub::core::with_tree_call(&zub::core::NativeTree::remove_subtree, outer);
         }
     }
 
@@ -369,7 +369,7 @@ namespace {
         zub::reactive::drain_effects();
         EXPECT_EQ(runs, 2);
         EXPECT_EQ(last, node);
-        zub::core::with_tree_remove_node(node);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, node);
         EXPECT_EQ(slot.get(), std::nullopt);
     }
 

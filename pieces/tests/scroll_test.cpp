@@ -140,12 +140,15 @@ namespace {
                 piece = std::move(piece).horizontal();
             NodeId top = build_piece(boxed(std::move(piece)), root());
             lay_out();
-            EXPECT_EQ(*zub::core::with_tree_frame(top), (zub::core::Rect { 0, 0, 400, 300 })) << c.name;
-            EXPECT_EQ(*zub::core::with_tree_frame(content), c.content_frame) << c.name;
+            EXPECT_EQ(*zub::core::with_tree_call(&zub::core::NativeTree::frame, top),
+                (zub::core::Rect { 0, 0, 400, 300 }))
+                << c.name;
+            EXPECT_EQ(*zub::core::with_tree_call(&zub::core::NativeTree::frame, content), c.content_frame)
+                << c.name;
             const HeadlessWidget& widget = zub::core::HeadlessToolkit::widget(tree->node(top)->native_view);
             ASSERT_TRUE(widget.content_size) << c.name;
             EXPECT_EQ(*widget.content_size, c.extent) << c.name;
-            zub::core::with_tree_remove_node(top);
+            zub::core::with_tree_call(&zub::core::NativeTree::remove_node, top);
         }
     }
 

@@ -92,7 +92,7 @@ struct FrameworkPage {
                     append(
                         column, "zub.button", zub::spec::ButtonProps { "button " + std::to_string(i / 5) });
             }
-            zub::core::with_tree_flush_layout();
+            zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         });
         gtk_window_present(GTK_WINDOW(window));
         settle();

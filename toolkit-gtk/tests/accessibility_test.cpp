@@ -126,7 +126,7 @@ sys.exit(3)
         icon_only.icon = uint8_t(1);
         icon_only.icon_only = true;
         NodeId icon_button = append(column, "zub.button", icon_only);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         ASSERT_TRUE(GTK_IS_BUTTON(widget_for(decorated)));
         ASSERT_TRUE(GTK_IS_IMAGE(gtk_button_get_child(GTK_BUTTON(widget_for(icon_button)))));

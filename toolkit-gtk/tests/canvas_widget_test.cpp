@@ -195,11 +195,11 @@ namespace {
             return sample();
         };
         EXPECT_EQ(drawn_as(0) >> 24, 0u) << "nothing drawn yet";
-        zub::core::with_tree_redraw_canvas(
-            node, std::make_shared<const DrawList>(DrawList { fill(rect(0, 0, 10, 10)) }));
+        zub::core::with_tree_call(&zub::core::NativeTree::redraw_canvas, node,
+            std::make_shared<const DrawList>(DrawList { fill(rect(0, 0, 10, 10)) }));
         EXPECT_EQ(drawn_as(RED_PX), RED_PX);
-        zub::core::with_tree_redraw_canvas(
-            node, std::make_shared<const DrawList>(DrawList { fill(rect(0, 0, 10, 10), BLUE) }));
+        zub::core::with_tree_call(&zub::core::NativeTree::redraw_canvas, node,
+            std::make_shared<const DrawList>(DrawList { fill(rect(0, 0, 10, 10), BLUE) }));
         EXPECT_EQ(drawn_as(BLUE_PX), BLUE_PX) << "the latest drawing replaces the earlier one";
 
         gtk_widget_grab_focus(canvas);

@@ -110,7 +110,7 @@ namespace {
         EXPECT_EQ(state->nodes[0].pane, 1);
         EXPECT_EQ(state->nodes[1].node_key, first.key());
 
-        zub::core::with_tree_remove_node(second);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, second);
         ASSERT_EQ(state->nodes.size(), 1u);
         EXPECT_EQ(state->nodes[0].node_key, first.key());
 
@@ -128,7 +128,7 @@ namespace {
 
         GtkWidget* b_widget = widget_for(b);
         g_object_ref(b_widget);
-        zub::core::with_tree_remove_node(b);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, b);
         EXPECT_EQ(gtk_widget_get_parent(b_widget), nullptr) << "taken out of the second pane";
         ASSERT_EQ(plain->nodes.size(), 1u);
         EXPECT_EQ(plain->nodes[0].child.get(), widget_for(a));
@@ -141,11 +141,11 @@ namespace {
         NodeId other = append(root(), "zub.container", zub::spec::ContainerProps {});
         NodeId pane = append(split, "zub.split_pane", zub::spec::SplitPaneProps { 0 });
         std::shared_ptr<SplitState> state = split_state(widget_for(split));
-        ASSERT_TRUE(zub::core::with_tree_reparent(pane, other));
+        ASSERT_TRUE(zub::core::with_tree_call(&zub::core::NativeTree::reparent, pane, other));
         EXPECT_TRUE(state->nodes.empty());
         EXPECT_EQ(gtk_widget_get_parent(widget_for(pane)), widget_for(other));
         EXPECT_TRUE(container_registries().split_slots.contains(widget_key(widget_for(pane))));
-        ASSERT_TRUE(zub::core::with_tree_reparent(pane, split));
+        ASSERT_TRUE(zub::core::with_tree_call(&zub::core::NativeTree::reparent, pane, split));
         EXPECT_EQ(gtk_widget_get_parent(widget_for(pane)), state->panes[0].get());
     }
 
@@ -242,9 +242,9 @@ namespace {
         std::weak_ptr<SplitState> state = split_state(widget_for(split));
         ASSERT_TRUE(registries.split_slots.contains(pane_key));
 
-        zub::core::with_tree_remove_subtree(split);
-        zub::core::with_tree_remove_node(inspector);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_subtree, split);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, inspector);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         EXPECT_FALSE(registries.split_hosts.contains(split_key));
         EXPECT_FALSE(registries.split_slots.contains(pane_key));
         EXPECT_FALSE(registries.inspector_hosts.contains(inspector_key));

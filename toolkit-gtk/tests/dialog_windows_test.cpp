@@ -8,8 +8,8 @@
 
 #include <adwaita.h>
 
+#include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/native_tree.hpp>
-#include <zub/core/tree/node_chrome.hpp>
 #include <zub/core/windows/windows.hpp>
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/windows/dialog_windows.hpp>
@@ -222,7 +222,8 @@ namespace {
         zub::core::WindowRegistry::close(root);
         run_pending();
         EXPECT_EQ(dialog_window_count(), 0u);
-        EXPECT_FALSE(zub::core::with_tree_contains(root)) << "the dialog's closing removed the window's root";
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, root))
+            << "the dialog's closing removed the window's root";
         EXPECT_EQ(preferences_dialog_for_window(root.key()), nullptr);
     }
 
@@ -408,8 +409,8 @@ namespace {
         install_event_sink(core_event_sink());
         zub::core::WindowRegistry::close(root);
         run_pending();
-        EXPECT_FALSE(zub::core::with_tree_contains(root));
-        EXPECT_FALSE(zub::core::with_tree_contains(label_node));
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, root));
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, label_node));
     }
 
     TEST_F(DialogWindowTest, ClosingAPlainDialogTellsItsRootThenARegisteredParentThenCloses)
@@ -463,7 +464,8 @@ namespace {
             EXPECT_EQ(sink->seen, expected);
             EXPECT_EQ(dialog_window_count(), 0u);
             run_pending();
-            EXPECT_FALSE(zub::core::with_tree_contains(root)) << "the close removed the window's root";
+            EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, root))
+                << "the close removed the window's root";
             EXPECT_EQ(dialog, nullptr) << "the closed dialog is gone";
             if (dialog)
                 g_object_remove_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog));
@@ -498,7 +500,7 @@ namespace {
         run_pending();
         EXPECT_EQ(sink->seen, std::vector<std::string> { event_line(root.key(), EventKind::CloseRequested) })
             << "never active, so no activity to report";
-        EXPECT_FALSE(zub::core::with_tree_contains(root));
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, root));
         if (dialog)
             g_object_remove_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog));
         install_event_sink(core_event_sink());
@@ -594,9 +596,9 @@ namespace {
             sink->next = core_event_sink();
             install_event_sink(sink);
             zub::core::WindowRegistry::remove(root);
-            zub::core::with_tree_flush_layout();
+            zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
             run_pending();
-            EXPECT_FALSE(zub::core::with_tree_contains(root));
+            EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, root));
             EXPECT_EQ(dialog_window_count(), 0u) << "no record is left behind";
             EXPECT_EQ(dialog, nullptr) << "the dialog went with the root";
             EXPECT_EQ(std::count_if(sink->seen.begin(), sink->seen.end(),
@@ -642,7 +644,8 @@ namespace {
             ASSERT_TRUE(dialog);
             run_pending();
 
-            zub::core::with_tree_show_toast(c.from_root ? root : label_node, "Saved the file");
+            zub::core::with_tree_call(
+                &zub::core::NativeTree::show_toast, c.from_root ? root : label_node, "Saved the file");
             EXPECT_TRUE(has_label_with_text(dialog, "Saved the file")) << "the toast is in the dialog";
             EXPECT_FALSE(has_label_with_text(other.toast_overlay, "Saved the file"))
                 << "not in another window's";

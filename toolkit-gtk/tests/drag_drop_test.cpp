@@ -8,7 +8,7 @@
 
 #include "input/drag_drop.hpp"
 
-#include <zub/core/tree/node_chrome.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/spec/drag_source.hpp>
 
 namespace zub::gtk {
@@ -246,8 +246,8 @@ namespace {
                 return std::nullopt;
             return TransferPayload { { TransferItem { { rep("text/plain", "dragged") } } } };
         };
-        zub::core::with_tree_set_drag_source(node, piece_value(provider));
-        zub::core::with_tree_set_drag_source(node, piece_value(provider));
+        zub::core::with_tree_call(&zub::core::NativeTree::set_drag_source, node, piece_value(provider));
+        zub::core::with_tree_call(&zub::core::NativeTree::set_drag_source, node, piece_value(provider));
         std::vector<GtkDragSource*> sources
             = named<GtkDragSource>(widget, DRAG_SOURCE_CONTROLLER, GTK_TYPE_DRAG_SOURCE);
         ASSERT_EQ(sources.size(), 1u) << "a new source replaces the old one";
@@ -267,7 +267,8 @@ namespace {
         EXPECT_FALSE(content) << "no payload, no drag";
 
         // A provider of a kind the backend does not know takes the source away.
-        zub::core::with_tree_set_drag_source(node, piece_value(std::string("not a provider")));
+        zub::core::with_tree_call(
+            &zub::core::NativeTree::set_drag_source, node, piece_value(std::string("not a provider")));
         EXPECT_TRUE(named<GtkDragSource>(widget, DRAG_SOURCE_CONTROLLER, GTK_TYPE_DRAG_SOURCE).empty());
     }
 
@@ -278,8 +279,8 @@ namespace {
         zub::spec::DropTarget target;
         target.accepted_types = { "text/plain", "bad type", "image/png" };
         zub::core::DropTargetRecord record { target.accepted_types, piece_value(target) };
-        zub::core::with_tree_set_drop_target(node, record);
-        zub::core::with_tree_set_drop_target(node, record);
+        zub::core::with_tree_call(&zub::core::NativeTree::set_drop_target, node, record);
+        zub::core::with_tree_call(&zub::core::NativeTree::set_drop_target, node, record);
         std::vector<GtkDropTargetAsync*> targets
             = named<GtkDropTargetAsync>(widget, DROP_TARGET_CONTROLLER, GTK_TYPE_DROP_TARGET_ASYNC);
         ASSERT_EQ(targets.size(), 1u);
@@ -289,8 +290,8 @@ namespace {
             << "an invalid type is left out";
         EXPECT_TRUE(gtk_widget_get_can_target(widget));
 
-        zub::core::with_tree_set_drop_target(
-            node, zub::core::DropTargetRecord { {}, zub::core::PieceValue {} });
+        zub::core::with_tree_call(&zub::core::NativeTree::set_drop_target, node,
+            zub::core::DropTargetRecord { {}, zub::core::PieceValue {} });
         EXPECT_TRUE(
             named<GtkDropTargetAsync>(widget, DROP_TARGET_CONTROLLER, GTK_TYPE_DROP_TARGET_ASYNC).empty());
     }

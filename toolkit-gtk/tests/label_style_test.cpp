@@ -241,8 +241,8 @@ namespace {
         // Releasing the node forgets the record.
         GtkWidget* widget = GTK_WIDGET(label);
         g_object_ref(widget);
-        zub::core::with_tree_remove_node(node);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, node);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         EXPECT_FALSE(label_style_of(widget).has_value());
         g_object_unref(widget);
     }

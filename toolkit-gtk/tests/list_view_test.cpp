@@ -145,8 +145,8 @@ namespace {
         zub::spec::WidgetKey key = widget_key(widget_for(list));
         std::weak_ptr<ListRecord> record = list_record(widget_for(list));
         EXPECT_GT(list_registries().cell_rows.size(), 0u);
-        zub::core::with_tree_remove_subtree(list);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_subtree, list);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         EXPECT_FALSE(list_registries().lists.contains(key));
         EXPECT_TRUE(record.expired());

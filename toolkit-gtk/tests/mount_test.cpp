@@ -108,7 +108,8 @@ namespace {
             EXPECT_EQ(classes->width, c.width_class);
             EXPECT_EQ(classes->height, c.height_class);
             EXPECT_EQ(zub::core::WindowRegistry::main_root(), std::optional<NodeId>(root));
-            std::optional<zub::core::Rect> frame = zub::core::with_tree_frame(root);
+            std::optional<zub::core::Rect> frame
+                = zub::core::with_tree_call(&zub::core::NativeTree::frame, root);
             ASSERT_TRUE(frame);
             EXPECT_EQ(frame->width, c.width);
             EXPECT_EQ(frame->height, c.height);

@@ -6,7 +6,7 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/core/tree/query_accessors.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/containers/nav_host.hpp>
 #include <zub/spec/host_props.hpp>
@@ -161,7 +161,7 @@ namespace {
         // Detaching takes the page out of its pane.
         GtkWidget* detail_widget = widget_for(detail);
         g_object_ref(detail_widget);
-        zub::core::with_tree_remove_node(detail);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, detail);
         EXPECT_EQ(gtk_widget_get_parent(detail_widget), nullptr);
         EXPECT_EQ(nav_host_children_in_slot(widget_for(node), 2), (std::vector<uint64_t> { unknown.key() }));
         g_object_unref(detail_widget);
@@ -176,18 +176,19 @@ namespace {
         ASSERT_TRUE(run_until([&] { return gtk_widget_get_width(split->cells[0].get()) > 0; }));
         split->sidebar_folded = true; // as a narrow window would have left it
 
-        ASSERT_TRUE(zub::core::with_tree_toggle_sidebar(node));
+        ASSERT_TRUE(zub::core::with_tree_call(&zub::core::NativeTree::toggle_sidebar, node));
         EXPECT_TRUE(split->sidebar_hidden);
         EXPECT_FALSE(split->sidebar_folded);
         EXPECT_FALSE(gtk_widget_get_visible(split->cells[0].get()));
 
-        ASSERT_TRUE(zub::core::with_tree_toggle_sidebar(node));
+        ASSERT_TRUE(zub::core::with_tree_call(&zub::core::NativeTree::toggle_sidebar, node));
         EXPECT_FALSE(split->sidebar_hidden);
         EXPECT_FALSE(split->sidebar_folded);
         EXPECT_TRUE(gtk_widget_get_visible(split->cells[0].get()));
         EXPECT_EQ(gtk_paned_get_position(GTK_PANED(split->outer_paned.get())), split->outer_position);
 
-        EXPECT_FALSE(zub::core::with_tree_toggle_sidebar(host(1))) << "only a three-pane host has a sidebar";
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::toggle_sidebar, host(1)))
+            << "only a three-pane host has a sidebar";
     }
 
     TEST_F(NavHostTest, AThreePaneHostFoldsItsSidebarWhenTooNarrowAndUnfoldsWithRoom)
@@ -275,7 +276,7 @@ namespace {
         // Detaching a page removes its wrapper from the stack.
         GtkWidget* wrapper = nav->children[2].page.get();
         g_object_ref(wrapper);
-        zub::core::with_tree_remove_node(pages[1]);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, pages[1]);
         EXPECT_EQ(gtk_widget_get_parent(wrapper), nullptr);
         EXPECT_EQ(nav->children.size(), 3u);
         g_object_unref(wrapper);
@@ -335,7 +336,7 @@ namespace {
 
         // Removing the page takes it out of the leaflet without a back event.
         g_object_ref(pushed);
-        zub::core::with_tree_remove_node(details);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, details);
         EXPECT_EQ(gtk_widget_get_parent(pushed), nullptr);
         g_object_unref(pushed);
         EXPECT_EQ(adw_leaflet_get_visible_child(leaflet), widget_for(start));
@@ -380,8 +381,8 @@ namespace {
         EXPECT_EQ(registries.child_nodes.get(details_key), details.key());
         EXPECT_EQ(registries.layout_roles.get(details_key), 2);
 
-        zub::core::with_tree_remove_subtree(node);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_subtree, node);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         EXPECT_FALSE(registries.nav_hosts.contains(host_key));
         for (zub::spec::WidgetKey key : { start_key, details_key }) {
             EXPECT_FALSE(registries.child_nodes.contains(key));

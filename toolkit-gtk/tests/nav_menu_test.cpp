@@ -215,8 +215,8 @@ namespace {
         ASSERT_TRUE(registries.nav_menus.contains(key));
         ASSERT_TRUE(registries.section_headers.contains(list_key));
         std::weak_ptr<NavMenuRecord> weak = nav_menu_record(widget_for(node));
-        zub::core::with_tree_remove_node(node);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, node);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         EXPECT_FALSE(registries.nav_menus.contains(key));
         EXPECT_FALSE(registries.nav_items.contains(key));

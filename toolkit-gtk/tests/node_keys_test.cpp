@@ -137,7 +137,7 @@ namespace {
     {
         NodeId node = focusable_node();
         auto handler = std::make_shared<KeyHandler>();
-        zub::core::with_tree_add_handler(node, handler);
+        zub::core::with_tree_call(&zub::core::NativeTree::add_event_handler, node, handler);
         set_node_key_marks(node.key(), true, true);
         GtkWidget* widget = widget_for(node);
         GtkEventController* keys = key_controller(widget, GTK_PHASE_BUBBLE);

@@ -202,8 +202,8 @@ namespace {
                     selected.push_back(shown_keys()[position]);
             EXPECT_EQ(selected, c.applied);
             EXPECT_EQ(sink->of_kind(EventKind::SelectionChanged).size(), 1u);
-            zub::core::with_tree_remove_node(outline);
-            zub::core::with_tree_flush_layout();
+            zub::core::with_tree_call(&zub::core::NativeTree::remove_node, outline);
+            zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         }
     }
 
@@ -214,8 +214,8 @@ namespace {
         zub::spec::WidgetKey key = widget_key(widget_for(outline));
         std::weak_ptr<OutlineRecord> weak = record();
         ASSERT_TRUE(outline_registries().trees.contains(key));
-        zub::core::with_tree_remove_node(outline);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, outline);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         EXPECT_FALSE(outline_registries().trees.contains(key));
         EXPECT_TRUE(weak.expired()) << "no handler keeps the record alive";
@@ -269,8 +269,8 @@ namespace {
         EXPECT_GE(size.height, 44.0);
 
         zub::spec::WidgetKey key = widget_key(row);
-        zub::core::with_tree_remove_node(node);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, node);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         EXPECT_FALSE(list_items().contains(key));
 
         NodeId foreign = append(*zub::core::current_root(), "zub.list_item", zub::spec::LabelProps { "x" });

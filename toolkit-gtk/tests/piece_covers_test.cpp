@@ -511,7 +511,7 @@ namespace {
         set("shown");
         ASSERT_EQ(gtk_widget_get_parent(widget), content);
         zub::testing::StderrCapture errors;
-        EXPECT_TRUE(zub::core::with_tree_reparent(cover, second));
+        EXPECT_TRUE(zub::core::with_tree_call(&zub::core::NativeTree::reparent, cover, second));
         run_pending();
         EXPECT_EQ(gtk_widget_get_parent(widget), content);
         EXPECT_TRUE(gtk_widget_get_visible(widget));
@@ -520,7 +520,7 @@ namespace {
         // Dismissed, it waits in its new place until it is shown again.
         set(std::nullopt);
         ASSERT_EQ(gtk_widget_get_parent(widget), nullptr);
-        EXPECT_TRUE(zub::core::with_tree_reparent(cover, first));
+        EXPECT_TRUE(zub::core::with_tree_call(&zub::core::NativeTree::reparent, cover, first));
         EXPECT_EQ(gtk_widget_get_parent(widget), widget_for(first));
         set("again");
         EXPECT_EQ(gtk_widget_get_parent(widget), content);

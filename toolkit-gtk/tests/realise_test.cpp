@@ -33,9 +33,9 @@ namespace {
                 label = append(column, "zub.label", zub::spec::LabelProps { "0" });
                 button = append(column, "zub.button", zub::spec::ButtonProps { "Add one" });
                 auto counter = count;
-                zub::core::with_tree_add_handler(button,
+                zub::core::with_tree_call(&zub::core::NativeTree::add_event_handler, button,
                     std::make_shared<ScopedTap>(scope, [counter] { counter.update([](int& n) { ++n; }); }));
-                zub::core::with_tree_flush_layout();
+                zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
             });
         }
     };
@@ -104,8 +104,8 @@ namespace {
 
         // Released through the tree: the release broadcast empties every registry.
         g_object_ref(gtk_button);
-        zub::core::with_tree_remove_node(button);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, button);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         EXPECT_FALSE(toolkit_state().button_actions.contains(widget_key(gtk_button)));
         g_object_unref(gtk_button);
 
@@ -136,7 +136,7 @@ namespace {
         };
         auto handler = std::make_shared<Exploding>();
         handler->explode = &explode;
-        zub::core::with_tree_add_handler(button, handler);
+        zub::core::with_tree_call(&zub::core::NativeTree::add_event_handler, button, handler);
         zub::testing::StderrCapture capture;
         g_signal_emit_by_name(widget_for(button), "clicked");
         std::string logged = capture.text();

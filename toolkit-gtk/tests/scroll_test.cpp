@@ -37,7 +37,7 @@ namespace {
             return pieces::build_piece(
                 pieces::boxed(pieces::scroll(pieces::column_of(std::move(lines)))), root());
         });
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
 
         GtkWidget* window = widget_for(top);
@@ -78,7 +78,7 @@ namespace {
         // Removing the content takes it out of the fixed.
         GtkWidget* column_widget = widget_for(column_node);
         g_object_ref(column_widget);
-        zub::core::with_tree_remove_node(column_node);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, column_node);
         EXPECT_EQ(gtk_widget_get_parent(column_widget), nullptr);
         g_object_unref(column_widget);
         zub::reactive::Scope::dispose(scope);
@@ -113,7 +113,7 @@ namespace {
             EXPECT_EQ(policy(window), std::make_pair(c.horizontal, c.vertical)) << c.name;
             EXPECT_TRUE(GTK_IS_FIXED(scrollable_content(window))) << c.name;
             EXPECT_EQ(capture.text().find("no renderer"), std::string::npos) << c.name << ": no warning";
-            zub::core::with_tree_remove_node(node);
+            zub::core::with_tree_call(&zub::core::NativeTree::remove_node, node);
         }
     }
 
@@ -183,7 +183,7 @@ namespace {
                             } })),
                 root());
         });
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         GtkWidget* window = widget_for(top);
         GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(window));
@@ -217,7 +217,7 @@ namespace {
             return pieces::build_piece(
                 pieces::boxed(pieces::scroll(pieces::column_of(std::move(lines)))), root());
         });
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         GtkWidget* window = widget_for(node);
         GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(window));

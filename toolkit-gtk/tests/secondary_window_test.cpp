@@ -44,8 +44,9 @@ namespace {
         zub::core::WindowRegistry::close(root);
         run_pending();
         EXPECT_EQ(secondary_window_count(), 0u);
-        EXPECT_FALSE(zub::core::with_tree_contains(root)) << "the close request removed the window's root";
-        EXPECT_FALSE(zub::core::with_tree_contains(label_node));
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, root))
+            << "the close request removed the window's root";
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, label_node));
     }
 
     TEST_F(SecondaryWindowTest, TheConfiguredChromeFramesTheWindowAndItsSizeReports)
@@ -131,7 +132,7 @@ namespace {
         // The window manager's close button asks through "close-request", as GTK does.
         gtk_window_close(GTK_WINDOW(window));
         run_pending();
-        EXPECT_FALSE(zub::core::with_tree_contains(root));
+        EXPECT_FALSE(zub::core::with_tree_call(&zub::core::NativeTree::contains_node, root));
         EXPECT_EQ(secondary_window_count(), 0u);
     }
 
@@ -140,7 +141,7 @@ namespace {
         NodeId root = zub::core::WindowRegistry::open(zub::core::WindowConfig {}, {});
         ASSERT_EQ(secondary_window_count(), 1u);
         zub::core::WindowRegistry::remove(root);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         EXPECT_EQ(secondary_window_count(), 0u);
         EXPECT_EQ(gtk_application_get_windows(GTK_APPLICATION(application)), nullptr);

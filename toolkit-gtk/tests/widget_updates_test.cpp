@@ -27,7 +27,7 @@ namespace {
                     std::make_shared<const std::function<void()>>(
                         [counter] { counter.update([](int& n) { ++n; }); }),
                     zub::pieces::ValueSource<bool>::fixed(true));
-                zub::core::with_tree_flush_layout();
+                zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
             });
         }
     };

@@ -137,14 +137,15 @@ namespace {
         zub::core::with_tree_update_node(hidden, zub::core::CoverProps { 0, 0, 0 });
         EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(hidden.key()));
         GtkWidget* kept = GTK_WIDGET(g_object_ref(widget_for(hidden)));
-        zub::core::with_tree_remove_node(hidden);
-        zub::core::with_tree_flush_layout(); // removed nodes give their widgets back after layout
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, hidden);
+        zub::core::with_tree_call(
+            &zub::core::NativeTree::flush_layout); // removed nodes give their widgets back after layout
         EXPECT_EQ(topmost_cover_node(), std::optional<uint64_t>(plain.key()))
             << "a removed cover leaves the stack even while its widget is still alive";
         g_object_unref(kept);
-        zub::core::with_tree_remove_node(plain);
-        zub::core::with_tree_remove_node(sheet);
-        zub::core::with_tree_flush_layout();
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, plain);
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, sheet);
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         EXPECT_EQ(topmost_cover_node(), std::nullopt);
         log->events.clear();
         EXPECT_FALSE(press_escape());

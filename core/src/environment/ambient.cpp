@@ -72,7 +72,7 @@ namespace {
             return;
         run_now_or_defer([] {
             if (tree_installed())
-                with_tree_flush_layout();
+                with_tree_call(&NativeTree::flush_layout);
         });
     }
 

@@ -35,7 +35,7 @@ NodeId create_node_with_layout(std::string_view kind, const PropsValue& props, L
 NodeId append_new_node(NodeId parent, NewNode node)
 {
     NodeId id = with_tree([&](NativeTree& tree) { return tree.create_node(std::move(node)); });
-    with_tree_append_child(parent, id);
+    with_tree_call(&NativeTree::append_child, parent, id);
     return id;
 }
 
@@ -43,7 +43,7 @@ NodeId append_new_layout_node(NodeId parent, LayoutRef layout, const LayoutTrait
 {
     NodeId id = create_layout_node(std::move(layout), TextStyle {}, false, traits);
     finish_tree_call();
-    with_tree_append_child(parent, id);
+    with_tree_call(&NativeTree::append_child, parent, id);
     return id;
 }
 
@@ -55,36 +55,6 @@ NodeId with_tree_create_container(NewNode node)
     if (!node.layout)
         node.layout = std::make_shared<PlainContainerLayout>();
     return with_tree([&](NativeTree& tree) { return tree.create_node(std::move(node)); });
-}
-
-void with_tree_append_child(NodeId parent, NodeId child)
-{
-    with_tree([&](NativeTree& tree) { tree.append_child(parent, child); });
-}
-
-void with_tree_insert_child(NodeId parent, NodeId child, uint64_t position)
-{
-    with_tree([&](NativeTree& tree) { tree.insert_child(parent, child, position); });
-}
-
-void with_tree_set_children(NodeId node, std::vector<NodeId> children)
-{
-    with_tree([&](NativeTree& tree) { tree.set_children(node, std::move(children)); });
-}
-
-bool with_tree_reparent(NodeId node, NodeId new_parent)
-{
-    return with_tree([&](NativeTree& tree) { return tree.reparent(node, new_parent); });
-}
-
-void with_tree_remove_node(NodeId node)
-{
-    with_tree([&](NativeTree& tree) { tree.remove_node(node); });
-}
-
-void with_tree_remove_subtree(NodeId node)
-{
-    with_tree([&](NativeTree& tree) { tree.remove_subtree(node); });
 }
 
 void with_tree_remove_and_relayout(NodeId node)
@@ -104,11 +74,6 @@ void with_tree_remove_and_relayout_later(NodeId node)
     });
 }
 
-void with_tree_invalidate_layout(NodeId node)
-{
-    with_tree([&](NativeTree& tree) { tree.invalidate_layout(node); });
-}
-
 void with_tree_invalidate_and_relayout(NodeId node)
 {
     with_tree([&](NativeTree& tree) {
@@ -126,31 +91,6 @@ void with_tree_request_layout()
     });
 }
 
-void with_tree_request_layout_later()
-{
-    with_tree([&](NativeTree& tree) { tree.request_layout(); });
-}
-
-void with_tree_flush_layout()
-{
-    with_tree([&](NativeTree& tree) { tree.flush_layout(); });
-}
-
-void with_tree_set_viewport_size(double width, double height)
-{
-    with_tree([&](NativeTree& tree) { tree.set_viewport_size(width, height); });
-}
-
-std::optional<Rect> with_tree_frame(NodeId node)
-{
-    return with_tree([&](NativeTree& tree) { return tree.frame(node); });
-}
-
-std::optional<NodeId> with_tree_first_child(NodeId node)
-{
-    return with_tree([&](NativeTree& tree) { return tree.first_child(node); });
-}
-
 double with_tree_first_child_bottom(NodeId node)
 {
     return with_tree([&](NativeTree& tree) {
@@ -160,28 +100,6 @@ double with_tree_first_child_bottom(NodeId node)
         auto frame = tree.frame(*child);
         return frame ? frame->y + frame->height : 0.0;
     });
-}
-
-uint64_t with_tree_child_count(NodeId node)
-{
-    return with_tree([&](NativeTree& tree) { return tree.child_count(node); });
-}
-
-bool with_tree_contains(NodeId node)
-{
-    return with_tree([&](NativeTree& tree) { return tree.contains_node(node); });
-}
-
-std::optional<std::string_view> with_tree_kind(NodeId node)
-{
-    return with_tree([&](NativeTree& tree) { return tree.kind(node); });
-}
-
-bool with_tree_has_kind(NodeId node) { return with_tree_kind(node).has_value(); }
-
-std::optional<PieceState> with_tree_piece_props(NodeId node)
-{
-    return with_tree([&](NativeTree& tree) { return tree.piece_props(node); });
 }
 
 PieceValue with_tree_find_piece_value(NodeId node)
@@ -219,54 +137,9 @@ std::optional<Size> with_tree_root_size()
     });
 }
 
-double with_tree_scale_factor()
+void with_tree_set_index_value(NodeId node, std::optional<int64_t> index)
 {
-    return with_tree([&](NativeTree& tree) { return tree.scale_factor(); });
-}
-
-void with_tree_add_handler(NodeId node, NodeHandlerRef handler)
-{
-    with_tree([&](NativeTree& tree) { tree.add_event_handler(node, std::move(handler)); });
-}
-
-void with_tree_set_piece_text(NodeId node, std::string text)
-{
-    with_tree([&](NativeTree& tree) { tree.set_piece_props(node, std::move(text), 0.0); });
-}
-
-void with_tree_set_piece_props(NodeId node, std::string text, double number)
-{
-    with_tree([&](NativeTree& tree) { tree.set_piece_props(node, std::move(text), number); });
-}
-
-void with_tree_update_boxed(NodeId node, PropsValue props, bool relayout)
-{
-    with_tree([&](NativeTree& tree) { tree.update_node(node, std::move(props), relayout); });
-}
-
-void with_tree_set_opacity(NodeId node, double opacity)
-{
-    with_tree([&](NativeTree& tree) { tree.set_opacity(node, opacity); });
-}
-
-void with_tree_set_transform(NodeId node, const TransformValue& transform)
-{
-    with_tree([&](NativeTree& tree) { tree.set_transform(node, transform); });
-}
-
-void with_tree_set_animation(NodeId node, Animation animation)
-{
-    with_tree([&](NativeTree& tree) { tree.set_animation(node, animation); });
-}
-
-void with_tree_redraw_canvas(NodeId node, DrawList draw)
-{
-    with_tree([&](NativeTree& tree) { tree.redraw_canvas(node, std::move(draw)); });
-}
-
-std::optional<NodeId> with_tree_open_window(const WindowDescription& window, bool flag)
-{
-    return with_tree([&](NativeTree& tree) { return tree.open_window(window, flag); });
+    with_tree([&](NativeTree& tree) { tree.set_index_value(node, index.has_value(), index.value_or(0)); });
 }
 
 }

@@ -145,7 +145,7 @@ namespace {
                     record.cover_props = props;
                 }
         }
-        with_tree_add_handler(cover, std::make_shared<CoverEventHandler>(state));
+        with_tree_call(&NativeTree::add_event_handler, cover, std::make_shared<CoverEventHandler>(state));
         {
             zub::reactive::OwnerGuard owner(scope);
             with_current_window(cover, [&] {
@@ -215,12 +215,12 @@ NodeId WindowRegistry::open(WindowConfig config, WindowContent content)
     description.height = config.height;
     description.mode = style;
     description.chrome = config.chrome;
-    std::optional<NodeId> opened = with_tree_open_window(description, style != 0);
+    std::optional<NodeId> opened = with_tree_call(&NativeTree::open_window, description, style != 0);
     if (!opened)
         return open_cover(std::move(key), style, scope, content);
     NodeId root = *opened;
     register_window(root, std::move(key), style, scope, WindowRole::Native);
-    with_tree_add_handler(root, detail::make_window_event_handler(root));
+    with_tree_call(&NativeTree::add_event_handler, root, detail::make_window_event_handler(root));
     if (config.frame_key)
         restore_frame(root, *config.frame_key);
     mount_in_scope(root, scope, content);

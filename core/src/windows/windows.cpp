@@ -174,7 +174,7 @@ namespace {
         std::optional<Rect> native = with_tree([&](NativeTree& tree) { return tree.window_frame(root); });
         if (!native)
             return;
-        std::optional<Rect> node_frame = with_tree_frame(root);
+        std::optional<Rect> node_frame = with_tree_call(&NativeTree::frame, root);
         save_window_frame(
             g_frames_folder, key, frame_record(*native, node_frame, state == WindowState::Maximized));
     }
@@ -247,7 +247,7 @@ void WindowRegistry::register_main_window(NodeId root, ScopeKey scope)
 {
     install_lifecycle_event_route();
     register_window(root, std::nullopt, 0, scope, WindowRole::Native);
-    with_tree_add_handler(root, detail::make_window_event_handler(root));
+    with_tree_call(&NativeTree::add_event_handler, root, detail::make_window_event_handler(root));
     windows_state().main_window_root = root;
     detail::measure_window(root);
     std::optional<WindowConfig> config = launch_config();
@@ -514,9 +514,9 @@ void WindowRegistry::remove(NodeId root)
             tree.remove_node(root);
         });
     } else {
-        while (std::optional<NodeId> child = with_tree_first_child(root))
-            with_tree_remove_node(*child);
-        with_tree_remove_subtree(root);
+        while (std::optional<NodeId> child = with_tree_call(&NativeTree::first_child, root))
+            with_tree_call(&NativeTree::remove_node, *child);
+        with_tree_call(&NativeTree::remove_subtree, root);
     }
     with_tree_request_layout();
 

@@ -110,7 +110,7 @@ namespace {
             };
             auto recorder = std::make_shared<Recorder>();
             recorder->seen = &seen;
-            zub::core::with_tree_add_handler(panel, recorder);
+            zub::core::with_tree_call(&zub::core::NativeTree::add_event_handler, panel, recorder);
 
             send_settings_event(panel.key(), settings_select_event(false, "language"));
             send_settings_event(panel.key(), settings_select_event(false, "language"));

@@ -38,7 +38,7 @@ namespace {
     {
         // At thread exit the tree may already be gone; nothing is left to lay out then.
         if (zub::core::tree_installed())
-            zub::core::with_tree_flush_layout();
+            zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
     }
 
     // Everything handed to the process from outside: documents and URLs on the command line and
@@ -68,7 +68,8 @@ void mount_main_window(
     zub::core::SizeClasses classes = zub::core::size_classes_for_size(request.width, request.height);
     zub::core::ambient_size_class(window_root, classes.width, classes.height);
     zub::core::recheck_lifecycle_phases();
-    zub::core::with_tree_add_handler(window_root, zub::core::make_root_event_handler());
+    zub::core::with_tree_call(
+        &zub::core::NativeTree::add_event_handler, window_root, zub::core::make_root_event_handler());
     zub::core::finish_tree_call();
     // Resizing the window lays the content out again.
     watch_content_size(

@@ -40,8 +40,8 @@ template <class F> void on_node_event(NodeId node, F&& body)
 {
     zub::reactive::ScopeKey owner = zub::reactive::current_scope();
     using Body = std::decay_t<F>;
-    with_tree_add_handler(
-        node, std::make_shared<ScopedNodeHandler<Body>>(owner, Body(std::forward<F>(body))));
+    with_tree_call(&NativeTree::add_event_handler, node,
+        std::make_shared<ScopedNodeHandler<Body>>(owner, Body(std::forward<F>(body))));
 }
 
 }

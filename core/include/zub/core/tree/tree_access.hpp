@@ -52,6 +52,14 @@ template <class F> decltype(auto) with_tree(F&& body)
     }
 }
 
+// One NativeTree operation under the complete accessor protocol, its arguments evaluated before the
+// borrow: with_tree_call(&NativeTree::remove_node, node).
+template <class Op, class... Args> decltype(auto) with_tree_call(Op operation, Args&&... args)
+{
+    return with_tree(
+        [&](NativeTree& tree) -> decltype(auto) { return (tree.*operation)(std::forward<Args>(args)...); });
+}
+
 // For callers that may run while the tree is borrowed or before one is installed: answers none
 // (no call, no tail) in both cases; the tail runs only when the body answered.
 template <class F> auto try_with_tree(F&& body) -> std::optional<std::invoke_result_t<F, NativeTree&>>
