@@ -9,7 +9,7 @@
 #include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/dispatch.hpp>
-#include <zub/core/tree/tree.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/model/store.hpp>
 #include <zub/model/undo.hpp>
 #include <zub/model/undo_commands.hpp>
