@@ -36,19 +36,6 @@ private:
 
 template <class F> void effect(F f) { Effect::create_in_phase(std::move(f), 1); }
 
-void create_signals(benchmark::State& state)
-{
-    for (auto _ : state) {
-        ScopeKey scope = Scope::new_child_of(root_scope());
-        restore_owner(scope);
-        for (int i = 0; i < 1000; ++i)
-            benchmark::DoNotOptimize(Signal<int>::create(i));
-        restore_owner(root_scope());
-        Scope::dispose(scope);
-    }
-}
-BENCHMARK(create_signals)->Name("create_1000_signals");
-
 void deep_propagation(benchmark::State& state)
 {
     BenchScope scope;

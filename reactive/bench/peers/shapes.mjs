@@ -1,6 +1,9 @@
-// The propagation shapes of ../propagation_bench.cpp on JavaScript signal libraries. One op is
-// one propagation (the write or batch of writes at the head, with the effects it re-runs).
-// Prints one JSON object: { library: { shape: nanoseconds per op } }.
+// The shapes of ../propagation_bench.cpp and ../node_lifetime_bench.cpp on JavaScript signal
+// libraries. A propagation op is the write or batch of writes at the head, with the effects it
+// re-runs; a lifetime op creates a shape's nodes and disposes them, every node kept reachable
+// until it is disposed (otherwise the engine may drop the allocation).
+// Prints one JSON object: { library: { shape: nanoseconds per op }, memory: { library: { shape:
+// bytes per node } } }; the memory figures need `node --expose-gc`.
 import * as alien from 'alien-signals';
 import * as preact from '@preact/signals-core';
 
@@ -25,9 +28,6 @@ let sink = 0;
 const busy = () => { let a = 0; for (let i = 0; i < 100; i++) a++; return a; };
 
 const shapes = {
-  create_1000_signals(L) {
-    return () => { const list = []; for (let i = 0; i < 1000; i++) list.push(L.signal(i)); keep[0] = list; };
-  },
   deep_propagation(L) {
     const head = L.signal(0);
     let current = L.computed(() => head.get());
@@ -154,13 +154,138 @@ function measure(op) {
   return best;
 }
 
+// The lifetime shapes call each library directly (no wrappers), as a page would. The disposal of
+// a signal or memo is dropping the last reference; of an effect or scope, calling its stop.
+const lifetimes = {
+  'alien-signals': {
+    create_1000_signals() {
+      return () => { const list = []; for (let i = 0; i < 1000; i++) list.push(alien.signal(i)); keep[0] = list; };
+    },
+    create_1000_memo_effect_pairs() {
+      const head = alien.signal(0);
+      keep.push(head);
+      return () => {
+        const list = [];
+        const stops = [];
+        for (let i = 0; i < 1000; i++) {
+          const memo = alien.computed(() => head() + i);
+          list.push(memo);
+          stops.push(alien.effect(() => { sink += memo(); }));
+        }
+        for (const stop of stops) stop();
+        keep[0] = list;
+      };
+    },
+    scope_of_100_each() {
+      return () => {
+        const list = [];
+        const stop = alien.effectScope(() => {
+          for (let i = 0; i < 100; i++) {
+            const signal = alien.signal(i);
+            const memo = alien.computed(() => signal() + 1);
+            list.push(signal, memo);
+            alien.effect(() => { sink += memo(); });
+          }
+        });
+        stop();
+        keep[0] = list;
+      };
+    },
+  },
+  '@preact/signals-core': {
+    create_1000_signals() {
+      return () => { const list = []; for (let i = 0; i < 1000; i++) list.push(preact.signal(i)); keep[0] = list; };
+    },
+    create_1000_memo_effect_pairs() {
+      const head = preact.signal(0);
+      keep.push(head);
+      return () => {
+        const list = [];
+        const stops = [];
+        for (let i = 0; i < 1000; i++) {
+          const memo = preact.computed(() => head.value + i);
+          list.push(memo);
+          stops.push(preact.effect(() => { sink += memo.value; }));
+        }
+        for (const stop of stops) stop();
+        keep[0] = list;
+      };
+    },
+    // preact has no scopes: the scope is the list of its effects' stops.
+    scope_of_100_each() {
+      return () => {
+        const list = [];
+        const stops = [];
+        for (let i = 0; i < 100; i++) {
+          const signal = preact.signal(i);
+          const memo = preact.computed(() => signal.value + 1);
+          list.push(signal, memo);
+          stops.push(preact.effect(() => { sink += memo.value; }));
+        }
+        for (const stop of stops) stop();
+        keep[0] = list;
+      };
+    },
+  },
+};
+
+// Heap bytes per node of 100,000 live nodes: the heap grown between two forced collections.
+const memoryShapes = {
+  'alien-signals': {
+    memory_100000_signals: () => ({ make: (i) => alien.signal(i) }),
+    memory_100000_memo_effect_pairs: () => {
+      const head = alien.signal(0);
+      return { make: (i) => { const memo = alien.computed(() => head() + i); return [memo, alien.effect(() => { sink += memo(); })]; }, head };
+    },
+  },
+  '@preact/signals-core': {
+    memory_100000_signals: () => ({ make: (i) => preact.signal(i) }),
+    memory_100000_memo_effect_pairs: () => {
+      const head = preact.signal(0);
+      return { make: (i) => { const memo = preact.computed(() => head.value + i); return [memo, preact.effect(() => { sink += memo.value; })]; }, head };
+    },
+  },
+};
+
+function heapPerNode(shape, count = 100000) {
+  const { make } = shape();
+  globalThis.gc(); globalThis.gc();
+  const before = process.memoryUsage().heapUsed;
+  const list = [];
+  for (let i = 0; i < count; i++) list.push(make(i));
+  globalThis.gc(); globalThis.gc();
+  const after = process.memoryUsage().heapUsed;
+  for (const made of list) if (Array.isArray(made)) made[1]();
+  return (after - before) / count;
+}
+
+// Arguments: a shape to run alone (empty: all), a library to run alone (empty: both). The peer
+// script runs each library in its own process, so that neither inherits the other's heap.
 const only = process.argv[2];
+const onlyLibrary = process.argv[3];
 const results = {};
 for (const [library, L] of Object.entries(libraries)) {
+  if (onlyLibrary && library !== onlyLibrary) continue;
   results[library] = {};
+  // The lifetime shapes first, while the heap holds nothing of the propagation shapes.
+  for (const [name, shape] of Object.entries(lifetimes[library])) {
+    if (only && name !== only) continue;
+    results[library][name] = measure(shape());
+  }
   for (const [name, shape] of Object.entries(shapes)) {
     if (only && name !== only) continue;
     results[library][name] = measure(shape(L));
+  }
+}
+if (typeof globalThis.gc === 'function') {
+  results.memory = {};
+  for (const [library, shapes] of Object.entries(memoryShapes)) {
+    if (onlyLibrary && library !== onlyLibrary) continue;
+    results.memory[library] = {};
+    for (const [name, shape] of Object.entries(shapes)) {
+      if (only && name !== only) continue;
+      results.memory[library][name] = heapPerNode(shape);
+    }
   }
 }
 results.sink = sink;
