@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <malloc.h>
 
 #include <thread>
@@ -17,6 +19,14 @@
 using namespace zub::reactive;
 
 namespace {
+
+// ZUB_BENCH_ITERATIONS=n runs every benchmark for exactly n iterations, so that instruction
+// counts (valgrind --tool=callgrind) of two runs can be compared per iteration.
+void fixed_iterations(benchmark::internal::Benchmark* bench)
+{
+    if (const char* count = std::getenv("ZUB_BENCH_ITERATIONS"))
+        bench->Iterations(std::strtoll(count, nullptr, 10));
+}
 
 template <class F> void effect(F f) { Effect::create_in_phase(std::move(f), 1); }
 
@@ -39,7 +49,7 @@ void create_signals(benchmark::State& state)
         });
     }
 }
-BENCHMARK(create_signals)->Name("create_1000_signals");
+BENCHMARK(create_signals)->Name("create_1000_signals")->Apply(fixed_iterations);
 
 // Each pair is a memo reading one shared head signal and an effect reading the memo.
 void make_pair(const Signal<int>& head, int i)
@@ -58,7 +68,7 @@ void create_memo_effect_pairs(benchmark::State& state)
         });
     }
 }
-BENCHMARK(create_memo_effect_pairs)->Name("create_1000_memo_effect_pairs");
+BENCHMARK(create_memo_effect_pairs)->Name("create_1000_memo_effect_pairs")->Apply(fixed_iterations);
 
 // A scope holding 100 signals, 100 memos (each reading one signal) and 100 effects (each reading
 // one memo), disposed as a unit: one list row.
@@ -74,7 +84,7 @@ void scope_of_100_each(benchmark::State& state)
         });
     }
 }
-BENCHMARK(scope_of_100_each)->Name("scope_of_100_each");
+BENCHMARK(scope_of_100_each)->Name("scope_of_100_each")->Apply(fixed_iterations);
 
 size_t heap_in_use()
 {

@@ -9,12 +9,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <array>
 #include <vector>
 
 using namespace zub::reactive;
 
 namespace {
+
+// ZUB_BENCH_ITERATIONS=n runs every benchmark for exactly n iterations, so that instruction
+// counts (valgrind --tool=callgrind) of two runs can be compared per iteration.
+void fixed_iterations(benchmark::internal::Benchmark* bench)
+{
+    if (const char* count = std::getenv("ZUB_BENCH_ITERATIONS"))
+        bench->Iterations(std::strtoll(count, nullptr, 10));
+}
 
 // A child scope that is current for the benchmark's setup and disposed at the end.
 class BenchScope {
@@ -57,7 +67,7 @@ void deep_propagation(benchmark::State& state)
     }
     benchmark::DoNotOptimize(calls);
 }
-BENCHMARK(deep_propagation)->Name("deep_propagation");
+BENCHMARK(deep_propagation)->Name("deep_propagation")->Apply(fixed_iterations);
 
 void broad_propagation(benchmark::State& state)
 {
@@ -78,7 +88,7 @@ void broad_propagation(benchmark::State& state)
         drain_effects();
     }
 }
-BENCHMARK(broad_propagation)->Name("broad_propagation");
+BENCHMARK(broad_propagation)->Name("broad_propagation")->Apply(fixed_iterations);
 
 void diamond(benchmark::State& state)
 {
@@ -100,7 +110,7 @@ void diamond(benchmark::State& state)
         drain_effects();
     }
 }
-BENCHMARK(diamond)->Name("diamond");
+BENCHMARK(diamond)->Name("diamond")->Apply(fixed_iterations);
 
 void triangle(benchmark::State& state)
 {
@@ -127,7 +137,7 @@ void triangle(benchmark::State& state)
         drain_effects();
     }
 }
-BENCHMARK(triangle)->Name("triangle");
+BENCHMARK(triangle)->Name("triangle")->Apply(fixed_iterations);
 
 void mux(benchmark::State& state)
 {
@@ -155,7 +165,7 @@ void mux(benchmark::State& state)
         drain_effects();
     }
 }
-BENCHMARK(mux)->Name("mux");
+BENCHMARK(mux)->Name("mux")->Apply(fixed_iterations);
 
 void repeated_observers(benchmark::State& state)
 {
@@ -174,7 +184,7 @@ void repeated_observers(benchmark::State& state)
         drain_effects();
     }
 }
-BENCHMARK(repeated_observers)->Name("repeated_observers");
+BENCHMARK(repeated_observers)->Name("repeated_observers")->Apply(fixed_iterations);
 
 void unstable(benchmark::State& state)
 {
@@ -195,7 +205,7 @@ void unstable(benchmark::State& state)
         drain_effects();
     }
 }
-BENCHMARK(unstable)->Name("unstable");
+BENCHMARK(unstable)->Name("unstable")->Apply(fixed_iterations);
 
 int busy()
 {
@@ -232,7 +242,7 @@ void avoidable_propagation(benchmark::State& state)
         drain_effects();
     }
 }
-BENCHMARK(avoidable_propagation)->Name("avoidable_propagation");
+BENCHMARK(avoidable_propagation)->Name("avoidable_propagation")->Apply(fixed_iterations);
 
 void cellx(benchmark::State& state)
 {
@@ -272,7 +282,7 @@ void cellx(benchmark::State& state)
             benchmark::DoNotOptimize(cell.get());
     }
 }
-BENCHMARK(cellx)->Name("cellx_1000");
+BENCHMARK(cellx)->Name("cellx_1000")->Apply(fixed_iterations);
 
 }
 
