@@ -14,19 +14,21 @@ NodeKey Effect::create_in_phase(Rc<Callable> body, uint8_t phase, std::source_lo
 {
     Borrow rt;
     NodeKey key = rt->insert_node(NodeKind::Effect, rt->current_scope_key, created_at);
-    ReactiveNode& node = rt->live_node(key);
+    EffectNode& node = effect_record(rt->m_nodes.at(key.index));
     node.body = body;
     node.phase = phase;
+    ComputedNode* created = &node;
     if (rt->scope(node.owner)) {
         ScopeKey saved = std::exchange(rt->current_scope_key, node.owner);
         rt->begin_run(key, node);
+        uint64_t epoch = rt->m_node_epoch;
         rt.unlock();
-        RunGuard guard(key, saved);
+        RunGuard guard(key, saved, &node, epoch);
         body->call();
         rt.relock();
-        guard.finish(*rt);
+        created = guard.finish(*rt);
     }
-    if (ReactiveNode* created = rt->node(key))
+    if (created)
         created->computed_at = rt->change_counter;
     rt->change_counter += 1;
     release_shared(*rt, body);
@@ -52,9 +54,15 @@ namespace {
 
     // Takes up one pending effect: runs it when a source really changed, giving the runtime back
     // while its body runs.
+    EffectNode* live_effect(Runtime& rt, NodeKey key)
+    {
+        ReactiveNode* found = rt.node(key);
+        return found && found->kind == NodeKind::Effect ? &effect_record(*found) : nullptr;
+    }
+
     void take_up(Borrow& rt, NodeKey key, uint64_t pass)
     {
-        ReactiveNode* node = rt->node(key);
+        EffectNode* node = live_effect(*rt, key);
         if (!node)
             return;
         if (node->count_pass != pass) {
@@ -81,7 +89,7 @@ namespace {
             uint64_t epoch = rt->m_node_epoch;
             bool changed = sources_changed(rt, key, *node, true);
             if (rt->m_node_epoch != epoch) [[unlikely]] {
-                node = rt->node(key); // records moved or went away while sources recomputed
+                node = live_effect(*rt, key); // records went away while sources recomputed
                 if (!node)
                     return;
             }
@@ -96,16 +104,17 @@ namespace {
         node->state = NodeState::Clean;
         if (!node->cleanups.empty()) {
             run_node_cleanups(rt, *node);
-            node = rt->node(key);
+            node = live_effect(*rt, key);
         }
         if (node && rt->scope(node->owner)) {
             ScopeKey saved = std::exchange(rt->current_scope_key, node->owner);
             rt->begin_run(key, *node);
+            uint64_t epoch = rt->m_node_epoch;
             rt.unlock();
-            RunGuard guard(key, saved);
+            RunGuard guard(key, saved, node, epoch);
             body->call();
             rt.relock();
-            node = guard.finish(*rt); // null when the run disposed the effect
+            node = static_cast<EffectNode*>(guard.finish(*rt)); // null when the run disposed the effect
         } else if (node) {
             rt->retire(rt->detach_sources(key)); // an orphan effect never runs again
         }
@@ -155,7 +164,7 @@ void sort_pending_effects(Runtime& rt, std::vector<NodeKey>& list)
     for (uint32_t i = 0; i < list.size(); ++i) {
         NodeKey key = list[i];
         SortKey& entry = keys[i];
-        if (ReactiveNode* node = rt.node(key))
+        if (EffectNode* node = live_effect(rt, key))
             entry = SortKey { uint64_t(node->phase) << 32 | node->depth, node->creation_seq, i, key };
         else
             entry = SortKey { ~uint64_t(0), ~uint64_t(0), i, key };

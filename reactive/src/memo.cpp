@@ -8,14 +8,20 @@ namespace zub::reactive {
 namespace {
 
     // Recomputes a memo known to be live and out of date, and stores the result.
-    void recompute_memo(Borrow& rt, NodeKey key, ReactiveNode* memo)
+    MemoNode* live_memo(Runtime& rt, NodeKey key)
+    {
+        ReactiveNode* found = rt.node(key);
+        return found && found->kind == NodeKind::Memo ? &memo_record(*found) : nullptr;
+    }
+
+    void recompute_memo(Borrow& rt, NodeKey key, MemoNode* memo)
     {
         if (!memo->compute)
             return;
         Rc<Computation> compute = memo->compute;
         if (!memo->cleanups.empty()) {
             run_node_cleanups(rt, *memo);
-            memo = rt->node(key);
+            memo = live_memo(*rt, key);
         }
         if (!memo || !rt->scope(memo->owner)) {
             release_shared(*rt, compute);
@@ -30,17 +36,18 @@ namespace {
             && !memo->value->is_borrowed())
             own = CellRef::share(memo->value.get());
         rt->begin_run(key, *memo);
+        uint64_t epoch = rt->m_node_epoch;
         rt.unlock();
         CellRef value;
         bool changed_in_place = false;
         {
-            RunGuard guard(key, saved);
+            RunGuard guard(key, saved, memo, epoch);
             if (own)
                 changed_in_place = compute->compute_into(*own, value);
             else
                 value = compute->compute();
             rt.relock();
-            memo = guard.finish(*rt);
+            memo = static_cast<MemoNode*>(guard.finish(*rt));
         }
         if (own) {
             if (own->strong_count() == 1)
@@ -63,12 +70,12 @@ namespace {
 
 namespace {
 
-    void refresh_stale_memo(Borrow& rt, NodeKey key, ReactiveNode* memo);
+    void refresh_stale_memo(Borrow& rt, NodeKey key, MemoNode* memo);
 
     // The source walk of sources_changed, written out in the memo refresh as well, so that each
     // level of a chain of memos costs one call.
     [[gnu::always_inline]] inline bool walk_sources(
-        Borrow& rt, NodeKey key, ReactiveNode* node, bool stop_early)
+        Borrow& rt, NodeKey key, ComputedNode* node, bool stop_early)
     {
         uint64_t since = node->computed_at;
         bool changed = false;
@@ -78,10 +85,10 @@ namespace {
             ReactiveNode* source = &rt->m_nodes.at(source_key.index); // a link names a live node
             if (source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
                 uint64_t epoch = rt->m_node_epoch;
-                refresh_stale_memo(rt, source_key, source);
+                refresh_stale_memo(rt, source_key, &memo_record(*source));
                 if (rt->m_node_epoch != epoch) [[unlikely]] {
-                    // Records moved or went away while the source recomputed: look both up again.
-                    node = rt->node(key);
+                    // Records went away while the source recomputed: look both up again.
+                    node = rt->computed_node(key);
                     if (!node)
                         return changed;
                     if (node->sources.size() != count || node->sources[i].node != source_key) {
@@ -104,7 +111,7 @@ namespace {
     }
 
     // Brings a live memo that is not clean up to date.
-    void refresh_stale_memo(Borrow& rt, NodeKey key, ReactiveNode* memo)
+    void refresh_stale_memo(Borrow& rt, NodeKey key, MemoNode* memo)
     {
         // Only a cycle reaches a memo whose computation is still running; refreshing it again
         // would recurse until the stack runs out.
@@ -114,7 +121,7 @@ namespace {
             uint64_t epoch = rt->m_node_epoch;
             bool changed = walk_sources(rt, key, memo, false);
             if (rt->m_node_epoch != epoch) [[unlikely]] {
-                memo = rt->node(key);
+                memo = live_memo(*rt, key);
                 if (!memo)
                     return;
             }
@@ -128,7 +135,7 @@ namespace {
 
 }
 
-bool sources_changed(Borrow& rt, NodeKey key, ReactiveNode& node, bool stop_early)
+bool sources_changed(Borrow& rt, NodeKey key, ComputedNode& node, bool stop_early)
 {
     return walk_sources(rt, key, &node, stop_early);
 }
@@ -153,7 +160,7 @@ void refresh_memo_held(Borrow& rt, NodeKey key)
     ReactiveNode* memo = rt->node(key);
     if (!memo || memo->kind != NodeKind::Memo || memo->state == NodeState::Clean)
         return;
-    refresh_stale_memo(rt, key, memo);
+    refresh_stale_memo(rt, key, &memo_record(*memo));
 }
 
 }

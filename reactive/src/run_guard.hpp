@@ -8,9 +8,13 @@ namespace zub::reactive {
 // computation fails; on the normal path the caller ends it inside its next runtime step.
 class RunGuard {
 public:
-    RunGuard(NodeKey key, ScopeKey saved)
+    // `node` is the running node's record and `epoch` the runtime's removal count when the run
+    // began: while it stands still, the record needs no lookup afterwards.
+    RunGuard(NodeKey key, ScopeKey saved, ComputedNode* node, uint64_t epoch)
         : m_key(key)
         , m_saved(saved)
+        , m_node(node)
+        , m_epoch(epoch)
     {
     }
     ~RunGuard()
@@ -21,11 +25,11 @@ public:
         }
     }
     // Returns the node's record, or null when the node was disposed during its run.
-    ReactiveNode* finish(Runtime& rt)
+    ComputedNode* finish(Runtime& rt)
     {
         m_active = false;
         rt.current_scope_key = m_saved;
-        return rt.end_run(m_key);
+        return rt.end_run(m_key, rt.m_node_epoch == m_epoch ? m_node : rt.computed_node(m_key));
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
@@ -33,6 +37,8 @@ public:
 private:
     NodeKey m_key;
     ScopeKey m_saved;
+    ComputedNode* m_node;
+    uint64_t m_epoch;
     bool m_active { true };
 };
 
@@ -47,10 +53,10 @@ inline void run_cleanups(std::vector<OnceFn>& cleanups)
 // Refreshes the memo sources of `key` (whose live record is `node`) and says whether any source
 // changed after the node's last computation. With `stop_early` the first change ends the walk.
 // Called with the runtime held; may give it back while a source memo recomputes.
-bool sources_changed(Borrow& rt, NodeKey key, ReactiveNode& node, bool stop_early);
+bool sources_changed(Borrow& rt, NodeKey key, ComputedNode& node, bool stop_early);
 
 // Runs the node's cleanups (taken out of the node) with the runtime given back.
-inline void run_node_cleanups(Borrow& rt, ReactiveNode& node)
+inline void run_node_cleanups(Borrow& rt, ComputedNode& node)
 {
     std::vector<OnceFn> cleanups = node.cleanups.take();
     rt.unlock();

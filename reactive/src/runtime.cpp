@@ -1,6 +1,7 @@
 #include <zub/reactive/runtime.hpp>
 
 #include <zub/reactive/panic.hpp>
+#include <zub/reactive/small_heap.hpp>
 
 namespace zub::reactive {
 
@@ -28,25 +29,26 @@ namespace {
     thread_local RuntimeTeardown t_teardown;
 
     // Removes entry `index` of `owner`'s subscriber list, moving the last entry into its place.
+    // Every link names a live node, and every subscriber is a memo or effect.
     void remove_subscriber_at(Runtime& rt, ReactiveNode& owner, uint32_t index)
     {
         auto& list = owner.subscribers;
         uint32_t last = uint32_t(list.size() - 1);
         if (index != last) {
             list[index] = list[last];
-            rt.live_node(list[index].node).sources[list[index].back].back = index;
+            computed(rt.m_nodes.at(list[index].node.index)).sources[list[index].back].back = index;
         }
         list.pop_back();
     }
 
     // Removes entry `index` of `owner`'s source list, moving the last entry into its place. In a
     // running node the sources read again so far stay first.
-    void remove_source_at(Runtime& rt, ReactiveNode& owner, uint32_t index)
+    void remove_source_at(Runtime& rt, ComputedNode& owner, uint32_t index)
     {
         auto& list = owner.sources;
         auto place = [&](uint32_t to, uint32_t from) {
             list[to] = list[from];
-            rt.live_node(list[to].node).subscribers[list[to].back].back = to;
+            rt.m_nodes.at(list[to].node.index).subscribers[list[to].back].back = to;
         };
         uint32_t last = uint32_t(list.size() - 1);
         if (owner.running && index < owner.cursor) {
@@ -73,6 +75,7 @@ Runtime& borrow_slow()
         zub::panic(
             "zub-reactive: runtime already borrowed (a runtime operation ran while the runtime was held)");
     if (!slot.runtime) {
+        small_heap_arm(); // before the runtime's teardown, so that it is torn down after it
         t_teardown.armed = true;
         slot.runtime = new Runtime();
         slot.state = 1;
@@ -99,21 +102,30 @@ ReactiveNode& Runtime::live_node(NodeKey key)
     return *found;
 }
 
+ComputedNode& Runtime::live_computed(NodeKey key)
+{
+    ReactiveNode& found = live_node(key);
+    if (!is_computed(found)) [[unlikely]]
+        zub::panic("zub-reactive: internal error: node {}v{} is a signal", key.index, key.version);
+    return computed(found);
+}
+
 NodeKey Runtime::insert_node(NodeKind kind, ScopeKey owner, std::source_location created_at)
 {
-    ReactiveNode record;
-    ScopeRecord* owner_record = m_scopes.get(owner);
-    record.depth = owner_record ? owner_record->depth : 0;
-    record.creation_seq = creation_counter++;
+    uint64_t seq = creation_counter;
+    if (kind == NodeKind::Signal)
+        return insert_bare<ReactiveNode>(kind, owner);
+    NodeKey key
+        = kind == NodeKind::Memo ? insert_bare<MemoNode>(kind, owner) : insert_bare<EffectNode>(kind, owner);
+    ComputedNode& record = computed(m_nodes.at(key.index));
     record.owner = owner;
     record.created_at = created_at;
-    record.kind = kind;
-    NodeKey key = m_nodes.insert(std::move(record));
-    ++m_node_epoch;
-    if (m_reader)
-        find_reader(); // the insert may have moved the records
-    if (owner_record)
-        owner_record->nodes.push_back(key);
+    if (kind == NodeKind::Effect) {
+        EffectNode& effect = effect_record(record);
+        ScopeRecord* owner_record = m_scopes.get(owner);
+        effect.depth = owner_record ? owner_record->depth : 0;
+        effect.creation_seq = seq;
+    }
     return key;
 }
 
@@ -131,11 +143,11 @@ ScopeKey Runtime::insert_scope(ScopeKey parent, bool attach)
     return key;
 }
 
-void Runtime::track_new_read(NodeKey observer, ReactiveNode& reader_node, NodeKey key)
+void Runtime::track_new_read(NodeKey observer, ComputedNode& reader_node, NodeKey key)
 {
     if (observer == key)
         return; // a node never depends on itself
-    ReactiveNode* reader = &reader_node;
+    ComputedNode* reader = &reader_node;
     auto& sources = reader->sources;
     uint32_t cursor = reader->cursor;
     ReactiveNode* source = m_nodes.get(key);
@@ -166,28 +178,31 @@ void Runtime::track_new_read(NodeKey observer, ReactiveNode& reader_node, NodeKe
     }
     if (found != cursor) {
         std::swap(sources[found], sources[cursor]);
-        live_node(sources[found].node).subscribers[sources[found].back].back = found;
+        m_nodes.at(sources[found].node.index).subscribers[sources[found].back].back = found;
         subscribers[sources[cursor].back].back = cursor;
     }
     reader->cursor = cursor + 1;
     m_last_read = key;
 }
 
-void Runtime::drop_unread_sources(ReactiveNode& node)
+void Runtime::drop_unread_sources(ComputedNode& node)
 {
     auto& sources = node.sources;
     while (sources.size() > node.cursor) {
         Link link = sources.back();
         sources.pop_back();
-        remove_subscriber_at(*this, live_node(link.node), link.back);
+        remove_subscriber_at(*this, m_nodes.at(link.node.index), link.back);
     }
 }
 
 std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
 {
-    ReactiveNode& node = live_node(key);
+    ReactiveNode& found = live_node(key);
+    if (!is_computed(found))
+        return {}; // a signal reads nothing and has no cleanups
+    ComputedNode& node = computed(found);
     for (const Link& link : node.sources)
-        remove_subscriber_at(*this, live_node(link.node), link.back);
+        remove_subscriber_at(*this, m_nodes.at(link.node.index), link.back);
     node.sources.clear();
     node.cursor = 0;
     m_last_read = NodeKey {}; // the reader may be this node
@@ -197,19 +212,21 @@ std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
 std::vector<OnceFn> Runtime::remove_node(NodeKey key)
 {
     std::vector<OnceFn> cleanups = detach_sources(key);
-    ReactiveNode& node = live_node(key);
+    ReactiveNode& node = m_nodes.at(key.index); // live: detach_sources checked it
     for (const Link& link : node.subscribers)
-        remove_source_at(*this, live_node(link.node), link.back);
+        remove_source_at(*this, computed(m_nodes.at(link.node.index)), link.back);
     node.subscribers.clear();
-    // Only what may run application code in its destructor waits for the runtime to be given
-    // back; the dependency lists go at once.
-    ReactiveNode removed = m_nodes.take(key);
-    ++m_node_epoch;
-    if (m_reader == &m_nodes.at(key.index))
+    if (m_reader == &node)
         set_reader(nullptr); // a disposed observer records no more reads
-    retire(std::move(removed.value));
-    retire(std::move(removed.compute));
-    retire(std::move(removed.body));
+    // Only what may run application code when released waits for the runtime to be given back;
+    // the record itself goes at once.
+    release_or_retire(node.value);
+    if (node.kind == NodeKind::Memo)
+        release_or_retire(memo_record(node).compute);
+    else if (node.kind == NodeKind::Effect)
+        release_or_retire(effect_record(node).body);
+    m_nodes.remove(key);
+    ++m_node_epoch;
     return cleanups;
 }
 
@@ -252,7 +269,7 @@ void Runtime::reset_transient()
 }
 
 // Inline in the marking loop: it runs once for every effect a write reaches.
-[[gnu::always_inline]] inline void Runtime::queue_effect(NodeKey key, ReactiveNode& node)
+[[gnu::always_inline]] inline void Runtime::queue_effect(NodeKey key, EffectNode& node)
 {
     node.queued = true;
     // (phase, depth) in one word: with the creation order it is the drain's run order.
@@ -298,7 +315,7 @@ void Runtime::mark_from(ReactiveNode& start, NodeState level)
                 // An effect left marked but unqueued was dropped by a contained failure: queue it
                 // again.
                 if (node->kind == NodeKind::Effect && !node->queued) [[unlikely]]
-                    queue_effect(link.node, *node);
+                    queue_effect(link.node, effect_record(*node));
                 break;
             }
             node->state = mark;
@@ -316,7 +333,7 @@ void Runtime::mark_from(ReactiveNode& start, NodeState level)
                 continue;
             }
             if (node->kind == NodeKind::Effect && !node->queued)
-                queue_effect(link.node, *node);
+                queue_effect(link.node, effect_record(*node));
             break;
         }
     }
@@ -340,7 +357,7 @@ void Runtime::record_dead_write(const std::source_location& where)
     dead_writes.emplace(where.file_name(), where.line(), where.column());
 }
 
-void Runtime::store_memo_value(ReactiveNode* memo, CellRef value)
+void Runtime::store_memo_value(MemoNode* memo, CellRef value)
 {
     if (!memo) {
         retire(std::move(value));
@@ -404,14 +421,11 @@ void Runtime::retire(std::vector<OnceFn> fns)
         retire(std::move(fn));
 }
 
-void Runtime::retire(ReactiveNode node)
-{
-    m_retired.nodes.push_back(std::move(node));
-    m_has_retired = true;
-}
-
 void Runtime::retire(ScopeRecord scope)
 {
+    // Only the scoped values and the cleanups may run application code when released.
+    if (scope.values.empty() && scope.cleanups.empty())
+        return;
     m_retired.scopes.push_back(std::move(scope));
     m_has_retired = true;
 }
@@ -441,7 +455,6 @@ void Runtime::release_retired()
         m_has_retired = false;
         batch.cells.clear();
         batch.fns.clear();
-        batch.nodes.clear();
         batch.scopes.clear();
         batch.callables.clear();
         batch.computations.clear();

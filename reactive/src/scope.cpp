@@ -93,7 +93,7 @@ bool on_cleanup(std::function<void()> cleanup)
     if (!rt->observers.empty()) {
         NodeKey top = rt->observers.back();
         if (top.version != 0) {
-            if (ReactiveNode* node = rt->node(top)) {
+            if (ComputedNode* node = rt->computed_node(top)) {
                 node->cleanups.push_back(std::move(cleanup));
                 return true;
             }

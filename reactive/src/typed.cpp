@@ -36,9 +36,10 @@ void panic_memo_cycle(const std::source_location& created_at)
 void install_memo(NodeKey key, Rc<Computation> compute, EqualsFn equals, std::source_location created_at)
 {
     Borrow rt;
-    ReactiveNode* node = rt->node(key);
-    if (!node)
+    ReactiveNode* found = rt->node(key);
+    if (!found || found->kind != NodeKind::Memo)
         zub::panic("zub-reactive: install_memo on a stale memo key");
+    MemoNode* node = &memo_record(*found);
     if (compute)
         compute->equals = equals;
     rt->retire(std::exchange(node->compute, std::move(compute)));
@@ -46,13 +47,24 @@ void install_memo(NodeKey key, Rc<Computation> compute, EqualsFn equals, std::so
     node->created_at = created_at;
 }
 
+NodeKey create_memo(Rc<Computation> compute, EqualsFn equals, std::source_location created_at)
+{
+    if (compute)
+        compute->equals = equals;
+    Borrow rt;
+    NodeKey key = rt->insert_node(NodeKind::Memo, rt->current_scope_key, created_at);
+    MemoNode& node = memo_record(rt->m_nodes.at(key.index));
+    node.compute = std::move(compute);
+    node.state = NodeState::Dirty;
+    return key;
+}
+
 Trigger Trigger::create(std::source_location created_at)
 {
     Trigger trigger;
     {
         Borrow rt;
-        trigger.m_key = rt->insert_node(NodeKind::Signal, rt->current_scope_key, created_at);
-        rt->live_node(trigger.m_key).value = make_cell<uint64_t>(uint64_t(0));
+        trigger.m_key = rt->insert_signal(make_cell<uint64_t>(uint64_t(0)));
     }
     trigger.m_created_at = created_at;
     return trigger;

@@ -25,10 +25,10 @@ uint64_t change_counter()
     return rt->change_counter;
 }
 
-const ReactiveNode& node(NodeKey key)
+const ComputedNode& node(NodeKey key)
 {
     Borrow rt;
-    return rt->live_node(key);
+    return rt->live_computed(key);
 }
 
 using Memos = ReactiveTest;
@@ -176,8 +176,8 @@ TEST_F(Memos, ARecomputeThatCreatesOrDisposesNodesLeavesItsReadersWalkSound)
         } else {
             EXPECT_EQ(seen, (std::vector<Pair> { { 2, std::nullopt } }));
             Borrow rt;
-            ASSERT_EQ(rt->live_node(reader.key()).sources.size(), 1u);
-            EXPECT_EQ(rt->live_node(reader.key()).sources[0].node, first.key());
+            ASSERT_EQ(rt->live_computed(reader.key()).sources.size(), 1u);
+            EXPECT_EQ(rt->live_computed(reader.key()).sources[0].node, first.key());
         }
         EXPECT_EQ(node(effect).state, NodeState::Clean);
         EXPECT_EQ(node(reader.key()).state, NodeState::Clean);

@@ -26,7 +26,7 @@ NodeState state_of(NodeKey key)
 size_t source_count(NodeKey key)
 {
     Borrow rt;
-    return rt->live_node(key).sources.size();
+    return rt->live_computed(key).sources.size();
 }
 
 size_t subscriber_count(NodeKey key)
@@ -52,10 +52,14 @@ TEST(Keys, FirstRecordsOfAFreshThreadGetIndexOneVersionOne)
         EXPECT_EQ(root_scope().index, 1u);
         ScopeKey child = Scope::new_child();
         EXPECT_EQ(child.index, 2u);
+        // Signals carry no computation stamp; a memo not yet read shows both stamps at 0.
+        auto memo = Memo<int>::create([signal] { return signal.get(); });
+        EXPECT_NE(memo.key(), signal.key());
         Borrow rt;
         EXPECT_EQ(rt->change_counter, 1u);
         EXPECT_EQ(rt->live_node(signal.key()).changed_at, 0u);
-        EXPECT_EQ(rt->live_node(signal.key()).computed_at, 0u);
+        EXPECT_EQ(rt->live_computed(memo.key()).changed_at, 0u);
+        EXPECT_EQ(rt->live_computed(memo.key()).computed_at, 0u);
     });
     fresh.join();
 }
@@ -148,10 +152,13 @@ TEST_F(Graph, NodeUnderDeadScopeHasDepthZeroAndIsListedNowhere)
     Scope::dispose(dead);
     restore_owner(dead);
     auto orphan = Signal<int>::create(5);
+    // Effects keep the depth (it orders them in the drain); an orphan effect has depth 0.
+    NodeKey orphan_effect = Effect::create_in_phase([orphan] { orphan.get(); }, 1);
     restore_owner(m_scope);
     Borrow rt;
-    EXPECT_EQ(rt->live_node(orphan.key()).depth, 0u);
+    EXPECT_EQ(effect_record(rt->live_node(orphan_effect)).depth, 0u);
     EXPECT_EQ(rt->scope(m_scope)->nodes.size(), 0u);
+    EXPECT_EQ(rt->scope(dead), nullptr);
 }
 
 TEST_F(Graph, ThreeReadsMakeOneDependencyEntry)

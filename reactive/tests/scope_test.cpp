@@ -130,8 +130,8 @@ TEST_F(Scopes, ReaderOfADisposedNodeLosesTheSource)
     Scope::dispose(inner);
     {
         Borrow rt;
-        ASSERT_EQ(rt->live_node(effect).sources.size(), 1u);
-        EXPECT_EQ(rt->live_node(effect).sources[0].node, kept.key());
+        ASSERT_EQ(rt->live_computed(effect).sources.size(), 1u);
+        EXPECT_EQ(rt->live_computed(effect).sources[0].node, kept.key());
     }
     kept.set(2);
     drain_effects();

@@ -46,6 +46,8 @@ public:
         : m_f(std::move(f))
     {
         reuses_cells = REUSES;
+        // The spare cell holds a value without clean-up whenever it is set.
+        m_plain = std::is_trivially_destructible_v<F>;
     }
     CellRef compute() override
     {
@@ -107,6 +109,9 @@ private:
 // Installs a memo's computation and equality on a freshly inserted memo node and leaves it dirty,
 // so that its first read computes it.
 void install_memo(NodeKey key, Rc<Computation> compute, EqualsFn equals, std::source_location created_at);
+// A memo node under the current scope with its computation and equality installed, dirty: the
+// insertion and install_memo in one runtime step.
+NodeKey create_memo(Rc<Computation> compute, EqualsFn equals, std::source_location created_at);
 
 // A handle to a memo: a cached value derived from other nodes, computed lazily when read and
 // recomputed only when a source really changed. An equal result (operator==, when T has one)
@@ -142,14 +147,9 @@ public:
     static Memo create_with(
         F compute, EqualsFn equals, std::source_location created_at = std::source_location::current())
     {
-        NodeKey key;
-        {
-            Borrow rt;
-            key = rt->insert_node(NodeKind::Memo, rt->current_scope_key, created_at);
-        }
-        install_memo(
-            key, Rc<Computation>::adopt(new MemoComputation<T, F>(std::move(compute))), equals, created_at);
-        return Memo(key, created_at);
+        return Memo(create_memo(Rc<Computation>::adopt(new MemoComputation<T, F>(std::move(compute))), equals,
+                        created_at),
+            created_at);
     }
 
     NodeKey key() const { return m_key; }

@@ -15,6 +15,7 @@
 
 #include <zub/reactive/keys.hpp>
 #include <zub/reactive/link_list.hpp>
+#include <zub/reactive/node_store.hpp>
 #include <zub/reactive/rc.hpp>
 #include <zub/reactive/slot_map.hpp>
 #include <zub/reactive/value_cell.hpp>
@@ -93,35 +94,57 @@ private:
     std::unique_ptr<std::vector<OnceFn>> m_list;
 };
 
-// Two cache lines. The first holds everything that marking, the change checks, tracking and the
-// drain's sort touch; the second what a run, a take-up or a disposal reads.
-struct alignas(64) ReactiveNode {
+// Node records come in three sizes, so that each kind carries only what it uses. Every record
+// starts with the part that marking and the change checks touch.
+
+// A signal or trigger; the first part of every node.
+struct ReactiveNode {
     LinkList subscribers; // who read this node
-    LinkList sources; // what this node read in its last run, in order of first read
-    // While the node's computation runs, its sources [0, cursor) are the ones read again in this
-    // run; the rest are last run's, kept linked so that an unchanged dependency costs no relink.
+    // Memos and effects: while the node's computation runs, its sources [0, cursor) are the ones
+    // read again in this run; the rest are last run's, kept linked so that an unchanged
+    // dependency costs no relink. (Here because it fills the gap before the stamps.)
     uint32_t cursor { 0 };
     NodeKind kind { NodeKind::Signal };
     NodeState state { NodeState::Clean };
     bool running { false };
     bool queued { false };
     uint64_t changed_at { 0 };
-    uint64_t computed_at { 0 };
-    uint32_t depth { 0 };
-    uint8_t phase { 1 };
-    // Take-ups in the drain pass `count_pass`; stops counting at its largest value.
-    uint16_t take_ups { 0 };
-
     CellRef value;
-    Rc<Computation> compute;
-    Rc<Callable> body;
+};
+static_assert(sizeof(ReactiveNode) == 40);
+
+// What memos and effects share.
+struct ComputedNode : ReactiveNode {
+    LinkList sources; // what this node read in its last run, in order of first read
+    uint64_t computed_at { 0 };
     ScopeKey owner;
     CleanupList cleanups; // run before the next run and at disposal
-    uint64_t creation_seq { 0 };
-    uint64_t count_pass { 0 };
     std::source_location created_at;
 };
-static_assert(sizeof(ReactiveNode) == 128);
+
+struct MemoNode : ComputedNode {
+    Rc<Computation> compute;
+};
+static_assert(sizeof(MemoNode) == 96);
+
+struct EffectNode : ComputedNode {
+    Rc<Callable> body;
+    uint64_t creation_seq { 0 };
+    uint64_t count_pass { 0 };
+    uint32_t depth { 0 };
+    // Take-ups in the drain pass `count_pass`; stops counting at its largest value.
+    uint16_t take_ups { 0 };
+    uint8_t phase { 1 };
+};
+static_assert(sizeof(EffectNode) == 120);
+
+// The record behind a memo or effect node (which `node` is known to be).
+inline ComputedNode& computed(ReactiveNode& node) { return static_cast<ComputedNode&>(node); }
+inline MemoNode& memo_record(ReactiveNode& node) { return static_cast<MemoNode&>(node); }
+inline EffectNode& effect_record(ReactiveNode& node) { return static_cast<EffectNode&>(node); }
+inline bool is_computed(const ReactiveNode& node) { return node.kind != NodeKind::Signal; }
+
+using NodeMap = NodeStore<ReactiveNode, ReactiveNode, MemoNode, EffectNode>;
 
 struct ScopeRecord {
     std::vector<ScopeKey> children;
@@ -168,12 +191,28 @@ public:
     Runtime& operator=(const Runtime&) = delete;
 
     ReactiveNode* node(NodeKey key) { return m_nodes.get(key); }
+    // The record of a live memo or effect; null for a stale key or a signal.
+    ComputedNode* computed_node(NodeKey key)
+    {
+        ReactiveNode* found = m_nodes.get(key);
+        return found && is_computed(*found) ? &computed(*found) : nullptr;
+    }
     ScopeRecord* scope(ScopeKey key) { return m_scopes.get(key); }
     // A live node the caller has just found live; a stale key here is an internal fault.
     ReactiveNode& live_node(NodeKey key);
+    // The same for a node the caller knows to be a memo or effect.
+    ComputedNode& live_computed(NodeKey key);
 
-    // Inserts a bare node under `owner` (listed in the owner when it is live).
+    // Inserts a bare node under `owner` (listed in the owner when it is live). Memos and effects
+    // keep the owner and the creation site; a signal's site stays with its handle.
     NodeKey insert_node(NodeKind kind, ScopeKey owner, std::source_location created_at);
+    // A signal or trigger holding `value` under the current scope.
+    NodeKey insert_signal(CellRef value)
+    {
+        NodeKey key = insert_bare<ReactiveNode>(NodeKind::Signal, current_scope_key);
+        m_nodes.at(key.index).value = std::move(value);
+        return key;
+    }
     ScopeKey insert_scope(ScopeKey parent, bool attach);
 
     // Records a read of `key` by the observer on top of the stack.
@@ -183,7 +222,7 @@ public:
         // its third read on.
         if (key == m_last_read)
             return;
-        ReactiveNode* reader = m_reader;
+        ComputedNode* reader = m_reader;
         if (!reader)
             return;
         // The common cases inline: this run reads what the last run read, in the same order, or
@@ -200,12 +239,12 @@ public:
         }
         track_new_read(observers.back(), *reader, key);
     }
-    void track_new_read(NodeKey observer, ReactiveNode& reader, NodeKey key);
+    void track_new_read(NodeKey observer, ComputedNode& reader, NodeKey key);
     // The observer stack is changed only through these, which keep the reader in step.
     void push_observer(NodeKey key)
     {
         observers.push_back(key);
-        set_reader(key.version == 0 ? nullptr : m_nodes.get(key));
+        set_reader(key.version == 0 ? nullptr : computed_node(key));
     }
     void pop_observer()
     {
@@ -215,7 +254,7 @@ public:
     }
     // Pushes a memo or effect as the observer of its run; end_run() unlinks the sources it did
     // not read again and pops it.
-    void begin_run(NodeKey key, ReactiveNode& node)
+    void begin_run(NodeKey key, ComputedNode& node)
     {
         node.running = true;
         node.cursor = 0;
@@ -223,10 +262,12 @@ public:
         set_reader(&node);
     }
     // Returns the node, or null when it was disposed during the run.
-    ReactiveNode* end_run(NodeKey key)
+    ComputedNode* end_run(NodeKey key) { return end_run(key, computed_node(key)); }
+    // The same with the node's record looked up already (null when it is gone).
+    ComputedNode* end_run(NodeKey key, ComputedNode* node)
     {
+        (void)key;
         pop_observer();
-        ReactiveNode* node = m_nodes.get(key);
         if (!node || !node->running)
             return node;
         node->running = false;
@@ -235,7 +276,7 @@ public:
         return node;
     }
     // Unlinks the sources the node's last run did not read again.
-    void drop_unread_sources(ReactiveNode& node);
+    void drop_unread_sources(ComputedNode& node);
     // Unlinks `key` from everything it read and hands back its cleanups.
     std::vector<OnceFn> detach_sources(NodeKey key);
     // Unlinks `key` from its sources and its subscribers, removes its record (released when the
@@ -254,12 +295,14 @@ public:
     bool memo_is_current(NodeKey memo);
     void store_memo_value(NodeKey key, CellRef value)
     {
-        store_memo_value(m_nodes.get(key), std::move(value));
+        ReactiveNode* found = m_nodes.get(key);
+        store_memo_value(
+            found && found->kind == NodeKind::Memo ? &memo_record(*found) : nullptr, std::move(value));
     }
     // The same for the memo's record, or null when the memo is gone.
-    void store_memo_value(ReactiveNode* memo, CellRef value);
+    void store_memo_value(MemoNode* memo, CellRef value);
     // Stamps a memo whose computation stored its value in place.
-    void note_memo_computed(ReactiveNode& memo, bool changed)
+    void note_memo_computed(ComputedNode& memo, bool changed)
     {
         uint64_t now = change_counter;
         memo.computed_at = now;
@@ -271,11 +314,25 @@ public:
     }
 
     // Values and callables released while the runtime is held wait here until it is given back,
-    // so that their destructors may use the runtime.
+    // so that their destructors may use the runtime. The forms below release at once what
+    // runs no application code when released.
+    void release_or_retire(CellRef& cell)
+    {
+        if (cell.get() && cell->releases_plainly())
+            cell.reset();
+        else if (cell)
+            retire(std::move(cell));
+    }
+    template <class T> void release_or_retire(Rc<T>& shared)
+    {
+        if (shared.releases_plainly())
+            shared.reset();
+        else
+            retire(std::move(shared));
+    }
     void retire(CellRef cell);
     void retire(OnceFn fn);
     void retire(std::vector<OnceFn> fns);
-    void retire(ReactiveNode node);
     void retire(ScopeRecord scope);
     void retire(Rc<Callable> callable);
     void retire(Rc<Computation> computation);
@@ -289,10 +346,10 @@ public:
     // What a contained failure leaves behind: see reset_after_panic.
     void reset_transient();
 
-    SlotMap<ReactiveNode, NodeTag> m_nodes;
-    // Counts inserts into and removals from m_nodes. While it stands still, node records neither
-    // moved nor went away and no dependency list lost a link to a removed node, so a walk can keep
-    // the pointers it holds across a step that may run application code.
+    NodeMap m_nodes;
+    // Counts removals from m_nodes (records never move). While it stands still, no node record
+    // went away and no dependency list lost a link to a removed node, so a walk can keep the
+    // pointers it holds across a step that may run application code.
     uint64_t m_node_epoch { 0 };
     SlotMap<ScopeRecord, ScopeTag> m_scopes;
     std::vector<NodeKey> observers; // changed only through push_observer/pop_observer/begin_run/end_run
@@ -321,7 +378,6 @@ private:
     struct Retired {
         std::vector<CellRef> cells;
         std::vector<OnceFn> fns;
-        std::vector<ReactiveNode> nodes;
         std::vector<ScopeRecord> scopes;
         std::vector<Rc<Callable>> callables;
         std::vector<Rc<Computation>> computations;
@@ -336,7 +392,18 @@ private:
     void mark_from(ReactiveNode& start, NodeState level);
     std::vector<Mark> m_worklist;
     // Queues a marked effect and keeps pending_order up to date.
-    void queue_effect(NodeKey key, ReactiveNode& node);
+    void queue_effect(NodeKey key, EffectNode& node);
+    // Inserts a record of class `Record` under `owner`, listed in the owner when it is live.
+    template <class Record> NodeKey insert_bare(NodeKind kind, ScopeKey owner)
+    {
+        NodeKey key = m_nodes.insert<Record>();
+        ReactiveNode& record = m_nodes.at(key.index);
+        record.kind = kind;
+        creation_counter += 1;
+        if (ScopeRecord* owner_record = m_scopes.get(owner))
+            owner_record->nodes.push_back(key);
+        return key;
+    }
     struct QueuedOrder {
         uint64_t rank; // phase and depth
         uint64_t seq;
@@ -346,23 +413,23 @@ private:
     // The record of the observer on top of the stack; null when the stack is empty, its top is an
     // untracked section or a disposed node. Looked up again whenever the stack or the node map
     // changes (an insert may move every record), since every read starts from it.
-    ReactiveNode* m_reader { nullptr };
+    ComputedNode* m_reader { nullptr };
     // A node the reader was found to depend on already in this run (read a second time or newly
     // linked): reading it again records nothing new. Cleared whenever the reader or its source list is
     // replaced; a later removal of that node makes the key stale, so it matches no live node.
     NodeKey m_last_read {};
-    void set_reader(ReactiveNode* reader)
+    void set_reader(ComputedNode* reader)
     {
         m_reader = reader;
         m_last_read = NodeKey {};
     }
     void find_reader()
     {
-        ReactiveNode* reader = nullptr;
+        ComputedNode* reader = nullptr;
         if (!observers.empty()) {
             NodeKey top = observers.back();
             if (top.version != 0)
-                reader = m_nodes.get(top);
+                reader = computed_node(top);
         }
         set_reader(reader);
     }

@@ -17,10 +17,19 @@ namespace zub::reactive {
 // Creates a signal node holding `value` under `owner`; the value is moved in.
 template <class T> NodeKey create_signal(T value, ScopeKey owner, std::source_location created_at)
 {
+    CellRef cell = make_cell<T>(std::move(value));
     Borrow rt;
     NodeKey key = rt->insert_node(NodeKind::Signal, owner, created_at);
-    rt->live_node(key).value = make_cell<T>(std::move(value));
+    rt->m_nodes.at(key.index).value = std::move(cell);
     return key;
+}
+
+// The same under the current scope, in one runtime step.
+template <class T> NodeKey create_signal_here(T value)
+{
+    CellRef cell = make_cell<T>(std::move(value));
+    Borrow rt;
+    return rt->insert_signal(std::move(cell));
 }
 
 // The typed write: runs `op` on the stored value while the runtime and the value's cell are held
@@ -82,12 +91,7 @@ public:
     // A new signal under the current scope.
     static Signal create(T value, std::source_location created_at = std::source_location::current())
     {
-        ScopeKey owner;
-        {
-            Borrow rt;
-            owner = rt->current_scope_key;
-        }
-        return Signal(create_signal<T>(std::move(value), owner, created_at), created_at);
+        return Signal(create_signal_here<T>(std::move(value)), created_at);
     }
 
     // A new signal owned by `owner` (listed nowhere when that scope is not live).

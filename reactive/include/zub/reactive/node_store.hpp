@@ -1,0 +1,176 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <zub/reactive/keys.hpp>
+#include <zub/reactive/panic.hpp>
+
+namespace zub::reactive {
+
+// The runtime's node records: versioned slots like a SlotMap (odd versions live, even free, slot 0
+// a sentinel with version 2), but each record class has its own size, so that a signal does not
+// carry what an effect needs. Slots come in chunks of CHUNK_SIZE, each chunk holding records of
+// one class; keys of all classes share one index space, so keys stay unique and are looked up
+// without knowing the class. Chunks never move and are added one at a time (no doubling, no
+// copying): a record's address stays valid until the record is removed.
+// `Base` is the common first part of every record; `Records` are the classes, each derived from
+// it (or `Base` itself).
+template <class Base, class... Records> class NodeStore {
+public:
+    using Key = NodeKey;
+    static constexpr uint32_t CHUNK_SHIFT = 8;
+    static constexpr uint32_t CHUNK_SIZE = 1u << CHUNK_SHIFT;
+
+    NodeStore()
+    {
+        for (uint32_t& head : m_free)
+            head = NO_FREE;
+    }
+    NodeStore(const NodeStore&) = delete;
+    NodeStore& operator=(const NodeStore&) = delete;
+    ~NodeStore()
+    {
+        for (const Chunk& chunk : m_chunks) {
+            uint32_t* versions = chunk.versions();
+            for (uint32_t slot = 0; slot < CHUNK_SIZE; ++slot)
+                if (versions[slot] % 2 == 1 || (&chunk == &m_chunks[0] && slot == 0))
+                    destroy(chunk.kind, chunk.record(slot));
+            ::operator delete(static_cast<void*>(versions), std::align_val_t(64));
+        }
+    }
+
+    // The record the key names, or null for a stale or foreign key.
+    Base* get(Key key)
+    {
+        if (key.index >= m_limit)
+            return nullptr;
+        const Chunk& found = m_chunks[key.index >> CHUNK_SHIFT];
+        uint32_t slot = key.index & (CHUNK_SIZE - 1);
+        if (found.versions()[slot] != key.version)
+            return nullptr;
+        return found.record(slot);
+    }
+    const Base* get(Key key) const { return const_cast<NodeStore*>(this)->get(key); }
+    // The record in slot `index`, which the caller knows to be live: no version check.
+    Base& at(uint32_t index) { return *m_chunks[index >> CHUNK_SHIFT].record(index & (CHUNK_SIZE - 1)); }
+    bool contains(Key key) const { return get(key) != nullptr; }
+
+    // Constructs a record of class `Record` in the first free slot of its class (a new chunk when
+    // there is none) and returns its key.
+    template <class Record> Key insert()
+    {
+        constexpr uint8_t kind = class_of<Record>();
+        uint32_t index = m_free[kind];
+        if (index == NO_FREE) [[unlikely]]
+            index = add_chunk(kind);
+        Chunk& chunk = m_chunks[index >> CHUNK_SHIFT];
+        uint32_t slot = index & (CHUNK_SIZE - 1);
+        Base* place = chunk.record(slot);
+        uint32_t next;
+        std::memcpy(&next, static_cast<void*>(place), sizeof next);
+        m_free[kind] = next;
+        ::new (static_cast<void*>(place)) Record();
+        uint32_t version = chunk.versions()[slot] + 1;
+        chunk.versions()[slot] = version;
+        ++m_live;
+        return Key { index, version };
+    }
+
+    // Destroys the record the (live) key names; every key that named it is stale from now on.
+    void remove(Key key)
+    {
+        Chunk& chunk = m_chunks[key.index >> CHUNK_SHIFT];
+        uint32_t slot = key.index & (CHUNK_SIZE - 1);
+        Base* place = chunk.record(slot);
+        destroy(chunk.kind, place);
+        chunk.versions()[slot] += 1;
+        std::memcpy(static_cast<void*>(place), &m_free[chunk.kind], sizeof(uint32_t));
+        m_free[chunk.kind] = key.index;
+        --m_live;
+    }
+
+    size_t live() const { return m_live; }
+    size_t slot_count() const { return m_chunks.size() * CHUNK_SIZE; }
+    size_t chunk_count() const { return m_chunks.size(); }
+
+private:
+    static constexpr uint32_t NO_FREE = 0xFFFFFFFFu;
+    static constexpr uint32_t SENTINEL_VERSION = 2;
+    static constexpr size_t CLASSES = sizeof...(Records);
+    static constexpr size_t STRIDES[CLASSES] = { ((sizeof(Records) + 7) / 8 * 8)... };
+
+    template <class Record> static constexpr uint8_t class_of()
+    {
+        constexpr bool matches[CLASSES] = { std::is_same_v<Record, Records>... };
+        for (uint8_t i = 0; i < CLASSES; ++i)
+            if (matches[i])
+                return i;
+        return 0xFF;
+    }
+    static void destroy(uint8_t kind, Base* record)
+    {
+        static constexpr void (*DESTROY[CLASSES])(Base*)
+            = { [](Base* r) { static_cast<Records*>(r)->~Records(); }... };
+        DESTROY[kind](record);
+    }
+
+    // One allocation: the versions of the chunk's slots, then its records.
+    struct Chunk {
+        std::byte* records;
+        uint32_t stride;
+        uint8_t kind;
+        uint32_t* versions() const { return reinterpret_cast<uint32_t*>(records - VERSIONS_BYTES); }
+        Base* record(uint32_t slot) const
+        {
+            return std::launder(reinterpret_cast<Base*>(records + size_t(slot) * stride));
+        }
+    };
+    static constexpr size_t VERSIONS_BYTES = (CHUNK_SIZE * sizeof(uint32_t) + 63) / 64 * 64;
+
+    // Adds a chunk for class `kind`, links its slots into that class's free list (lowest index
+    // first) and returns the head.
+    uint32_t add_chunk(uint8_t kind)
+    {
+        if (m_chunks.size() >= (size_t(1) << (32 - CHUNK_SHIFT)) - 1)
+            zub::panic("zub-reactive: slot map is full");
+        size_t stride = STRIDES[kind];
+        auto* block = static_cast<std::byte*>(
+            ::operator new(VERSIONS_BYTES + stride * CHUNK_SIZE, std::align_val_t(64)));
+        std::memset(block, 0, VERSIONS_BYTES);
+        Chunk chunk { block + VERSIONS_BYTES, uint32_t(stride), kind };
+        uint32_t base = uint32_t(m_chunks.size()) << CHUNK_SHIFT;
+        uint32_t first = 0;
+        if (m_chunks.empty()) {
+            // Slot 0 is the sentinel: a record that never holds a node, under a version no key has.
+            chunk.versions()[0] = SENTINEL_VERSION;
+            construct(kind, chunk.record(0));
+            first = 1;
+        }
+        for (uint32_t slot = CHUNK_SIZE; slot-- > first;) {
+            uint32_t next = slot + 1 < CHUNK_SIZE ? base + slot + 1 : m_free[kind];
+            std::memcpy(static_cast<void*>(chunk.record(slot)), &next, sizeof next);
+        }
+        m_chunks.push_back(chunk);
+        m_limit = uint32_t(m_chunks.size()) << CHUNK_SHIFT;
+        return base + first;
+    }
+    static void construct(uint8_t kind, Base* place)
+    {
+        static constexpr void (*CONSTRUCT[CLASSES])(Base*)
+            = { [](Base* p) { ::new (static_cast<void*>(p)) Records(); }... };
+        CONSTRUCT[kind](place);
+    }
+
+    std::vector<Chunk> m_chunks;
+    uint32_t m_limit { 0 }; // slots in the chunks: indices at or above it name nothing
+    uint32_t m_free[CLASSES];
+    size_t m_live { 0 };
+};
+
+}
