@@ -211,8 +211,24 @@ std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
 
 std::vector<OnceFn> Runtime::remove_node(NodeKey key)
 {
-    std::vector<OnceFn> cleanups = detach_sources(key);
-    ReactiveNode& node = m_nodes.at(key.index); // live: detach_sources checked it
+    std::vector<OnceFn> cleanups;
+    remove_node_into(key, cleanups);
+    return cleanups;
+}
+
+void Runtime::remove_node_into(NodeKey key, std::vector<OnceFn>& cleanups)
+{
+    ReactiveNode& node = live_node(key);
+    if (is_computed(node)) {
+        ComputedNode& reader = computed(node);
+        for (const Link& link : reader.sources)
+            remove_subscriber_at(*this, m_nodes.at(link.node.index), link.back);
+        reader.sources.clear();
+        m_last_read = NodeKey {}; // the reader may be this node
+        if (!reader.cleanups.empty())
+            for (OnceFn& cleanup : reader.cleanups.take())
+                cleanups.push_back(std::move(cleanup));
+    }
     for (const Link& link : node.subscribers)
         remove_source_at(*this, computed(m_nodes.at(link.node.index)), link.back);
     node.subscribers.clear();
@@ -227,7 +243,6 @@ std::vector<OnceFn> Runtime::remove_node(NodeKey key)
         release_or_retire(effect_record(node).body);
     m_nodes.remove(key);
     ++m_node_epoch;
-    return cleanups;
 }
 
 ScopeRecord Runtime::remove_scope(ScopeKey key)

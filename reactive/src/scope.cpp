@@ -65,11 +65,8 @@ void Scope::dispose(ScopeKey key)
         if (!rt->scope(key))
             return;
         ScopeRecord record = rt->remove_scope(key);
-        for (NodeKey node : record.nodes) {
-            std::vector<OnceFn> cleanups = rt->remove_node(node);
-            for (OnceFn& cleanup : cleanups)
-                node_cleanups.push_back(std::move(cleanup));
-        }
+        for (NodeKey node : record.nodes)
+            rt->remove_node_into(node, node_cleanups);
         scope_cleanups = std::move(record.cleanups);
         record.cleanups.clear();
         rt->retire(std::move(record));

@@ -115,9 +115,8 @@ private:
     }
     static void destroy(uint8_t kind, Base* record)
     {
-        static constexpr void (*DESTROY[CLASSES])(Base*)
-            = { [](Base* r) { static_cast<Records*>(r)->~Records(); }... };
-        DESTROY[kind](record);
+        uint8_t i = 0;
+        ((kind == i++ ? (static_cast<Records*>(record)->~Records(), true) : false) || ...);
     }
 
     // One allocation: the versions of the chunk's slots, then its records.

@@ -282,6 +282,8 @@ public:
     // Unlinks `key` from its sources and its subscribers, removes its record (released when the
     // runtime is given back) and hands back its cleanups.
     std::vector<OnceFn> remove_node(NodeKey key);
+    // The same, appending the cleanups to `cleanups`.
+    void remove_node_into(NodeKey key, std::vector<OnceFn>& cleanups);
     // Takes a scope record out of the map and unlists it from a live parent.
     ScopeRecord remove_scope(ScopeKey key);
     // Raises the state of everything downstream of `key` to `level` (checks below memos) and
