@@ -54,7 +54,7 @@ namespace {
 
     // Takes up one pending effect: runs it when a source really changed, giving the runtime back
     // while its body runs.
-    EffectNode* live_effect(Runtime& rt, NodeKey key)
+    [[gnu::always_inline]] inline EffectNode* live_effect(Runtime& rt, NodeKey key)
     {
         ReactiveNode* found = rt.node(key);
         return found && found->kind == NodeKind::Effect ? &effect_record(*found) : nullptr;

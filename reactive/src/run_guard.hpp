@@ -25,7 +25,7 @@ public:
         }
     }
     // Returns the node's record, or null when the node was disposed during its run.
-    ComputedNode* finish(Runtime& rt)
+    [[gnu::always_inline]] ComputedNode* finish(Runtime& rt)
     {
         m_active = false;
         rt.current_scope_key = m_saved;
