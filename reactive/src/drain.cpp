@@ -20,10 +20,10 @@ NodeKey Effect::create_in_phase(Rc<Callable> body, uint8_t phase, std::source_lo
     ComputedNode* created = &node;
     if (rt->scope(node.owner)) {
         ScopeKey saved = std::exchange(rt->current_scope_key, node.owner);
-        rt->begin_run(key, node);
+        ComputedNode* below = rt->begin_run(key, node);
         uint64_t epoch = rt->m_node_epoch;
         rt.unlock();
-        RunGuard guard(key, saved, &node, epoch);
+        RunGuard guard(key, saved, &node, below, epoch);
         body->call();
         rt.relock();
         created = guard.finish(*rt);
@@ -108,10 +108,10 @@ namespace {
         }
         if (node && rt->scope(node->owner)) {
             ScopeKey saved = std::exchange(rt->current_scope_key, node->owner);
-            rt->begin_run(key, *node);
+            ComputedNode* below = rt->begin_run(key, *node);
             uint64_t epoch = rt->m_node_epoch;
             rt.unlock();
-            RunGuard guard(key, saved, node, epoch);
+            RunGuard guard(key, saved, node, below, epoch);
             body->call();
             rt.relock();
             node = static_cast<EffectNode*>(guard.finish(*rt)); // null when the run disposed the effect

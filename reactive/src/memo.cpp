@@ -35,13 +35,13 @@ namespace {
         if (compute->computes_in_place() && memo->value && memo->value->strong_count() == 1
             && !memo->value->is_borrowed())
             own = CellRef::share(memo->value.get());
-        rt->begin_run(key, *memo);
+        ComputedNode* below = rt->begin_run(key, *memo);
         uint64_t epoch = rt->m_node_epoch;
         rt.unlock();
         CellRef value;
         bool changed_in_place = false;
         {
-            RunGuard guard(key, saved, memo, epoch);
+            RunGuard guard(key, saved, memo, below, epoch);
             if (own)
                 changed_in_place = compute->compute_into(*own, value);
             else

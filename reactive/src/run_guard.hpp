@@ -10,10 +10,12 @@ class RunGuard {
 public:
     // `node` is the running node's record and `epoch` the runtime's removal count when the run
     // began: while it stands still, the record needs no lookup afterwards.
-    RunGuard(NodeKey key, ScopeKey saved, ComputedNode* node, uint64_t epoch)
+    // `below` is what begin_run() handed back.
+    RunGuard(NodeKey key, ScopeKey saved, ComputedNode* node, ComputedNode* below, uint64_t epoch)
         : m_key(key)
         , m_saved(saved)
         , m_node(node)
+        , m_below(below)
         , m_epoch(epoch)
     {
     }
@@ -29,7 +31,9 @@ public:
     {
         m_active = false;
         rt.current_scope_key = m_saved;
-        return rt.end_run(m_key, rt.m_node_epoch == m_epoch ? m_node : rt.computed_node(m_key));
+        if (rt.m_node_epoch == m_epoch) [[likely]]
+            return rt.end_run_unchanged(m_node, m_below);
+        return rt.end_run(m_key, rt.computed_node(m_key));
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
@@ -38,6 +42,7 @@ private:
     NodeKey m_key;
     ScopeKey m_saved;
     ComputedNode* m_node;
+    ComputedNode* m_below;
     uint64_t m_epoch;
     bool m_active { true };
 };

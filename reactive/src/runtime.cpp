@@ -278,6 +278,7 @@ void Runtime::reset_transient()
     }
     observers.clear();
     set_reader(nullptr);
+    ++m_node_epoch; // runs under way when this happened must not put their reader back
     current_scope_key = root_scope_key;
     m_scratch.clear();
     m_worklist.clear();

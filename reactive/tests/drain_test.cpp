@@ -797,6 +797,39 @@ TEST_F(Drain, ContainedPanicResetsAndDroppedEffectsRunAgain)
     EXPECT_EQ(deferred_runs, 0) << "deferred callbacks are dropped by the reset";
 }
 
+// A contained failure recovered inside a run (a nested main loop's boundary) clears the observer
+// stack: the runs under way must not put their reader back, so the rest of the effect's run
+// records nothing and the stack ends empty.
+TEST_F(Drain, AResetInsideARunLeavesTheRestOfThatRunUntracked)
+{
+    auto later = Signal<int>::create(0);
+    bool reset = true;
+    int runs = 0;
+    auto inner = Memo<int>::create([&] {
+        if (reset)
+            reset_after_panic();
+        return 1;
+    });
+    Effect::create_in_phase(
+        [&] {
+            ++runs;
+            inner.get();
+            later.get();
+        },
+        1);
+    EXPECT_EQ(current_observer(), NO_OBSERVER);
+    {
+        Borrow rt;
+        EXPECT_TRUE(rt->observers.empty());
+    }
+    restore_owner(m_scope);
+    reset = false;
+    later.set(1);
+    drain_effects();
+    EXPECT_EQ(runs, 1) << "the read after the reset was recorded into the effect";
+    EXPECT_EQ(inner.get(), 1);
+}
+
 TEST(RecoveryFunction, IsSetOnce)
 {
     RecoveryFn before = recovery_function();

@@ -253,13 +253,16 @@ public:
         find_reader();
     }
     // Pushes a memo or effect as the observer of its run; end_run() unlinks the sources it did
-    // not read again and pops it.
-    void begin_run(NodeKey key, ComputedNode& node)
+    // not read again and pops it. Returns the reader below it, which end_run may put back as it
+    // stands while no node went away (see m_node_epoch).
+    ComputedNode* begin_run(NodeKey key, ComputedNode& node)
     {
         node.running = true;
         node.cursor = 0;
         observers.push_back(key);
+        ComputedNode* below = m_reader;
         set_reader(&node);
+        return below;
     }
     // Returns the node, or null when it was disposed during the run.
     ComputedNode* end_run(NodeKey key) { return end_run(key, computed_node(key)); }
@@ -268,12 +271,16 @@ public:
     {
         (void)key;
         pop_observer();
-        if (!node || !node->running)
-            return node;
-        node->running = false;
-        if (node->sources.size() > node->cursor)
-            drop_unread_sources(*node);
-        return node;
+        return finish_run(node);
+    }
+    // The same when no node went away since begin_run() handed back `below`: the reader below
+    // is put back without a lookup.
+    ComputedNode* end_run_unchanged(ComputedNode* node, ComputedNode* below)
+    {
+        if (!observers.empty())
+            observers.pop_back();
+        set_reader(below);
+        return finish_run(node);
     }
     // Unlinks the sources the node's last run did not read again.
     void drop_unread_sources(ComputedNode& node);
@@ -349,9 +356,10 @@ public:
     void reset_transient();
 
     NodeMap m_nodes;
-    // Counts removals from m_nodes (records never move). While it stands still, no node record
-    // went away and no dependency list lost a link to a removed node, so a walk can keep the
-    // pointers it holds across a step that may run application code.
+    // Counts removals from m_nodes (records never move), and resets of the transient state. While
+    // it stands still, no node record went away, no dependency list lost a link to a removed node
+    // and the observer stack was not cleared, so a walk can keep the pointers it holds across a
+    // step that may run application code.
     uint64_t m_node_epoch { 0 };
     SlotMap<ScopeRecord, ScopeTag> m_scopes;
     std::vector<NodeKey> observers; // changed only through push_observer/pop_observer/begin_run/end_run
@@ -420,6 +428,15 @@ private:
     // linked): reading it again records nothing new. Cleared whenever the reader or its source list is
     // replaced; a later removal of that node makes the key stale, so it matches no live node.
     NodeKey m_last_read {};
+    ComputedNode* finish_run(ComputedNode* node)
+    {
+        if (!node || !node->running)
+            return node;
+        node->running = false;
+        if (node->sources.size() > node->cursor)
+            drop_unread_sources(*node);
+        return node;
+    }
     void set_reader(ComputedNode* reader)
     {
         m_reader = reader;
