@@ -86,6 +86,22 @@ TEST(NodeStore, ClassesShareOneIndexSpaceAndReuseOnlyTheirOwnSlots)
     EXPECT_EQ(indices.size(), 4u);
 }
 
+// The sentinel is there before any record, and whichever class comes first gets index 1.
+TEST(NodeStore, TheFirstRecordOfAnyClassGetsIndexOne)
+{
+    for (bool large_first : { false, true }) {
+        TwoClassStore store;
+        EXPECT_EQ(store.at(0).tag, 0u) << "the sentinel exists before the first insert";
+        EXPECT_EQ(store.get(NodeKey {}), nullptr);
+        NodeKey first = large_first ? store.insert<Large>() : store.insert<Small>();
+        NodeKey other = large_first ? store.insert<Small>() : store.insert<Large>();
+        EXPECT_EQ(first.index, 1u) << (large_first ? "large first" : "small first");
+        EXPECT_EQ(first.version, 1u);
+        EXPECT_EQ(other.index, TwoClassStore::CHUNK_SIZE) << "the other class starts the second chunk";
+        EXPECT_EQ(store.chunk_count(), 2u);
+    }
+}
+
 TEST(NodeStore, RemovedRecordsAreDestroyedAndTheRestAtTheEnd)
 {
     static int alive = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,10 +28,16 @@ public:
     static constexpr uint32_t CHUNK_SHIFT = 8;
     static constexpr uint32_t CHUNK_SIZE = 1u << CHUNK_SHIFT;
 
+    // The first chunk is there from the start, so that the sentinel is, and is taken by the first
+    // class that needs slots: the first record of any class gets index 1.
     NodeStore()
     {
         for (uint32_t& head : m_free)
             head = NO_FREE;
+        allocate_chunk(MAX_STRIDE, UNCLAIMED);
+        Chunk& first = m_chunks[0];
+        first.versions()[0] = SENTINEL_VERSION;
+        construct(0, first.record(0));
     }
     NodeStore(const NodeStore&) = delete;
     NodeStore& operator=(const NodeStore&) = delete;
@@ -39,7 +46,9 @@ public:
         for (const Chunk& chunk : m_chunks) {
             uint32_t* versions = chunk.versions();
             for (uint32_t slot = 0; slot < CHUNK_SIZE; ++slot)
-                if (versions[slot] % 2 == 1 || (&chunk == &m_chunks[0] && slot == 0))
+                if (&chunk == &m_chunks[0] && slot == 0)
+                    destroy(0, chunk.record(slot)); // the sentinel
+                else if (versions[slot] % 2 == 1)
                     destroy(chunk.kind, chunk.record(slot));
             ::operator delete(static_cast<void*>(versions), std::align_val_t(64));
         }
@@ -104,6 +113,8 @@ private:
     static constexpr uint32_t SENTINEL_VERSION = 2;
     static constexpr size_t CLASSES = sizeof...(Records);
     static constexpr size_t STRIDES[CLASSES] = { ((sizeof(Records) + 7) / 8 * 8)... };
+    static constexpr size_t MAX_STRIDE = std::max({ STRIDES[0], ((sizeof(Records) + 7) / 8 * 8)... });
+    static constexpr uint8_t UNCLAIMED = 0xFF;
 
     template <class Record> static constexpr uint8_t class_of()
     {
@@ -132,32 +143,34 @@ private:
     };
     static constexpr size_t VERSIONS_BYTES = (CHUNK_SIZE * sizeof(uint32_t) + 63) / 64 * 64;
 
-    // Adds a chunk for class `kind`, links its slots into that class's free list (lowest index
-    // first) and returns the head.
+    // Gives class `kind` a chunk (the first one while no class has taken it, else a new one),
+    // links its free slots into that class's free list (lowest index first) and returns the head.
     uint32_t add_chunk(uint8_t kind)
     {
-        if (m_chunks.size() >= (size_t(1) << (32 - CHUNK_SHIFT)) - 1)
-            zub::panic("zub-reactive: slot map is full");
-        size_t stride = STRIDES[kind];
-        auto* block = static_cast<std::byte*>(
-            ::operator new(VERSIONS_BYTES + stride * CHUNK_SIZE, std::align_val_t(64)));
-        std::memset(block, 0, VERSIONS_BYTES);
-        Chunk chunk { block + VERSIONS_BYTES, uint32_t(stride), kind };
-        uint32_t base = uint32_t(m_chunks.size()) << CHUNK_SHIFT;
-        uint32_t first = 0;
-        if (m_chunks.empty()) {
-            // Slot 0 is the sentinel: a record that never holds a node, under a version no key has.
-            chunk.versions()[0] = SENTINEL_VERSION;
-            construct(kind, chunk.record(0));
-            first = 1;
+        uint32_t base = 0, first = 1;
+        if (m_chunks[0].kind == UNCLAIMED) {
+            m_chunks[0].kind = kind;
+        } else {
+            if (m_chunks.size() >= (size_t(1) << (32 - CHUNK_SHIFT)) - 1)
+                zub::panic("zub-reactive: slot map is full");
+            base = uint32_t(m_chunks.size()) << CHUNK_SHIFT;
+            first = base;
+            allocate_chunk(STRIDES[kind], kind);
         }
-        for (uint32_t slot = CHUNK_SIZE; slot-- > first;) {
+        const Chunk& chunk = m_chunks[base >> CHUNK_SHIFT];
+        for (uint32_t slot = CHUNK_SIZE; slot-- > first - base;) {
             uint32_t next = slot + 1 < CHUNK_SIZE ? base + slot + 1 : m_free[kind];
             std::memcpy(static_cast<void*>(chunk.record(slot)), &next, sizeof next);
         }
-        m_chunks.push_back(chunk);
+        return first;
+    }
+    void allocate_chunk(size_t stride, uint8_t kind)
+    {
+        auto* block = static_cast<std::byte*>(
+            ::operator new(VERSIONS_BYTES + stride * CHUNK_SIZE, std::align_val_t(64)));
+        std::memset(block, 0, VERSIONS_BYTES);
+        m_chunks.push_back(Chunk { block + VERSIONS_BYTES, uint32_t(stride), kind });
         m_limit = uint32_t(m_chunks.size()) << CHUNK_SHIFT;
-        return base + first;
     }
     static void construct(uint8_t kind, Base* place)
     {
