@@ -94,12 +94,9 @@ Runtime::Runtime()
 
 Runtime::~Runtime() = default;
 
-ReactiveNode& Runtime::live_node(NodeKey key)
+void Runtime::panic_stale_key(NodeKey key)
 {
-    ReactiveNode* found = m_nodes.get(key);
-    if (!found) [[unlikely]]
-        zub::panic("zub-reactive: internal error: stale node key {}v{}", key.index, key.version);
-    return *found;
+    zub::panic("zub-reactive: internal error: stale node key {}v{}", key.index, key.version);
 }
 
 ComputedNode& Runtime::live_computed(NodeKey key)

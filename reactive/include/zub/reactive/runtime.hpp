@@ -199,7 +199,13 @@ public:
     }
     ScopeRecord* scope(ScopeKey key) { return m_scopes.get(key); }
     // A live node the caller has just found live; a stale key here is an internal fault.
-    ReactiveNode& live_node(NodeKey key);
+    ReactiveNode& live_node(NodeKey key)
+    {
+        ReactiveNode* found = m_nodes.get(key);
+        if (!found) [[unlikely]]
+            panic_stale_key(key);
+        return *found;
+    }
     // The same for a node the caller knows to be a memo or effect.
     ComputedNode& live_computed(NodeKey key);
 
@@ -437,6 +443,7 @@ private:
             drop_unread_sources(*node);
         return node;
     }
+    [[noreturn]] static void panic_stale_key(NodeKey key);
     void set_reader(ComputedNode* reader)
     {
         m_reader = reader;
