@@ -327,7 +327,7 @@ void track_path_read(PathAddress address)
     }
     reactive::Borrow reactive_rt;
     if (new_observer)
-        if (reactive::ReactiveNode* node = reactive_rt->node(observer))
+        if (reactive::ComputedNode* node = reactive_rt->computed_node(observer))
             node->cleanups.push_back([ref, observer] { untrack_entry(ref, observer); });
     reactive_rt->track_read(trigger.key());
 }
