@@ -64,7 +64,8 @@ Launch prepare_launch()
 void start()
 {
     Launch prepared = prepare_launch();
-    zub::gtk::launch(std::move(prepared.toolkit), std::move(prepared.config), &app_root);
+    zub::gtk::launch(std::move(prepared.toolkit), std::move(prepared.config),
+        [](zub::core::NodeId window_root) { zub::pieces::build_piece(app_root(), window_root); });
 }
 
 }

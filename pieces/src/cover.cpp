@@ -61,7 +61,7 @@ namespace {
                     build_piece(std::move(piece), node);
             });
             shown = key;
-            CoverUpdate show;
+            zub::spec::CoverUpdate show;
             if (backdrop) {
                 CoverBackdrop answer = (*backdrop)(key, size.width, size.height);
                 show.background = answer.background;
@@ -79,8 +79,8 @@ namespace {
             if (!shown || dismissing)
                 return;
             dismissing = true;
-            CoverUpdate dismiss;
-            dismiss.tag = CoverUpdate::Tag::Dismiss;
+            zub::spec::CoverUpdate dismiss;
+            dismiss.tag = zub::spec::CoverUpdate::Tag::Dismiss;
             zub::core::with_tree_update_node(node, dismiss);
         }
 
@@ -154,8 +154,8 @@ NodeId Cover::build(NodeId parent)
             *held = hold;
             if (!changed || !state->shown)
                 return;
-            CoverUpdate update;
-            update.tag = CoverUpdate::Tag::Hold;
+            zub::spec::CoverUpdate update;
+            update.tag = zub::spec::CoverUpdate::Tag::Hold;
             update.hold = hold;
             zub::reactive::untrack([&] { zub::core::with_tree_update_node(state->node, update); });
         },

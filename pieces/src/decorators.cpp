@@ -27,7 +27,7 @@ namespace {
         return id;
     }
 
-    NodeId container_with(NodeId parent, DecorationProps props)
+    NodeId container_with(NodeId parent, zub::spec::DecorationProps props)
     {
         PropsValue boxed = PropsValue::make(std::move(props));
         zub::core::NewNode node;
@@ -116,7 +116,7 @@ Wrapper frame(std::optional<ValueSource<double>> width, std::optional<ValueSourc
     });
 }
 
-NodeId decoration_container(NodeId parent) { return container_with(parent, DecorationProps {}); }
+NodeId decoration_container(NodeId parent) { return container_with(parent, zub::spec::DecorationProps {}); }
 
 Wrapper opacity(ValueSource<double> value)
 {
@@ -134,7 +134,7 @@ Wrapper fill(ValueSource<zub::spec::Paint> paint)
 {
     return decorator([paint = std::move(paint)](BoxedPiece inner, NodeId parent) {
         zub::spec::Paint initial = paint.evaluate_untracked();
-        DecorationProps props;
+        zub::spec::DecorationProps props;
         props.fill = initial;
         NodeId node = container_with(parent, std::move(props));
         build_piece(std::move(inner), node);
@@ -142,16 +142,16 @@ Wrapper fill(ValueSource<zub::spec::Paint> paint)
             bind_property<zub::spec::Paint>(
                 std::move(initial), [paint] { return paint.evaluate(); },
                 [node](const zub::spec::Paint& p) {
-                    zub::core::with_tree_update_node(node, DecorationUpdate { p });
+                    zub::core::with_tree_update_node(node, zub::spec::DecorationUpdate { p });
                 });
         }
         return node;
     });
 }
 
-DecorationProps resolve_background(const Background& style, bool clip, double width, double height)
+zub::spec::DecorationProps resolve_background(const Background& style, bool clip, double width, double height)
 {
-    DecorationProps out;
+    zub::spec::DecorationProps out;
     if (style.radius_kind == Background::RadiusKind::Fraction) {
         double shorter = std::isnan(width) ? height : std::isnan(height) ? width : std::min(width, height);
         double half = shorter / 2.0;
@@ -198,7 +198,7 @@ Wrapper background(ValueSource<Background> style, bool clip)
                 if (current->radius_kind == Background::RadiusKind::Absolute)
                     return {};
                 return PropsValue::make(
-                    DecorationUpdate { resolve_background(*current, clip, width, height) });
+                    zub::spec::DecorationUpdate { resolve_background(*current, clip, width, height) });
             };
             zub::core::register_size_resolver_for_scope(
                 node, std::make_shared<const std::function<PropsValue(double, double)>>(std::move(observer)));
@@ -209,7 +209,8 @@ Wrapper background(ValueSource<Background> style, bool clip)
                 [node, size, current, clip](const Background& value) {
                     *current = value;
                     zub::core::with_tree_update_node(node,
-                        DecorationUpdate { resolve_background(value, clip, size->first, size->second) });
+                        zub::spec::DecorationUpdate {
+                            resolve_background(value, clip, size->first, size->second) });
                 });
         }
         return node;
@@ -219,7 +220,7 @@ Wrapper background(ValueSource<Background> style, bool clip)
 Wrapper surface(double corner_radius, uint8_t native_style)
 {
     return decorator([=](BoxedPiece inner, NodeId parent) {
-        DecorationProps props;
+        zub::spec::DecorationProps props;
         props.corner_radius = corner_radius;
         props.native_style = native_style;
         props.clip = true;

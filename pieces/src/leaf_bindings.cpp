@@ -22,8 +22,9 @@ void bind_progress_fraction(NodeId node, const ValueSource<double>& fraction)
     double initial = clamp_fraction(fraction.evaluate_untracked());
     bind_property<double>(
         initial, [fraction] { return clamp_fraction(fraction.evaluate()); },
-        [node](
-            double value) { zub::core::with_tree_update_node(node, ProgressUpdate::with_fraction(value)); });
+        [node](double value) {
+            zub::core::with_tree_update_node(node, zub::spec::ProgressUpdate::with_fraction(value));
+        });
 }
 
 void bind_progress_spinning(NodeId node, const ValueSource<bool>& spinning)
@@ -32,7 +33,9 @@ void bind_progress_spinning(NodeId node, const ValueSource<bool>& spinning)
         return;
     bind_property<bool>(
         spinning.evaluate_untracked(), [spinning] { return spinning.evaluate(); },
-        [node](bool on) { zub::core::with_tree_update_node(node, ProgressUpdate::with_spinning(on)); });
+        [node](bool on) {
+            zub::core::with_tree_update_node(node, zub::spec::ProgressUpdate::with_spinning(on));
+        });
 }
 
 void bind_label_color(NodeId node, const ValueSource<zub::spec::Color>& color)
@@ -41,7 +44,9 @@ void bind_label_color(NodeId node, const ValueSource<zub::spec::Color>& color)
         return;
     bind_property<zub::spec::Color>(
         std::nullopt, [color] { return color.evaluate(); },
-        [node](const zub::spec::Color& c) { zub::core::with_tree_update_node(node, LabelUpdate::color(c)); });
+        [node](const zub::spec::Color& c) {
+            zub::core::with_tree_update_node(node, zub::spec::LabelUpdate::color(c));
+        });
 }
 
 void bind_label_text(NodeId node, const TextSource& text, std::string initial)
@@ -51,7 +56,7 @@ void bind_label_text(NodeId node, const TextSource& text, std::string initial)
     bind_property<std::string>(
         std::move(initial), [text] { return text.evaluate(); },
         [node](const std::string& t) {
-            zub::core::with_tree_update_node_relayout(node, LabelUpdate::text(t), true);
+            zub::core::with_tree_update_node_relayout(node, zub::spec::LabelUpdate::text(t), true);
         });
 }
 
@@ -63,16 +68,16 @@ void bind_label_line_settings(NodeId node, const ValueSource<int32_t>& line_limi
         && !line_height.is_dynamic())
         return;
     auto compute = [=] {
-        LineSettings s;
+        zub::spec::LineSettings s;
         s.line_limit = line_limit.evaluate();
         s.truncation = truncation.evaluate();
         s.tracking = tracking.evaluate();
         s.line_height = line_height.evaluate();
         return s;
     };
-    LineSettings initial = zub::reactive::untrack(compute);
-    bind_property<LineSettings>(initial, compute, [node](const LineSettings& s) {
-        zub::core::with_tree_update_node_relayout(node, LabelUpdate::line_settings(s), true);
+    zub::spec::LineSettings initial = zub::reactive::untrack(compute);
+    bind_property<zub::spec::LineSettings>(initial, compute, [node](const zub::spec::LineSettings& s) {
+        zub::core::with_tree_update_node_relayout(node, zub::spec::LabelUpdate::line_settings(s), true);
     });
 }
 
@@ -96,7 +101,7 @@ void bind_label_scale(NodeId node, const ValueSource<double>& scale, std::option
     double initial = zub::reactive::untrack(compute);
     bind_property<double>(initial, compute, [node, base, after_font = std::move(after_font)](double value) {
         base->scale = value;
-        zub::core::with_tree_update_node_relayout(node, LabelUpdate::font(*base), true);
+        zub::core::with_tree_update_node_relayout(node, zub::spec::LabelUpdate::font(*base), true);
         if (after_font)
             after_font();
     });
@@ -109,7 +114,7 @@ void bind_button_title(NodeId node, const TextSource& title, std::string initial
     bind_property<std::string>(
         std::move(initial), [title] { return title.evaluate(); },
         [node](const std::string& t) {
-            zub::core::with_tree_update_node_relayout(node, ButtonUpdate::with_title(t), true);
+            zub::core::with_tree_update_node_relayout(node, zub::spec::ButtonUpdate::with_title(t), true);
         });
 }
 
@@ -120,7 +125,7 @@ void bind_button_tint(NodeId node, const ValueSource<zub::spec::Color>& tint)
     bind_property<zub::spec::Color>(
         std::nullopt, [tint] { return tint.evaluate(); },
         [node](const zub::spec::Color& c) {
-            zub::core::with_tree_update_node(node, ButtonUpdate::with_tint(c));
+            zub::core::with_tree_update_node(node, zub::spec::ButtonUpdate::with_tint(c));
         });
 }
 
@@ -130,7 +135,7 @@ void bind_button_enabled(NodeId node, const ValueSource<bool>& enabled)
         return;
     bind_property<bool>(
         std::nullopt, [enabled] { return enabled.evaluate(); },
-        [node](bool on) { zub::core::with_tree_update_node(node, ButtonUpdate::enabled(on)); });
+        [node](bool on) { zub::core::with_tree_update_node(node, zub::spec::ButtonUpdate::enabled(on)); });
 }
 
 void bind_button_checked(NodeId node, const ValueSource<bool>& checked)
@@ -139,7 +144,7 @@ void bind_button_checked(NodeId node, const ValueSource<bool>& checked)
         return;
     bind_property<bool>(
         std::nullopt, [checked] { return checked.evaluate(); },
-        [node](bool on) { zub::core::with_tree_update_node(node, ButtonUpdate::checked(on)); });
+        [node](bool on) { zub::core::with_tree_update_node(node, zub::spec::ButtonUpdate::checked(on)); });
 }
 
 }

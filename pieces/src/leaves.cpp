@@ -329,7 +329,7 @@ NodeId Label::build_node(NodeId parent)
                 // shows without them, and so do its later restyles.
                 style->runs.clear();
                 zub::core::with_tree_update_node_relayout(
-                    node, LabelUpdate::styled_text(styled_label_text(*style, text, {})), true);
+                    node, zub::spec::LabelUpdate::styled_text(styled_label_text(*style, text, {})), true);
             });
     } else if (m_text.is_dynamic()) {
         bind_label_text(node, m_text, initial);
@@ -338,7 +338,8 @@ NodeId Label::build_node(NodeId parent)
         std::shared_ptr<zub::spec::TextAttributes> base(style, &style->base);
         bind_label_scale(node, m_scale, m_max_text_scale, system_scale, base, [node, style] {
             zub::core::with_tree_update_node_relayout(node,
-                LabelUpdate::styled_text(styled_label_text(*style, style->last_text, style->runs)), true);
+                zub::spec::LabelUpdate::styled_text(styled_label_text(*style, style->last_text, style->runs)),
+                true);
         });
     }
     bind_label_line_settings(node, m_line_limit, m_truncation, m_tracking, m_line_height);
@@ -424,8 +425,8 @@ NodeId Button::build(NodeId parent)
         };
         bind_property<Shown>(Shown { std::move(title), std::move(symbol) }, std::move(shown_now),
             [node, icon_only = m_icon_only](const Shown& shown) {
-                zub::core::with_tree_update_node_relayout(
-                    node, ButtonUpdate::with_title_and_icon(shown.first, shown.second, icon_only), true);
+                zub::core::with_tree_update_node_relayout(node,
+                    zub::spec::ButtonUpdate::with_title_and_icon(shown.first, shown.second, icon_only), true);
             });
     }
     return node;

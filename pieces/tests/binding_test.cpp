@@ -139,8 +139,9 @@ namespace {
                     ++runs;
                     return fraction.get();
                 },
-                [node](
-                    double v) { zub::core::with_tree_update_node(node, ProgressUpdate::with_fraction(v)); });
+                [node](double v) {
+                    zub::core::with_tree_update_node(node, zub::spec::ProgressUpdate::with_fraction(v));
+                });
         });
         EXPECT_EQ(runs, 1);
 
@@ -168,7 +169,7 @@ namespace {
             },
             [&, node](double v) {
                 (void)unrelated.get(); // read while sending: untracked
-                zub::core::with_tree_update_node(node, ProgressUpdate::with_fraction(v));
+                zub::core::with_tree_update_node(node, zub::spec::ProgressUpdate::with_fraction(v));
             });
         EXPECT_EQ(runs, 1);
         unrelated.set(1);

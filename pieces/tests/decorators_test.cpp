@@ -20,8 +20,8 @@ namespace {
 
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-    Background style_of(
-        Background::RadiusKind kind, double radius, std::optional<BackgroundShadow> shadow = std::nullopt)
+    Background style_of(Background::RadiusKind kind, double radius,
+        std::optional<zub::spec::BackgroundShadow> shadow = std::nullopt)
     {
         Background style;
         style.radius_kind = kind;
@@ -173,7 +173,7 @@ namespace {
         };
         Background::RadiusKind fraction = Background::RadiusKind::Fraction;
         Background::RadiusKind absolute = Background::RadiusKind::Absolute;
-        BackgroundShadow shadow { zub::spec::Color::rgba(0, 0, 0), 4, 0, 2 };
+        zub::spec::BackgroundShadow shadow { zub::spec::Color::rgba(0, 0, 0), 4, 0, 2 };
         const Case cases[] = {
             { "half of half the shorter side", style_of(fraction, 0.5), false, 100, 40, 10, true },
             { "fraction above one clamps", style_of(fraction, 1.7), false, 100, 40, 20, true },
@@ -188,7 +188,7 @@ namespace {
             { "clip flag wins over shadow", style_of(absolute, 8, shadow), true, 100, 40, 8, true },
         };
         for (const Case& c : cases) {
-            DecorationProps props = resolve_background(c.style, c.clip_flag, c.width, c.height);
+            zub::spec::DecorationProps props = resolve_background(c.style, c.clip_flag, c.width, c.height);
             EXPECT_EQ(props.corner_radius, c.radius) << c.name;
             EXPECT_EQ(props.clip, c.clip) << c.name;
             EXPECT_EQ(props.native_style, 255) << c.name;
@@ -221,7 +221,8 @@ namespace {
             std::optional<PropsValue> update = zub::core::resolve_size(outer, w, h);
             if (!update || update->empty())
                 return std::nullopt;
-            return std::get<DecorationProps>(update->get<DecorationUpdate>()->value).corner_radius;
+            return std::get<zub::spec::DecorationProps>(update->get<zub::spec::DecorationUpdate>()->value)
+                .corner_radius;
         };
         EXPECT_EQ(radius_at(100, 40), 10.0);
         EXPECT_EQ(radius_at(100.2, 40), std::nullopt);

@@ -490,7 +490,7 @@ namespace {
                 shown.push_back({ label->text, label->runs, {} });
         };
         toolkit->on_update = [&](HeadlessWidget&, const PropsValue& props) {
-            if (const auto* update = props.get<LabelUpdate>())
+            if (const auto* update = props.get<zub::spec::LabelUpdate>())
                 if (const auto* styled = std::get_if<zub::spec::StyledText>(&update->value))
                     shown.push_back(*styled);
         };

@@ -16,13 +16,13 @@
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/pieces/cover.hpp>
 #include <zub/pieces/piece.hpp>
-#include <zub/pieces/updates.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/host.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/runtime.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/spec/node_updates.hpp>
 
 namespace zub::pieces::testing {
 
@@ -39,33 +39,33 @@ inline std::string number_text(double v)
 // A readable line for each update that reached a widget.
 inline std::string describe(const PropsValue& props)
 {
-    if (const auto* p = props.get<ProgressUpdate>()) {
-        if (p->tag == ProgressUpdate::Tag::Fraction)
+    if (const auto* p = props.get<zub::spec::ProgressUpdate>()) {
+        if (p->tag == zub::spec::ProgressUpdate::Tag::Fraction)
             return "fraction " + number_text(p->fraction);
-        if (p->tag == ProgressUpdate::Tag::Spinning)
+        if (p->tag == zub::spec::ProgressUpdate::Tag::Spinning)
             return std::string("spinning ") + (p->spinning ? "on" : "off");
         return "indeterminate";
     }
-    if (const auto* l = props.get<LabelUpdate>()) {
+    if (const auto* l = props.get<zub::spec::LabelUpdate>()) {
         if (std::holds_alternative<zub::spec::Color>(l->value))
             return "label colour";
         if (const auto* t = std::get_if<std::string>(&l->value))
             return "label text " + *t;
         if (const auto* f = std::get_if<zub::spec::TextAttributes>(&l->value))
             return "label font " + number_text(f->scale);
-        if (std::holds_alternative<LineSettings>(l->value))
+        if (std::holds_alternative<zub::spec::LineSettings>(l->value))
             return "label lines";
         return "label styled";
     }
-    if (const auto* b = props.get<ButtonUpdate>()) {
+    if (const auto* b = props.get<zub::spec::ButtonUpdate>()) {
         switch (b->tag) {
-        case ButtonUpdate::Tag::Enabled:
+        case zub::spec::ButtonUpdate::Tag::Enabled:
             return std::string("enabled ") + (b->flag ? "on" : "off");
-        case ButtonUpdate::Tag::Checked:
+        case zub::spec::ButtonUpdate::Tag::Checked:
             return std::string("checked ") + (b->flag ? "on" : "off");
-        case ButtonUpdate::Tag::Title:
+        case zub::spec::ButtonUpdate::Tag::Title:
             return "title " + b->title;
-        case ButtonUpdate::Tag::TitleWithSymbol:
+        case zub::spec::ButtonUpdate::Tag::TitleWithSymbol:
             return "title with symbol " + b->title + " "
                 + (b->icon && std::holds_alternative<std::string>(*b->icon) ? std::get<std::string>(*b->icon)
                                                                             : "");
@@ -73,19 +73,19 @@ inline std::string describe(const PropsValue& props)
             return "button other";
         }
     }
-    if (const auto* c = props.get<CoverUpdate>()) {
+    if (const auto* c = props.get<zub::spec::CoverUpdate>()) {
         switch (c->tag) {
-        case CoverUpdate::Tag::Show:
+        case zub::spec::CoverUpdate::Tag::Show:
             return std::string("cover show ") + (c->background ? "with background" : "plain") + " "
                 + number_text(c->first);
-        case CoverUpdate::Tag::Dismiss:
+        case zub::spec::CoverUpdate::Tag::Dismiss:
             return "cover dismiss";
         default:
             return std::string("cover hold ") + (c->hold ? "on" : "off");
         }
     }
-    if (const auto* d = props.get<DecorationUpdate>()) {
-        if (const auto* whole = std::get_if<DecorationProps>(&d->value))
+    if (const auto* d = props.get<zub::spec::DecorationUpdate>()) {
+        if (const auto* whole = std::get_if<zub::spec::DecorationProps>(&d->value))
             return "decoration radius " + number_text(whole->corner_radius);
         return "decoration fill";
     }

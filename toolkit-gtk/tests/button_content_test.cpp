@@ -1,6 +1,6 @@
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/pieces/updates.hpp>
+#include <zub/spec/node_updates.hpp>
 
 #include "controls/widget_updates.hpp"
 
@@ -29,7 +29,7 @@ namespace {
         {
             return append(*zub::core::current_root(), "zub.button", std::move(props));
         }
-        void update(NodeId node, zub::pieces::ButtonUpdate change)
+        void update(NodeId node, zub::spec::ButtonUpdate change)
         {
             zub::core::with_tree_update_node(node, std::move(change));
         }
@@ -85,15 +85,15 @@ namespace {
         NodeId node = button_with(props);
         GtkWidget* button = widget_for(node);
 
-        update(node, zub::pieces::ButtonUpdate::with_title("Add row"));
+        update(node, zub::spec::ButtonUpdate::with_title("Add row"));
         EXPECT_TRUE(GTK_IS_IMAGE(gtk_button_get_child(GTK_BUTTON(button)))) << "the icon stays";
         EXPECT_STREQ(gtk_widget_get_tooltip_text(button), "Add row");
 
-        update(node, zub::pieces::ButtonUpdate::with_title_and_icon("Plain", std::nullopt, false));
+        update(node, zub::spec::ButtonUpdate::with_title_and_icon("Plain", std::nullopt, false));
         EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), "Plain");
         EXPECT_EQ(gtk_widget_get_tooltip_text(button), nullptr);
 
-        update(node, zub::pieces::ButtonUpdate::with_title_and_icon("Again", ADD_SYMBOL, false));
+        update(node, zub::spec::ButtonUpdate::with_title_and_icon("Again", ADD_SYMBOL, false));
         EXPECT_TRUE(GTK_IS_BOX(gtk_button_get_child(GTK_BUTTON(button))));
     }
 
@@ -115,7 +115,7 @@ namespace {
             << "the contrast colour of a dark teal is white";
 
         // A tint update retints; only one tint class is ever on the button.
-        update(second_node, zub::pieces::ButtonUpdate::with_tint(zub::spec::Color::rgba(1.0, 1.0, 0.0, 1.0)));
+        update(second_node, zub::spec::ButtonUpdate::with_tint(zub::spec::Color::rgba(1.0, 1.0, 0.0, 1.0)));
         EXPECT_TRUE(has_class(second, "zub-tint-ffff00"));
         EXPECT_EQ(tint_classes(second), 1);
         EXPECT_EQ(toolkit_state().tint_colors.get(widget_key(second)), (zub::spec::Rgba { 0, 0, 0, 1 }));

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include <zub/pieces/updates.hpp>
+#include <zub/spec/node_updates.hpp>
 
 #include "drawing/image_widget.hpp"
 
@@ -11,8 +11,8 @@ namespace zub::gtk {
 namespace {
 
     using namespace zub::gtk::test;
-    using zub::pieces::ImageUpdate;
     using zub::spec::ImageSource;
+    using zub::spec::ImageUpdate;
 
     // A w × h image of one colour; its right half transparent when `half_clear`.
     std::string write_png(const std::filesystem::path& path, int w, int h, guint32 rgba, bool half_clear)

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include <zub/gtk/drawing/label_style.hpp>
-#include <zub/pieces/updates.hpp>
+#include <zub/spec/node_updates.hpp>
 
 #include "controls/widget_updates.hpp"
 
@@ -161,7 +161,7 @@ namespace {
     class LabelStyleTest : public GtkTreeFixture {
     protected:
         GtkLabel* label_widget(NodeId node) { return GTK_LABEL(widget_for(node)); }
-        void update(NodeId node, zub::pieces::LabelUpdate change)
+        void update(NodeId node, zub::spec::LabelUpdate change)
         {
             zub::core::with_tree_update_node(node, std::move(change));
         }
@@ -217,7 +217,7 @@ namespace {
         ASSERT_TRUE(label);
         EXPECT_EQ(gtk_label_get_lines(label), 2);
 
-        update(node, zub::pieces::LabelUpdate::color(zub::spec::Color::rgba(0, 0, 1, 1)));
+        update(node, zub::spec::LabelUpdate::color(zub::spec::Color::rgba(0, 0, 1, 1)));
         std::optional<LabelStyle> record = label_style_of(GTK_WIDGET(label));
         ASSERT_TRUE(record);
         EXPECT_EQ(record->font, Font::style(Font::Title));
@@ -228,13 +228,13 @@ namespace {
         zub::spec::TextAttributes caption;
         caption.font = Font::style(Font::Caption);
         caption.weight = zub::spec::FontWeight::Bold;
-        update(node, zub::pieces::LabelUpdate::font(caption));
+        update(node, zub::spec::LabelUpdate::font(caption));
         record = label_style_of(GTK_WIDGET(label));
         EXPECT_TRUE(record->colour.has_value()) << "a font change keeps the colour";
         EXPECT_EQ(int_attribute(gtk_label_get_attributes(label), PANGO_ATTR_SIZE), 10 * 1024);
         EXPECT_EQ(int_attribute(gtk_label_get_attributes(label), PANGO_ATTR_WEIGHT), 700);
 
-        update(node, zub::pieces::LabelUpdate::line_settings({ 0, 0, 0.0, 0.0 }));
+        update(node, zub::spec::LabelUpdate::line_settings({ 0, 0, 0.0, 0.0 }));
         EXPECT_EQ(gtk_label_get_lines(label), -1);
         EXPECT_TRUE(label_style_of(GTK_WIDGET(label))->colour.has_value());
 
@@ -256,7 +256,7 @@ namespace {
         g_signal_connect(label, "notify::label", G_CALLBACK(count_notify), &text_sets);
 
         // An empty run list with the text already shown sets no text.
-        update(node, zub::pieces::LabelUpdate::styled_text(zub::spec::StyledText { "bold plain", {}, {} }));
+        update(node, zub::spec::LabelUpdate::styled_text(zub::spec::StyledText { "bold plain", {}, {} }));
         EXPECT_EQ(text_sets, 0);
         EXPECT_FALSE(gtk_widget_get_can_target(GTK_WIDGET(label)));
 
@@ -269,18 +269,17 @@ namespace {
         link.end = 10;
         link.attributes.link = "https://example.org/";
         update(node,
-            zub::pieces::LabelUpdate::styled_text(
-                zub::spec::StyledText { "bold plain", { bold, link }, {} }));
+            zub::spec::LabelUpdate::styled_text(zub::spec::StyledText { "bold plain", { bold, link }, {} }));
         EXPECT_TRUE(gtk_label_get_use_markup(label));
         EXPECT_STREQ(gtk_label_get_text(label), "bold plain");
         EXPECT_TRUE(gtk_widget_get_can_target(GTK_WIDGET(label))) << "links need the pointer";
         EXPECT_TRUE(label_style_of(GTK_WIDGET(label))->runs.has_value());
 
         // Plain text replaces the runs; a later colour change must not bring the old text back.
-        update(node, zub::pieces::LabelUpdate::text("new"));
+        update(node, zub::spec::LabelUpdate::text("new"));
         EXPECT_STREQ(gtk_label_get_text(label), "new");
         EXPECT_FALSE(gtk_label_get_use_markup(label));
-        update(node, zub::pieces::LabelUpdate::color(zub::spec::Color::rgba(1, 0, 0, 1)));
+        update(node, zub::spec::LabelUpdate::color(zub::spec::Color::rgba(1, 0, 0, 1)));
         EXPECT_STREQ(gtk_label_get_text(label), "new");
     }
 
@@ -326,7 +325,7 @@ namespace {
         EXPECT_TRUE(gtk_label_get_wrap(label));
 
         // New plain text is still the link, escaped as markup.
-        update(node, zub::pieces::LabelUpdate::text("a<b"));
+        update(node, zub::spec::LabelUpdate::text("a<b"));
         EXPECT_STREQ(gtk_label_get_text(label), "a<b");
         EXPECT_TRUE(gtk_label_get_use_markup(label));
         EXPECT_NE(std::string(gtk_label_get_label(label)).find("href="), std::string::npos);
@@ -336,7 +335,7 @@ namespace {
         bold.start = 0;
         bold.end = 1;
         bold.attributes.weight = zub::spec::FontWeight::Bold;
-        update(node, zub::pieces::LabelUpdate::styled_text(zub::spec::StyledText { "xy", { bold }, {} }));
+        update(node, zub::spec::LabelUpdate::styled_text(zub::spec::StyledText { "xy", { bold }, {} }));
         EXPECT_EQ(std::string(gtk_label_get_label(label)).find("href="), std::string::npos);
         EXPECT_STREQ(gtk_label_get_text(label), "xy");
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include <zub/pieces/updates.hpp>
+#include <zub/spec/node_updates.hpp>
 
 #include "controls/leaf_controls.hpp"
 
@@ -65,10 +65,10 @@ namespace {
         EXPECT_DOUBLE_EQ(gtk_adjustment_get_step_increment(range), 0.001);
         EXPECT_TRUE(log->events.empty()) << "creation reports nothing";
 
-        update(node, zub::pieces::SliderUpdate::with_value(0.5005));
+        update(node, zub::spec::SliderUpdate::with_value(0.5005));
         EXPECT_DOUBLE_EQ(gtk_range_get_value(GTK_RANGE(slider)), 0.5)
             << "a change within 0.001 is left alone";
-        update(node, zub::pieces::SliderUpdate::with_value(0.502));
+        update(node, zub::spec::SliderUpdate::with_value(0.502));
         EXPECT_DOUBLE_EQ(gtk_range_get_value(GTK_RANGE(slider)), 0.502);
         EXPECT_TRUE(log->events.empty()) << "the core's own value does not come back";
 
@@ -84,7 +84,7 @@ namespace {
         EXPECT_EQ(log->events[0].first, node.key());
         EXPECT_EQ(log->events[1].second.as<zub::core::payload::Real>()->value, 0.75);
 
-        update(node, zub::pieces::SliderUpdate::enabled(false));
+        update(node, zub::spec::SliderUpdate::enabled(false));
         EXPECT_FALSE(gtk_widget_get_sensitive(slider));
     }
 
@@ -115,12 +115,12 @@ namespace {
         auto [node, toggle] = make("zub.toggle", zub::spec::ToggleProps { true, true });
         ASSERT_TRUE(GTK_IS_SWITCH(toggle));
         EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(toggle)));
-        update(node, zub::pieces::ToggleUpdate { zub::pieces::ToggleUpdate::Tag::On, true });
+        update(node, zub::spec::ToggleUpdate { zub::spec::ToggleUpdate::Tag::On, true });
         EXPECT_TRUE(log->events.empty()) << "the same state reports nothing";
-        update(node, zub::pieces::ToggleUpdate { zub::pieces::ToggleUpdate::Tag::On, false });
+        update(node, zub::spec::ToggleUpdate { zub::spec::ToggleUpdate::Tag::On, false });
         ASSERT_EQ(log->events.size(), 1u);
         EXPECT_EQ(log->events[0].second, zub::core::NativeEvent::toggled(false));
-        update(node, zub::pieces::ToggleUpdate { zub::pieces::ToggleUpdate::Tag::Enabled, false });
+        update(node, zub::spec::ToggleUpdate { zub::spec::ToggleUpdate::Tag::Enabled, false });
         EXPECT_FALSE(gtk_widget_get_sensitive(toggle));
         gtk_switch_set_active(GTK_SWITCH(toggle), TRUE); // the user's flip
         EXPECT_EQ(log->events.back().second, zub::core::NativeEvent::toggled(true));
@@ -135,15 +135,15 @@ namespace {
         EXPECT_STREQ(gtk_entry_get_placeholder_text(GTK_ENTRY(field)), "Name");
         gtk_editable_set_position(GTK_EDITABLE(field), 2);
 
-        update(node, zub::pieces::TextFieldUpdate::with_text("abcd"));
+        update(node, zub::spec::TextFieldUpdate::with_text("abcd"));
         EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(field)), 2) << "the same text leaves the cursor";
-        update(node, zub::pieces::TextFieldUpdate::with_text("typed elsewhere", true));
+        update(node, zub::spec::TextFieldUpdate::with_text("typed elsewhere", true));
         EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(field)), "abcd") << "an echo is already shown";
-        update(node, zub::pieces::TextFieldUpdate::with_text("wxyz"));
+        update(node, zub::spec::TextFieldUpdate::with_text("wxyz"));
         EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(field)), "wxyz");
         EXPECT_TRUE(log->events.empty());
 
-        update(node, zub::pieces::TextFieldUpdate::selection(10, 2));
+        update(node, zub::spec::TextFieldUpdate::selection(10, 2));
         int start = -1, end = -1;
         gtk_editable_get_selection_bounds(GTK_EDITABLE(field), &start, &end);
         EXPECT_EQ(start, 2);
@@ -155,10 +155,10 @@ namespace {
         ASSERT_EQ(log->kinds(), (std::vector<EventKind> { EventKind::TextChanged, EventKind::Submitted }));
         EXPECT_EQ(log->events[0].second, zub::core::NativeEvent::text_changed("wxyz!"));
 
-        update(node, zub::pieces::TextFieldUpdate::with_placeholder(std::nullopt));
+        update(node, zub::spec::TextFieldUpdate::with_placeholder(std::nullopt));
         const char* cleared = gtk_entry_get_placeholder_text(GTK_ENTRY(field));
         EXPECT_TRUE(!cleared || !*cleared) << "no placeholder shown";
-        update(node, zub::pieces::TextFieldUpdate::enabled(false));
+        update(node, zub::spec::TextFieldUpdate::enabled(false));
         EXPECT_FALSE(gtk_widget_get_sensitive(field));
     }
 
@@ -178,9 +178,9 @@ namespace {
         auto [bar_node, bar] = make("zub.progress", zub::spec::ProgressProps { 0.4 });
         ASSERT_TRUE(GTK_IS_PROGRESS_BAR(bar));
         EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 0.4);
-        update(bar_node, zub::pieces::ProgressUpdate::with_fraction(0.40005));
+        update(bar_node, zub::spec::ProgressUpdate::with_fraction(0.40005));
         EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 0.4) << "within 0.0001";
-        update(bar_node, zub::pieces::ProgressUpdate::with_fraction(0.6));
+        update(bar_node, zub::spec::ProgressUpdate::with_fraction(0.6));
         EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 0.6);
 
         zub::spec::ProgressProps busy;
@@ -192,9 +192,9 @@ namespace {
         EXPECT_EQ(width, 48);
         EXPECT_EQ(height, 48);
         EXPECT_TRUE(gtk_spinner_get_spinning(GTK_SPINNER(spinner)));
-        update(spinner_node, zub::pieces::ProgressUpdate::with_spinning(false));
+        update(spinner_node, zub::spec::ProgressUpdate::with_spinning(false));
         EXPECT_FALSE(gtk_spinner_get_spinning(GTK_SPINNER(spinner)));
-        update(spinner_node, zub::pieces::ProgressUpdate::with_fraction(0.5)); // not a bar: ignored
+        update(spinner_node, zub::spec::ProgressUpdate::with_fraction(0.5)); // not a bar: ignored
         EXPECT_FALSE(gtk_spinner_get_spinning(GTK_SPINNER(spinner)));
     }
 

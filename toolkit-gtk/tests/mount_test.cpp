@@ -20,6 +20,7 @@
 #include <zub/core/windows/windows.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
+#include <zub/pieces/piece.hpp>
 #include <zub/reactive/glib_host.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/scope.hpp>
@@ -72,8 +73,11 @@ namespace {
             run_pending();
         }
 
-        NodeId mount(double width, double height, RootBuilder root = {})
+        NodeId mount(double width, double height, std::function<zub::pieces::BoxedPiece()> piece = {})
         {
+            RootBuilder root;
+            if (piece)
+                root = [&](NodeId window_root) { zub::pieces::build_piece(piece(), window_root); };
             mount_main_window(MountRequest { nullptr, content, width, height }, nullptr, root);
             return *zub::core::current_root();
         }

@@ -1,6 +1,6 @@
 #include "gtk_tree_fixture.hpp"
 
-#include <zub/pieces/updates.hpp>
+#include <zub/spec/node_updates.hpp>
 
 #include "controls/picker.hpp"
 #include "event_log.hpp"
@@ -10,7 +10,7 @@ namespace {
 
     using namespace zub::gtk::test;
     using zub::core::EventKind;
-    using zub::pieces::PickerChange;
+    using zub::spec::PickerChange;
 
     class PickerTest : public GtkTreeFixture {
     protected:

@@ -189,19 +189,19 @@ namespace {
         const std::vector<GradientStop> red_to_blue { { 0.0, Color::rgba(1, 0, 0) },
             { 1.0, Color::rgba(0, 0, 1) } };
         auto with_fill = [](Paint paint) {
-            pieces::DecorationProps style;
+            spec::DecorationProps style;
             style.fill = std::move(paint);
             return style;
         };
-        pieces::DecorationProps corners;
+        spec::DecorationProps corners;
         corners.corner_radius = 8;
         corners.corner_mask = 0b0101;
-        pieces::DecorationProps shadowed;
-        shadowed.shadow = pieces::BackgroundShadow { Color::rgba(0, 0, 0, 0.5), -3, 1, 2 };
-        shadowed.border = pieces::BackgroundBorder { Color::rgba(0, 1, 0), 2 };
+        spec::DecorationProps shadowed;
+        shadowed.shadow = spec::BackgroundShadow { Color::rgba(0, 0, 0, 0.5), -3, 1, 2 };
+        shadowed.border = spec::BackgroundBorder { Color::rgba(0, 1, 0), 2 };
         struct Case {
             const char* name;
-            pieces::DecorationProps style;
+            spec::DecorationProps style;
             bool inset_border;
             double width, height;
             std::string css;
@@ -236,7 +236,7 @@ namespace {
                 "box-shadow: 1px 2px 0px rgba(0, 0, 0, 0.5), inset 0 0 0 2px rgba(0, 255, 0, 1);" },
             { "a border the widget paints itself", shadowed, false, 0, 0,
                 "box-shadow: 1px 2px 0px rgba(0, 0, 0, 0.5);" },
-            { "nothing", pieces::DecorationProps {}, true, 0, 0, "" },
+            { "nothing", spec::DecorationProps {}, true, 0, 0, "" },
         };
         for (const Case& c : cases)
             EXPECT_EQ(surface_css(c.style, c.inset_border, c.width, c.height), c.css) << c.name;
@@ -406,7 +406,7 @@ namespace {
         EXPECT_TRUE(has_surface_class(painted));
 
         // A show without a background takes the painted surface away again.
-        zub::core::with_tree_update_node(painted_node, pieces::CoverUpdate {});
+        zub::core::with_tree_update_node(painted_node, spec::CoverUpdate {});
         run_pending();
         EXPECT_TRUE(gtk_widget_has_css_class(painted, "background"));
         EXPECT_FALSE(has_surface_class(painted));

@@ -2,7 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include <zub/pieces/updates.hpp>
+#include <zub/spec/node_updates.hpp>
 
 #include "controls/text_area.hpp"
 #include "event_log.hpp"
@@ -12,7 +12,7 @@ namespace {
 
     using namespace zub::gtk::test;
     using zub::core::EventKind;
-    using zub::pieces::TextAreaUpdate;
+    using zub::spec::TextAreaUpdate;
 
     class TextAreaTest : public GtkTreeFixture {
     protected:

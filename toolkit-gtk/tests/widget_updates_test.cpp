@@ -85,11 +85,11 @@ namespace {
         run_pending();
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_for(label))), "41");
 
-        zub::core::with_tree_update_node(button, zub::pieces::ButtonUpdate::with_title("Add another"));
+        zub::core::with_tree_update_node(button, zub::spec::ButtonUpdate::with_title("Add another"));
         EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widget_for(button))), "Add another");
-        zub::core::with_tree_update_node(button, zub::pieces::ButtonUpdate::enabled(false));
+        zub::core::with_tree_update_node(button, zub::spec::ButtonUpdate::enabled(false));
         EXPECT_FALSE(gtk_widget_get_sensitive(widget_for(button)));
-        zub::core::with_tree_update_node(button, zub::pieces::ButtonUpdate::checked(true));
+        zub::core::with_tree_update_node(button, zub::spec::ButtonUpdate::checked(true));
         EXPECT_TRUE(gtk_widget_get_state_flags(widget_for(button)) & GTK_STATE_FLAG_CHECKED);
         run_pending();
         EXPECT_TRUE(delivered.empty());
@@ -100,8 +100,8 @@ namespace {
     {
         auto scope = zub::reactive::Scope::new_root();
         build_counter(scope);
-        zub::core::with_tree_update_node(label, zub::pieces::ButtonUpdate::with_title("wrong"));
-        zub::core::with_tree_update_node(button, zub::pieces::LabelUpdate::text("wrong"));
+        zub::core::with_tree_update_node(label, zub::spec::ButtonUpdate::with_title("wrong"));
+        zub::core::with_tree_update_node(button, zub::spec::LabelUpdate::text("wrong"));
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_for(label))), "0");
         EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(widget_for(button))), "Add one");
         zub::reactive::Scope::dispose(scope);

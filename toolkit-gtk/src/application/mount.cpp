@@ -78,11 +78,8 @@ void mount_main_window(
     zub::reactive::ScopeKey window_scope = zub::reactive::with_scope(
         zub::reactive::root_scope(), [] { return zub::reactive::Scope::new_child(); });
     zub::core::WindowRegistry::register_main_window(window_root, window_scope);
-    if (root) {
-        zub::pieces::BoxedPiece piece = root();
-        zub::reactive::with_scope(
-            window_scope, [&] { zub::pieces::build_piece(std::move(piece), window_root); });
-    }
+    if (root)
+        zub::reactive::with_scope(window_scope, [&] { root(window_root); });
     zub::core::with_tree([](zub::core::NativeTree& tree) {
         tree.request_layout();
         tree.flush_layout();

@@ -12,16 +12,16 @@
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/window_escape.hpp>
-#include <zub/pieces/cover.hpp>
 #include <zub/process/ffi_guard.hpp>
+#include <zub/spec/node_updates.hpp>
 
 #include "toolkit/thread_registries.hpp"
 
 namespace zub::gtk {
 
 using zub::core::NativeEvent;
-using zub::pieces::CoverNodeProps;
-using zub::pieces::CoverUpdate;
+using zub::spec::CoverNodeProps;
+using zub::spec::CoverUpdate;
 
 namespace {
     struct PieceCoverRegistry {

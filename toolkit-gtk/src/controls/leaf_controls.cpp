@@ -7,8 +7,8 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/input/node_keys.hpp>
-#include <zub/pieces/updates.hpp>
 #include <zub/process/ffi_guard.hpp>
+#include <zub/spec/node_updates.hpp>
 
 // Switches, sliders, text fields, dividers and progress indicators: their creation from the
 // props, the input they report and the property changes applied to them.
@@ -79,10 +79,10 @@ namespace {
 
     void update_toggle(GtkWidget* widget, const zub::core::PropsValue& change)
     {
-        const auto* update = change.get<zub::pieces::ToggleUpdate>();
+        const auto* update = change.get<zub::spec::ToggleUpdate>();
         if (!update || !GTK_IS_SWITCH(widget))
             return;
-        if (update->tag == zub::pieces::ToggleUpdate::Tag::Enabled) {
+        if (update->tag == zub::spec::ToggleUpdate::Tag::Enabled) {
             gtk_widget_set_sensitive(widget, update->flag);
         } else if (bool(gtk_switch_get_active(GTK_SWITCH(widget))) != update->flag) {
             // No guard: the switch reports the new state, as it does for the user's own change.
@@ -92,10 +92,10 @@ namespace {
 
     void update_slider(GtkWidget* widget, const zub::core::PropsValue& change)
     {
-        const auto* update = change.get<zub::pieces::SliderUpdate>();
+        const auto* update = change.get<zub::spec::SliderUpdate>();
         if (!update || !GTK_IS_SCALE(widget))
             return;
-        if (update->tag == zub::pieces::SliderUpdate::Tag::Enabled) {
+        if (update->tag == zub::spec::SliderUpdate::Tag::Enabled) {
             gtk_widget_set_sensitive(widget, update->flag);
             return;
         }
@@ -108,10 +108,10 @@ namespace {
 
     void update_progress(GtkWidget* widget, const zub::core::PropsValue& change)
     {
-        const auto* update = change.get<zub::pieces::ProgressUpdate>();
+        const auto* update = change.get<zub::spec::ProgressUpdate>();
         if (!update)
             return;
-        using Tag = zub::pieces::ProgressUpdate::Tag;
+        using Tag = zub::spec::ProgressUpdate::Tag;
         if (update->tag == Tag::Fraction && GTK_IS_PROGRESS_BAR(widget)) {
             double shown = gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(widget));
             if (std::abs(shown - update->fraction) > 0.0001)
@@ -126,10 +126,10 @@ namespace {
 
     void update_text_field(GtkWidget* widget, const zub::core::PropsValue& change)
     {
-        const auto* update = change.get<zub::pieces::TextFieldUpdate>();
+        const auto* update = change.get<zub::spec::TextFieldUpdate>();
         if (!update || !GTK_IS_ENTRY(widget))
             return;
-        using Tag = zub::pieces::TextFieldUpdate::Tag;
+        using Tag = zub::spec::TextFieldUpdate::Tag;
         switch (update->tag) {
         case Tag::Text: {
             if (update->echo)

@@ -7,9 +7,9 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
-#include <zub/pieces/updates.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/node_props.hpp>
+#include <zub/spec/node_updates.hpp>
 #include <zub/spec/widget_registry.hpp>
 
 #include "placeholder_widget.hpp"
@@ -270,12 +270,12 @@ GtkWidget* create_picker(const zub::core::PropsValue& value, uint64_t node_key)
 
 bool update_picker(GtkWidget* widget, const zub::core::PropsValue& value)
 {
-    const auto* change = value.get<zub::pieces::PickerChange>();
+    const auto* change = value.get<zub::spec::PickerChange>();
     if (!change)
         return false;
     std::optional<PickerRef> record = pickers().records.get(widget_key(widget));
     bool drop_down = record && (*record)->drop_down;
-    using Tag = zub::pieces::PickerChange::Tag;
+    using Tag = zub::spec::PickerChange::Tag;
     switch (change->tag) {
     case Tag::SetEnabled:
         gtk_widget_set_sensitive(widget, change->flag);

@@ -11,9 +11,9 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
-#include <zub/pieces/updates.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/node_props.hpp>
+#include <zub/spec/node_updates.hpp>
 #include <zub/spec/widget_registry.hpp>
 
 #include "placeholder_widget.hpp"
@@ -257,12 +257,12 @@ GtkWidget* create_text_area(const zub::core::PropsValue& value, uint64_t node_ke
 
 bool update_text_area(GtkWidget* widget, const zub::core::PropsValue& change)
 {
-    const auto* update = change.get<zub::pieces::TextAreaUpdate>();
+    const auto* update = change.get<zub::spec::TextAreaUpdate>();
     std::optional<TextAreaRef> found = text_areas().get(widget_key(widget));
     if (!update || !found)
         return false;
     TextAreaRecord& record = **found;
-    using Tag = zub::pieces::TextAreaUpdate::Tag;
+    using Tag = zub::spec::TextAreaUpdate::Tag;
     switch (update->tag) {
     case Tag::SetText:
         if (buffer_text(record.buffer) != update->text) {

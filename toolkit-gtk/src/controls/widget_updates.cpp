@@ -7,7 +7,7 @@
 #include <zub/gtk/drawing/label_style.hpp>
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
-#include <zub/pieces/updates.hpp>
+#include <zub/spec/node_updates.hpp>
 
 namespace zub::gtk {
 
@@ -25,7 +25,7 @@ namespace {
 
     void update_label(GtkWidget* widget, const zub::core::PropsValue& change)
     {
-        const auto* update = change.get<zub::pieces::LabelUpdate>();
+        const auto* update = change.get<zub::spec::LabelUpdate>();
         if (!update || !GTK_IS_LABEL(widget))
             return;
         if (const std::string* text = std::get_if<std::string>(&update->value)) {
@@ -53,7 +53,7 @@ namespace {
             restyle(widget, set_label_font(widget, *font));
         } else if (const auto* colour = std::get_if<zub::spec::Color>(&update->value)) {
             restyle(widget, set_label_colour(widget, *colour));
-        } else if (const auto* lines = std::get_if<zub::pieces::LineSettings>(&update->value)) {
+        } else if (const auto* lines = std::get_if<zub::spec::LineSettings>(&update->value)) {
             restyle(widget,
                 set_label_spacing(widget, lines->tracking, lines->line_height,
                     lines->line_limit > 0 ? uint32_t(lines->line_limit) : 0u, lines->truncation));
@@ -62,10 +62,10 @@ namespace {
 
     void update_button(GtkWidget* widget, const zub::core::PropsValue& change)
     {
-        const auto* update = change.get<zub::pieces::ButtonUpdate>();
+        const auto* update = change.get<zub::spec::ButtonUpdate>();
         if (!update || !GTK_IS_BUTTON(widget))
             return;
-        using Tag = zub::pieces::ButtonUpdate::Tag;
+        using Tag = zub::spec::ButtonUpdate::Tag;
         switch (update->tag) {
         case Tag::Title:
             // A button that shows an icon keeps it: only the title beside it (or its tooltip) changes.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <zub/gtk/toolkit/widget.hpp>
-#include <zub/pieces/updates.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/spec/node_updates.hpp>
 #include <zub/spec/resource.hpp>
 #include <zub/spec/widget_registry.hpp>
 
@@ -155,7 +155,7 @@ GtkWidget* create_image(const zub::core::PropsValue& value)
 
 bool update_image(GtkWidget* widget, const zub::core::PropsValue& value)
 {
-    const auto* change = value.get<zub::pieces::ImageUpdate>();
+    const auto* change = value.get<zub::spec::ImageUpdate>();
     if (!change)
         return false;
     if (!GTK_IS_PICTURE(widget))

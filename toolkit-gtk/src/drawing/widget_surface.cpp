@@ -16,7 +16,7 @@
 
 namespace zub::gtk {
 
-using zub::pieces::DecorationProps;
+using zub::spec::DecorationProps;
 using zub::spec::GradientStop;
 using zub::spec::Paint;
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include <zub/pieces/piece.hpp>
-#include <zub/pieces/updates.hpp>
 #include <zub/reactive/signal.hpp>
+#include <zub/spec/node_updates.hpp>
 
 // A cover: content presented over the window while a presented key is set. The "zub.cover" node
 // takes no room where it is built; the backend shows it over the window's root on the show update
@@ -17,29 +17,9 @@
 // (or when another key replaces it).
 namespace zub::pieces {
 
-// The props of a piece cover's node.
-struct CoverNodeProps {
-    uint8_t kind { 0 };
-    uint8_t variant { 0 };
-    uint8_t option { 0 };
-    friend bool operator==(const CoverNodeProps&, const CoverNodeProps&) = default;
-};
-
-// Updates of a piece cover's node. Show carries the background to draw behind the content (none:
-// the window's own background) and two numbers for the backend's presentation.
-struct CoverUpdate {
-    enum class Tag : uint8_t { Show = 0, Hold = 1, Dismiss = 2 };
-    Tag tag { Tag::Show };
-    std::optional<DecorationProps> background;
-    double first { 0.0 };
-    double second { 0.0 };
-    bool hold { false };
-    friend bool operator==(const CoverUpdate&, const CoverUpdate&) = default;
-};
-
 // What a backdrop closure answers for a key and the cover's last reported size.
 struct CoverBackdrop {
-    DecorationProps background;
+    zub::spec::DecorationProps background;
     double first { 0.0 };
     double second { 0.0 };
 };
@@ -83,7 +63,7 @@ private:
     zub::reactive::Signal<std::optional<std::string>> m_presented;
     std::function<BoxedPiece()> m_content;
     CoverBackdropFn m_backdrop;
-    CoverNodeProps m_props;
+    zub::spec::CoverNodeProps m_props;
     bool m_own_stack { false };
     bool m_built { false };
 };

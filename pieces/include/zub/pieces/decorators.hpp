@@ -16,10 +16,10 @@
 #include <zub/core/tree/node.hpp>
 #include <zub/pieces/handlers.hpp>
 #include <zub/pieces/piece.hpp>
-#include <zub/pieces/updates.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/spec/accessibility.hpp>
 #include <zub/spec/drawing.hpp>
+#include <zub/spec/node_updates.hpp>
 
 // Decorators: wrappers that change how one piece looks or behaves without the piece knowing.
 // Push them on a Decorated builder; they apply in push order, the last pushed outermost.
@@ -54,14 +54,15 @@ struct Background {
     enum class RadiusKind : uint8_t { Absolute = 0, Fraction = 1 };
     RadiusKind radius_kind { RadiusKind::Absolute };
     double radius { 0.0 };
-    std::optional<BackgroundBorder> border;
-    std::optional<BackgroundShadow> shadow;
+    std::optional<zub::spec::BackgroundBorder> border;
+    std::optional<zub::spec::BackgroundShadow> shadow;
     std::optional<zub::spec::Paint> fill;
     uint8_t corner_mask { 15 };
     // Field by field; every double by IEEE comparison, so a NaN anywhere makes styles unequal.
     friend bool operator==(const Background&, const Background&) = default;
 };
-DecorationProps resolve_background(const Background& style, bool clip, double width, double height);
+zub::spec::DecorationProps resolve_background(
+    const Background& style, bool clip, double width, double height);
 // The size observer's hysteresis: a change counts only when one side moved by more than 0.25
 // (or a difference is NaN).
 bool size_changed(double old_width, double old_height, double width, double height);

@@ -7,9 +7,9 @@
 #include <string>
 
 #include <zub/core/tree/node_id.hpp>
-#include <zub/pieces/updates.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/spec/color.hpp>
+#include <zub/spec/node_updates.hpp>
 
 // The property bindings of labels, buttons and progress bars, created by their builders right
 // after the node. Each binds only a dynamic source: a fixed value is already in the node's props.

@@ -11,10 +11,10 @@
 #include <zub/pieces/handlers.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/text.hpp>
-#include <zub/pieces/updates.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/spec/color.hpp>
 #include <zub/spec/node_props.hpp>
+#include <zub/spec/node_updates.hpp>
 #include <zub/spec/styled_text.hpp>
 
 // The leaf pieces: label, button, progress bar, divider and spacer. Each is a builder value filled

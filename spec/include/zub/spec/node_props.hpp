@@ -10,6 +10,7 @@
 #include <zub/core/tree/container_props.hpp>
 #include <zub/core/tree/props.hpp>
 #include <zub/spec/color.hpp>
+#include <zub/spec/drawing.hpp>
 #include <zub/spec/styled_text.hpp>
 
 // The creation records of the built-in leaf and container kinds: what a piece hands to the tree
@@ -219,6 +220,40 @@ struct ImageProps {
     ImageSource source;
     ImageAppearance appearance {};
     uint8_t fit { 0 }; // 0 contain, 1 cover, 2 and 3 fill
+};
+
+struct BackgroundShadow {
+    Color color;
+    double blur { 0.0 };
+    double x { 0.0 };
+    double y { 0.0 };
+    friend bool operator==(const BackgroundShadow&, const BackgroundShadow&) = default;
+};
+
+struct BackgroundBorder {
+    Color color;
+    double width { 0.0 };
+    friend bool operator==(const BackgroundBorder&, const BackgroundBorder&) = default;
+};
+
+// The props of a decoration container: what the backend paints behind the decorated piece.
+struct DecorationProps {
+    std::optional<BackgroundShadow> shadow;
+    std::optional<BackgroundBorder> border;
+    double corner_radius { 0.0 };
+    std::optional<Paint> fill;
+    uint8_t corner_mask { 15 }; // bit 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
+    uint8_t native_style { 255 }; // 0 card surface, 1 window background, 255 the record's own fields
+    bool clip { false };
+    friend bool operator==(const DecorationProps&, const DecorationProps&) = default;
+};
+
+// The creation record of a "zub.cover" node made by the cover piece.
+struct CoverNodeProps {
+    uint8_t kind { 0 };
+    uint8_t variant { 0 };
+    uint8_t option { 0 };
+    friend bool operator==(const CoverNodeProps&, const CoverNodeProps&) = default;
 };
 
 }

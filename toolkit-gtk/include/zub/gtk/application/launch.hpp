@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <zub/core/tree/node_id.hpp>
 #include <zub/core/windows/window_types.hpp>
-#include <zub/pieces/piece.hpp>
 #include <zub/spec/app_defaults.hpp>
 
 // The road from the process entry to the GTK main loop and back. Nothing here exposes a GTK type,
@@ -44,8 +44,9 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// The application's root piece; the main window's mount calls it once, inside the window's scope.
-using RootBuilder = std::function<zub::pieces::BoxedPiece()>;
+// Builds the application's content under the main window's root node; the main window's mount calls
+// it once, inside the window's scope.
+using RootBuilder = std::function<void(zub::core::NodeId window_root)>;
 
 // Installs the logger, the platform and toolkit names, the main-thread hosts and the exit handler,
 // records the identity, enters WillLaunch, runs the libadwaita application until it quits (the

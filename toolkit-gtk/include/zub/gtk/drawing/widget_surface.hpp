@@ -4,8 +4,8 @@
 
 #include <gtk/gtk.h>
 
-#include <zub/pieces/updates.hpp>
 #include <zub/spec/color.hpp>
+#include <zub/spec/node_updates.hpp>
 
 // Widget surfaces: a background fill, rounded corners, a border and a drop shadow painted behind a
 // widget with GTK CSS. Each surfaced widget gets a class of its own ("zub-surface-{n}") and a
@@ -19,11 +19,11 @@ std::string color_css(const zub::spec::Color& color);
 // a size of 0 takes the fractions as they are). With `border_as_inset_shadow` the border is drawn
 // as an inset shadow (for widgets that do not paint a border themselves).
 std::string surface_css(
-    const zub::pieces::DecorationProps& style, bool border_as_inset_shadow, double width, double height);
+    const zub::spec::DecorationProps& style, bool border_as_inset_shadow, double width, double height);
 
 // Makes the widget show `style` at the given size; a native style of 0 or 1 shows the theme's card
 // or window background in place of the record's own fill.
-void apply_surface(GtkWidget* widget, const zub::pieces::DecorationProps& style, double width, double height);
+void apply_surface(GtkWidget* widget, const zub::spec::DecorationProps& style, double width, double height);
 // Applies every surface again: theme colours resolve against the palette now in force.
 void refresh_surfaces();
 // Takes the widget's surface away again (its class and its rule); nothing for a widget without one.

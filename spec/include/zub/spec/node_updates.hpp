@@ -14,7 +14,7 @@
 
 // The update records that property bindings send through update_node. The tree recognises each
 // by its type and keeps on the node what automation reads back.
-namespace zub::pieces {
+namespace zub::spec {
 
 // Letter spacing, line height, line limit and truncation of a label, sent together.
 struct LineSettings {
@@ -27,22 +27,21 @@ struct LineSettings {
 
 // Updates of "zub.label" nodes. Every variant but Color asks for a new layout.
 struct LabelUpdate {
-    using Value = std::variant<zub::spec::Color, std::string, zub::spec::TextAttributes,
-        zub::spec::StyledText, LineSettings>;
+    using Value = std::variant<Color, std::string, TextAttributes, StyledText, LineSettings>;
     Value value;
 
-    static LabelUpdate color(zub::spec::Color c) { return { std::move(c) }; }
+    static LabelUpdate color(Color c) { return { std::move(c) }; }
     static LabelUpdate text(std::string t) { return { std::move(t) }; }
     // The label's base attributes (font, scale, style fields).
-    static LabelUpdate font(zub::spec::TextAttributes a) { return { std::move(a) }; }
-    static LabelUpdate styled_text(zub::spec::StyledText t) { return { std::move(t) }; }
+    static LabelUpdate font(TextAttributes a) { return { std::move(a) }; }
+    static LabelUpdate styled_text(StyledText t) { return { std::move(t) }; }
     static LabelUpdate line_settings(LineSettings s) { return { s }; }
 
     static void note_piece_state(const LabelUpdate& update, zub::core::PieceState& state)
     {
         if (const std::string* text = std::get_if<std::string>(&update.value))
             state.text = *text;
-        else if (const auto* styled = std::get_if<zub::spec::StyledText>(&update.value))
+        else if (const auto* styled = std::get_if<StyledText>(&update.value))
             state.text = styled->text;
     }
 };
@@ -51,22 +50,18 @@ struct LabelUpdate {
 struct ButtonUpdate {
     enum class Tag : uint8_t { Tint = 0, Title = 1, TitleWithSymbol = 2, Enabled = 3, Checked = 4 };
     Tag tag { Tag::Title };
-    zub::spec::Color tint;
+    Color tint;
     std::string title;
     bool flag { false };
     // TitleWithSymbol: the symbol shown with (or, with `flag` set, instead of) the title.
-    std::optional<zub::spec::ButtonIcon> icon {};
+    std::optional<ButtonIcon> icon {};
 
-    static ButtonUpdate with_tint(zub::spec::Color c)
-    {
-        return { Tag::Tint, std::move(c), {}, false, std::nullopt };
-    }
+    static ButtonUpdate with_tint(Color c) { return { Tag::Tint, std::move(c), {}, false, std::nullopt }; }
     static ButtonUpdate with_title(std::string t)
     {
         return { Tag::Title, {}, std::move(t), false, std::nullopt };
     }
-    static ButtonUpdate with_title_and_icon(
-        std::string t, std::optional<zub::spec::ButtonIcon> icon, bool icon_only)
+    static ButtonUpdate with_title_and_icon(std::string t, std::optional<ButtonIcon> icon, bool icon_only)
     {
         return { Tag::TitleWithSymbol, {}, std::move(t), icon_only, std::move(icon) };
     }
@@ -250,41 +245,27 @@ struct PickerChange {
 
 // Updates of "zub.image" nodes: a new tint (none: the image's own colours) or a new source.
 struct ImageUpdate {
-    std::variant<std::optional<zub::spec::Color>, zub::spec::ImageSource> value;
+    std::variant<std::optional<Color>, ImageSource> value;
 
-    static ImageUpdate tint(std::optional<zub::spec::Color> c) { return { std::move(c) }; }
-    static ImageUpdate source(zub::spec::ImageSource s) { return { std::move(s) }; }
-};
-
-struct BackgroundShadow {
-    zub::spec::Color color;
-    double blur { 0.0 };
-    double x { 0.0 };
-    double y { 0.0 };
-    friend bool operator==(const BackgroundShadow&, const BackgroundShadow&) = default;
-};
-
-struct BackgroundBorder {
-    zub::spec::Color color;
-    double width { 0.0 };
-    friend bool operator==(const BackgroundBorder&, const BackgroundBorder&) = default;
-};
-
-// The props of a decoration container: what the backend paints behind the decorated piece.
-struct DecorationProps {
-    std::optional<BackgroundShadow> shadow;
-    std::optional<BackgroundBorder> border;
-    double corner_radius { 0.0 };
-    std::optional<zub::spec::Paint> fill;
-    uint8_t corner_mask { 15 }; // bit 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
-    uint8_t native_style { 255 }; // 0 card surface, 1 window background, 255 the record's own fields
-    bool clip { false };
-    friend bool operator==(const DecorationProps&, const DecorationProps&) = default;
+    static ImageUpdate tint(std::optional<Color> c) { return { std::move(c) }; }
+    static ImageUpdate source(ImageSource s) { return { std::move(s) }; }
 };
 
 // Updates of a decoration container: a new fill only, or a whole new record.
 struct DecorationUpdate {
-    std::variant<zub::spec::Paint, DecorationProps> value;
+    std::variant<Paint, DecorationProps> value;
+};
+
+// Updates of a "zub.cover" node made by the cover piece. Show carries the background to draw behind
+// the content (none: the window's own background) and two numbers for the backend's presentation.
+struct CoverUpdate {
+    enum class Tag : uint8_t { Show = 0, Hold = 1, Dismiss = 2 };
+    Tag tag { Tag::Show };
+    std::optional<DecorationProps> background;
+    double first { 0.0 };
+    double second { 0.0 };
+    bool hold { false };
+    friend bool operator==(const CoverUpdate&, const CoverUpdate&) = default;
 };
 
 }
