@@ -16,7 +16,7 @@ namespace {
         void SetUp() override
         {
             TreeTest::SetUp();
-            set_enabled_patch_provider([](std::string_view, bool enabled) -> std::optional<PropsValue> {
+            set_enabled_patch_provider([](NodeKind, bool enabled) -> std::optional<PropsValue> {
                 return PropsValue::make(SwitchProps { enabled });
             });
             toolkit->on_update = [this](HeadlessWidget& w, const PropsValue& props) {

@@ -32,7 +32,7 @@ namespace {
             NativeView widget = HeadlessToolkit::make_cell_widget();
             cells.push_back(widget);
             std::optional<CellBinding> cell;
-            if (kind == "zub.list") {
+            if (node_kind_of(kind) == NodeKind::List) {
                 tree->mount_list(list, ListSpec {});
                 cell = tree->create_list_cell(list, widget, CellKind::Row, 1);
                 tree->list_register_cell(list, cell_handle(widget.get()), cell->node, {}, CellKind::Row, 1);

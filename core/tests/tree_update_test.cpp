@@ -11,8 +11,8 @@ namespace {
         void SetUp() override
         {
             TreeTest::SetUp();
-            set_enabled_patch_provider([](std::string_view kind, bool enabled) -> std::optional<PropsValue> {
-                if (kind == "zub.button")
+            set_enabled_patch_provider([](NodeKind kind, bool enabled) -> std::optional<PropsValue> {
+                if (kind == NodeKind::Button)
                     return PropsValue::make(ButtonProps { 11, {}, enabled });
                 return std::nullopt;
             });

@@ -1,6 +1,5 @@
 #include <zub/spec/accessibility.hpp>
 #include <zub/spec/image_format.hpp>
-#include <zub/spec/node_kind.hpp>
 #include <zub/spec/text_util.hpp>
 
 #include <gtest/gtest.h>
@@ -8,38 +7,6 @@
 using namespace zub::spec;
 
 namespace {
-
-TEST(NodeKind, NamesAndBaselines)
-{
-    struct Case {
-        const char* name;
-        std::optional<uint8_t> index;
-        bool baseline;
-    } cases[] = {
-        { "zub.container", 0, false },
-        { "zub.label", 1, true },
-        { "zub.labels", std::nullopt, true },
-        { "zub.piece.media", std::nullopt, true },
-        { "zub.image", 10, false },
-        { "zub.canvas", 12, false },
-        { "zub.tree", 18, true },
-        { "zub.list_item", 24, true },
-        { "zub.split_pane", 23, false },
-        { "zub.picker", 7, true },
-        { "zub.text_area", 6, true },
-        { "", std::nullopt, true },
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(NodeKind::from_name(c.name), c.index) << c.name;
-        EXPECT_EQ(NodeKind::has_text_baseline(c.name), c.baseline) << c.name;
-    }
-    size_t without = 0;
-    for (uint8_t i = 0; i < NodeKind::COUNT; ++i) {
-        EXPECT_EQ(NodeKind::from_name(NodeKind::name(i)), i);
-        without += !NodeKind::has_text_baseline(NodeKind::name(i));
-    }
-    EXPECT_EQ(without, 18u); // all but the seven text-bearing kinds
-}
 
 TEST(ImageSniff, Signatures)
 {

@@ -7,6 +7,7 @@
 #include <zub/gtk/toolkit/renderers.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/spec/node_kinds.hpp>
 #include <zub/testing/support.hpp>
 
 namespace zub::gtk {
@@ -62,6 +63,66 @@ namespace {
             capture.count("duplicate renderer for piece kind zub.piece.media — later registration wins"), 1u)
             << logged;
         EXPECT_EQ(map.at("zub.piece.media").release, second_media().release);
+    }
+
+    RendererEntry custom_label()
+    {
+        return { "zub.label", [](const zub::core::PropsValue&, uint64_t) { return gtk_label_new("custom"); },
+            nullptr, nullptr, nullptr };
+    }
+
+    TEST(Renderers, EveryBuiltInKindWithAWidgetHasARenderer)
+    {
+        RendererMap map = with_built_in_renderers({});
+        size_t widgetless = 0;
+        for (const zub::spec::KindDescriptor& descriptor : zub::spec::kind_descriptors()) {
+            // Cell nodes stand for the native list's own widgets; layout nodes have none.
+            bool has_widget = descriptor.kind != zub::core::NodeKind::ListCell
+                && descriptor.kind != zub::core::NodeKind::Layout;
+            widgetless += !has_widget;
+            auto found = map.find(descriptor.name);
+            ASSERT_EQ(found != map.end(), has_widget) << descriptor.name;
+            if (has_widget) {
+                EXPECT_NE(found->second.create, nullptr) << descriptor.name;
+            }
+        }
+        EXPECT_EQ(map.size(), zub::spec::kind_descriptors().size() - widgetless);
+    }
+
+    TEST(Renderers, AnEntryForABuiltInKindReplacesItsRendererWithOneWarning)
+    {
+        ASSERT_TRUE(gtk_init_check());
+        zub::log::init_logging();
+        zub::log::set_max_level(zub::log::Level::Warn);
+        zub::testing::StderrCapture capture;
+        GtkToolkit toolkit(build_renderer_registry({ &custom_label }));
+        std::string logged = capture.text();
+        capture.restore();
+        EXPECT_EQ(capture.count("duplicate renderer for piece kind zub.label — later registration wins"), 1u)
+            << logged;
+        auto props = zub::core::PropsValue::make(zub::spec::LabelProps { "text" });
+        zub::core::NativeView view = toolkit.create_widget("zub.label", props, 3);
+        ASSERT_TRUE(GTK_IS_LABEL(widget_of(view)));
+        EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_of(view))), "custom");
+    }
+
+    TEST(Renderers, ABuiltInKindGivenAnotherKindsRecordShowsItsPlaceholder)
+    {
+        ASSERT_TRUE(gtk_init_check());
+        GtkToolkit toolkit;
+        auto stranger = zub::core::PropsValue::make(MediaProps { "song" });
+        for (std::string_view kind : { "zub.label", "zub.button", "zub.toggle", "zub.slider",
+                 "zub.text_field", "zub.progress", "zub.list", "zub.picker", "zub.text_area", "zub.image" }) {
+            zub::core::NativeView view = toolkit.create_widget(kind, stranger, 9);
+            ASSERT_TRUE(GTK_IS_LABEL(widget_of(view))) << kind;
+            EXPECT_EQ(std::string(gtk_label_get_text(GTK_LABEL(widget_of(view)))),
+                "\u27e8" + std::string(kind) + "\u27e9");
+        }
+        // With its own record the kind gets its widget.
+        zub::core::NativeView toggle = toolkit.create_widget(
+            "zub.toggle", zub::core::PropsValue::make(zub::spec::ToggleProps { true }), 10);
+        ASSERT_TRUE(GTK_IS_SWITCH(widget_of(toggle)));
+        EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(widget_of(toggle))));
     }
 
     TEST(Renderers, TheToolkitDispatchesUnknownKindsThroughTheMap)

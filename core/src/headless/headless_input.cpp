@@ -72,6 +72,7 @@ NativeView HeadlessToolkit::set_label_selectable(const NativeView& view, bool se
     const HeadlessWidget& old = widget(view);
     auto rebuilt = std::make_shared<HeadlessWidget>();
     rebuilt->kind = old.kind;
+    rebuilt->kind_id = old.kind_id;
     rebuilt->rebuilds = old.rebuilds + 1;
     rebuilt->node_key = old.node_key;
     rebuilt->selectable = selectable;

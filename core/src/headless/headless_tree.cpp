@@ -9,6 +9,7 @@ namespace {
     std::shared_ptr<HeadlessWidget> new_widget(std::string kind, uint64_t key)
     {
         auto w = std::make_shared<HeadlessWidget>();
+        w->kind_id = node_kind_of(kind);
         w->kind = std::move(kind);
         w->node_key = key;
         return w;
@@ -383,7 +384,7 @@ void HeadlessToolkit::set_native_button_menu(const NativeView& w, uint64_t, cons
 {
     record("set_native_button_menu", w);
     HeadlessWidget& self = widget(w);
-    if (self.kind != "zub.button")
+    if (self.kind_id != NodeKind::Button)
         return;
     self.button_menu = builder;
     self.has_popup = true;

@@ -66,7 +66,7 @@ void NativeTree::set_accessibility(NodeId id, AccessibilityProps update)
     if (!n)
         return;
     merge(n->accessibility, std::move(update));
-    if (n->kind == "zub.canvas") {
+    if (n->kind_id == NodeKind::Canvas) {
         if (n->accessibility.value)
             n->piece.text = *n->accessibility.value;
         else if (n->accessibility.label)

@@ -19,10 +19,10 @@ namespace {
         return text ? "Some(" + text::quoted(*text) + ")" : "None";
     }
 
-    bool has_enabled_property(std::string_view kind)
+    bool has_enabled_property(NodeKind kind)
     {
-        return kind == "zub.text_field" || kind == "zub.button" || kind == "zub.toggle"
-            || kind == "zub.slider" || kind == "zub.picker";
+        return kind == NodeKind::TextField || kind == NodeKind::Button || kind == NodeKind::Toggle
+            || kind == NodeKind::Slider || kind == NodeKind::Picker;
     }
 }
 
@@ -42,7 +42,8 @@ void NativeTree::enable_gesture(NodeId id, GestureKind kind)
         return;
     }
     const Node& n = *node(owner);
-    if (kind == GestureKind::Tap && n.kind == "zub.button" && zub::log::enabled(zub::log::Level::Warn)) {
+    if (kind == GestureKind::Tap && n.kind_id == NodeKind::Button
+        && zub::log::enabled(zub::log::Level::Warn)) {
         zub::log::warn(LOG_TARGET,
             "tap gesture attached to native button {} (id: {}): use .action(...) instead of .on_tap(...) or "
             ".on_tap_at(...). A separate gesture recognizer can delay pressed feedback and bypass native "
@@ -101,9 +102,9 @@ void NativeTree::set_enabled(NodeId id, bool enabled)
     // The effective state of every widget of the subtree, through widgets too: a widget whose
     // own props say disabled stays disabled when an ancestor is enabled again.
     walk([&](NodeId current, const Node& n) {
-        if (n.native_view && has_enabled_property(n.kind)) {
+        if (n.native_view && has_enabled_property(n.kind_id)) {
             bool effective = n.piece.enabled == 1 && !is_disabled(current);
-            if (auto patch = enabled_patch(n.kind, effective))
+            if (auto patch = enabled_patch(n.kind_id, effective))
                 m_toolkit->native_update(n.native_view, n.kind, *patch, std::nullopt);
         }
         return true;

@@ -35,7 +35,7 @@ namespace {
 
 void set_enabled_patch_provider(EnabledPatchProvider provider) { g_enabled_patch = provider; }
 
-std::optional<PropsValue> enabled_patch(std::string_view kind, bool enabled)
+std::optional<PropsValue> enabled_patch(NodeKind kind, bool enabled)
 {
     if (!g_enabled_patch)
         return std::nullopt;

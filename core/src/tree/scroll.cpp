@@ -12,7 +12,7 @@ bool NativeTree::scroll_to(NodeId id, const ScrollTarget& target, bool animated)
     if (std::holds_alternative<ScrollTarget::Element>(target.to))
         return false; // element lookup belongs to the queries
     const Node* n = node(id);
-    if (!n || n->kind != "zub.scroll" || !n->native_view)
+    if (!n || n->kind_id != NodeKind::Scroll || !n->native_view)
         return false;
     const double visible_w = n->frame ? n->frame->width : 0.0;
     const double visible_h = n->frame ? n->frame->height : 0.0;
@@ -47,7 +47,7 @@ bool NativeTree::scroll_reveal(NodeId id, bool animated)
     std::unordered_set<NodeId, NodeIdHash> visited { id };
     for (NodeId up = n->parent; live(up) && visited.insert(up).second; up = node(up)->parent) {
         const Node& a = *node(up);
-        if (a.kind == "zub.scroll") {
+        if (a.kind_id == NodeKind::Scroll) {
             if (!a.native_view)
                 return false;
             m_toolkit->reveal_rect(a.native_view, rect, animated && !reduce_motion());

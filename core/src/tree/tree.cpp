@@ -17,7 +17,8 @@ namespace {
 Node NativeTree::make_root_node()
 {
     Node node;
-    node.kind = "zub.container";
+    node.kind_id = NodeKind::Container;
+    node.kind = node_kind_name(node.kind_id);
     node.layout = std::make_shared<PlainContainerLayout>();
     return node;
 }
@@ -75,6 +76,7 @@ NodeId NativeTree::create_node(NewNode spec)
 {
     Node node;
     node.kind = spec.kind;
+    node.kind_id = node_kind_of(spec.kind);
     node.layout = spec.layout ? std::move(spec.layout) : std::make_shared<PlainContainerLayout>();
     node.text_style = spec.text_style;
     node.traits = spec.traits;
@@ -243,7 +245,7 @@ void NativeTree::reapply_enabled_if_disabled(NodeId child)
             continue;
         if (n->native_view) {
             bool effective = n->piece.enabled == 1 && !is_disabled(id);
-            if (auto patch = enabled_patch(n->kind, effective))
+            if (auto patch = enabled_patch(n->kind_id, effective))
                 m_toolkit->native_update(n->native_view, n->kind, *patch, std::nullopt);
         }
         stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
@@ -419,7 +421,7 @@ void NativeTree::teardown(NodeId start)
         if (node.animation.present() && m_animated_count > 0)
             --m_animated_count;
         if (node.native_view) {
-            if (node.kind == "zub.list_cell")
+            if (node.kind_id == NodeKind::ListCell)
                 node.native_view.reset(); // cell widgets belong to the native list
             else
                 m_pending_releases.emplace_back(node.kind, std::move(node.native_view));

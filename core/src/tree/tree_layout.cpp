@@ -208,7 +208,7 @@ void NativeTree::place_node(
     bool has_view = bool(n->native_view);
     double child_x = has_view ? 0.0 : placed.x;
     double child_y = has_view ? 0.0 : placed.y;
-    if (has_view && !keep_native_position && n->kind != "zub.cover" && moved(n->frame, placed)) {
+    if (has_view && !keep_native_position && n->kind_id != NodeKind::Cover && moved(n->frame, placed)) {
         std::optional<Animation> transition = animation_in_effect(id);
         n = node_mut(id);
         NativeView view = n->native_view;
@@ -219,13 +219,13 @@ void NativeTree::place_node(
             m_toolkit->native_update(view, kind, *update, transition);
         }
         // A canvas always hears its new size; other nodes subscribe through the layout engine.
-        if (n->kind == "zub.canvas")
+        if (n->kind_id == NodeKind::Canvas)
             post_event(id.key(), NativeEvent::resized(placed.width, placed.height));
         n = node_mut(id);
         if (!n)
             return;
     }
-    bool relayout_cells = n->kind == "zub.list" && list_cells_need_relayout(id, n->frame, placed);
+    bool relayout_cells = n->kind_id == NodeKind::List && list_cells_need_relayout(id, n->frame, placed);
     n->frame = placed;
     n->needs_placement = 0;
     if (relayout_cells) {

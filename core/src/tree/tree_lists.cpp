@@ -57,7 +57,8 @@ namespace {
     Node cell_node(const NativeView& widget, LayoutRef layout)
     {
         Node cell;
-        cell.kind = "zub.list_cell";
+        cell.kind_id = NodeKind::ListCell;
+        cell.kind = node_kind_name(cell.kind_id);
         cell.native_view = widget;
         cell.layout = std::move(layout);
         cell.layout_boundary = 1;

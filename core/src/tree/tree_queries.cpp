@@ -155,7 +155,7 @@ std::optional<NodeId> NativeTree::find_by_id(std::string_view wanted)
             }
             const Node* n = node(current);
             if (n->parent.is_null() || n->parent == current) {
-                if (n->kind != "zub.list_cell")
+                if (n->kind_id != NodeKind::ListCell)
                     break;
                 std::optional<NodeId> owner = cell_owner(current);
                 if (!owner)

@@ -39,15 +39,16 @@ void NativeTree::update_node(NodeId id, PropsValue props, bool relayout)
     }
     NativeView view = n->native_view;
     std::string_view kind = n->kind;
+    NodeKind kind_id = n->kind_id;
     std::optional<Animation> animation = animation_in_effect(id);
     // An enabling update inside a disabled subtree must not enable the widget: the node keeps
     // the piece's own request, the widget stays disabled.
     if (!m_disabled.empty() && props.is_enabling_update() && is_disabled(id)) {
-        if (auto patch = enabled_patch(kind, false))
+        if (auto patch = enabled_patch(kind_id, false))
             props = std::move(*patch);
     }
     m_toolkit->native_update(view, kind, props, animation);
-    if (kind == "zub.button") {
+    if (kind_id == NodeKind::Button) {
         if (const Node* after = node(id); after && after->tooltip_set)
             m_toolkit->set_widget_tooltip(view, after->tooltip.value_or(std::string()));
     }

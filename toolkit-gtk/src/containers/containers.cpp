@@ -6,6 +6,7 @@
 
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/node_id.hpp>
+#include <zub/core/tree/node_kind.hpp>
 #include <zub/core/windows/windows.hpp>
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/drawing/label_style.hpp>
@@ -196,7 +197,7 @@ GtkWidget* create_cover(const zub::core::PropsValue& props, uint64_t node_key)
         return cover;
     const auto* record = props.get<zub::core::CoverProps>();
     if (!record) {
-        zub::spec::placeholder_renderer("zub.cover", "gtk");
+        zub::spec::placeholder_renderer(zub::core::node_kind_name(zub::core::NodeKind::Cover), "gtk");
         gtk_widget_set_visible(cover, FALSE);
         return cover;
     }
@@ -373,65 +374,64 @@ bool detach_from_pane_host(GtkWidget* parent, GtkWidget* child)
     return false;
 }
 
-bool apply_container_update(GtkWidget* widget, std::string_view kind, const zub::core::PropsValue& props)
+bool update_window_cover(GtkWidget* widget, const zub::core::PropsValue& props)
 {
-    if (kind == "zub.cover") {
-        const auto* record = props.get<zub::core::CoverProps>();
-        if (!record || !GTK_IS_FIXED(widget))
-            return false;
-        bool shown = record->hidden == 0;
-        if (shown == bool(gtk_widget_get_visible(widget)))
-            return true;
-        gtk_widget_set_visible(widget, shown);
-        uint64_t key = cover_node(widget).value_or(zub::core::WINDOW_ROOT_KEY);
-        if (shown) {
-            push_shown_cover(widget, key, container_registries().escape_covers.contains(widget_key(widget)));
-            size_cover_later(widget);
-            return true;
-        }
-        remove_shown_cover(widget);
-        // The cover is gone from sight: its window may now be removed.
-        defer_job([key] {
-            emit_native_event(
-                key, NativeEvent { zub::core::EventKind::Dismissed, zub::core::payload::None {} });
-        });
+    const auto* record = props.get<zub::core::CoverProps>();
+    if (!record || !GTK_IS_FIXED(widget))
+        return false;
+    bool shown = record->hidden == 0;
+    if (shown == bool(gtk_widget_get_visible(widget)))
+        return true;
+    gtk_widget_set_visible(widget, shown);
+    uint64_t key = cover_node(widget).value_or(zub::core::WINDOW_ROOT_KEY);
+    if (shown) {
+        push_shown_cover(widget, key, container_registries().escape_covers.contains(widget_key(widget)));
+        size_cover_later(widget);
         return true;
     }
-    if (kind == "zub.split") {
-        const auto* record = props.get<zub::spec::SplitProps>();
-        std::shared_ptr<SplitState> split = split_state(widget);
-        if (!record || !split)
-            return record != nullptr;
-        split->fraction = clamp_fraction(record->fraction);
-        if (!split->initial_position_applied)
-            return true;
-        GtkWidget* paned = split->paned.get();
-        int extent
-            = (split->orientation == 1 ? gtk_widget_get_height(paned) : gtk_widget_get_width(paned)) - 1;
-        if (extent <= 0)
-            return true;
-        split->placing_divider = true;
-        gtk_paned_set_position(GTK_PANED(paned), round_to_int(double(extent) * split->fraction));
-        split->placing_divider = false;
+    remove_shown_cover(widget);
+    // The cover is gone from sight: its window may now be removed.
+    defer_job([key] {
+        emit_native_event(key, NativeEvent { zub::core::EventKind::Dismissed, zub::core::payload::None {} });
+    });
+    return true;
+}
+
+bool update_split(GtkWidget* widget, const zub::core::PropsValue& props)
+{
+    const auto* record = props.get<zub::spec::SplitProps>();
+    std::shared_ptr<SplitState> split = split_state(widget);
+    if (!record || !split)
+        return record != nullptr;
+    split->fraction = clamp_fraction(record->fraction);
+    if (!split->initial_position_applied)
         return true;
-    }
-    if (kind == "zub.inspector") {
-        const auto* record = props.get<zub::spec::InspectorProps>();
-        std::shared_ptr<InspectorState> inspector = inspector_state(widget);
-        if (!record || !inspector)
-            return record != nullptr;
-        inspector->visible = record->visible;
-        inspector->width = std::isnan(record->width) ? 0.0 : record->width;
-        GtkWidget* panel = inspector->panes[1].get();
-        gtk_widget_set_size_request(panel, int(std::clamp(inspector->width, 0.0, 160.0)), -1);
-        gtk_widget_set_visible(panel, record->visible);
-        if (record->visible)
-            if (std::optional<int> position = inspector_divider_position(
-                    inspector->width, !inspector->trailing, gtk_widget_get_width(widget)))
-                gtk_paned_set_position(GTK_PANED(inspector->paned.get()), *position);
+    GtkWidget* paned = split->paned.get();
+    int extent = (split->orientation == 1 ? gtk_widget_get_height(paned) : gtk_widget_get_width(paned)) - 1;
+    if (extent <= 0)
         return true;
-    }
-    return false;
+    split->placing_divider = true;
+    gtk_paned_set_position(GTK_PANED(paned), round_to_int(double(extent) * split->fraction));
+    split->placing_divider = false;
+    return true;
+}
+
+bool update_inspector(GtkWidget* widget, const zub::core::PropsValue& props)
+{
+    const auto* record = props.get<zub::spec::InspectorProps>();
+    std::shared_ptr<InspectorState> inspector = inspector_state(widget);
+    if (!record || !inspector)
+        return record != nullptr;
+    inspector->visible = record->visible;
+    inspector->width = std::isnan(record->width) ? 0.0 : record->width;
+    GtkWidget* panel = inspector->panes[1].get();
+    gtk_widget_set_size_request(panel, int(std::clamp(inspector->width, 0.0, 160.0)), -1);
+    gtk_widget_set_visible(panel, record->visible);
+    if (record->visible)
+        if (std::optional<int> position = inspector_divider_position(
+                inspector->width, !inspector->trailing, gtk_widget_get_width(widget)))
+            gtk_paned_set_position(GTK_PANED(inspector->paned.get()), *position);
+    return true;
 }
 
 }

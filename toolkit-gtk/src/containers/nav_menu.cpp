@@ -1,6 +1,7 @@
 #include <zub/gtk/containers/nav_menu.hpp>
 
 #include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_kind.hpp>
 #include <zub/gtk/containers/nav_host.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
@@ -211,7 +212,7 @@ GtkWidget* create_nav_menu(const zub::core::PropsValue& props, uint64_t node_key
 {
     const auto* menu = props.get<zub::spec::NavMenuProps>();
     if (!menu)
-        return placeholder_widget("zub.nav_menu");
+        return placeholder_widget(zub::core::node_kind_name(zub::core::NodeKind::NavMenu));
     GtkWidget* list = gtk_list_box_new();
     gtk_widget_add_css_class(list, "navigation-sidebar");
     gtk_widget_set_margin_top(list, 4);

@@ -77,89 +77,6 @@ namespace {
 
     double finite_or(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
-    void update_toggle(GtkWidget* widget, const zub::core::PropsValue& change)
-    {
-        const auto* update = change.get<zub::spec::ToggleUpdate>();
-        if (!update || !GTK_IS_SWITCH(widget))
-            return;
-        if (update->tag == zub::spec::ToggleUpdate::Tag::Enabled) {
-            gtk_widget_set_sensitive(widget, update->flag);
-        } else if (bool(gtk_switch_get_active(GTK_SWITCH(widget))) != update->flag) {
-            // No guard: the switch reports the new state, as it does for the user's own change.
-            gtk_switch_set_active(GTK_SWITCH(widget), update->flag);
-        }
-    }
-
-    void update_slider(GtkWidget* widget, const zub::core::PropsValue& change)
-    {
-        const auto* update = change.get<zub::spec::SliderUpdate>();
-        if (!update || !GTK_IS_SCALE(widget))
-            return;
-        if (update->tag == zub::spec::SliderUpdate::Tag::Enabled) {
-            gtk_widget_set_sensitive(widget, update->flag);
-            return;
-        }
-        if (!(std::abs(gtk_range_get_value(GTK_RANGE(widget)) - update->value) > 0.001))
-            return;
-        t_slider_updating = true;
-        gtk_range_set_value(GTK_RANGE(widget), update->value);
-        t_slider_updating = false;
-    }
-
-    void update_progress(GtkWidget* widget, const zub::core::PropsValue& change)
-    {
-        const auto* update = change.get<zub::spec::ProgressUpdate>();
-        if (!update)
-            return;
-        using Tag = zub::spec::ProgressUpdate::Tag;
-        if (update->tag == Tag::Fraction && GTK_IS_PROGRESS_BAR(widget)) {
-            double shown = gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(widget));
-            if (std::abs(shown - update->fraction) > 0.0001)
-                gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(widget), update->fraction);
-        } else if (update->tag == Tag::Spinning && GTK_IS_SPINNER(widget)) {
-            if (update->spinning)
-                gtk_spinner_start(GTK_SPINNER(widget));
-            else
-                gtk_spinner_stop(GTK_SPINNER(widget));
-        }
-    }
-
-    void update_text_field(GtkWidget* widget, const zub::core::PropsValue& change)
-    {
-        const auto* update = change.get<zub::spec::TextFieldUpdate>();
-        if (!update || !GTK_IS_ENTRY(widget))
-            return;
-        using Tag = zub::spec::TextFieldUpdate::Tag;
-        switch (update->tag) {
-        case Tag::Text: {
-            if (update->echo)
-                return;
-            const char* shown = gtk_editable_get_text(GTK_EDITABLE(widget));
-            if (std::strlen(shown) == update->text.size()
-                && std::memcmp(shown, update->text.data(), update->text.size()) == 0)
-                return;
-            t_text_field_updating = true;
-            gtk_editable_set_text(GTK_EDITABLE(widget), update->text.c_str());
-            t_text_field_updating = false;
-            return;
-        }
-        case Tag::Placeholder:
-            gtk_entry_set_placeholder_text(
-                GTK_ENTRY(widget), update->placeholder ? update->placeholder->c_str() : nullptr);
-            return;
-        case Tag::Enabled:
-            gtk_widget_set_sensitive(widget, update->flag);
-            return;
-        case Tag::Selection: {
-            uint64_t length = uint64_t(g_utf8_strlen(gtk_editable_get_text(GTK_EDITABLE(widget)), -1));
-            uint64_t start = std::min(update->start, length);
-            uint64_t end = std::min(update->end, length);
-            gtk_editable_select_region(
-                GTK_EDITABLE(widget), int(std::min(start, end)), int(std::max(start, end)));
-            return;
-        }
-        }
-    }
 }
 
 double slider_step(std::optional<double> step, double min, double max)
@@ -238,19 +155,88 @@ GtkWidget* create_progress(const zub::spec::ProgressProps& props)
     return spinner;
 }
 
-bool apply_leaf_update(GtkWidget* widget, std::string_view kind, const zub::core::PropsValue& change)
+void update_toggle(GtkWidget* widget, const zub::core::PropsValue& change)
 {
-    if (kind == "zub.toggle")
-        update_toggle(widget, change);
-    else if (kind == "zub.slider")
-        update_slider(widget, change);
-    else if (kind == "zub.progress")
-        update_progress(widget, change);
-    else if (kind == "zub.text_field")
-        update_text_field(widget, change);
-    else
-        return false;
-    return true;
+    const auto* update = change.get<zub::spec::ToggleUpdate>();
+    if (!update || !GTK_IS_SWITCH(widget))
+        return;
+    if (update->tag == zub::spec::ToggleUpdate::Tag::Enabled) {
+        gtk_widget_set_sensitive(widget, update->flag);
+    } else if (bool(gtk_switch_get_active(GTK_SWITCH(widget))) != update->flag) {
+        // No guard: the switch reports the new state, as it does for the user's own change.
+        gtk_switch_set_active(GTK_SWITCH(widget), update->flag);
+    }
+}
+
+void update_slider(GtkWidget* widget, const zub::core::PropsValue& change)
+{
+    const auto* update = change.get<zub::spec::SliderUpdate>();
+    if (!update || !GTK_IS_SCALE(widget))
+        return;
+    if (update->tag == zub::spec::SliderUpdate::Tag::Enabled) {
+        gtk_widget_set_sensitive(widget, update->flag);
+        return;
+    }
+    if (!(std::abs(gtk_range_get_value(GTK_RANGE(widget)) - update->value) > 0.001))
+        return;
+    t_slider_updating = true;
+    gtk_range_set_value(GTK_RANGE(widget), update->value);
+    t_slider_updating = false;
+}
+
+void update_progress(GtkWidget* widget, const zub::core::PropsValue& change)
+{
+    const auto* update = change.get<zub::spec::ProgressUpdate>();
+    if (!update)
+        return;
+    using Tag = zub::spec::ProgressUpdate::Tag;
+    if (update->tag == Tag::Fraction && GTK_IS_PROGRESS_BAR(widget)) {
+        double shown = gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(widget));
+        if (std::abs(shown - update->fraction) > 0.0001)
+            gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(widget), update->fraction);
+    } else if (update->tag == Tag::Spinning && GTK_IS_SPINNER(widget)) {
+        if (update->spinning)
+            gtk_spinner_start(GTK_SPINNER(widget));
+        else
+            gtk_spinner_stop(GTK_SPINNER(widget));
+    }
+}
+
+void update_text_field(GtkWidget* widget, const zub::core::PropsValue& change)
+{
+    const auto* update = change.get<zub::spec::TextFieldUpdate>();
+    if (!update || !GTK_IS_ENTRY(widget))
+        return;
+    using Tag = zub::spec::TextFieldUpdate::Tag;
+    switch (update->tag) {
+    case Tag::Text: {
+        if (update->echo)
+            return;
+        const char* shown = gtk_editable_get_text(GTK_EDITABLE(widget));
+        if (std::strlen(shown) == update->text.size()
+            && std::memcmp(shown, update->text.data(), update->text.size()) == 0)
+            return;
+        t_text_field_updating = true;
+        gtk_editable_set_text(GTK_EDITABLE(widget), update->text.c_str());
+        t_text_field_updating = false;
+        return;
+    }
+    case Tag::Placeholder:
+        gtk_entry_set_placeholder_text(
+            GTK_ENTRY(widget), update->placeholder ? update->placeholder->c_str() : nullptr);
+        return;
+    case Tag::Enabled:
+        gtk_widget_set_sensitive(widget, update->flag);
+        return;
+    case Tag::Selection: {
+        uint64_t length = uint64_t(g_utf8_strlen(gtk_editable_get_text(GTK_EDITABLE(widget)), -1));
+        uint64_t start = std::min(update->start, length);
+        uint64_t end = std::min(update->end, length);
+        gtk_editable_select_region(
+            GTK_EDITABLE(widget), int(std::min(start, end)), int(std::max(start, end)));
+        return;
+    }
+    }
 }
 
 }

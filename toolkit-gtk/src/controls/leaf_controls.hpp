@@ -20,7 +20,11 @@ GtkWidget* create_text_field(const zub::spec::TextFieldProps& props, uint64_t no
 GtkWidget* create_divider(const zub::spec::DividerProps& props);
 GtkWidget* create_progress(const zub::spec::ProgressProps& props);
 
-// Applies a change of a toggle, slider, progress or text field; false for other kinds.
-bool apply_leaf_update(GtkWidget* widget, std::string_view kind, const zub::core::PropsValue& change);
+// Apply a change record of the control's kind; a record of another kind or a widget of another GTK
+// type changes nothing.
+void update_toggle(GtkWidget* widget, const zub::core::PropsValue& change);
+void update_slider(GtkWidget* widget, const zub::core::PropsValue& change);
+void update_progress(GtkWidget* widget, const zub::core::PropsValue& change);
+void update_text_field(GtkWidget* widget, const zub::core::PropsValue& change);
 
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_kind.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -231,7 +232,7 @@ GtkWidget* create_picker(const zub::core::PropsValue& value, uint64_t node_key)
 {
     const auto* props = value.get<zub::spec::PickerProps>();
     if (!props)
-        return placeholder_widget("zub.picker");
+        return placeholder_widget(zub::core::node_kind_name(zub::core::NodeKind::Picker));
     auto record = std::make_shared<PickerRecord>();
     record->suppress = std::make_shared<bool>(false);
     record->style = props->style == 0 ? Style::Menu : props->style == 1 ? Style::Segmented : Style::Inline;

@@ -9,6 +9,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_kind.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -184,7 +185,7 @@ GtkWidget* create_text_area(const zub::core::PropsValue& value, uint64_t node_ke
 {
     const auto* props = value.get<zub::spec::TextAreaProps>();
     if (!props)
-        return placeholder_widget("zub.text_area");
+        return placeholder_widget(zub::core::node_kind_name(zub::core::NodeKind::TextArea));
 
     GtkWidget* view = gtk_text_view_new();
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);

@@ -14,9 +14,10 @@
 
 namespace zub::gtk {
 
-// Applies one property change of a node to its widget in place. A change of another type than the
-// kind's, or a widget of another GTK type, changes nothing.
-void apply_widget_update(GtkWidget* widget, std::string_view kind, const zub::core::PropsValue& change);
+// Apply one property change of a label or button to its widget in place. A change of another type
+// than the kind's, or a widget of another GTK type, changes nothing.
+void update_label(GtkWidget* widget, const zub::core::PropsValue& change);
+void update_button(GtkWidget* widget, const zub::core::PropsValue& change);
 
 // The selected (pressed) look of a button: the checked state flag and the accessible pressed
 // state; clearing resets the accessible state only when the flag had been set.

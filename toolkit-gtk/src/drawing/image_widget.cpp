@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <zub/core/tree/node_kind.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/spec/node_updates.hpp>
@@ -144,7 +145,7 @@ GtkWidget* create_image(const zub::core::PropsValue& value)
 {
     const auto* props = value.get<zub::spec::ImageProps>();
     if (!props)
-        return placeholder_widget("zub.image");
+        return placeholder_widget(zub::core::node_kind_name(zub::core::NodeKind::Image));
     GtkWidget* picture = gtk_picture_new();
     gtk_widget_set_can_target(picture, FALSE);
     gtk_picture_set_content_fit(GTK_PICTURE(picture), content_fit(props->fit));

@@ -42,6 +42,7 @@
 #include "drawing/canvas_widget.hpp"
 #include "drawing/image_handles.hpp"
 #include "drawing/image_widget.hpp"
+#include "toolkit/built_in_renderers.hpp"
 #include "windows/window_shell.hpp"
 
 namespace zub::gtk {
@@ -50,210 +51,7 @@ using zub::core::NativeEvent;
 using zub::core::NativeView;
 
 namespace {
-    // A copy of the node key owned by one signal connection; freed with the connection.
-    void connect_for_node(gpointer instance, const char* signal, GCallback handler, uint64_t node_key)
-    {
-        g_signal_connect_data(
-            instance, signal, handler, new uint64_t(node_key),
-            [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); }, GConnectFlags(0));
-    }
-    uint64_t key_of(gpointer data) { return *static_cast<const uint64_t*>(data); }
-
-    void button_clicked(GtkButton* button, gpointer data)
-    {
-        zub::process::ffi_guard([&] {
-            uint64_t node_key = key_of(data);
-            if (std::optional<ButtonAction> action = toolkit_state().button_actions.get(widget_key(button))) {
-                if (*action && **action)
-                    (**action)();
-                return;
-            }
-            emit_native_event(node_key, NativeEvent::tap());
-        });
-    }
-
-    void focus_entered(GtkEventControllerFocus*, gpointer data)
-    {
-        zub::process::ffi_guard([&] { emit_native_event(key_of(data), NativeEvent::focus(true)); });
-    }
-    void focus_left(GtkEventControllerFocus*, gpointer data)
-    {
-        zub::process::ffi_guard([&] { emit_native_event(key_of(data), NativeEvent::focus(false)); });
-    }
-
-    gboolean link_activated(GtkLabel*, const char* uri, gpointer data)
-    {
-        zub::process::ffi_guard([&] {
-            emit_native_event(key_of(data),
-                NativeEvent { zub::core::EventKind::LinkActivated,
-                    zub::core::payload::Text { uri ? std::string(uri) : std::string() } });
-        });
-        return TRUE; // the link is the application's to open, not GTK's
-    }
-
-    void add_focus_reporting(GtkWidget* widget, uint64_t node_key)
-    {
-        GtkEventController* focus = gtk_event_controller_focus_new();
-        connect_for_node(focus, "enter", G_CALLBACK(focus_entered), node_key);
-        connect_for_node(focus, "leave", G_CALLBACK(focus_left), node_key);
-        gtk_widget_add_controller(widget, focus);
-    }
-
     GtkWidget* placeholder(std::string_view kind) { return placeholder_widget(kind); }
-
-    // The record a label is created with: its text style, colour, runs and line settings.
-    LabelStyle initial_label_style(const zub::spec::LabelProps& props)
-    {
-        LabelStyle style;
-        style.font = props.font.font;
-        style.scale = props.font.scale;
-        style.italic = props.font.italic;
-        style.monospace = props.font.monospace;
-        style.weight = props.font.weight ? uint8_t(*props.font.weight) : uint8_t(255);
-        style.tabular_numerals = props.font.tabular_numerals;
-        style.small_caps = props.font.small_caps;
-        style.old_style_numerals = props.font.old_style_numerals;
-        style.colour = props.color;
-        if (!props.runs.empty())
-            style.runs = LabelStyle::Runs { props.text, props.runs };
-        style.letter_spacing = props.letter_spacing;
-        style.line_height = props.line_height;
-        style.max_lines = props.max_lines;
-        style.truncation = props.truncation;
-        style.link = props.link;
-        style.wrap = props.wrap;
-        return style;
-    }
-
-    GtkWidget* create_label(const zub::spec::LabelProps& props, uint64_t node_key)
-    {
-        GtkWidget* label = gtk_label_new(props.text.c_str());
-        gtk_widget_set_can_target(label, FALSE);
-        static constexpr float XALIGN[] = { 0.0f, 0.5f, 1.0f, 0.0f };
-        static constexpr GtkJustification JUSTIFY[]
-            = { GTK_JUSTIFY_LEFT, GTK_JUSTIFY_CENTER, GTK_JUSTIFY_RIGHT, GTK_JUSTIFY_FILL };
-        uint8_t alignment = props.alignment <= 3 ? props.alignment : 0;
-        gtk_label_set_xalign(GTK_LABEL(label), XALIGN[alignment]);
-        gtk_label_set_justify(GTK_LABEL(label), JUSTIFY[alignment]);
-        gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
-        gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-        LabelStyle style = initial_label_style(props);
-        store_label_style(label, style);
-        apply_label_style(GTK_LABEL(label), style);
-        if (props.dimmed)
-            gtk_widget_add_css_class(label, "dim-label");
-        if (props.link || runs_have_links(props.runs))
-            gtk_widget_set_can_target(label, TRUE);
-        connect_for_node(label, "activate-link", G_CALLBACK(link_activated), node_key);
-        if (props.selectable)
-            make_label_selectable(label, node_key);
-        return label;
-    }
-
-    GtkWidget* create_button(const zub::spec::ButtonProps& props, uint64_t node_key)
-    {
-        GtkWidget* button = gtk_button_new_with_label(props.title.c_str());
-        apply_button_style(button, props.style);
-        if (props.icon)
-            set_button_content(button, props.title, props.icon, props.icon_only);
-        gtk_widget_set_sensitive(button, props.enabled);
-        if (props.selected)
-            set_button_selected(button, true);
-        connect_for_node(button, "clicked", G_CALLBACK(button_clicked), node_key);
-        add_focus_reporting(button, node_key);
-        return button;
-    }
-
-    GtkWidget* build_widget(std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key)
-    {
-        if (kind == "zub.container") {
-            GtkWidget* fixed = new_fixed_container();
-            const auto* container = props.get<zub::spec::ContainerProps>();
-            gtk_widget_set_can_target(fixed, container && container->targetable);
-            return fixed;
-        }
-        if (kind == "zub.scroll")
-            return create_scroll_view(props, node_key);
-        if (kind == "zub.list") {
-            if (props.get<zub::spec::ListProps>())
-                return create_list_view(props, node_key);
-            return placeholder(kind);
-        }
-        if (kind == "zub.nav")
-            return create_nav_host(props, node_key);
-        if (kind == "zub.nav_page")
-            return create_nav_page(props, node_key);
-        if (kind == "zub.nav_menu")
-            return create_nav_menu(props, node_key);
-        if (kind == "zub.tree")
-            return create_outline_view(props, node_key);
-        if (kind == "zub.list_item")
-            return create_list_item(props);
-        if (kind == "zub.cover")
-            return create_cover(props, node_key);
-        if (kind == "zub.split")
-            return create_split(props, node_key);
-        if (kind == "zub.split_pane")
-            return create_split_pane(props, node_key);
-        if (kind == "zub.inspector")
-            return create_inspector(props, node_key);
-        if (kind == "zub.inspector_pane")
-            return create_inspector_pane(props, node_key);
-        if (kind == "zub.label") {
-            if (const auto* label = props.get<zub::spec::LabelProps>())
-                return create_label(*label, node_key);
-            return placeholder(kind);
-        }
-        if (kind == "zub.button") {
-            if (const auto* button = props.get<zub::spec::ButtonProps>())
-                return create_button(*button, node_key);
-            return placeholder(kind);
-        }
-        if (kind == "zub.toggle") {
-            if (const auto* toggle = props.get<zub::spec::ToggleProps>()) {
-                GtkWidget* widget = create_toggle(*toggle, node_key);
-                add_focus_reporting(widget, node_key);
-                return widget;
-            }
-            return placeholder(kind);
-        }
-        if (kind == "zub.slider") {
-            if (const auto* slider = props.get<zub::spec::SliderProps>()) {
-                GtkWidget* widget = create_slider(*slider, node_key);
-                add_focus_reporting(widget, node_key);
-                return widget;
-            }
-            return placeholder(kind);
-        }
-        if (kind == "zub.text_field") {
-            if (const auto* field = props.get<zub::spec::TextFieldProps>()) {
-                GtkWidget* widget = create_text_field(*field, node_key);
-                add_focus_reporting(widget, node_key);
-                return widget;
-            }
-            return placeholder(kind);
-        }
-        if (kind == "zub.divider") {
-            const auto* divider = props.get<zub::spec::DividerProps>();
-            if (!divider)
-                zub::spec::placeholder_renderer(kind, "gtk");
-            return create_divider(divider ? *divider : zub::spec::DividerProps {});
-        }
-        if (kind == "zub.progress") {
-            if (const auto* progress = props.get<zub::spec::ProgressProps>())
-                return create_progress(*progress);
-            return placeholder(kind);
-        }
-        if (kind == "zub.text_area")
-            return create_text_area(props, node_key);
-        if (kind == "zub.picker")
-            return create_picker(props, node_key);
-        if (kind == "zub.image")
-            return create_image(props);
-        if (kind == "zub.canvas")
-            return create_canvas(node_key);
-        return nullptr;
-    }
 
     int pixels(double value)
     {
@@ -295,11 +93,8 @@ const RendererEntry* GtkToolkit::renderer(std::string_view kind) const
 NativeView GtkToolkit::create_widget(
     std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key)
 {
-    GtkWidget* widget = build_widget(kind, props, node_key);
-    if (!widget) {
-        const RendererEntry* entry = renderer(kind);
-        widget = entry && entry->create ? entry->create(props, node_key) : nullptr;
-    }
+    const RendererEntry* entry = renderer(kind);
+    GtkWidget* widget = entry && entry->create ? entry->create(props, node_key) : nullptr;
     if (!widget)
         widget = placeholder(kind);
     return adopt_widget(widget);
@@ -505,16 +300,8 @@ void GtkToolkit::remove_widget(NativeView view)
     view.reset();
 }
 
-zub::core::Size GtkToolkit::native_measure(
-    const NativeView& view, std::string_view kind, const zub::core::SizeProposal& proposal)
+zub::core::Size measure_own_size(GtkWidget* widget, const zub::core::SizeProposal& proposal)
 {
-    GtkWidget* widget = widget_of(view);
-    if (!widget)
-        return {};
-    if (const RendererEntry* entry = renderer(kind); entry && entry->measure)
-        return entry->measure(widget, proposal);
-    if (kind == "zub.text_area")
-        return measure_text_area(widget, proposal.width);
     // The frame the widget was last given is its size request; measuring asks for its own size.
     int request_width = -1, request_height = -1;
     gtk_widget_get_size_request(widget, &request_width, &request_height);
@@ -530,10 +317,18 @@ zub::core::Size GtkToolkit::native_measure(
         widget, GTK_ORIENTATION_VERTICAL, width, &min_height, &natural_height, nullptr, nullptr);
     if (request_width != -1 || request_height != -1)
         gtk_widget_set_size_request(widget, request_width, request_height);
-    // A list item row is never shorter than a touch target.
-    if (kind == "zub.list_item")
-        natural_height = std::max(natural_height, 44);
     return { double(width), double(natural_height) };
+}
+
+zub::core::Size GtkToolkit::native_measure(
+    const NativeView& view, std::string_view kind, const zub::core::SizeProposal& proposal)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget)
+        return {};
+    if (const RendererEntry* entry = renderer(kind); entry && entry->measure)
+        return entry->measure(widget, proposal);
+    return measure_own_size(widget, proposal);
 }
 
 std::optional<double> GtkToolkit::native_baseline(
@@ -586,45 +381,17 @@ void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
     const zub::core::PropsValue& props, const std::optional<zub::core::Animation>&)
 {
     GtkWidget* widget = widget_of(view);
-    if (!widget)
+    const RendererEntry* entry = widget ? renderer(kind) : nullptr;
+    if (!entry)
         return;
-    if (kind == "zub.label" || kind == "zub.button" || kind == "zub.container") {
-        apply_widget_update(widget, kind, props);
-        return;
-    }
-    if (apply_leaf_update(widget, kind, props))
-        return;
-    if (kind == "zub.cover") {
+    if (entry->update_in_window) {
         GtkWidget* root = m_root.get();
-        bool applied = apply_piece_cover_update(widget, props, root);
+        entry->update_in_window(widget, props, root);
         if (root)
             g_object_unref(root);
-        if (applied)
-            return;
-    }
-    if (apply_container_update(widget, kind, props))
-        return;
-    if (kind == "zub.list" && apply_list_update(widget, props))
-        return;
-    if (kind == "zub.nav" && nav_host_update(widget, props))
-        return;
-    if (kind == "zub.nav_menu" && nav_menu_update(widget, props))
-        return;
-    if (kind == "zub.tree" && apply_tree_update(widget, props))
-        return;
-    if (kind == "zub.list_item" && update_list_item(widget, props))
-        return;
-    if (kind == "zub.text_area" || kind == "zub.picker" || kind == "zub.image") {
-        if (kind == "zub.text_area")
-            update_text_area(widget, props);
-        else if (kind == "zub.picker")
-            update_picker(widget, props);
-        else
-            update_image(widget, props);
-        return;
-    }
-    if (const RendererEntry* entry = renderer(kind); entry && entry->update)
+    } else if (entry->update) {
         entry->update(widget, props);
+    }
 }
 
 void GtkToolkit::set_widget_tooltip(const NativeView& view, std::string_view text)

@@ -2,6 +2,8 @@
 
 #include <zub/reactive/log.hpp>
 
+#include "toolkit/built_in_renderers.hpp"
+
 namespace zub::gtk {
 
 namespace {
@@ -9,6 +11,11 @@ namespace {
     {
         static std::vector<RendererMaker> table;
         return table;
+    }
+
+    void warn_duplicate(std::string_view kind)
+    {
+        zub::log::warn("zub_spec", "duplicate renderer for piece kind {} — later registration wins", kind);
     }
 }
 
@@ -21,12 +28,21 @@ RendererMap build_renderer_registry(const std::vector<RendererMaker>& table)
     RendererMap map;
     for (RendererMaker make : table) {
         RendererEntry entry = make();
-        auto [it, inserted] = map.insert_or_assign(entry.kind, entry);
-        if (!inserted)
-            zub::log::warn(
-                "zub_spec", "duplicate renderer for piece kind {} — later registration wins", entry.kind);
-        (void)it;
+        if (!map.insert_or_assign(entry.kind, entry).second)
+            warn_duplicate(entry.kind);
     }
+    return map;
+}
+
+RendererMap with_built_in_renderers(RendererMap renderers)
+{
+    RendererMap map;
+    for (auto family : { &control_renderers, &container_renderers, &list_renderers, &drawing_renderers })
+        for (const RendererEntry& entry : family())
+            map.insert_or_assign(entry.kind, entry);
+    for (const auto& [kind, entry] : renderers)
+        if (!map.insert_or_assign(kind, entry).second)
+            warn_duplicate(kind);
     return map;
 }
 

@@ -24,6 +24,7 @@ namespace zub::core {
 
 struct HeadlessWidget {
     std::string kind;
+    NodeKind kind_id { NodeKind::Custom };
     uint64_t node_key { 0 };
     HeadlessWidget* parent { nullptr };
     std::vector<std::shared_ptr<HeadlessWidget>> children;

@@ -69,7 +69,8 @@ struct Node {
     AccessibilityProps accessibility;
     TextStyle text_style;
     LayoutTraits traits;
-    std::string_view kind;
+    std::string_view kind; // the kind's name (static text), as automation reports it
+    NodeKind kind_id { NodeKind::Custom };
     NodeId parent { NodeId::null() };
     LayoutRef layout;
     NativeView native_view;

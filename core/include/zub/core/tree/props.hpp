@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <zub/core/tree/node_kind.hpp>
+
 // Props values: one property record of a piece, boxed together with its type descriptor, handed to
 // the tree at node creation (borrowed) and with every update (owned). The tree and the backend
 // recognise a record by its type identity; the record types themselves belong to the layers that
@@ -184,11 +186,11 @@ private:
     alignas(INLINE_ALIGN) unsigned char m_inline[INLINE_SIZE];
 };
 
-// The props that set a control kind's enabled state ("zub.text_field", "zub.button", "zub.toggle",
-// "zub.slider", "zub.picker"), or none for every other kind. The layer that defines those props
-// installs the provider; until then no kind has such props.
-using EnabledPatchProvider = std::optional<PropsValue> (*)(std::string_view kind, bool enabled);
+// The props that set a control kind's enabled state (text fields, buttons, toggles, sliders and
+// pickers), or none for every other kind. The layer that defines those props installs the
+// provider; until then no kind has such props.
+using EnabledPatchProvider = std::optional<PropsValue> (*)(NodeKind kind, bool enabled);
 void set_enabled_patch_provider(EnabledPatchProvider provider);
-std::optional<PropsValue> enabled_patch(std::string_view kind, bool enabled);
+std::optional<PropsValue> enabled_patch(NodeKind kind, bool enabled);
 
 }

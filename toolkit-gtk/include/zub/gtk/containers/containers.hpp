@@ -85,8 +85,11 @@ bool detach_from_pane_host(GtkWidget* parent, GtkWidget* child);
 // A cover of the core put into its parent takes the parent's size and reports it to its node
 // (a piece cover is placed by its show update).
 void cover_attached(GtkWidget* cover);
-// Applies a cover, split or inspector change record; false for other widgets or records.
-bool apply_container_update(GtkWidget* widget, std::string_view kind, const zub::core::PropsValue& props);
+// Apply the change record of a window's cover (shown or hidden), a split (the first pane's share) or
+// an inspector (panel visibility and width); false for other widgets or records.
+bool update_window_cover(GtkWidget* widget, const zub::core::PropsValue& props);
+bool update_split(GtkWidget* widget, const zub::core::PropsValue& props);
+bool update_inspector(GtkWidget* widget, const zub::core::PropsValue& props);
 
 std::shared_ptr<SplitState> split_state(GtkWidget* outer);
 std::shared_ptr<InspectorState> inspector_state(GtkWidget* outer);

@@ -15,9 +15,10 @@ namespace zub::gtk {
 
 class GtkToolkit final : public zub::core::ToolkitHooks {
 public:
-    // Serves the kinds it does not build itself from `renderers`.
+    // Serves every kind through its renderer: the built-in kinds' own, unless `renderers` holds
+    // an entry for the kind.
     explicit GtkToolkit(RendererMap renderers = build_renderer_registry(renderer_table()))
-        : m_renderers(std::move(renderers))
+        : m_renderers(with_built_in_renderers(std::move(renderers)))
     {
     }
     zub::core::NativeView create_widget(

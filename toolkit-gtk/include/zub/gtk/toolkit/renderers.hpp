@@ -11,8 +11,10 @@
 #include <zub/core/layout/layout_protocol.hpp>
 #include <zub/core/tree/props.hpp>
 
-// Native-control renderers: node kinds the backend does not build itself ("zub.piece.<name>") are
-// served by entries of the link-time table RENDERERS, collected into a map at start-up.
+// Renderers: every node kind's widget is made, updated, measured and released by an entry found
+// by the kind's name. The built-in kinds' entries come with the backend; a piece's own kinds
+// ("zub.piece.<name>") contribute entries to the link-time table RENDERERS, collected into a map
+// at start-up.
 namespace zub::gtk {
 
 struct RendererEntry {
@@ -21,6 +23,10 @@ struct RendererEntry {
     void (*update)(GtkWidget* widget, const zub::core::PropsValue& props) { nullptr };
     zub::core::Size (*measure)(GtkWidget* widget, const zub::core::SizeProposal& proposal) { nullptr };
     void (*release)(GtkWidget* widget) { nullptr };
+    // In place of `update`, for a kind whose updates place the widget over the window's root
+    // container (null when the tree has none).
+    void (*update_in_window)(
+        GtkWidget* widget, const zub::core::PropsValue& props, GtkWidget* window_root) { nullptr };
 };
 
 using RendererMaker = RendererEntry (*)();
@@ -38,5 +44,9 @@ const std::vector<RendererMaker>& renderer_table();
 // The map of a table: a later entry for the same kind replaces the earlier one, with the warning
 // "duplicate renderer for piece kind {kind} — later registration wins" (target zub_spec).
 RendererMap build_renderer_registry(const std::vector<RendererMaker>& table);
+
+// The map a toolkit serves: the built-in kinds' entries, each replaced by an entry of `renderers`
+// for the same kind (with the duplicate warning above).
+RendererMap with_built_in_renderers(RendererMap renderers);
 
 }
