@@ -9,6 +9,7 @@
 
 #include "db_test_support.hpp"
 #include "persistence/collections.hpp"
+#include "traced_container.hpp"
 #include <zub/persistence/container.hpp>
 
 namespace zub::persistence {
@@ -16,31 +17,9 @@ namespace {
 
     using testing::sqlite3_cli;
     using testing::TempDir;
+    using testing::Traced;
     using vitrello::Task;
     using vitrello::Track;
-
-    struct Traced {
-        std::vector<std::string> lines;
-        std::shared_ptr<ModelContainer> container;
-
-        explicit Traced(const std::string& file, ContainerSchema schema = ContainerSchema().model<Task>())
-        {
-            DatabaseConfig config = DatabaseConfig::at_path(file);
-            config.trace = [this](const std::string& line) { lines.push_back(line); };
-            auto opened = ModelContainer::open(std::move(config), std::move(schema));
-            EXPECT_TRUE(opened) << opened.error().display();
-            if (opened) {
-                container = *opened;
-                container->set_autosave(false);
-            }
-            lines.clear();
-        }
-        size_t count_starting(std::string_view prefix) const
-        {
-            return size_t(std::count_if(lines.begin(), lines.end(),
-                [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
-        }
-    };
 
     size_t placeholders(const std::string& sql) { return size_t(std::count(sql.begin(), sql.end(), '?')); }
 

@@ -73,3 +73,29 @@ template <> struct zub::persistence::PersistedModel<vitrello::Track> {
         return track;
     }
 };
+
+namespace vitrello {
+
+// The query page's star toggle as one admitted transaction: inside a batch the track is fetched
+// (loaded when the store lacks it), its flag negated through the store and the edit committed. An
+// absent track changes nothing; a failed fetch writes nothing.
+inline zub::persistence::DbResult<void> admit_starred_toggle(
+    zub::persistence::ModelContainer& container, uint32_t id, uint8_t flag = 0)
+{
+    using zub::persistence::DbResult;
+    using zub::persistence::ModelContainer;
+    return container.admit_transaction(flag, [id](ModelContainer& c) -> DbResult<void> {
+        return zub::reactive::batch([&]() -> DbResult<void> {
+            auto track = c.fetch<Track>(id);
+            if (!track)
+                return zub::Err { track.error() };
+            if (*track)
+                toggle_starred(c.store<Track>(), (*track)->key);
+            if (auto written = c.commit(); !written)
+                return zub::Err { written.error() };
+            return {};
+        });
+    });
+}
+
+}

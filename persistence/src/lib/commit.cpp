@@ -24,9 +24,26 @@ namespace {
 
 }
 
-std::vector<PlannedStatement> ModelContainer::plan_commit(const PendingEdits& edits) const
+namespace {
+
+    ChangeRecord change_record(const ModelEntry& entry, model::Key key, ChangeRecord::Kind kind,
+        std::vector<std::string> columns, std::vector<std::string> fields = {})
+    {
+        model::Key one[] = { key };
+        return ChangeRecord { entry.descriptor.table, entry.key_writer->condition(one).params,
+            std::move(columns), kind, std::move(fields) };
+    }
+
+}
+
+ModelContainer::PlannedCommit ModelContainer::plan_commit(const PendingEdits& edits, bool with_hook) const
 {
-    std::vector<PlannedStatement> out;
+    PlannedCommit plan;
+    std::vector<PlannedStatement>& out = plan.statements;
+    auto note = [&](ChangeRecord record) {
+        if (with_hook)
+            plan.changes.push_back(std::move(record));
+    };
     std::vector<const ModelEntry*> store_wide;
     for (model::Key collection : edits.touched_collections) {
         const ModelEntry* entry = entry_for_collection(collection);
@@ -37,6 +54,10 @@ std::vector<PlannedStatement> ModelContainer::plan_commit(const PendingEdits& ed
             if (std::optional<Values> row = entry->hooks.row(key)) {
                 std::vector<PlannedStatement> one = upsert_batches(entry->descriptor, { *row });
                 out.insert(out.end(), one.begin(), one.end());
+                std::vector<std::string> fields;
+                if (auto state = edits.states.find(RecordId { collection, key }); state != edits.states.end())
+                    fields = state->second.fields;
+                note(change_record(*entry, key, ChangeRecord::Kind::StoreWide, fields));
             }
     }
 
@@ -57,11 +78,15 @@ std::vector<PlannedStatement> ModelContainer::plan_commit(const PendingEdits& ed
         const PendingState& state = edits.states.at(id);
         switch (state.kind) {
         case PendingState::Kind::Written:
-            if (std::optional<Values> row = entry->hooks.row(id.record))
+            if (std::optional<Values> row = entry->hooks.row(id.record)) {
                 work_for(entry).rows.push_back(std::move(*row));
+                note(
+                    change_record(*entry, id.record, ChangeRecord::Kind::Written, entry->descriptor.columns));
+            }
             break;
         case PendingState::Kind::Deleted:
             work_for(entry).deleted.push_back(id.record);
+            note(change_record(*entry, id.record, ChangeRecord::Kind::Deleted, {}));
             break;
         case PendingState::Kind::Fields: {
             std::optional<Values> row = entry->hooks.row(id.record);
@@ -70,10 +95,13 @@ std::vector<PlannedStatement> ModelContainer::plan_commit(const PendingEdits& ed
             if (state.fields.empty()) {
                 std::vector<PlannedStatement> one = upsert_batches(entry->descriptor, { *row });
                 singles.insert(singles.end(), one.begin(), one.end());
+                note(
+                    change_record(*entry, id.record, ChangeRecord::Kind::Written, entry->descriptor.columns));
                 break;
             }
             std::string assignments;
             Values values;
+            std::vector<std::string> assigned;
             for (const std::string& field : state.fields) {
                 const auto& columns = entry->descriptor.columns;
                 auto at = std::find(columns.begin(), columns.end(), field);
@@ -85,9 +113,11 @@ std::vector<PlannedStatement> ModelContainer::plan_commit(const PendingEdits& ed
                     continue;
                 assignments += (assignments.empty() ? "" : ", ") + quote_identifier(field) + " = ?";
                 values.push_back(std::move(value));
+                assigned.push_back(field);
             }
             if (assignments.empty())
                 break;
+            note(change_record(*entry, id.record, ChangeRecord::Kind::Fields, assigned, state.fields));
             work_for(entry);
             auto group = std::find_if(updates.begin(), updates.end(), [&](const UpdateGroup& g) {
                 return g.entry == entry && g.assignments == assignments && values_equal(g.values, values);
@@ -126,29 +156,50 @@ std::vector<PlannedStatement> ModelContainer::plan_commit(const PendingEdits& ed
         std::vector<PlannedStatement> batches = delete_batches(w.entry->descriptor, w.deleted);
         out.insert(out.end(), batches.begin(), batches.end());
     }
-    return out;
+    return plan;
 }
 
 DbResult<std::vector<PlannedStatement>> ModelContainer::commit()
 {
-    if (m_committing || m_pending.empty())
+    if (m_committing)
+        return std::vector<PlannedStatement>();
+    if (m_refresh_pending)
+        if (DbResult<void> refreshed = refresh(); !refreshed)
+            return zub::Err { refreshed.error() };
+    if (m_pending.empty())
         return std::vector<PlannedStatement>();
     PendingEdits taken = std::exchange(m_pending, PendingEdits {});
     m_committing = true;
-    std::vector<PlannedStatement> statements = plan_commit(taken);
+    PlannedCommit plan = plan_commit(taken, m_hook != nullptr);
     DbResult<void> result;
-    if (!statements.empty()) {
+    if (!plan.statements.empty()) {
         result = with_connection([&](Driver& d) -> DbResult<void> {
-            if (DbResult<void> begun = d.begin(); !begun)
-                return begun;
-            for (const PlannedStatement& statement : statements)
-                if (DbResult<uint64_t> done = d.execute(statement.sql, statement.params); !done) {
+            bool own_transaction = !m_in_admission;
+            auto abandon = [&](DbResult<void> failure) {
+                if (own_transaction) {
                     (void)d.rollback();
-                    return zub::Err { done.error() };
+                    clear_hook_state();
                 }
-            if (DbResult<void> done = d.commit(); !done) {
-                (void)d.rollback();
-                return done;
+                return failure;
+            };
+            if (own_transaction) {
+                if (DbResult<void> begun = d.begin(); !begun)
+                    return begun;
+                if (DbResult<void> admitted = begin_hook(d, 0); !admitted) {
+                    (void)d.rollback();
+                    return admitted;
+                }
+            }
+            for (ChangeRecord& change : plan.changes)
+                merge_change_record(m_hook_changes, std::move(change));
+            for (const PlannedStatement& statement : plan.statements)
+                if (DbResult<uint64_t> done = d.execute(statement.sql, statement.params); !done)
+                    return abandon(zub::Err { done.error() });
+            if (own_transaction) {
+                if (DbResult<void> admitted = admit_hook(d, 0); !admitted)
+                    return abandon(admitted);
+                if (DbResult<void> done = d.commit(); !done)
+                    return abandon(done);
             }
             return {};
         });
@@ -157,10 +208,9 @@ DbResult<std::vector<PlannedStatement>> ModelContainer::commit()
     if (!result) {
         PendingEdits later = std::exchange(m_pending, std::move(taken));
         m_pending.merge_later(later);
-        m_last_error = result.error().display();
+        set_last_error(result.error().display());
         return zub::Err { result.error() };
     }
-    m_last_error.reset();
     m_thresholds.clear();
     std::vector<std::type_index> written;
     for (RecordId id : taken.touched)
@@ -174,9 +224,66 @@ DbResult<std::vector<PlannedStatement>> ModelContainer::commit()
         if (const ModelEntry* entry = entry_for_collection(collection))
             if (std::find(written.begin(), written.end(), entry->type) == written.end())
                 written.push_back(entry->type);
+    std::sort(written.begin(), written.end());
     for (std::type_index type : written)
         evict_records(type, {}, false);
-    return statements;
+    set_last_error(std::nullopt);
+    if (!m_in_admission)
+        if (DbResult<void> refreshed = apply_refresh_request(); !refreshed)
+            return zub::Err { refreshed.error() };
+    return std::move(plan.statements);
+}
+
+DbResult<void> ModelContainer::begin_hook(Driver& driver, uint8_t flag)
+{
+    if (!m_hook)
+        return {};
+    m_hook_changes.clear();
+    m_refresh_request = RefreshRequest::nothing();
+    return m_hook->begin(driver, flag);
+}
+
+DbResult<void> ModelContainer::admit_hook(Driver& driver, uint8_t flag)
+{
+    if (!m_hook)
+        return {};
+    DbResult<RefreshRequest> request = m_hook->admit(driver, flag, std::exchange(m_hook_changes, {}));
+    if (!request)
+        return zub::Err { request.error() };
+    m_refresh_request = std::move(*request);
+    return {};
+}
+
+void ModelContainer::clear_hook_state()
+{
+    m_hook_changes.clear();
+    m_refresh_request = RefreshRequest::nothing();
+}
+
+DbResult<void> ModelContainer::apply_refresh_request()
+{
+    RefreshRequest request = std::exchange(m_refresh_request, RefreshRequest::nothing());
+    if (request.kind == RefreshRequest::Kind::Nothing)
+        return {};
+    m_refresh_pending = true;
+    std::optional<std::string> table;
+    if (request.kind == RefreshRequest::Kind::Table)
+        table = request.table;
+    DbResult<void> refreshed = refresh(table);
+    if (refreshed)
+        return {};
+    Error failure { ErrorKind::CommittedRefreshFailed, refreshed.error().display() };
+    set_last_error(failure.display());
+    return zub::Err { std::move(failure) };
+}
+
+DbResult<void> ModelContainer::admission_commit(uint8_t flag)
+{
+    if (DbResult<std::vector<PlannedStatement>> written = commit(); !written)
+        return zub::Err { written.error() };
+    if (DbResult<void> admitted = with_connection([&](Driver& d) { return admit_hook(d, flag); }); !admitted)
+        return admitted;
+    return with_connection([](Driver& d) { return d.commit(); });
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include <zub/model/runtime.hpp>
 #include <zub/reactive/drain.hpp>
+#include <zub/reactive/scope.hpp>
 
 namespace zub::persistence {
 
@@ -23,6 +24,8 @@ namespace {
 
 ModelContainer::ModelContainer(std::unique_ptr<Driver> driver)
     : m_driver(std::move(driver))
+    , m_signal_scope(reactive::Scope::new_root())
+    , m_last_error(reactive::Signal<std::optional<std::string>>::create_in(std::nullopt, m_signal_scope))
 {
 }
 
@@ -30,6 +33,32 @@ ModelContainer::~ModelContainer()
 {
     if (m_listening)
         model::remove_change_listener(m_listener_id);
+    try {
+        reactive::Scope::dispose(m_signal_scope);
+    } catch (...) {
+        // a container dropped while the runtime is borrowed keeps its signal until the thread ends
+    }
+}
+
+void ModelContainer::set_last_error(std::optional<std::string> text)
+{
+    m_last_error.set_if_changed(std::move(text));
+}
+
+void ModelContainer::set_admission_hook(std::shared_ptr<AdmissionHook> hook)
+{
+    m_hook = std::move(hook);
+    clear_hook_state();
+}
+
+void ModelContainer::shutdown()
+{
+    if (m_listening) {
+        model::remove_change_listener(m_listener_id);
+        m_listening = false;
+    }
+    m_hook.reset();
+    clear_hook_state();
 }
 
 void ModelContainer::listen_for_changes()
@@ -284,6 +313,132 @@ void ModelContainer::evict_records(std::type_index type, const std::vector<model
     uint64_t remaining = resident > dropped ? resident - dropped : 0;
     m_thresholds[type] = saturating_add(
         std::max(m_record_capacity, remaining), std::max<uint64_t>({ remaining / 8, slack, 1 }));
+}
+
+DbResult<void> ModelContainer::reload_committed_rows(const std::optional<std::string>& table)
+{
+    for (const ModelEntry& entry : m_entries) {
+        if (table && entry.descriptor.table != *table)
+            continue;
+        m_pool.forget_type(entry.collection.word());
+        std::vector<model::Key> keys = entry.hooks.resident_keys();
+        std::vector<Values> rows;
+        for (size_t start = 0; start < keys.size(); start += LOAD_CHUNK) {
+            std::span<const model::Key> chunk(keys.data() + start, std::min(LOAD_CHUNK, keys.size() - start));
+            KeyCondition condition = entry.key_writer->condition(chunk);
+            std::string sql = "SELECT " + select_column_list(entry.descriptor) + " FROM "
+                + entry.descriptor.quoted_table() + " WHERE " + condition.text;
+            DbResult<void> done = with_connection([&](Driver& d) {
+                return d.query(sql, condition.params,
+                    [&](const Row& row) { rows.push_back(collect_row_values(row, 0, row.len())); });
+            });
+            if (!done)
+                return done;
+        }
+        // One application for the whole store: a record whose row is missing from every chunk goes.
+        if (DbResult<bool> applied = entry.hooks.apply_rows(rows); !applied)
+            return zub::Err { applied.error() };
+    }
+    return {};
+}
+
+DbResult<void> ModelContainer::refresh(std::optional<std::string> table)
+{
+    if (has_pending_edits())
+        return fail(ErrorKind::Deny, "refresh committed state before making further model edits");
+    DbResult<void> result = reload_committed_rows(table);
+    if (result && m_data_version) {
+        result = with_connection([&](Driver& d) {
+            return d.query("PRAGMA data_version", {}, [&](const Row& row) {
+                if (const int64_t* value = row.at(0).as_int())
+                    m_data_version = *value;
+            });
+        });
+    }
+    if (!result) {
+        set_last_error(result.error().display());
+        return result;
+    }
+    m_refresh_pending = false;
+    set_last_error(std::nullopt);
+    return {};
+}
+
+DbResult<void> ModelContainer::recover_transaction_cache()
+{
+    bool saved_autosave = std::exchange(m_autosave, false);
+    m_pending = PendingEdits {};
+    clear_hook_state();
+    DbResult<void> reloaded = reload_committed_rows(std::nullopt);
+    m_autosave = saved_autosave;
+    if (!reloaded)
+        return fail(ErrorKind::Closed, "transaction cache recovery failed: " + reloaded.error().display());
+    return {};
+}
+
+DbResult<std::vector<Values>> ModelContainer::query_rows(
+    std::string_view sql, std::span<const SqlValue> params)
+{
+    std::vector<Values> rows;
+    DbResult<void> done = with_connection([&](Driver& d) {
+        return d.query(
+            sql, params, [&](const Row& row) { rows.push_back(collect_row_values(row, 0, row.len())); });
+    });
+    if (!done)
+        return zub::Err { done.error() };
+    return rows;
+}
+
+std::vector<Values> ModelContainer::query_rows_or_report(
+    std::string_view sql, std::span<const SqlValue> params)
+{
+    std::vector<Values> rows;
+    DbResult<void> done = with_connection([&](Driver& d) {
+        return d.query(
+            sql, params, [&](const Row& row) { rows.push_back(collect_row_values(row, 0, row.len())); });
+    });
+    if (!done) {
+        set_last_error(done.error().display());
+        rows.clear();
+    }
+    return rows;
+}
+
+bool ModelContainer::query_flag_or_report(std::string_view sql, std::span<const SqlValue> params)
+{
+    bool flag = false;
+    DbResult<void> done = with_connection([&](Driver& d) {
+        return d.query(sql, params, [&](const Row& row) {
+            const int64_t* value = row.at(0).as_int();
+            flag = value && *value != 0;
+        });
+    });
+    if (!done)
+        set_last_error(done.error().display());
+    return flag;
+}
+
+std::vector<std::pair<model::Key, PendingState>> ModelContainer::pending_records(std::type_index type) const
+{
+    std::vector<std::pair<model::Key, PendingState>> out;
+    const ModelEntry* entry = entry_for(type);
+    if (!entry)
+        return out;
+    for (RecordId id : m_pending.touched)
+        if (id.collection == entry->collection)
+            out.emplace_back(id.record, m_pending.states.at(id));
+    return out;
+}
+
+std::optional<PendingState> ModelContainer::pending_change(std::type_index type, model::Key key) const
+{
+    const ModelEntry* entry = entry_for(type);
+    if (!entry)
+        return std::nullopt;
+    auto found = m_pending.states.find(RecordId { entry->collection, key });
+    if (found == m_pending.states.end())
+        return std::nullopt;
+    return found->second;
 }
 
 }

@@ -12,14 +12,18 @@
 #include <vector>
 
 #include <zub/core/runtime/borrow_cell.hpp>
+#include <zub/model/runtime.hpp>
 #include <zub/model/store.hpp>
+#include <zub/persistence/admission.hpp>
 #include <zub/persistence/declaration.hpp>
 #include <zub/persistence/driver.hpp>
 #include <zub/persistence/pending.hpp>
 #include <zub/persistence/schema.hpp>
 #include <zub/persistence/sql_text.hpp>
 #include <zub/persistence/value_pool.hpp>
+#include <zub/reactive/drain.hpp>
 #include <zub/reactive/panic.hpp>
+#include <zub/reactive/signal.hpp>
 
 namespace zub::persistence {
 
@@ -42,6 +46,10 @@ struct ModelHooks {
     // Puts fetched rows (in column order) into the store under the "database" label; answers the
     // keys it loaded.
     std::function<DbResult<std::vector<model::Key>>(const std::vector<Values>& rows)> merge_rows;
+    // Brings the store in line with the committed rows of the records it holds, under the
+    // "database" label: rows replace records, records without a row go. Answers whether anything
+    // changed; a row that does not decode changes nothing.
+    std::function<DbResult<bool>(const std::vector<Values>& rows)> apply_rows;
     std::function<size_t(const std::vector<model::Key>& candidates, size_t count)> evict;
     std::function<void()> clear;
 };
@@ -111,13 +119,58 @@ public:
     // Loads the records of `keys` the store lacks, in chunks of at most 450 keys.
     DbResult<void> load_records(std::type_index type, const std::vector<model::Key>& keys);
 
-    // Writes every pending edit in one transaction; a failure keeps them for the next commit and
-    // shows in last_error(). Answers the statements run (none when nothing was pending).
+    // Writes every pending edit in one transaction, then trims the stores, retains pooled values
+    // and re-reads what the admission hook asked for. A failure keeps every edit for the next
+    // commit and shows in last_error(). Answers the statements run (none when nothing was pending,
+    // and none for a commit started from inside a commit).
     DbResult<std::vector<PlannedStatement>> commit();
     bool has_pending_edits() const { return !m_pending.empty(); }
     const PendingEdits& pending_edits() const { return m_pending; }
-    // The display text of the last failed commit, cleared by a successful one.
-    const std::optional<std::string>& last_error() const { return m_last_error; }
+    // The pending edits of one model's records, in first-change order, and of one record.
+    std::vector<std::pair<model::Key, PendingState>> pending_records(std::type_index type) const;
+    std::optional<PendingState> pending_change(std::type_index type, model::Key key) const;
+
+    // The display text of the last failure of a commit or refresh, cleared by a successful one.
+    // Reading it inside an effect or memo subscribes to it.
+    std::optional<std::string> last_error() const { return m_last_error.get(); }
+    reactive::Signal<std::optional<std::string>> last_error_signal() const { return m_last_error; }
+
+    // Re-reads the records the stores hold (of one table, or of all) from the file. Refused with
+    // Deny while edits are pending: they would be overwritten.
+    DbResult<void> refresh(std::optional<std::string> table = std::nullopt);
+    // Whether committed state must be re-read before the next commit (a post-commit re-read failed).
+    bool refresh_pending() const { return m_refresh_pending; }
+    // Throws away every pending edit and re-reads every store, after a transaction whose in-memory
+    // effects no longer match the file. A failure is Closed: "transaction cache recovery failed: …".
+    DbResult<void> recover_transaction_cache();
+
+    // Installs (or, with nullptr, removes) the hook every write transaction is admitted by.
+    void set_admission_hook(std::shared_ptr<AdmissionHook> hook);
+
+    // Runs `edit(container)` (answering DbResult<void>) as one admitted write transaction: pending
+    // edits are written first; BEGIN, the hook's begin, the edit and its writes, the hook's admit and
+    // COMMIT follow. Any failure rolls back and re-reads the stores; success re-reads what the hook
+    // asked for.
+    template <class F> DbResult<void> admit_transaction(uint8_t flag, F&& edit);
+
+    // Runs `read(container)` (answering DbResult<T>) on a read-only snapshot: query-only, inside
+    // BEGIN … ROLLBACK, automatic commit off, changes labelled "worker-read". A read that leaves model
+    // edits behind fails and its edits are thrown away.
+    template <class F> std::invoke_result_t<F&, ModelContainer&> worker_read(F&& read);
+
+    // Every row of a statement, as its values in column order.
+    DbResult<std::vector<Values>> query_rows(std::string_view sql, std::span<const SqlValue> params);
+    // The same for work that must not stop half-way: a failure shows in last_error() and gives no
+    // rows.
+    std::vector<Values> query_rows_or_report(std::string_view sql, std::span<const SqlValue> params);
+    // Whether the last row's first column held a non-zero integer (false without rows); a failure
+    // shows in last_error() and leaves the flag as the rows before it set it.
+    bool query_flag_or_report(std::string_view sql, std::span<const SqlValue> params);
+
+    // Stops the container reaching its stores and the model runtime: its change listener goes and
+    // the admission hook is dropped. Called before the application lets the container go.
+    void shutdown();
+
     // How many records a store holds before loads trim it (8192 at open; all ones: no limit). Setting
     // it (0 counts as 1) trims every store at once.
     uint64_t record_capacity() const { return m_record_capacity; }
@@ -129,13 +182,25 @@ public:
 
     // Whether the end of each reactive turn commits pending edits (on after open).
     void set_autosave(bool on) { m_autosave = on; }
+    bool autosave() const { return m_autosave; }
 
 private:
     explicit ModelContainer(std::unique_ptr<Driver> driver);
     DbResult<void> register_declaration(const ModelDeclaration& declaration);
     void add_entry(ModelEntry entry);
     void listen_for_changes();
-    std::vector<PlannedStatement> plan_commit(const PendingEdits& edits) const;
+    struct PlannedCommit {
+        std::vector<PlannedStatement> statements;
+        std::vector<ChangeRecord> changes; // for the admission hook
+    };
+    PlannedCommit plan_commit(const PendingEdits& edits, bool with_hook) const;
+    DbResult<void> reload_committed_rows(const std::optional<std::string>& table);
+    DbResult<void> begin_hook(Driver& driver, uint8_t flag);
+    DbResult<void> admit_hook(Driver& driver, uint8_t flag);
+    void clear_hook_state();
+    DbResult<void> apply_refresh_request();
+    DbResult<void> admission_commit(uint8_t flag);
+    void set_last_error(std::optional<std::string> text);
 
     core::BorrowCell<std::unique_ptr<Driver>> m_driver;
     EngineModules m_modules;
@@ -147,8 +212,14 @@ private:
     uint64_t m_listener_id { 0 };
     bool m_listening { false };
     bool m_committing { false };
+    bool m_refresh_pending { false };
+    bool m_in_admission { false };
     bool m_autosave { true };
-    std::optional<std::string> m_last_error;
+    reactive::ScopeKey m_signal_scope;
+    reactive::Signal<std::optional<std::string>> m_last_error;
+    std::shared_ptr<AdmissionHook> m_hook;
+    std::vector<ChangeRecord> m_hook_changes;
+    RefreshRequest m_refresh_request;
     uint64_t m_record_capacity { 8192 };
     std::unordered_map<std::type_index, uint64_t> m_thresholds;
     ValuePool m_pool;
@@ -176,6 +247,19 @@ namespace detail {
             bool changed = false;
             store.load_from_container("database", std::move(records), {}, changed, loaded);
             return keys;
+        };
+        hooks.apply_rows = [store](const std::vector<Values>& rows) -> DbResult<bool> {
+            std::vector<R> records;
+            std::unordered_set<model::Key> loaded;
+            records.reserve(rows.size());
+            for (const Values& values : rows) {
+                R record = PersistedModel<R>::decode_row(Row(values));
+                loaded.insert(model::record_key(record));
+                records.push_back(std::move(record));
+            }
+            bool changed = false;
+            store.load_from_container("database", std::move(records), store.keys(), changed, loaded);
+            return changed;
         };
         hooks.evict = [store](const std::vector<model::Key>& candidates, size_t count) {
             std::vector<model::Key> chosen(
@@ -233,6 +317,99 @@ DbResult<std::optional<model::RecordRef<R>>> ModelContainer::fetch(typename mode
     if (!records.contains(key))
         return std::optional<model::RecordRef<R>>();
     return std::optional<model::RecordRef<R>>(model::RecordRef<R>::of(records, key));
+}
+
+template <class F> DbResult<void> ModelContainer::admit_transaction(uint8_t flag, F&& edit)
+{
+    if (DbResult<std::vector<PlannedStatement>> flushed = commit(); !flushed)
+        return zub::Err { flushed.error() };
+    if (DbResult<void> begun = with_connection([](Driver& d) { return d.begin(); }); !begun)
+        return begun;
+    if (DbResult<void> admitted = with_connection([&](Driver& d) { return begin_hook(d, flag); });
+        !admitted) {
+        clear_hook_state();
+        if (DbResult<void> undone = with_connection([](Driver& d) { return d.rollback(); }); !undone)
+            return fail(
+                ErrorKind::Closed, "transaction admission rollback failed: " + undone.error().display());
+        return admitted;
+    }
+    DbResult<void> result;
+    m_in_admission = true;
+    try {
+        result = std::forward<F>(edit)(*this);
+        if (result)
+            result = admission_commit(flag);
+    } catch (...) {
+        m_in_admission = false;
+        clear_hook_state();
+        (void)with_connection([](Driver& d) { return d.rollback(); });
+        (void)recover_transaction_cache();
+        throw;
+    }
+    m_in_admission = false;
+    if (!result) {
+        clear_hook_state();
+        if (DbResult<void> undone = with_connection([](Driver& d) { return d.rollback(); }); !undone)
+            return fail(ErrorKind::Closed, "transaction rollback failed: " + undone.error().display());
+        if (DbResult<void> recovered = recover_transaction_cache(); !recovered)
+            return recovered;
+        return result;
+    }
+    return apply_refresh_request();
+}
+
+template <class F> std::invoke_result_t<F&, ModelContainer&> ModelContainer::worker_read(F&& read)
+{
+    using Answer = std::invoke_result_t<F&, ModelContainer&>;
+    if (DbResult<std::vector<PlannedStatement>> flushed = commit(); !flushed)
+        return zub::Err { flushed.error() };
+    if (DbResult<void> guarded
+        = with_connection([](Driver& d) { return d.execute_batch("PRAGMA query_only = ON"); });
+        !guarded)
+        return zub::Err { guarded.error() };
+    // Write mode comes back on every way out, a failed BEGIN or ROLLBACK included.
+    auto restore_write_mode = [&] {
+        return with_connection([](Driver& d) { return d.execute_batch("PRAGMA query_only = OFF"); });
+    };
+    if (DbResult<void> begun = with_connection([](Driver& d) { return d.begin(); }); !begun) {
+        (void)restore_write_mode();
+        return fail(ErrorKind::Closed, "could not begin read snapshot: " + begun.error().display());
+    }
+    bool saved_autosave = std::exchange(m_autosave, false);
+    auto finish = [&]() -> DbResult<void> {
+        DbResult<void> ended = with_connection([](Driver& d) { return d.rollback(); });
+        DbResult<void> restored = restore_write_mode();
+        m_autosave = saved_autosave;
+        if (!ended)
+            return fail(ErrorKind::Closed, "could not end read snapshot: " + ended.error().display());
+        if (!restored)
+            return fail(ErrorKind::Closed, "could not restore write mode: " + restored.error().display());
+        return {};
+    };
+    std::optional<Answer> answer;
+    try {
+        answer.emplace(reactive::batch([&]() -> Answer {
+            model::TransactionLabelScope labelled("worker-read");
+            return read(*this);
+        }));
+    } catch (...) {
+        (void)finish();
+        if (has_pending_edits())
+            (void)recover_transaction_cache();
+        throw;
+    }
+    bool mutated = has_pending_edits();
+    if (DbResult<void> finished = finish(); !finished) {
+        if (mutated)
+            (void)recover_transaction_cache();
+        return zub::Err { finished.error() };
+    }
+    if (mutated) {
+        if (DbResult<void> recovered = recover_transaction_cache(); !recovered)
+            return zub::Err { recovered.error() };
+        return fail(ErrorKind::Driver, "a worker read attempted to mutate model state");
+    }
+    return std::move(*answer);
 }
 
 }
