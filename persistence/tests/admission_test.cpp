@@ -32,7 +32,8 @@ namespace {
             calls.push_back("begin " + std::to_string(flag));
             return on_begin ? on_begin(driver) : DbResult<void>();
         }
-        DbResult<RefreshRequest> admit(Driver& driver, uint8_t flag, std::vector<ChangeRecord> changes) override
+        DbResult<RefreshRequest> admit(
+            Driver& driver, uint8_t flag, std::vector<ChangeRecord> changes) override
         {
             calls.push_back("admit " + std::to_string(flag));
             admitted.push_back(std::move(changes));
@@ -40,9 +41,11 @@ namespace {
         }
     };
 
-    ChangeRecord record(Kind kind, int64_t key, std::vector<std::string> columns, std::vector<std::string> fields = {})
+    ChangeRecord record(
+        Kind kind, int64_t key, std::vector<std::string> columns, std::vector<std::string> fields = {})
     {
-        return ChangeRecord { "tasks", { SqlValue::integer(key) }, std::move(columns), kind, std::move(fields) };
+        return ChangeRecord { "tasks", { SqlValue::integer(key) }, std::move(columns), kind,
+            std::move(fields) };
     }
 
     std::string title_of(const ModelContainer& container, uint32_t id)
@@ -76,7 +79,8 @@ namespace {
                 record(Kind::Written, 1, { "id", "title", "done" }), Kind::Written, { "id", "title", "done" },
                 {} },
             { "a whole write stays over fields", record(Kind::Written, 1, { "id", "title" }),
-                record(Kind::Fields, 1, { "done" }, { "done" }), Kind::Written, { "id", "title", "done" }, {} },
+                record(Kind::Fields, 1, { "done" }, { "done" }), Kind::Written, { "id", "title", "done" },
+                {} },
             { "a deletion stays over a store-wide write", record(Kind::Deleted, 1, {}),
                 record(Kind::StoreWide, 1, {}), Kind::Deleted, {}, {} },
             { "a deletion gives way to a whole write", record(Kind::Deleted, 1, {}),
@@ -131,7 +135,8 @@ namespace {
                 record(Kind::Deleted, 2, {}) }));
         EXPECT_EQ(db.container->last_error(), "Deny: not now");
         EXPECT_EQ(db.count_starting("ROLLBACK"), 1u);
-        EXPECT_EQ(sqlite3_cli(file, "SELECT id, title, done FROM tasks ORDER BY id;"), "1|Task 1|0\n2|Task 2|0\n");
+        EXPECT_EQ(
+            sqlite3_cli(file, "SELECT id, title, done FROM tasks ORDER BY id;"), "1|Task 1|0\n2|Task 2|0\n");
         EXPECT_EQ(db.container->pending_records(typeid(Task)).size(), 2u) << "the refused edits are kept";
 
         hook->on_admit = nullptr;
@@ -223,7 +228,8 @@ namespace {
         auto failed = db.container->commit();
         ASSERT_FALSE(failed);
         EXPECT_EQ(failed.error().kind, ErrorKind::CommittedRefreshFailed);
-        EXPECT_EQ(failed.error().message.rfind("Driver: no such table: tasks", 0), 0u) << failed.error().message;
+        EXPECT_EQ(failed.error().message.rfind("Driver: no such table: tasks", 0), 0u)
+            << failed.error().message;
         EXPECT_EQ(db.container->last_error(), failed.error().display());
         EXPECT_EQ(db.container->last_error()->rfind("CommittedRefreshFailed: Driver: ", 0), 0u);
         EXPECT_TRUE(db.container->refresh_pending());
@@ -234,7 +240,8 @@ namespace {
         tasks.set_field(vitrello::task_title(tasks, model::Key(2)), std::string("waiting"));
         auto denied = db.container->commit();
         ASSERT_FALSE(denied);
-        EXPECT_EQ(denied.error().display(), "Deny: refresh committed state before making further model edits");
+        EXPECT_EQ(
+            denied.error().display(), "Deny: refresh committed state before making further model edits");
         EXPECT_TRUE(db.container->has_pending_edits());
         EXPECT_EQ(sqlite3_cli(file, "SELECT title FROM tasks WHERE id = 2;"), "kept\n");
 
@@ -254,7 +261,9 @@ namespace {
         for (int i = 0; i < 3; ++i)
             vitrello::add_task(tasks);
         ASSERT_TRUE(db.container->commit());
-        sqlite3_cli(file, "UPDATE tasks SET title = 'from outside', done = 1 WHERE id = 2; DELETE FROM tasks WHERE id = 3;");
+        sqlite3_cli(file,
+            "UPDATE tasks SET title = 'from outside', done = 1 WHERE id = 2; DELETE FROM tasks WHERE id = "
+            "3;");
 
         tasks.set_field(vitrello::task_title(tasks, model::Key(1)), std::string("mine"));
         auto denied = db.container->refresh();
@@ -278,12 +287,12 @@ namespace {
         Traced db(file);
         std::vector<std::optional<std::string>> seen;
         reactive::ScopeKey scope = reactive::Scope::new_root();
-        reactive::with_scope(
-            scope, [&] { reactive::Effect::create_plain([&] { seen.push_back(db.container->last_error()); }); });
+        reactive::with_scope(scope,
+            [&] { reactive::Effect::create_plain([&] { seen.push_back(db.container->last_error()); }); });
         ASSERT_EQ(seen.size(), 1u);
 
-        sqlite3_cli(file,
-            "CREATE TRIGGER refuse BEFORE INSERT ON tasks BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        sqlite3_cli(
+            file, "CREATE TRIGGER refuse BEFORE INSERT ON tasks BEGIN SELECT RAISE(ABORT, 'refused'); END;");
         vitrello::add_task(db.container->store<Task>());
         ASSERT_FALSE(db.container->commit());
         reactive::drain_effects();
@@ -326,7 +335,8 @@ namespace {
         EXPECT_EQ(hook->calls, (std::vector<std::string> { "begin 0", "admit 0", "begin 7", "admit 7" }))
             << "a commit inside the transaction calls no hook of its own";
         ASSERT_EQ(hook->admitted.size(), 2u);
-        EXPECT_EQ(hook->admitted[1], (std::vector<ChangeRecord> { record(Kind::Written, 2, { "id", "title", "done" }) }))
+        EXPECT_EQ(hook->admitted[1],
+            (std::vector<ChangeRecord> { record(Kind::Written, 2, { "id", "title", "done" }) }))
             << "the later field edit joins the record's whole write";
         EXPECT_EQ(sqlite3_cli(file, "SELECT id, done FROM tasks ORDER BY id;"), "1|0\n2|1\n");
     }
@@ -473,7 +483,8 @@ namespace {
         EXPECT_EQ(pending[0].first, model::Key(2));
         EXPECT_EQ(pending[0].second.fields, std::vector<std::string> { "title" });
         EXPECT_EQ(pending[1].second.kind, PendingState::Kind::Deleted);
-        EXPECT_EQ(db.container->pending_change(typeid(Task), model::Key(1))->kind, PendingState::Kind::Deleted);
+        EXPECT_EQ(
+            db.container->pending_change(typeid(Task), model::Key(1))->kind, PendingState::Kind::Deleted);
         EXPECT_FALSE(db.container->pending_change(typeid(Task), model::Key(3)));
         EXPECT_TRUE(db.container->pending_records(typeid(Track)).empty());
 

@@ -18,7 +18,8 @@ struct Traced {
     std::vector<std::string> lines;
     std::shared_ptr<ModelContainer> container;
 
-    explicit Traced(const std::string& file, ContainerSchema schema = ContainerSchema().model<vitrello::Task>())
+    explicit Traced(
+        const std::string& file, ContainerSchema schema = ContainerSchema().model<vitrello::Task>())
     {
         DatabaseConfig config = DatabaseConfig::at_path(file);
         config.trace = [this](const std::string& line) { lines.push_back(line); };
