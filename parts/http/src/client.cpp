@@ -89,9 +89,7 @@ Client ClientBuilder::build() const
     if (provider) {
         state->transport = provider;
     } else {
-        // The router hands this transport back (from the client's cache) unless it has one installed.
-        state->transport = make_default_transport(settings);
-        state->router_cache.entries.emplace_back(0, state->transport);
+        // The router picks the transport of each request; the client's cache starts empty.
         state->router = m_router ? m_router : ProviderRouter::process_router();
     }
     return Client(std::move(state));

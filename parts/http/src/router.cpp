@@ -1,12 +1,13 @@
 #include <zub/http/client.hpp>
+#include <zub/http/curl_provider.hpp>
 #include <zub/http/router.hpp>
 
 namespace zub::http {
 
 namespace {
 
-    // The stand-in for the default transport while none is linked: it reports no capability and
-    // ends every attempt at once with Unsupported, as a transport whose library is missing does.
+    // A transport that cannot carry anything: it reports no capability and ends every attempt at
+    // once with Unsupported, as a transport whose library is missing does.
     class UnavailableTransport final : public HttpProvider {
     public:
         ProviderCapabilities capabilities() const override { return {}; }
@@ -38,17 +39,26 @@ namespace {
         };
     };
 
-    // The router's key for the default transport it made for a client.
-    constexpr uint64_t DEFAULT_TRANSPORT_KEY = 0;
-
 }
 
-std::shared_ptr<HttpProvider> make_default_transport(const TransportSettings&)
+std::shared_ptr<HttpProvider> make_unavailable_transport()
 {
     return std::make_shared<UnavailableTransport>();
 }
 
-ProviderCapabilities default_transport_capabilities() { return {}; }
+std::shared_ptr<HttpProvider> make_default_transport(const TransportSettings& settings)
+{
+    return make_curl_provider(settings);
+}
+
+ProviderCapabilities default_transport_capabilities() { return curl_capabilities(); }
+
+std::shared_ptr<HttpProvider> make_async_transport(const TransportSettings&)
+{
+    return make_unavailable_transport();
+}
+
+TransportMakers TransportMakers::built_in() { return { make_curl_provider, make_async_transport }; }
 
 std::shared_ptr<ProviderRouter> ProviderRouter::process_router()
 {
@@ -83,13 +93,65 @@ std::shared_ptr<HttpProvider> ProviderRouter::provider_for(
         return simulation;
     if (chosen)
         return chosen;
-    std::lock_guard lock(cache.mutex);
-    for (const auto& [key, provider] : cache.entries) {
-        if (key == DEFAULT_TRANSPORT_KEY)
-            return provider;
+    return current_provider(settings, cache);
+}
+
+void ProviderRouter::set_transport_choice(uint64_t choice, std::shared_ptr<const TransportFactory> factory)
+{
+    std::shared_ptr<const TransportFactory> replaced;
+    std::lock_guard lock(m_mutex);
+    m_choice = choice;
+    replaced = std::exchange(m_factory, std::move(factory));
+    ++m_generation;
+}
+
+uint64_t ProviderRouter::transport_choice() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_choice;
+}
+
+uint64_t ProviderRouter::generation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
+}
+
+std::shared_ptr<HttpProvider> ProviderRouter::current_provider(
+    const TransportSettings& settings, RouterCache& cache)
+{
+    uint64_t choice = 0;
+    uint64_t generation = 0;
+    std::shared_ptr<const TransportFactory> factory;
+    {
+        std::lock_guard lock(m_mutex);
+        choice = m_choice;
+        generation = m_generation;
+        if (choice == CHOICE_FACTORY)
+            factory = m_factory;
     }
-    auto made = make_default_transport(settings);
-    cache.entries.emplace_back(DEFAULT_TRANSPORT_KEY, made);
+    {
+        std::lock_guard lock(cache.mutex);
+        if (!cache.entries.empty() && cache.entries.front().first == generation
+            && cache.entries.front().second)
+            return cache.entries.front().second;
+    }
+    std::shared_ptr<HttpProvider> made;
+    if (choice == CHOICE_CURL)
+        made = m_makers.curl ? m_makers.curl(settings) : nullptr;
+    else if (choice == CHOICE_FACTORY)
+        made = factory && *factory ? (*factory)(settings) : nullptr;
+    else
+        made = m_makers.async ? m_makers.async(settings) : nullptr;
+    if (!made)
+        made = make_unavailable_transport();
+    std::shared_ptr<HttpProvider> released;
+    {
+        std::lock_guard lock(cache.mutex);
+        if (!cache.entries.empty())
+            released = std::move(cache.entries.front().second);
+        cache.entries.assign(1, { generation, made });
+    }
     return made;
 }
 

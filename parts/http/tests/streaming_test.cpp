@@ -165,13 +165,16 @@ private:
 
 TEST(ProviderRouter, SimulationFirstThenDefault)
 {
-    auto router = ProviderRouter::create();
+    // The transport of the current choice stands in for libcurl, so that no name is looked up.
+    auto chosen = std::make_shared<FakeProvider>();
+    chosen->on_start = [](FakeAttempt& attempt) { attempt.head(203); };
+    auto router = ProviderRouter::create({ [chosen](const TransportSettings&) { return chosen; }, nullptr });
     ClientBuilder builder;
     builder.router(router);
     Client client = builder.build();
-    // Nothing installed: the default transport, which cannot work without a real one linked in.
+    // Nothing installed: the transport of the current choice.
     ExchangeHandle none = client.send(HttpRequest::get("http://h/"));
-    EXPECT_EQ(none.head_blocking().error().display(), "not supported on this platform");
+    EXPECT_EQ(none.head_blocking()->status, 203);
 
     auto fallback = std::make_shared<FakeProvider>();
     fallback->on_start = [](FakeAttempt& attempt) { attempt.head(201); };
@@ -187,6 +190,7 @@ TEST(ProviderRouter, SimulationFirstThenDefault)
         simulation->asked, (std::vector<std::string> { "GET http://simulated/x", "PUT http://real/y" }));
     EXPECT_EQ(fallback->attempt_count(), 1u);
     EXPECT_EQ(simulation->inner->attempt_count(), 1u);
+    EXPECT_EQ(chosen->attempt_count(), 1u);
 }
 
 class FakeWebSocketDriver final : public WebSocketDriver {

@@ -1,0 +1,317 @@
+#pragma once
+
+// Helpers of the libcurl transport's tests: a recorder of a transfer's events, and small Python
+// peers on 127.0.0.1 that answer with scripted (often broken) bytes.
+
+#include <zub/http/provider.hpp>
+#include <zub/testing/support.hpp>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace zub::http::testing {
+
+using namespace std::chrono_literals;
+
+// The events of one transfer, in arrival order, with their arrival times.
+class Recorder {
+public:
+    EventSink sink()
+    {
+        return EventSink([this](ProviderEvent event) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_events.push_back(std::move(event));
+                m_times.push_back(std::chrono::steady_clock::now());
+            }
+            m_changed.notify_all();
+        });
+    }
+
+    // Waits until `done` holds for the events (false after `limit`).
+    bool wait(const std::function<bool(const std::vector<ProviderEvent>&)>& done,
+        std::chrono::milliseconds limit = 10s)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [&] { return done(m_events); });
+    }
+    bool wait_terminal(std::chrono::milliseconds limit = 20s)
+    {
+        return wait([](const auto& events) { return terminal_count(events) > 0; }, limit);
+    }
+    template <class T> bool wait_count(size_t count, std::chrono::milliseconds limit = 10s)
+    {
+        return wait([&](const auto& events) { return count_of<T>(events) >= count; }, limit);
+    }
+    std::vector<ProviderEvent> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    template <class T> size_t count() const { return count_of<T>(events()); }
+    template <class T> std::vector<T> all() const
+    {
+        std::vector<T> found;
+        for (const auto& event : events())
+            if (auto* typed = std::get_if<T>(&event))
+                found.push_back(*typed);
+        return found;
+    }
+    // The time of the first event of kind T.
+    template <class T> std::optional<std::chrono::steady_clock::time_point> time_of() const
+    {
+        std::lock_guard lock(m_mutex);
+        for (size_t i = 0; i < m_events.size(); ++i)
+            if (std::holds_alternative<T>(m_events[i]))
+                return m_times[i];
+        return std::nullopt;
+    }
+    std::optional<HttpError> failure() const
+    {
+        auto failed = all<event::Failed>();
+        if (failed.empty())
+            return std::nullopt;
+        return failed.front().error;
+    }
+
+    template <class T> static size_t count_of(const std::vector<ProviderEvent>& events)
+    {
+        size_t n = 0;
+        for (const auto& event : events)
+            n += std::holds_alternative<T>(event) ? 1 : 0;
+        return n;
+    }
+    static size_t terminal_count(const std::vector<ProviderEvent>& events)
+    {
+        return count_of<event::Done>(events) + count_of<event::Failed>(events);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<ProviderEvent> m_events;
+    std::vector<std::chrono::steady_clock::time_point> m_times;
+};
+
+// A scripted HTTP peer in python3 on 127.0.0.1: each connection's request is answered according
+// to its path (see PEER_SCRIPT), several requests per connection when the answer allows it.
+class PythonPeer {
+public:
+    PythonPeer()
+    {
+        const auto script = m_dir.path() / "peer.py";
+        std::ofstream(script) << SCRIPT;
+        int out[2];
+        if (::pipe(out) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string path = script.string();
+        char* argv[] = { const_cast<char*>("python3"), const_cast<char*>(path.c_str()), nullptr };
+        const int spawned = ::posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (spawned != 0)
+            throw std::runtime_error("python3 could not be started");
+        FILE* reader = ::fdopen(out[0], "r");
+        char line[64] = {};
+        if (!reader || !std::fgets(line, sizeof line, reader))
+            throw std::runtime_error("the peer did not report its port");
+        std::fclose(reader);
+        m_port = static_cast<uint16_t>(std::stoi(line));
+    }
+    ~PythonPeer()
+    {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+    PythonPeer(const PythonPeer&) = delete;
+    PythonPeer& operator=(const PythonPeer&) = delete;
+
+    std::string url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    uint16_t port() const { return m_port; }
+
+private:
+    static constexpr const char* SCRIPT = R"PY(
+import socket, sys, threading, time
+
+def read_head(conn, buffered):
+    while b"\r\n\r\n" not in buffered:
+        got = conn.recv(65536)
+        if not got:
+            return None, buffered
+        buffered += got
+    end = buffered.index(b"\r\n\r\n") + 4
+    return buffered[:end], buffered[end:]
+
+def read_body(conn, head, rest):
+    lines = head.decode("latin-1").split("\r\n")
+    fields = {}
+    for line in lines[1:]:
+        if ":" in line:
+            name, value = line.split(":", 1)
+            fields[name.strip().lower()] = value.strip()
+    def need(n):
+        nonlocal rest
+        while len(rest) < n:
+            got = conn.recv(65536)
+            if not got:
+                raise EOFError()
+            rest += got
+    body = b""
+    if fields.get("transfer-encoding", "").lower() == "chunked":
+        while True:
+            need(1)
+            while b"\r\n" not in rest:
+                need(len(rest) + 1)
+            size_line, rest = rest.split(b"\r\n", 1)
+            size = int(size_line.split(b";")[0], 16)
+            need(size + 2)
+            body += rest[:size]
+            rest = rest[size + 2:]
+            if size == 0:
+                break
+    elif "content-length" in fields:
+        n = int(fields["content-length"])
+        need(n)
+        body, rest = rest[:n], rest[n:]
+    return fields, body, rest
+
+def answer(conn, method, path, fields, body):
+    ok = lambda extra, content: (b"HTTP/1.1 200 OK\r\n" + extra + b"Content-Length: " +
+                                 str(len(content)).encode() + b"\r\n\r\n" + content)
+    if path == "/interim":
+        conn.sendall(b"HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\n" + ok(b"X-Final: yes\r\n", b"ok"))
+        return "keep"
+    if path == "/gzip":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nabcde")
+        return "keep"
+    if path == "/identity":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Encoding: IDENTITY\r\nContent-Length: 5\r\n\r\nabcde")
+        return "keep"
+    if path == "/plus":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: +42\r\nConnection: close\r\n\r\n" + b"x" * 42)
+        return "close"
+    if path == "/spaced":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 4 2\r\nConnection: close\r\n\r\nabcd")
+        return "close"
+    if path == "/record":
+        reply = b"X-Method: " + method.encode() + b"\r\nX-Body-Bytes: " + str(len(body)).encode() + b"\r\n"
+        reply += b"X-Transfer-Encoding: " + fields.get("transfer-encoding", "none").encode() + b"\r\n"
+        reply += b"X-Content-Length: " + fields.get("content-length", "none").encode() + b"\r\n"
+        conn.sendall(ok(reply, b"" if method == "HEAD" else body))
+        return "keep"
+    if path == "/close":
+        return "close"
+    if path == "/stall":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")
+        time.sleep(60)
+        return "close"
+    if path == "/bad-status":
+        conn.sendall(b"HTTP/1.1 abc Weird\r\nContent-Length: 2\r\n\r\nok")
+        return "close"
+    if path == "/bad-chunk":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n")
+        return "close"
+    if path == "/short":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789")
+        return "close"
+    if path == "/huge-head":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nX-Filler: " + b"f" * (200 * 1024) + b"\r\nContent-Length: 2\r\n\r\nok")
+        return "close"
+    if path == "/many-heads":
+        lines = b"".join(b"X-Filler-%d: %s\r\n" % (i, b"f" * 1000) for i in range(205))
+        conn.sendall(b"HTTP/1.1 200 OK\r\n" + lines + b"Content-Length: 2\r\n\r\nok")
+        return "close"
+    conn.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+    return "keep"
+
+def serve(conn):
+    rest = b""
+    try:
+        while True:
+            head, rest = read_head(conn, rest)
+            if head is None:
+                return
+            request_line = head.split(b"\r\n", 1)[0].decode("latin-1").split(" ")
+            method, path = request_line[0], request_line[1]
+            fields, body, rest = read_body(conn, head, rest)
+            if answer(conn, method, path, fields, body) == "close":
+                return
+    except (EOFError, OSError):
+        pass
+    finally:
+        try:
+            conn.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        conn.close()
+
+listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+print(listener.getsockname()[1], flush=True)
+while True:
+    conn, _ = listener.accept()
+    conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    threading.Thread(target=serve, args=(conn,), daemon=True).start()
+)PY";
+
+    zub::testing::TempDir m_dir;
+    pid_t m_pid { -1 };
+    uint16_t m_port { 0 };
+};
+
+// How many threads of this process carry `name`.
+inline size_t threads_named(const std::string& name)
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string text;
+        std::getline(comm, text);
+        count += text == name ? 1 : 0;
+    }
+    return count;
+}
+
+// A port on 127.0.0.1 that nothing listens on (bound, then closed).
+inline uint16_t closed_port()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t length = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+}
