@@ -26,17 +26,15 @@ struct CurlApi {
     CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy) { nullptr };
     CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy) { nullptr };
     CURLMcode (*multi_perform)(CURLM* multi, int* running) { nullptr };
-    CURLMcode (*multi_poll)(CURLM* multi, curl_waitfd* extra, unsigned count, int timeout_ms, int* ready) {
-        nullptr
-    };
+    CURLMcode (*multi_poll)(
+        CURLM* multi, curl_waitfd* extra, unsigned count, int timeout_ms, int* ready) { nullptr };
     CURLMcode (*multi_wakeup)(CURLM* multi) { nullptr };
     CURLMsg* (*multi_info_read)(CURLM* multi, int* queued) { nullptr };
     curl_slist* (*slist_append)(curl_slist* list, const char* line) { nullptr };
     void (*slist_free_all)(curl_slist* list) { nullptr };
     // Optional: present only in libcurl builds with WebSocket support.
-    CURLcode (*ws_recv)(CURL* easy, void* buffer, size_t length, size_t* received, const curl_ws_frame** meta) {
-        nullptr
-    };
+    CURLcode (*ws_recv)(
+        CURL* easy, void* buffer, size_t length, size_t* received, const curl_ws_frame** meta) { nullptr };
     CURLcode (*ws_send)(CURL* easy, const void* buffer, size_t length, size_t* sent, curl_off_t fragment_size,
         unsigned int flags) { nullptr };
     // The version is at least 8.11.0, "ws" is among the protocols and both WebSocket entry points exist.
@@ -45,7 +43,8 @@ struct CurlApi {
 };
 
 // The file names tried, in order.
-inline constexpr const char* LIBCURL_NAMES[] = { "libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so", "libcurl.4.dylib" };
+inline constexpr const char* LIBCURL_NAMES[]
+    = { "libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so", "libcurl.4.dylib" };
 
 // Loads the first of `names` that opens (immediate binding) and looks up its entry points; nothing
 // when none opens, global initialisation fails, there is no version record or a required entry

@@ -107,8 +107,7 @@ namespace {
                 return n;
             const size_t colon = line.find(':');
             if (colon != std::string::npos)
-                transfer.header_pairs.emplace_back(
-                    std::string(trim(std::string_view(line).substr(0, colon))),
+                transfer.header_pairs.emplace_back(std::string(trim(std::string_view(line).substr(0, colon))),
                     std::string(trim(std::string_view(line).substr(colon + 1))));
         } else if (!transfer.head_seen && (transfer.status == 101 || transfer.status >= 200)) {
             transfer.head_seen = true;

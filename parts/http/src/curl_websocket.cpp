@@ -34,7 +34,8 @@ bool CurlTransfer::finish_upgrade(CURLcode result)
         return false;
     }
     if (status != 101) {
-        end_ws(ws_event::Failed { HttpError::io("the server answered " + std::to_string(status) + " to the upgrade") });
+        end_ws(ws_event::Failed {
+            HttpError::io("the server answered " + std::to_string(status) + " to the upgrade") });
         return false;
     }
     curl_socket_t active = CURL_SOCKET_BAD;
@@ -96,7 +97,8 @@ bool CurlTransfer::ws_pass()
                 uint16_t code_sent = 1005;
                 std::string reason;
                 if (payload.size() >= 2) {
-                    code_sent = static_cast<uint16_t>((static_cast<uint8_t>(payload[0]) << 8) | static_cast<uint8_t>(payload[1]));
+                    code_sent = static_cast<uint16_t>(
+                        (static_cast<uint8_t>(payload[0]) << 8) | static_cast<uint8_t>(payload[1]));
                     reason = process::utf8::decode_lossy(std::string_view(payload).substr(2));
                 }
                 end_ws(ws_event::Closed { code_sent, std::move(reason) });

@@ -155,8 +155,10 @@ void CurlWorker::handle(CurlCommand& command)
                 auto made = CurlTransfer::set_up(*m_api, std::move(taken.job));
                 if (made) {
                     CurlTransfer* transfer = made.value().get();
-                    if (const CURLMcode added = m_api->multi_add_handle(m_multi, transfer->easy); added != CURLM_OK) {
-                        made = Err { HttpError::io("libcurl refused the transfer (" + std::to_string(added) + ")") };
+                    if (const CURLMcode added = m_api->multi_add_handle(m_multi, transfer->easy);
+                        added != CURLM_OK) {
+                        made = Err { HttpError::io(
+                            "libcurl refused the transfer (" + std::to_string(added) + ")") };
                     } else {
                         transfer->added = true;
                         m_by_easy.emplace(transfer->easy, id);
@@ -199,7 +201,8 @@ void CurlWorker::handle(CurlCommand& command)
                 CurlTransfer& transfer = *found->second;
                 auto slot = ReplySlot<SendOutcome>::create();
                 transfer.send_queue.emplace_back(
-                    ws::Close { ws::CloseReason { taken.code, std::move(taken.reason) } }, std::move(slot.sender));
+                    ws::Close { ws::CloseReason { taken.code, std::move(taken.reason) } },
+                    std::move(slot.sender));
                 if (transfer.open)
                     transfer.flush_sends();
             } else {
@@ -284,7 +287,8 @@ void CurlWorker::run()
     m_by_easy.clear();
 }
 
-std::shared_ptr<HttpProvider> make_provider(std::shared_ptr<CurlWorker> worker, const TransportSettings& settings)
+std::shared_ptr<HttpProvider> make_provider(
+    std::shared_ptr<CurlWorker> worker, const TransportSettings& settings)
 {
     return std::make_shared<CurlProvider>(std::move(worker), settings);
 }

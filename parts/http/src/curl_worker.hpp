@@ -57,8 +57,8 @@ namespace command {
     // Ends the loop of a worker made for a test; the process's worker never receives it.
     struct Stop { };
 }
-using CurlCommand
-    = std::variant<command::Start, command::Grant, command::Cancel, command::WsSend, command::WsClose, command::Stop>;
+using CurlCommand = std::variant<command::Start, command::Grant, command::Cancel, command::WsSend,
+    command::WsClose, command::Stop>;
 
 // A request body as the read callback serves it.
 namespace source {
@@ -142,7 +142,10 @@ public:
 
     // Whether transfers can run: libcurl is loaded and gave a multi handle.
     bool available() const { return m_multi != nullptr; }
-    ProviderCapabilities capabilities() const { return m_api ? m_api->capabilities : ProviderCapabilities {}; }
+    ProviderCapabilities capabilities() const
+    {
+        return m_api ? m_api->capabilities : ProviderCapabilities {};
+    }
     bool websocket() const { return available() && m_api->websocket; }
     // Starts the thread on first call (with an api).
     void ensure_thread();
@@ -232,6 +235,7 @@ private:
 };
 
 // A transport on `worker` (the process's when null), for `settings`.
-std::shared_ptr<HttpProvider> make_provider(std::shared_ptr<CurlWorker> worker, const TransportSettings& settings);
+std::shared_ptr<HttpProvider> make_provider(
+    std::shared_ptr<CurlWorker> worker, const TransportSettings& settings);
 
 }

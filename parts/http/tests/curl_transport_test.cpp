@@ -164,23 +164,28 @@ TEST(CurlTransport, MethodsAndBodiesOnTheWire)
         const char* content_length;
     };
     std::vector<Case> cases;
-    cases.push_back({ "HEAD with a body sends none", request_of("HEAD", peer.url("/record"), shared_body("abc")),
-        "HEAD", "0", "none", "none" });
-    cases.push_back({ "GET with a body uploads as GET", request_of("GET", peer.url("/record"), shared_body("hello")),
-        "GET", "5", "none", "5" });
-    cases.push_back({ "PUT with a body", request_of("PUT", peer.url("/record"), shared_body("put!")), "PUT", "4", "none",
-        "4" });
-    cases.push_back({ "DELETE without a body", request_of("DELETE", peer.url("/record")), "DELETE", "0", "none", "none" });
-    cases.push_back({ "POST without a body", request_of("POST", peer.url("/record")), "POST", "0", "none", "0" });
-    cases.push_back({ "a file body", request_of("PATCH", peer.url("/record"), prepared::File { body_file, 3000 }),
-        "PATCH", "3000", "none", "3000" });
+    cases.push_back({ "HEAD with a body sends none",
+        request_of("HEAD", peer.url("/record"), shared_body("abc")), "HEAD", "0", "none", "none" });
+    cases.push_back({ "GET with a body uploads as GET",
+        request_of("GET", peer.url("/record"), shared_body("hello")), "GET", "5", "none", "5" });
+    cases.push_back({ "PUT with a body", request_of("PUT", peer.url("/record"), shared_body("put!")), "PUT",
+        "4", "none", "4" });
+    cases.push_back({ "DELETE without a body", request_of("DELETE", peer.url("/record")), "DELETE", "0",
+        "none", "none" });
+    cases.push_back(
+        { "POST without a body", request_of("POST", peer.url("/record")), "POST", "0", "none", "0" });
+    cases.push_back(
+        { "a file body", request_of("PATCH", peer.url("/record"), prepared::File { body_file, 3000 }),
+            "PATCH", "3000", "none", "3000" });
     cases.push_back({ "a stream of unknown length goes chunked",
         request_of("POST", peer.url("/record"),
-            prepared::Stream { std::make_shared<BodyStream>(std::make_unique<CountingSource>(2500)), std::nullopt }),
+            prepared::Stream {
+                std::make_shared<BodyStream>(std::make_unique<CountingSource>(2500)), std::nullopt }),
         "POST", "2500", "chunked", "none" });
     cases.push_back({ "a PUT stream of unknown length goes chunked",
         request_of("PUT", peer.url("/record"),
-            prepared::Stream { std::make_shared<BodyStream>(std::make_unique<CountingSource>(70000)), std::nullopt }),
+            prepared::Stream {
+                std::make_shared<BodyStream>(std::make_unique<CountingSource>(70000)), std::nullopt }),
         "PUT", "70000", "chunked", "none" });
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,8 +220,8 @@ TEST(CurlTransport, UploadProgressOfAFileBody)
     request.upload_progress = observer;
     auto outcome = curl_client().fetch(std::move(request)).result_blocking();
     ASSERT_TRUE(outcome) << outcome.error().display();
-    const std::string digest = testing::run_command("head -c " + std::to_string(size)
-        + " /dev/zero | tr '\\0' u | sha256sum | cut -d' ' -f1")
+    const std::string digest = testing::run_command(
+        "head -c " + std::to_string(size) + " /dev/zero | tr '\\0' u | sha256sum | cut -d' ' -f1")
                                    .output;
     EXPECT_EQ(outcome->response.text_lossy() + "\n", std::to_string(size) + " " + digest);
     std::lock_guard lock(observer->mutex);
@@ -232,7 +237,8 @@ TEST(CurlTransport, CreditPausesAndResumes)
     ServerFixture f;
     auto transport = provider();
     Recorder recorder;
-    auto driver = transport->start_exchange(request_of("GET", f.server.url("/bytes/20000000")), recorder.sink());
+    auto driver
+        = transport->start_exchange(request_of("GET", f.server.url("/bytes/20000000")), recorder.sink());
     ASSERT_TRUE(recorder.wait_count<event::Head>(1));
     // Without credit the transfer stops at its first chunk.
     std::this_thread::sleep_for(300ms);
@@ -258,7 +264,8 @@ TEST(CurlTransport, EarlyGrantAccumulates)
     ServerFixture f;
     auto transport = provider();
     Recorder recorder;
-    auto driver = transport->start_exchange(request_of("GET", f.server.url("/bytes/20000000")), recorder.sink());
+    auto driver
+        = transport->start_exchange(request_of("GET", f.server.url("/bytes/20000000")), recorder.sink());
     driver->grant(2);
     driver->grant(3);
     ASSERT_TRUE(recorder.wait_count<event::Data>(5));
@@ -394,7 +401,8 @@ TEST(CurlTransport, TwoClientsShareOneWorker)
     for (int i = 0; i < 6; ++i) {
         auto& transport = i % 2 ? second : first;
         recorders.push_back(std::make_unique<Recorder>());
-        drivers.push_back(transport->start_exchange(request_of("GET", f.server.url("/")), recorders.back()->sink()));
+        drivers.push_back(
+            transport->start_exchange(request_of("GET", f.server.url("/")), recorders.back()->sink()));
         drivers.back()->grant(10);
     }
     std::set<uint64_t> ids;
@@ -439,8 +447,8 @@ TEST(CurlTransport, LibcurlHereHasNoWebSockets)
         EXPECT_FALSE(capabilities.flags[position]) << position;
     auto transport = provider();
     std::optional<WebSocketTransportEvent> seen;
-    auto driver = transport->start_websocket(
-        request_of("GET", "ws://127.0.0.1:1/ws/echo"), WebSocketSink([&](WebSocketTransportEvent event) { seen = event; }));
+    auto driver = transport->start_websocket(request_of("GET", "ws://127.0.0.1:1/ws/echo"),
+        WebSocketSink([&](WebSocketTransportEvent event) { seen = event; }));
     ASSERT_TRUE(seen);
     ASSERT_TRUE(std::holds_alternative<ws_event::Failed>(*seen));
     EXPECT_EQ(std::get<ws_event::Failed>(*seen).error, HttpError::unsupported());
