@@ -8,23 +8,16 @@ namespace {
 
     constexpr size_t PARAMETER_BUDGET = 900;
 
-    struct UpdateGroup {
-        const ModelEntry* entry;
-        std::string assignments;
-        Values values;
-        std::vector<model::Key> keys;
+    // What a group of a commit writes, kept in its batch's tag beside the model's position.
+    enum class GroupKind : uint64_t { Upsert = 0, Update = 1, Delete = 2 };
+    uint64_t group_tag(size_t model, GroupKind kind) { return uint64_t(model) << 2 | uint64_t(kind); }
+    GroupKind group_kind(uint64_t tag) { return GroupKind(tag & 3); }
+
+    // A place in one of the commit's two ordered lists: a batch of records, or a statement of one.
+    struct Step {
+        std::optional<size_t> batch;
+        PlannedStatement single;
     };
-
-    // One type's work of a commit, in the order its first record appeared.
-    struct Work {
-        const ModelEntry* entry;
-        std::vector<Values> rows; // whole records
-        std::vector<model::Key> deleted;
-    };
-
-}
-
-namespace {
 
     ChangeRecord change_record(const ModelEntry& entry, model::Key key, ChangeRecord::Kind kind,
         std::vector<std::string> columns, std::vector<std::string> fields = {})
@@ -32,6 +25,16 @@ namespace {
         model::Key one[] = { key };
         return ChangeRecord { entry.descriptor.table, entry.key_writer->condition(one).params,
             std::move(columns), kind, std::move(fields) };
+    }
+
+    PlannedStatement keyed_statement(
+        const ModelEntry& entry, std::string head, Values params, std::span<const model::Key> keys)
+    {
+        KeyCondition condition = entry.key_writer->condition(keys);
+        PlannedStatement statement { std::move(head) + " WHERE " + condition.text, std::move(params),
+            entry.descriptor.table };
+        statement.params.insert(statement.params.end(), condition.params.begin(), condition.params.end());
+        return statement;
     }
 
 }
@@ -44,6 +47,9 @@ ModelContainer::PlannedCommit ModelContainer::plan_commit(const PendingEdits& ed
         if (with_hook)
             plan.changes.push_back(std::move(record));
     };
+    auto position_of = [&](const ModelEntry* entry) { return size_t(entry - m_entries.data()); };
+
+    // 1. Store-wide writes: one upsert per record, at once.
     std::vector<const ModelEntry*> store_wide;
     for (model::Key collection : edits.touched_collections) {
         const ModelEntry* entry = entry_for_collection(collection);
@@ -61,101 +67,122 @@ ModelContainer::PlannedCommit ModelContainer::plan_commit(const PendingEdits& ed
             }
     }
 
-    std::vector<Work> work;
-    std::vector<UpdateGroup> updates;
-    std::vector<PlannedStatement> singles; // whole-record upserts of a field edit without fields
-    auto work_for = [&](const ModelEntry* entry) -> Work& {
-        for (Work& w : work)
-            if (w.entry == entry)
-                return w;
-        work.push_back(Work { entry, {}, {} });
-        return work.back();
-    };
+    // 2. Records, in first-change order: writes into list A, deletions into list B.
+    std::vector<WriteBatch> batches;
+    BatchIndex index;
+    std::unordered_map<size_t, std::vector<Values>> upsert_rows; // by batch
+    std::vector<Step> writes;
+    std::vector<Step> deletions;
+    auto join
+        = [&](std::vector<Step>& list, model::Key key, uint64_t tag, std::optional<StatementPart> part) {
+              size_t before = batches.size();
+              size_t at = batch_pending_write(batches, index, key, tag, std::move(part));
+              if (batches.size() > before)
+                  list.push_back(Step { at, {} });
+              return at;
+          };
     for (RecordId id : edits.touched) {
         const ModelEntry* entry = entry_for_collection(id.collection);
         if (!entry || std::find(store_wide.begin(), store_wide.end(), entry) != store_wide.end())
             continue;
+        const TableDescriptor& table = entry->descriptor;
+        bool single_key = table.key_columns.size() == 1;
         const PendingState& state = edits.states.at(id);
         switch (state.kind) {
         case PendingState::Kind::Written:
             if (std::optional<Values> row = entry->hooks.row(id.record)) {
-                work_for(entry).rows.push_back(std::move(*row));
-                note(
-                    change_record(*entry, id.record, ChangeRecord::Kind::Written, entry->descriptor.columns));
+                size_t at
+                    = join(writes, id.record, group_tag(position_of(entry), GroupKind::Upsert), std::nullopt);
+                upsert_rows[at].push_back(std::move(*row));
+                note(change_record(*entry, id.record, ChangeRecord::Kind::Written, table.columns));
             }
             break;
-        case PendingState::Kind::Deleted:
-            work_for(entry).deleted.push_back(id.record);
+        case PendingState::Kind::Deleted: {
             note(change_record(*entry, id.record, ChangeRecord::Kind::Deleted, {}));
+            if (single_key) {
+                join(deletions, id.record, group_tag(position_of(entry), GroupKind::Delete), std::nullopt);
+                break;
+            }
+            model::Key one[] = { id.record };
+            deletions.push_back(Step {
+                std::nullopt, keyed_statement(*entry, "DELETE FROM " + table.quoted_table(), {}, one) });
             break;
+        }
         case PendingState::Kind::Fields: {
             std::optional<Values> row = entry->hooks.row(id.record);
             if (!row)
                 break;
             if (state.fields.empty()) {
-                std::vector<PlannedStatement> one = upsert_batches(entry->descriptor, { *row });
-                singles.insert(singles.end(), one.begin(), one.end());
-                note(
-                    change_record(*entry, id.record, ChangeRecord::Kind::Written, entry->descriptor.columns));
+                for (PlannedStatement& one : upsert_batches(table, { *row }))
+                    writes.push_back(Step { std::nullopt, std::move(one) });
+                note(change_record(*entry, id.record, ChangeRecord::Kind::Written, table.columns));
                 break;
             }
-            std::string assignments;
-            Values values;
+            StatementPart part;
             std::vector<std::string> assigned;
             for (const std::string& field : state.fields) {
-                const auto& columns = entry->descriptor.columns;
-                auto at = std::find(columns.begin(), columns.end(), field);
-                if (at == columns.end())
+                auto at = std::find(table.columns.begin(), table.columns.end(), field);
+                if (at == table.columns.end())
                     continue;
-                size_t position = size_t(at - columns.begin());
+                size_t position = size_t(at - table.columns.begin());
                 SqlValue value = value_at(*row, position);
-                if (entry->descriptor.is_deferred(position) && value.is_null())
-                    continue;
-                assignments += (assignments.empty() ? "" : ", ") + quote_identifier(field) + " = ?";
-                values.push_back(std::move(value));
+                if (table.is_deferred(position) && value.is_null())
+                    continue; // a pooled value not in memory keeps what the file holds
+                part.text += (part.text.empty() ? "" : ", ") + quote_identifier(field) + " = ?";
+                part.values.push_back(std::move(value));
                 assigned.push_back(field);
             }
-            if (assignments.empty())
+            if (part.text.empty())
                 break;
             note(change_record(*entry, id.record, ChangeRecord::Kind::Fields, assigned, state.fields));
-            work_for(entry);
-            auto group = std::find_if(updates.begin(), updates.end(), [&](const UpdateGroup& g) {
-                return g.entry == entry && g.assignments == assignments && values_equal(g.values, values);
-            });
-            if (group == updates.end()) {
-                updates.push_back(UpdateGroup { entry, assignments, values, {} });
-                group = updates.end() - 1;
+            if (single_key) {
+                join(writes, id.record, group_tag(position_of(entry), GroupKind::Update), std::move(part));
+                break;
             }
-            group->keys.push_back(id.record);
+            model::Key one[] = { id.record };
+            writes.push_back(Step { std::nullopt,
+                keyed_statement(*entry, "UPDATE " + table.quoted_table() + " SET " + part.text,
+                    std::move(part.values), one) });
             break;
         }
         }
     }
 
-    // Writes first (whole rows, then field updates), deletions last.
-    for (const Work& w : work) {
-        std::vector<PlannedStatement> batches = upsert_batches(w.entry->descriptor, w.rows);
-        out.insert(out.end(), batches.begin(), batches.end());
-    }
-    out.insert(out.end(), singles.begin(), singles.end());
-    for (const UpdateGroup& group : updates) {
-        size_t per_statement = std::max<size_t>(
-            PARAMETER_BUDGET > group.values.size() ? PARAMETER_BUDGET - group.values.size() : 1, 1);
-        std::string column = quote_identifier(group.entry->descriptor.key_columns.at(0));
-        for (size_t start = 0; start < group.keys.size(); start += per_statement) {
-            size_t count = std::min(per_statement, group.keys.size() - start);
-            KeyCondition condition = in_list_condition(column, std::span(group.keys.data() + start, count));
-            PlannedStatement statement { "UPDATE " + group.entry->descriptor.quoted_table() + " SET "
-                    + group.assignments + " WHERE " + condition.text,
-                group.values, group.entry->descriptor.table };
-            statement.params.insert(statement.params.end(), condition.params.begin(), condition.params.end());
-            out.push_back(std::move(statement));
+    // 3. List A, then list B, each step expanded in place: deletions run after every write.
+    auto emit = [&](std::vector<Step>& list) {
+        for (Step& step : list) {
+            if (!step.batch) {
+                out.push_back(std::move(step.single));
+                continue;
+            }
+            const WriteBatch& batch = batches[*step.batch];
+            const ModelEntry& entry = m_entries[batch.tag >> 2];
+            const TableDescriptor& table = entry.descriptor;
+            switch (group_kind(batch.tag)) {
+            case GroupKind::Upsert:
+                for (PlannedStatement& statement : upsert_batches(table, upsert_rows[*step.batch]))
+                    out.push_back(std::move(statement));
+                break;
+            case GroupKind::Update:
+            case GroupKind::Delete: {
+                bool update = group_kind(batch.tag) == GroupKind::Update;
+                std::string head = update ? "UPDATE " + table.quoted_table() + " SET " + batch.statement->text
+                                          : "DELETE FROM " + table.quoted_table();
+                Values params = update ? batch.statement->values : Values {};
+                size_t per_statement
+                    = PARAMETER_BUDGET > params.size() ? PARAMETER_BUDGET - params.size() : 1;
+                for (size_t start = 0; start < batch.keys.size(); start += per_statement) {
+                    size_t count = std::min(per_statement, batch.keys.size() - start);
+                    out.push_back(
+                        keyed_statement(entry, head, params, std::span(batch.keys.data() + start, count)));
+                }
+                break;
+            }
+            }
         }
-    }
-    for (const Work& w : work) {
-        std::vector<PlannedStatement> batches = delete_batches(w.entry->descriptor, w.deleted);
-        out.insert(out.end(), batches.begin(), batches.end());
-    }
+    };
+    emit(writes);
+    emit(deletions);
     return plan;
 }
 
@@ -214,24 +241,47 @@ DbResult<std::vector<PlannedStatement>> ModelContainer::commit()
     m_thresholds.clear();
     std::vector<std::type_index> written;
     for (RecordId id : taken.touched)
-        if (const ModelEntry* entry = entry_for_collection(id.collection)) {
-            if (std::find(written.begin(), written.end(), entry->type) == written.end())
-                written.push_back(entry->type);
-            if (taken.states.at(id).kind == PendingState::Kind::Deleted)
-                m_pool.forget_record(entry->collection.word(), id.record.word());
-        }
+        if (const ModelEntry* entry = entry_for_collection(id.collection))
+            written.push_back(entry->type);
     for (model::Key collection : taken.touched_collections)
         if (const ModelEntry* entry = entry_for_collection(collection))
-            if (std::find(written.begin(), written.end(), entry->type) == written.end())
-                written.push_back(entry->type);
+            written.push_back(entry->type);
     std::sort(written.begin(), written.end());
+    written.erase(std::unique(written.begin(), written.end()), written.end());
     for (std::type_index type : written)
         evict_records(type, {}, false);
+    retain_pooled_values(taken);
     set_last_error(std::nullopt);
     if (!m_in_admission)
         if (DbResult<void> refreshed = apply_refresh_request(); !refreshed)
             return zub::Err { refreshed.error() };
     return std::move(plan.statements);
+}
+
+void ModelContainer::retain_pooled_values(const PendingEdits& written)
+{
+    for (const ModelEntry& entry : m_entries) {
+        if (!std::any_of(entry.declaration->columns.begin(), entry.declaration->columns.end(),
+                [](const ColumnDeclaration& column) { return column.pooled; }))
+            continue;
+        std::vector<model::Key> committed;
+        bool whole_store = std::find(written.touched_collections.begin(), written.touched_collections.end(),
+                               entry.collection)
+            != written.touched_collections.end();
+        if (whole_store)
+            committed = entry.hooks.resident_keys();
+        else if (auto keys = written.by_collection.find(entry.collection);
+                 keys != written.by_collection.end())
+            for (model::Key key : keys->second)
+                if (written.states.at(RecordId { entry.collection, key }).kind != PendingState::Kind::Deleted)
+                    committed.push_back(key);
+        for (PooledValue& value : entry.hooks.pooled_values(committed))
+            m_pool.retain(PoolKey { entry.collection.word(), value.key.word(), value.field },
+                std::move(value.bytes), VALUE_POOL_BUDGET);
+    }
+    for (RecordId id : written.touched)
+        if (written.states.at(id).kind == PendingState::Kind::Deleted)
+            m_pool.forget_record(id.collection.word(), id.record.word());
 }
 
 DbResult<void> ModelContainer::begin_hook(Driver& driver, uint8_t flag)

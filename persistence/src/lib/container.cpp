@@ -197,7 +197,8 @@ void ModelContainer::add_entry(ModelEntry entry)
     for (const ColumnDeclaration& column : d.columns)
         entry.descriptor.columns.push_back(column.column);
     entry.descriptor.key_columns = d.key_columns;
-    entry.descriptor.deferred.assign(d.columns.size(), false);
+    for (const ColumnDeclaration& column : d.columns)
+        entry.descriptor.deferred.push_back(column.pooled);
     entry.key_writer = key_condition_writer(entry.descriptor);
     m_persisted.insert(entry.collection);
     m_entries.push_back(std::move(entry));

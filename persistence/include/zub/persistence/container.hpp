@@ -37,6 +37,13 @@ template <class R> struct PersistedModel;
 
 class ModelContainer;
 
+// One value of a pooled column, as a committed record holds it.
+struct PooledValue {
+    std::string_view field; // static text
+    model::Key key;
+    SharedBytes bytes;
+};
+
 // The container's reach into one typed store.
 struct ModelHooks {
     std::function<size_t()> resident_count;
@@ -51,6 +58,8 @@ struct ModelHooks {
     // changed; a row that does not decode changes nothing.
     std::function<DbResult<bool>(const std::vector<Values>& rows)> apply_rows;
     std::function<size_t(const std::vector<model::Key>& candidates, size_t count)> evict;
+    // The values of the pooled columns of these records (Text and Blob values; NULL is skipped).
+    std::function<std::vector<PooledValue>(const std::vector<model::Key>& keys)> pooled_values;
     std::function<void()> clear;
 };
 
@@ -194,6 +203,7 @@ private:
         std::vector<ChangeRecord> changes; // for the admission hook
     };
     PlannedCommit plan_commit(const PendingEdits& edits, bool with_hook) const;
+    void retain_pooled_values(const PendingEdits& written);
     DbResult<void> reload_committed_rows(const std::optional<std::string>& table);
     DbResult<void> begin_hook(Driver& driver, uint8_t flag);
     DbResult<void> admit_hook(Driver& driver, uint8_t flag);
@@ -265,6 +275,27 @@ namespace detail {
             std::vector<model::Key> chosen(
                 candidates.begin(), candidates.begin() + std::min(count, candidates.size()));
             return store.remove_keys(chosen);
+        };
+        hooks.pooled_values = [store](const std::vector<model::Key>& keys) {
+            std::vector<PooledValue> out;
+            const std::vector<ColumnDeclaration>& columns = PersistedModel<R>::declaration().columns;
+            for (model::Key key : keys) {
+                std::optional<Values> row = store.get_row(key);
+                if (!row)
+                    continue;
+                for (size_t i = 0; i < columns.size() && i < row->size(); ++i) {
+                    if (!columns[i].pooled)
+                        continue;
+                    const SqlValue& value = (*row)[i];
+                    if (const std::string* text = value.as_text())
+                        out.push_back({ columns[i].field, key,
+                            std::make_shared<const std::vector<uint8_t>>(text->begin(), text->end()) });
+                    else if (const SqlValue::Blob* blob = value.as_blob())
+                        out.push_back(
+                            { columns[i].field, key, std::make_shared<const std::vector<uint8_t>>(*blob) });
+                }
+            }
+            return out;
         };
         hooks.clear = [store] {
             std::vector<model::Key> keys = store.keys();

@@ -26,6 +26,9 @@ struct ColumnDeclaration {
     SqlType type { SqlType::Integer };
     bool not_null { false };
     bool unique { false };
+    // A pooled column is not read back with its record (NULL in its place) and a NULL written to it
+    // keeps the stored value; committed values are kept in the container's value pool.
+    bool pooled { false };
 };
 
 struct SpatialColumns {
