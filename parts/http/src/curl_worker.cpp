@@ -15,6 +15,8 @@ namespace {
 
     HttpError closed_error() { return HttpError::io("the WebSocket is closed"); }
 
+    HttpError no_thread_error() { return HttpError::io("the libcurl worker thread could not be started"); }
+
     class CurlProvider final : public HttpProvider {
     public:
         CurlProvider(std::shared_ptr<CurlWorker> worker, TransportSettings settings)
@@ -32,7 +34,11 @@ namespace {
                 sink(event::Failed { HttpError::unsupported() });
                 return std::make_shared<CurlDriver>(0, nullptr);
             }
-            chosen->ensure_thread();
+            // Without its thread nothing would ever take the command: the request fails at once.
+            if (!chosen->ensure_thread()) {
+                sink(event::Failed { no_thread_error() });
+                return std::make_shared<CurlDriver>(0, nullptr);
+            }
             CurlJob job;
             job.request = std::move(request);
             job.identity = m_settings.client_identity;
@@ -47,10 +53,13 @@ namespace {
         std::shared_ptr<WebSocketDriver> start_websocket(PreparedRequest request, WebSocketSink sink) override
         {
             auto chosen = worker();
-            if (chosen->available())
-                chosen->ensure_thread();
+            const bool running = chosen->available() && chosen->ensure_thread();
             if (!chosen->websocket()) {
                 sink(ws_event::Failed { HttpError::unsupported() });
+                return std::make_shared<CurlWebSocketDriver>(0, nullptr);
+            }
+            if (!running) {
+                sink(ws_event::Failed { no_thread_error() });
                 return std::make_shared<CurlWebSocketDriver>(0, nullptr);
             }
             CurlJob job;
@@ -84,8 +93,9 @@ namespace {
 
 uint64_t CurlWorker::next_id() { return transfer_counter.fetch_add(1, std::memory_order_relaxed); }
 
-CurlWorker::CurlWorker(std::optional<CurlApi> api)
+CurlWorker::CurlWorker(std::optional<CurlApi> api, reactive::ThreadStarter starter)
     : m_api(std::move(api))
+    , m_starter(std::move(starter))
 {
     if (m_api)
         m_multi = m_api->multi_init();
@@ -93,24 +103,28 @@ CurlWorker::CurlWorker(std::optional<CurlApi> api)
 
 std::shared_ptr<CurlWorker> CurlWorker::process()
 {
-    static const std::shared_ptr<CurlWorker> worker = std::make_shared<CurlWorker>(load_libcurl());
+    static const std::shared_ptr<CurlWorker> worker
+        = std::make_shared<CurlWorker>(load_libcurl(), reactive::start_named_thread);
     return worker;
 }
 
-std::shared_ptr<CurlWorker> CurlWorker::create(std::optional<CurlApi> api)
+std::shared_ptr<CurlWorker> CurlWorker::create(std::optional<CurlApi> api, reactive::ThreadStarter starter)
 {
-    return std::make_shared<CurlWorker>(std::move(api));
+    return std::make_shared<CurlWorker>(std::move(api), std::move(starter));
 }
 
-void CurlWorker::ensure_thread()
+bool CurlWorker::ensure_thread()
 {
     if (!available())
-        return;
+        return false;
     std::call_once(m_thread_once, [this] {
         // The thread keeps the worker alive; the process's worker runs until the process ends.
-        if (!reactive::start_named_thread("zub-http-curl", [self = shared_from_this()] { self->run(); }))
+        if (m_starter("zub-http-curl", [self = shared_from_this()] { self->run(); }))
+            m_thread_running = true;
+        else
             log::error(LOG_TARGET, "the libcurl worker thread could not be started");
     });
+    return m_thread_running;
 }
 
 void CurlWorker::submit(CurlCommand command)

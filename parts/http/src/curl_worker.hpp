@@ -7,6 +7,7 @@
 
 #include <zub/http/client.hpp>
 #include <zub/http/provider.hpp>
+#include <zub/reactive/named_thread.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -134,9 +135,10 @@ public:
     // The process's worker, on the loaded libcurl.
     static std::shared_ptr<CurlWorker> process();
     // A worker of its own on `api` (tests), with its own thread once started; stop() ends it.
-    static std::shared_ptr<CurlWorker> create(std::optional<CurlApi> api);
+    static std::shared_ptr<CurlWorker> create(
+        std::optional<CurlApi> api, reactive::ThreadStarter starter = reactive::start_named_thread);
 
-    explicit CurlWorker(std::optional<CurlApi> api);
+    CurlWorker(std::optional<CurlApi> api, reactive::ThreadStarter starter);
     CurlWorker(const CurlWorker&) = delete;
     CurlWorker& operator=(const CurlWorker&) = delete;
 
@@ -147,8 +149,9 @@ public:
         return m_api ? m_api->capabilities : ProviderCapabilities {};
     }
     bool websocket() const { return available() && m_api->websocket; }
-    // Starts the thread on first call (with an api).
-    void ensure_thread();
+    // Starts the thread on first call (with an api); false when it could not be started, then and
+    // on every later call.
+    bool ensure_thread();
     void submit(CurlCommand command);
     // Ends a test worker's loop.
     void stop() { submit(command::Stop {}); }
@@ -163,7 +166,9 @@ private:
 
     std::optional<CurlApi> m_api;
     CURLM* m_multi { nullptr };
+    reactive::ThreadStarter m_starter;
     std::once_flag m_thread_once;
+    std::atomic<bool> m_thread_running { false };
     std::mutex m_mutex;
     std::vector<CurlCommand> m_queue;
 
