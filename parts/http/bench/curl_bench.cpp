@@ -1,0 +1,191 @@
+// The libcurl transport through Client against libcurl's easy interface called directly, on the
+// same test server in the same run: 10,000 keep-alive GETs of "/" and a 1 GiB "/bytes" body. Then
+// the resident memory of a slow reader. main() prints requests per second, MB/s and the ratios.
+
+#include <zub/http/client.hpp>
+#include <zub/http/curl_provider.hpp>
+#include <zub/http/test_server.hpp>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <dlfcn.h>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace zub::http;
+
+constexpr int GETS = 10000;
+constexpr uint64_t DOWNLOAD = 1ull << 30;
+
+// libcurl's easy interface, loaded at run time like the transport loads it.
+struct Easy {
+    Easy()
+    {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW);
+        if (!library)
+            std::abort();
+        init = reinterpret_cast<decltype(init)>(::dlsym(library, "curl_easy_init"));
+        setopt = reinterpret_cast<decltype(setopt)>(::dlsym(library, "curl_easy_setopt"));
+        perform = reinterpret_cast<decltype(perform)>(::dlsym(library, "curl_easy_perform"));
+        cleanup = reinterpret_cast<decltype(cleanup)>(::dlsym(library, "curl_easy_cleanup"));
+        if (!init || !setopt || !perform || !cleanup)
+            std::abort();
+    }
+    CURL* (*init)();
+    CURLcode (*setopt)(CURL*, CURLoption, ...);
+    CURLcode (*perform)(CURL*);
+    void (*cleanup)(CURL*);
+};
+
+size_t count_bytes(char*, size_t size, size_t count, void* total)
+{
+    *static_cast<uint64_t*>(total) += size * count;
+    return size * count;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One easy handle, so one keep-alive connection; `count` performs of `url`.
+double easy_run(const std::string& url, int count, uint64_t expected_bytes)
+{
+    static Easy curl;
+    CURL* handle = curl.init();
+    uint64_t received = 0;
+    curl.setopt(handle, CURLOPT_URL, url.c_str());
+    curl.setopt(handle, CURLOPT_WRITEFUNCTION, &count_bytes);
+    curl.setopt(handle, CURLOPT_WRITEDATA, &received);
+    curl.setopt(handle, CURLOPT_BUFFERSIZE, 65536L);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        if (curl.perform(handle) != CURLE_OK)
+            std::abort();
+    const double seconds = seconds_since(start);
+    curl.cleanup(handle);
+    if (received != expected_bytes)
+        std::abort();
+    return seconds;
+}
+
+Client transport_client()
+{
+    ClientBuilder builder;
+    builder.provider = make_curl_provider({});
+    return builder.build();
+}
+
+// `count` exchanges through the client, each read to its end.
+double client_run(const Client& client, const std::string& url, int count, uint64_t expected_bytes,
+    std::chrono::microseconds pause = {}, size_t* peak_growth = nullptr)
+{
+    uint64_t received = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        ExchangeHandle handle = client.send(HttpRequest::get(url));
+        HeadResult head = handle.head_blocking();
+        if (!head)
+            std::abort();
+        ResponseBody body = std::move(*head).into_body();
+        size_t first_rss = 0;
+        uint64_t chunks = 0;
+        for (;;) {
+            BodyEvent event = body.next_event_blocking();
+            if (event.kind == BodyEvent::Kind::End)
+                break;
+            if (event.kind != BodyEvent::Kind::Chunk)
+                std::abort();
+            received += event.chunk.size();
+            if (pause.count() > 0)
+                std::this_thread::sleep_for(pause);
+            if (peak_growth && ++chunks % 64 == 0) {
+                std::ifstream statm("/proc/self/statm");
+                size_t pages = 0, resident = 0;
+                statm >> pages >> resident;
+                const size_t bytes = resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+                if (first_rss == 0)
+                    first_rss = bytes;
+                else if (bytes > first_rss)
+                    *peak_growth = std::max(*peak_growth, bytes - first_rss);
+            }
+        }
+    }
+    const double seconds = seconds_since(start);
+    if (received != expected_bytes)
+        std::abort();
+    return seconds;
+}
+
+void BM_ClientGets(benchmark::State& state)
+{
+    auto server = TestServer::start();
+    Client client = transport_client();
+    for (auto _ : state)
+        state.SetIterationTime(client_run(client, server->url(""), GETS, uint64_t(GETS) * 11));
+    state.SetItemsProcessed(state.iterations() * GETS);
+}
+BENCHMARK(BM_ClientGets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_EasyGets(benchmark::State& state)
+{
+    auto server = TestServer::start();
+    for (auto _ : state)
+        state.SetIterationTime(easy_run(server->url(""), GETS, uint64_t(GETS) * 11));
+    state.SetItemsProcessed(state.iterations() * GETS);
+}
+BENCHMARK(BM_EasyGets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void compare()
+{
+    auto server = TestServer::start();
+    if (!server)
+        std::abort();
+    Client client = transport_client();
+    const std::string root = server->url("");
+    const std::string bytes = server->url("bytes/" + std::to_string(DOWNLOAD));
+    double client_gets = 1e9, easy_gets = 1e9, client_download = 1e9, easy_download = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        client_gets = std::min(client_gets, client_run(client, root, GETS, uint64_t(GETS) * 11));
+        easy_gets = std::min(easy_gets, easy_run(root, GETS, uint64_t(GETS) * 11));
+        client_download = std::min(client_download, client_run(client, bytes, 1, DOWNLOAD));
+        easy_download = std::min(easy_download, easy_run(bytes, 1, DOWNLOAD));
+    }
+    const double mb = static_cast<double>(DOWNLOAD) / 1e6;
+    std::printf("best of 3 alternating rounds against the test server:\n");
+    std::printf(
+        "  %d keep-alive GETs of /: Client on libcurl %8.0f req/s, easy interface %8.0f req/s, ratio %.2f "
+        "(needs >= 0.8)\n",
+        GETS, GETS / client_gets, GETS / easy_gets, easy_gets / client_gets);
+    std::printf(
+        "  1 GiB body:                Client on libcurl %8.0f MB/s,  easy interface %8.0f MB/s,  ratio %.2f "
+        "(needs >= 0.9)\n",
+        mb / client_download, mb / easy_download, easy_download / client_download);
+
+    // A slow reader: 64 MiB read with a pause after every chunk; the transfer waits in libcurl's
+    // pause instead of piling up in memory.
+    const uint64_t slow = 64ull << 20;
+    size_t growth = 0;
+    const double slow_seconds = client_run(client, server->url("bytes/" + std::to_string(slow)), 1, slow,
+        std::chrono::microseconds(500), &growth);
+    std::printf("  slow reader: 64 MiB in %.1f s, resident memory grew by at most %zu KiB during the body\n",
+        slow_seconds, growth / 1024);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    compare();
+    return 0;
+}
