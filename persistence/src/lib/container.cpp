@@ -442,4 +442,19 @@ std::optional<PendingState> ModelContainer::pending_change(std::type_index type,
     return found->second;
 }
 
+ModelCatalog ModelContainer::catalog() const
+{
+    ModelCatalog catalog;
+    for (const ModelEntry& entry : m_entries) {
+        const ModelDeclaration& d = *entry.declaration;
+        std::optional<std::pair<std::string, std::string>> geo;
+        if (d.spatial && m_modules.rtree)
+            geo = std::make_pair(d.spatial->lat, d.spatial->lon);
+        catalog.entries.push_back(CatalogEntry::build(d.table, entry.descriptor.schema, d.table,
+            d.key_column(), !d.fts_columns.empty() && m_modules.fts5, geo));
+    }
+    catalog.fold = true; // every connection registers zub_fold
+    return catalog;
+}
+
 }

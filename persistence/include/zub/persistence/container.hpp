@@ -15,6 +15,7 @@
 #include <zub/model/runtime.hpp>
 #include <zub/model/store.hpp>
 #include <zub/persistence/admission.hpp>
+#include <zub/persistence/catalog.hpp>
 #include <zub/persistence/declaration.hpp>
 #include <zub/persistence/driver.hpp>
 #include <zub/persistence/pending.hpp>
@@ -120,6 +121,8 @@ public:
     }
 
     EngineModules modules() const { return m_modules; }
+    // The registered models as the query writer sees them (model names are table names).
+    ModelCatalog catalog() const;
     const std::vector<ModelEntry>& entries() const { return m_entries; }
     const ModelEntry* entry_for(std::type_index type) const;
     const ModelEntry* entry_for_collection(model::Key collection) const;
