@@ -13,6 +13,9 @@ namespace {
 
     std::atomic<uint64_t> transfer_counter { 1 };
 
+    // The worker whose loop runs on this thread.
+    thread_local const CurlWorker* running_worker = nullptr;
+
     HttpError closed_error() { return HttpError::io("the WebSocket is closed"); }
 
     HttpError no_thread_error() { return HttpError::io("the libcurl worker thread could not be started"); }
@@ -127,14 +130,30 @@ bool CurlWorker::ensure_thread()
     return m_thread_running;
 }
 
+bool CurlWorker::on_worker_thread() const { return running_worker == this; }
+
 void CurlWorker::submit(CurlCommand command)
 {
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(std::move(command));
     }
-    if (m_multi)
+    // A worker that is not waiting looks at the queue again before it waits (its own commands
+    // included), so only a waiting one needs the wake-up.
+    if (m_multi && !on_worker_thread() && m_waiting.load())
         m_api->multi_wakeup(m_multi);
+}
+
+void CurlWorker::grant(uint64_t id, uint32_t count)
+{
+    if (on_worker_thread()) {
+        auto found = m_transfers.find(id);
+        if (found != m_transfers.end() && !found->second->paused) {
+            found->second->credit += count;
+            return;
+        }
+    }
+    submit(command::Grant { id, count });
 }
 
 void CurlWorker::cancel(uint64_t id)
@@ -228,6 +247,7 @@ void CurlWorker::handle(CurlCommand& command)
 
 void CurlWorker::run()
 {
+    running_worker = this;
     std::vector<CurlCommand> commands;
     for (;;) {
         {
@@ -285,8 +305,17 @@ void CurlWorker::run()
         for (uint64_t id : ended)
             m_transfers.erase(id);
 
+        // The flag is set before the queue is looked at: a command appended after the look sees it
+        // and wakes the poll (a wake-up is kept until the next poll).
+        m_waiting.store(true);
+        bool queued_meanwhile = false;
+        {
+            std::lock_guard lock(m_mutex);
+            queued_meanwhile = !m_queue.empty();
+        }
         m_api->multi_poll(m_multi, m_extra_waits.data(), static_cast<unsigned>(m_extra_waits.size()),
-            POLL_TIMEOUT_MS, nullptr);
+            queued_meanwhile ? 0 : POLL_TIMEOUT_MS, nullptr);
+        m_waiting.store(false);
     }
     // A stopped worker (tests only) ends what it still carries.
     for (auto& [id, transfer] : m_transfers) {

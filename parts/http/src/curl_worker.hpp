@@ -153,6 +153,9 @@ public:
     // on every later call.
     bool ensure_thread();
     void submit(CurlCommand command);
+    // A grant from the worker's own thread (a sink answering an event with credit): taken at once
+    // when the transfer is not paused, so that the chunk libcurl is about to hand over finds it.
+    void grant(uint64_t id, uint32_t count);
     // Ends a test worker's loop.
     void stop() { submit(command::Stop {}); }
 
@@ -160,6 +163,7 @@ public:
     static uint64_t next_id();
 
 private:
+    bool on_worker_thread() const;
     void run();
     void handle(CurlCommand& command);
     void cancel(uint64_t id);
@@ -169,6 +173,8 @@ private:
     reactive::ThreadStarter m_starter;
     std::once_flag m_thread_once;
     std::atomic<bool> m_thread_running { false };
+    // Set while the loop is about to wait or waits in curl_multi_poll.
+    std::atomic<bool> m_waiting { false };
     std::mutex m_mutex;
     std::vector<CurlCommand> m_queue;
 
@@ -190,7 +196,7 @@ public:
     void grant(uint32_t credit) override
     {
         if (m_worker)
-            m_worker->submit(command::Grant { m_id, credit });
+            m_worker->grant(m_id, credit);
     }
     void cancel() override
     {
@@ -229,7 +235,7 @@ public:
     void grant(uint32_t credit) override
     {
         if (m_worker)
-            m_worker->submit(command::Grant { m_id, credit });
+            m_worker->grant(m_id, credit);
     }
 
     uint64_t id() const { return m_id; }

@@ -345,6 +345,21 @@ TEST(CurlTransport, BadPeersEndWithOneFailure)
     }
 }
 
+TEST(CurlTransport, AHeadOfManyLinesWithinLibcurlsLimitIsDelivered)
+{
+    // 205 lines of 1000 bytes: libcurl takes the block whole (its limits are per line and in
+    // total), and it arrives as one head.
+    PythonPeer peer;
+    auto transport = provider();
+    auto recorder = run_to_end(*transport, request_of("GET", peer.url("/many-heads")));
+    EXPECT_EQ(Recorder::terminal_count(recorder->events()), 1u);
+    ASSERT_EQ(recorder->count<event::Done>(), 1u) << recorder->failure().value_or(HttpError()).display();
+    auto heads = recorder->all<event::Head>();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].headers.size(), 206u);
+    EXPECT_EQ(header(heads[0].headers, "X-Filler-204"), std::string(1000, 'f'));
+}
+
 TEST(CurlTransport, StallAfterTheHeadTimesOut)
 {
     PythonPeer peer;
