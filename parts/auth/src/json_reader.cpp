@@ -1,5 +1,7 @@
 #include "json_reader.hpp"
 
+#include <zub/auth/json_value.hpp>
+
 #include <vector>
 
 namespace zub::auth::detail {
@@ -303,6 +305,15 @@ Result<nlohmann::json, std::string> read_json_value(std::string_view body)
     if (tail < body.size())
         return Err { "trailing characters" + position_suffix(body, tail + 1) };
     return std::move(builder.m_root);
+}
+
+}
+
+namespace zub::auth {
+
+Result<nlohmann::json, std::string> read_json_value(std::string_view body)
+{
+    return detail::read_json_value(body);
 }
 
 }

@@ -1,14 +1,10 @@
 #include <zub/auth/provider.hpp>
 
-#include "record_reader.hpp"
+#include <zub/auth/record_reader.hpp>
 
 namespace zub::auth {
 
 namespace {
-
-    using detail::MemberKind;
-    using detail::MemberShape;
-    using detail::RecordShape;
 
     constexpr MemberShape PROVIDER_MEMBERS[] = {
         { "issuer", MemberKind::OptionalString },
@@ -71,7 +67,7 @@ namespace {
 Result<Provider, std::string> read_provider(std::string_view body)
 {
     Provider provider;
-    auto read = detail::read_record(body, PROVIDER_SHAPE, &provider);
+    auto read = read_record(body, PROVIDER_SHAPE, &provider);
     if (!read)
         return Err { read.error() };
     return provider;
@@ -80,7 +76,7 @@ Result<Provider, std::string> read_provider(std::string_view body)
 Result<Jwks, std::string> read_jwks(std::string_view body)
 {
     Jwks jwks;
-    auto read = detail::read_record(body, JWKS_SHAPE, &jwks);
+    auto read = read_record(body, JWKS_SHAPE, &jwks);
     if (!read)
         return Err { read.error() };
     return jwks;

@@ -1,13 +1,15 @@
-#include "record_reader.hpp"
+#include <zub/auth/record_reader.hpp>
+
 #include "json_reader.hpp"
 
 #include <optional>
 #include <vector>
 
-namespace zub::auth::detail {
+namespace zub::auth {
 
 namespace {
 
+    using namespace detail;
     using Json = nlohmann::json;
 
     constexpr int NO_MEMBER = -1; // waiting for a key
@@ -25,7 +27,17 @@ namespace {
 
     // What the next value must be.
     struct Expectation {
-        enum class Kind { Record, String, OptionalString, StringList, RecordList, Skip, TooMany } kind;
+        enum class Kind {
+            Record,
+            String,
+            OptionalString,
+            StringList,
+            RecordList,
+            Unsigned,
+            Boolean,
+            Skip,
+            TooMany
+        } kind;
         const RecordShape* shape { nullptr };
         void* target { nullptr };
         const MemberShape* member { nullptr };
@@ -33,30 +45,33 @@ namespace {
 
     class RecordHandler {
     public:
-        RecordHandler(std::string_view body, const size_t& consumed, const RecordShape& shape, void* record)
+        RecordHandler(std::string_view body, const size_t& consumed, const RecordShape& shape, void* record,
+            const MemberShape* root_list = nullptr)
             : m_body(body)
             , m_consumed(consumed)
             , m_root_shape(shape)
             , m_root(record)
+            , m_root_list(root_list)
         {
         }
 
         bool null() { return scalar("null", Json::value_t::null, nullptr); }
         bool boolean(bool value)
         {
-            return scalar(value ? "boolean `true`" : "boolean `false`", Json::value_t::boolean, nullptr);
+            return scalar(value ? "boolean `true`" : "boolean `false`", Json::value_t::boolean, nullptr,
+                std::nullopt, value);
         }
         bool number_integer(std::int64_t value)
         {
             NumberPosition at(*this);
-            return scalar(
-                describe_number(std::to_string(value), false), Json::value_t::number_integer, nullptr);
+            return scalar(describe_number(std::to_string(value), false), Json::value_t::number_integer,
+                nullptr, value >= 0 ? std::optional<std::uint64_t>(std::uint64_t(value)) : std::nullopt);
         }
         bool number_unsigned(std::uint64_t value)
         {
             NumberPosition at(*this);
-            return scalar(
-                describe_number(std::to_string(value), false), Json::value_t::number_unsigned, nullptr);
+            return scalar(describe_number(std::to_string(value), false), Json::value_t::number_unsigned,
+                nullptr, value);
         }
         bool number_float(double, const std::string& text)
         {
@@ -98,7 +113,7 @@ namespace {
             Frame& frame = m_frames.back();
             const auto& members = frame.shape->members;
             for (size_t i = 0; i < members.size(); ++i) {
-                if (members[i].kind == MemberKind::String && !(frame.seen & (std::uint64_t(1) << i)))
+                if (required(members[i].kind) && !(frame.seen & (std::uint64_t(1) << i)))
                     return fail("missing field `" + std::string(members[i].key) + "`");
             }
             m_frames.pop_back();
@@ -113,7 +128,7 @@ namespace {
             if (frame.kind == Frame::Kind::Array) {
                 const auto& members = frame.shape->members;
                 for (size_t i = frame.next; i < members.size(); ++i) {
-                    if (members[i].kind == MemberKind::String)
+                    if (required(members[i].kind))
                         return fail("invalid length " + std::to_string(frame.next) + ", expected "
                             + std::string(frame.shape->expecting_length));
                 }
@@ -138,6 +153,11 @@ namespace {
         size_t error_at() const { return m_error_at; }
 
     private:
+        static bool required(MemberKind kind)
+        {
+            return kind == MemberKind::String || kind == MemberKind::Unsigned || kind == MemberKind::Boolean;
+        }
+
         // The parser takes one byte past a number to see where it ends; errors about the number
         // point at its last digit.
         struct NumberPosition {
@@ -164,8 +184,11 @@ namespace {
 
         Expectation expectation()
         {
-            if (m_frames.empty())
+            if (m_frames.empty()) {
+                if (m_root_list)
+                    return { Expectation::Kind::RecordList, &m_root_shape, m_root, m_root_list };
                 return { Expectation::Kind::Record, &m_root_shape, m_root };
+            }
             Frame& frame = m_frames.back();
             switch (frame.kind) {
             case Frame::Kind::Object:
@@ -197,6 +220,10 @@ namespace {
                 return { Expectation::Kind::StringList, nullptr, slot };
             case MemberKind::RecordList:
                 return { Expectation::Kind::RecordList, member.element, slot, &member };
+            case MemberKind::Unsigned:
+                return { Expectation::Kind::Unsigned, nullptr, slot };
+            case MemberKind::Boolean:
+                return { Expectation::Kind::Boolean, nullptr, slot };
             }
             return { Expectation::Kind::Skip };
         }
@@ -209,6 +236,10 @@ namespace {
             case Expectation::Kind::StringList:
             case Expectation::Kind::RecordList:
                 return "a sequence";
+            case Expectation::Kind::Unsigned:
+                return "u64";
+            case Expectation::Kind::Boolean:
+                return "a boolean";
             default:
                 return "a string";
             }
@@ -219,7 +250,9 @@ namespace {
             return fail("invalid type: " + found + ", expected " + expected_text(e));
         }
 
-        bool scalar(const std::string& found, Json::value_t type, std::string* text)
+        bool scalar(const std::string& found, Json::value_t type, std::string* text,
+            std::optional<std::uint64_t> unsigned_value = std::nullopt,
+            std::optional<bool> bool_value = std::nullopt)
         {
             if (!m_skipping.empty())
                 return true;
@@ -248,6 +281,19 @@ namespace {
                     return type_error(found, e);
                 return completed();
             }
+            case Expectation::Kind::Unsigned:
+                if (unsigned_value) {
+                    *static_cast<std::uint64_t*>(e.target) = *unsigned_value;
+                    return completed();
+                }
+                if (type == Json::value_t::number_integer)
+                    return fail("invalid value: " + found + ", expected u64");
+                return type_error(found, e);
+            case Expectation::Kind::Boolean:
+                if (!bool_value)
+                    return type_error(found, e);
+                *static_cast<bool*>(e.target) = *bool_value;
+                return completed();
             default:
                 return type_error(found, e);
             }
@@ -311,6 +357,7 @@ namespace {
         const size_t& m_consumed;
         const RecordShape& m_root_shape;
         void* m_root;
+        const MemberShape* m_root_list;
         std::vector<Frame> m_frames;
         std::vector<bool> m_skipping; // open brackets of a skipped value: true for an object
         bool m_done { false };
@@ -321,23 +368,40 @@ namespace {
 
 }
 
+namespace {
+
+    Result<void, std::string> read_with(
+        std::string_view body, const RecordShape& shape, void* target, const MemberShape* root_list)
+    {
+        if (body.starts_with("\xEF\xBB\xBF"))
+            return Err { "expected value" + position_suffix(body, 1) };
+        size_t consumed = 0;
+        RecordHandler handler(body, consumed, shape, target, root_list);
+        CountingIterator first(body.data(), body.data(), &consumed);
+        CountingIterator last(body.data() + body.size(), body.data(), &consumed);
+        Json::sax_parse(first, last, &handler, Json::input_format_t::json, false);
+        if (!handler.done()) {
+            std::string message = handler.error().empty() ? "EOF while parsing a value" : handler.error();
+            return Err { message + position_suffix(body, handler.error_at()) };
+        }
+        size_t tail = skip_white_space(body, consumed);
+        if (tail < body.size())
+            return Err { "trailing characters" + position_suffix(body, tail + 1) };
+        return {};
+    }
+
+}
+
 Result<void, std::string> read_record(std::string_view body, const RecordShape& shape, void* record)
 {
-    if (body.starts_with("\xEF\xBB\xBF"))
-        return Err { "expected value" + position_suffix(body, 1) };
-    size_t consumed = 0;
-    RecordHandler handler(body, consumed, shape, record);
-    CountingIterator first(body.data(), body.data(), &consumed);
-    CountingIterator last(body.data() + body.size(), body.data(), &consumed);
-    Json::sax_parse(first, last, &handler, Json::input_format_t::json, false);
-    if (!handler.done()) {
-        std::string message = handler.error().empty() ? "EOF while parsing a value" : handler.error();
-        return Err { message + position_suffix(body, handler.error_at()) };
-    }
-    size_t tail = skip_white_space(body, consumed);
-    if (tail < body.size())
-        return Err { "trailing characters" + position_suffix(body, tail + 1) };
-    return {};
+    return read_with(body, shape, record, nullptr);
+}
+
+Result<void, std::string> read_record_list(
+    std::string_view body, const RecordShape& element, void* (*append)(void* list), void* list)
+{
+    const MemberShape root { "", MemberKind::RecordList, &element, append };
+    return read_with(body, element, list, &root);
 }
 
 }
