@@ -111,9 +111,8 @@ namespace {
                 "END" },
             { "tracks_geo_au",
                 "CREATE TRIGGER \"tracks_geo_au\" AFTER UPDATE OF \"lat\", \"lon\" ON \"tracks\" BEGIN "
-                "INSERT OR REPLACE "
-                "INTO \"tracks_geo\" VALUES (new.\"id\", new.\"lat\", new.\"lat\", new.\"lon\", "
-                "new.\"lon\"); END" },
+                "DELETE FROM \"tracks_geo\" WHERE \"id\" = old.\"id\"; INSERT INTO \"tracks_geo\" VALUES "
+                "(new.\"id\", new.\"lat\", new.\"lat\", new.\"lon\", new.\"lon\"); END" },
             { "tracks_geo_ad",
                 "CREATE TRIGGER \"tracks_geo_ad\" AFTER DELETE ON \"tracks\" BEGIN DELETE FROM "
                 "\"tracks_geo\" WHERE "
@@ -188,6 +187,17 @@ namespace {
             sqlite3_cli(file,
                 "INSERT INTO tracks_fts(tracks_fts) VALUES ('integrity-check'); PRAGMA integrity_check;"),
             "ok\n");
+
+        // A stored track written whole again (an upsert that updates) moves its box and its text.
+        sqlite3_cli(file,
+            "INSERT INTO tracks VALUES (2, 'Purple Rain', 1, 1, 10.0, 20.0) ON CONFLICT(id) DO UPDATE SET "
+            "title = "
+            "excluded.title, lat = excluded.lat, lon = excluded.lon;");
+        EXPECT_EQ(
+            sqlite3_cli(file,
+                "SELECT id, min_lat, min_lon FROM tracks_geo; SELECT rowid FROM tracks_fts WHERE tracks_fts "
+                "MATCH 'purple';"),
+            "2|10.0|20.0\n2\n");
     }
 
     TEST(Container, FetchingATrackLoadsItFromTheTable)

@@ -285,9 +285,11 @@ SideTableTexts side_table_texts(const ModelDeclaration& d)
             + ", min_lat, max_lat, min_lon, max_lon)";
         t.geo_insert = "CREATE TRIGGER " + quote_identifier(d.table + "_geo_ai") + " AFTER INSERT ON " + table
             + " BEGIN INSERT OR REPLACE INTO " + geo + " VALUES (" + box + "); END";
+        // Delete and insert, no conflict clause: inside an upsert's DO UPDATE the statement's own
+        // conflict policy overrides a trigger's OR REPLACE, and the box already there would fail it.
         t.geo_update = "CREATE TRIGGER " + quote_identifier(d.table + "_geo_au") + " AFTER UPDATE OF " + lat
-            + ", " + lon + " ON " + table + " BEGIN INSERT OR REPLACE INTO " + geo + " VALUES (" + box
-            + "); END";
+            + ", " + lon + " ON " + table + " BEGIN DELETE FROM " + geo + " WHERE " + key + " = old." + key
+            + "; INSERT INTO " + geo + " VALUES (" + box + "); END";
         t.geo_delete = "CREATE TRIGGER " + quote_identifier(d.table + "_geo_ad") + " AFTER DELETE ON " + table
             + " BEGIN DELETE FROM " + geo + " WHERE " + key + " = old." + key + "; END";
         t.geo_fill = "INSERT OR REPLACE INTO " + geo + " SELECT " + key + ", " + lat + ", " + lat + ", " + lon
