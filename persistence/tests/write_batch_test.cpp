@@ -51,13 +51,22 @@ namespace {
             << "an unlabelled change adds none";
         EXPECT_EQ(edits.collection_labels.at(tasks), std::vector<std::string_view> { "sort" });
 
+        record_pending_edit(edits, persisted,
+            change({ notes, model::Key(8), model::Key(1) }, K::Updated, std::nullopt, "title"));
+        record_pending_edit(edits, persisted, change({ notes, model::Key(9) }, K::Updated, std::nullopt));
+        EXPECT_TRUE(edits.states.at({ notes, model::Key(9) }).fields.empty()) << "touched, no field";
+        record_pending_edit(edits, persisted, change({ notes, model::Key(8) }, K::Updated, std::nullopt));
+        EXPECT_EQ(edits.states.at({ notes, model::Key(8) }).kind, PendingState::Kind::Written)
+            << "a whole-record change after a field change writes the whole record";
+
         PendingEdits later;
         record_pending_edit(later, persisted, change({ tasks, model::Key(3) }, K::Updated, "redo", "done"));
         record_pending_edit(later, persisted, change({ notes, model::Key(4) }, K::Created, "add"));
         edits.merge_later(later);
         EXPECT_EQ(edits.record_labels.at({ tasks, model::Key(3) }),
             (std::vector<std::string_view> { "add", "redo" }));
-        EXPECT_EQ(edits.by_collection.at(notes), (std::vector<model::Key> { model::Key(1), model::Key(4) }));
+        EXPECT_EQ(edits.by_collection.at(notes),
+            (std::vector<model::Key> { model::Key(1), model::Key(8), model::Key(9), model::Key(4) }));
     }
 
     TEST(WriteBatches, HashTheValuesAsTheFieldKeysDo)

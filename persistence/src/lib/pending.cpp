@@ -68,7 +68,11 @@ void record_pending_edit(
     PendingState& state = edits.states[id];
     switch (change.kind) {
     case model::ChangeKind::Updated:
-        if (state.kind == PendingState::Kind::Fields && change.path.size() >= 3) {
+        if (state.kind == PendingState::Kind::Fields && change.path.size() == 2 && !state.fields.empty()) {
+            // The record changed as a whole after some of its fields did: writing only those fields
+            // would lose the rest.
+            state = PendingState { PendingState::Kind::Written, {} };
+        } else if (state.kind == PendingState::Kind::Fields && change.path.size() >= 3) {
             std::string field(change.label);
             if (std::find(state.fields.begin(), state.fields.end(), field) == state.fields.end())
                 state.fields.push_back(std::move(field));
