@@ -193,8 +193,10 @@ DbResult<std::vector<PlannedStatement>> ModelContainer::commit()
     if (m_refresh_pending)
         if (DbResult<void> refreshed = refresh(); !refreshed)
             return zub::Err { refreshed.error() };
-    if (m_pending.empty())
+    if (m_pending.empty()) {
+        rerun_after_commit({}); // only the queries an edit marked
         return std::vector<PlannedStatement>();
+    }
     PendingEdits taken = std::exchange(m_pending, PendingEdits {});
     m_committing = true;
     PlannedCommit plan = plan_commit(taken, m_hook != nullptr);
@@ -252,6 +254,7 @@ DbResult<std::vector<PlannedStatement>> ModelContainer::commit()
         evict_records(type, {}, false);
     retain_pooled_values(taken);
     set_last_error(std::nullopt);
+    rerun_after_commit(plan.statements);
     if (!m_in_admission)
         if (DbResult<void> refreshed = apply_refresh_request(); !refreshed)
             return zub::Err { refreshed.error() };

@@ -68,9 +68,10 @@ void ModelContainer::listen_for_changes()
         std::shared_ptr<ModelContainer> container = weak.lock();
         if (!container)
             return;
-        if (change.transaction_label && std::string_view(*change.transaction_label) == "database")
-            return; // rows read back from the file are no edits
-        record_pending_edit(container->m_pending, container->m_persisted, change);
+        // Rows read back from the file are no edits, but what they change is still watched.
+        if (!change.transaction_label || std::string_view(*change.transaction_label) != "database")
+            record_pending_edit(container->m_pending, container->m_persisted, change);
+        container->mark_live_queries_for_change(change);
     });
     m_listening = true;
     reactive::add_turn_end_hook([weak] {
@@ -360,6 +361,10 @@ DbResult<void> ModelContainer::refresh(std::optional<std::string> table)
         set_last_error(result.error().display());
         return result;
     }
+    if (table)
+        rerun_for_changed_tables({ *table });
+    else
+        rerun_all_live_queries();
     m_refresh_pending = false;
     set_last_error(std::nullopt);
     return {};
@@ -371,6 +376,8 @@ DbResult<void> ModelContainer::recover_transaction_cache()
     m_pending = PendingEdits {};
     clear_hook_state();
     DbResult<void> reloaded = reload_committed_rows(std::nullopt);
+    if (reloaded)
+        rerun_all_live_queries();
     m_autosave = saved_autosave;
     if (!reloaded)
         return fail(ErrorKind::Closed, "transaction cache recovery failed: " + reloaded.error().display());

@@ -18,6 +18,7 @@
 #include <zub/persistence/catalog.hpp>
 #include <zub/persistence/declaration.hpp>
 #include <zub/persistence/driver.hpp>
+#include <zub/persistence/live_query.hpp>
 #include <zub/persistence/pending.hpp>
 #include <zub/persistence/schema.hpp>
 #include <zub/persistence/sql_text.hpp>
@@ -156,6 +157,13 @@ public:
     // effects no longer match the file. A failure is Closed: "transaction cache recovery failed: …".
     DbResult<void> recover_transaction_cache();
 
+    // A live query over model R's table: its keys in query order (or, in count mode, their number),
+    // run at once and again whenever an edit, a commit or a refresh may have changed them.
+    template <class R> std::shared_ptr<LiveQuery> live_query(Query query, bool count_mode = false);
+    // The same for SQL the application writes itself; `table` is the model whose store holds the
+    // records, `raw.tables` every table the SQL reads.
+    std::shared_ptr<LiveQuery> live_raw_query(RawQuery raw, std::string table, bool count_mode = false);
+
     // Installs (or, with nullptr, removes) the hook every write transaction is admitted by.
     void set_admission_hook(std::shared_ptr<AdmissionHook> hook);
 
@@ -215,6 +223,21 @@ private:
     DbResult<void> admission_commit(uint8_t flag);
     void set_last_error(std::optional<std::string> text);
 
+    friend class LiveQuery;
+    std::shared_ptr<LiveQuery> start_live_query(std::shared_ptr<LiveQuery> live);
+    std::vector<std::shared_ptr<LiveQuery>> live_queries() const;
+    void mark_live_queries_for_change(const model::ChangeRecord& change);
+    void rerun_after_commit(const std::vector<PlannedStatement>& statements);
+    void rerun_for_changed_tables(const std::vector<std::string>& tables);
+    void rerun_all_live_queries();
+    struct QueryRun {
+        std::vector<model::Key> keys;
+        uint64_t count { 0 };
+    };
+    DbResult<QueryRun> run_live_query(const LiveQuery& live);
+    void publish_query_failure(LiveQuery& live, const Error& failure);
+    const ModelEntry* entry_for_table(std::string_view table) const;
+
     core::BorrowCell<std::unique_ptr<Driver>> m_driver;
     EngineModules m_modules;
     std::vector<RelationDeclaration> m_relations;
@@ -231,6 +254,7 @@ private:
     reactive::ScopeKey m_signal_scope;
     reactive::Signal<std::optional<std::string>> m_last_error;
     std::shared_ptr<AdmissionHook> m_hook;
+    std::vector<std::weak_ptr<LiveQuery>> m_live_queries;
     std::vector<ChangeRecord> m_hook_changes;
     RefreshRequest m_refresh_request;
     uint64_t m_record_capacity { 8192 };
@@ -351,6 +375,17 @@ DbResult<std::optional<model::RecordRef<R>>> ModelContainer::fetch(typename mode
     if (!records.contains(key))
         return std::optional<model::RecordRef<R>>();
     return std::optional<model::RecordRef<R>>(model::RecordRef<R>::of(records, key));
+}
+
+template <class R> std::shared_ptr<LiveQuery> ModelContainer::live_query(Query query, bool count_mode)
+{
+    model::Store<R> records = store<R>();
+    std::shared_ptr<LiveQuery> live(new LiveQuery());
+    live->m_query = std::move(query);
+    live->m_table = PersistedModel<R>::declaration().table;
+    live->m_collection = records.collection_key();
+    live->m_count_mode = count_mode;
+    return start_live_query(std::move(live));
 }
 
 template <class F> DbResult<void> ModelContainer::admit_transaction(uint8_t flag, F&& edit)
