@@ -10,10 +10,13 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <dlfcn.h>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -83,7 +86,67 @@ Client transport_client()
     return builder.build();
 }
 
-// `count` exchanges through the client, each read to its end.
+// `count` collected exchanges through the client (the whole response, as the easy interface gives it).
+double client_fetches(const Client& client, const std::string& url, int count, uint64_t expected_bytes)
+{
+    uint64_t received = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        auto outcome = client.fetch(HttpRequest::get(url)).result_blocking();
+        if (!outcome)
+            std::abort();
+        received += outcome->response.body.size();
+    }
+    const double seconds = seconds_since(start);
+    if (received != expected_bytes)
+        std::abort();
+    return seconds;
+}
+
+// `count` exchanges on the transport itself, without the client: credit granted at the start, the
+// caller woken by the terminal event.
+double provider_run(HttpProvider& transport, const std::string& url, int count, uint64_t expected_bytes)
+{
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished { false };
+        uint64_t bytes { 0 };
+    };
+    uint64_t received = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        auto wait = std::make_shared<Wait>();
+        PreparedRequest request;
+        request.method = "GET";
+        request.url = url;
+        auto driver = transport.start_exchange(std::move(request), EventSink([wait](ProviderEvent event) {
+            if (auto* data = std::get_if<event::Data>(&event)) {
+                wait->bytes += data->bytes.size();
+                return;
+            }
+            if (std::holds_alternative<event::Failed>(event))
+                std::abort();
+            if (!std::holds_alternative<event::Done>(event))
+                return;
+            {
+                std::lock_guard lock(wait->mutex);
+                wait->finished = true;
+            }
+            wait->done.notify_one();
+        }));
+        driver->grant(1000);
+        std::unique_lock lock(wait->mutex);
+        wait->done.wait(lock, [&] { return wait->finished; });
+        received += wait->bytes;
+    }
+    const double seconds = seconds_since(start);
+    if (received != expected_bytes)
+        std::abort();
+    return seconds;
+}
+
+// `count` streamed exchanges through the client, each read to its end.
 double client_run(const Client& client, const std::string& url, int count, uint64_t expected_bytes,
     std::chrono::microseconds pause = {}, size_t* peak_growth = nullptr)
 {
@@ -129,7 +192,7 @@ void BM_ClientGets(benchmark::State& state)
     auto server = TestServer::start();
     Client client = transport_client();
     for (auto _ : state)
-        state.SetIterationTime(client_run(client, server->url(""), GETS, uint64_t(GETS) * 11));
+        state.SetIterationTime(client_fetches(client, server->url(""), GETS, uint64_t(GETS) * 11));
     state.SetItemsProcessed(state.iterations() * GETS);
 }
 BENCHMARK(BM_ClientGets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -151,9 +214,14 @@ void compare()
     Client client = transport_client();
     const std::string root = server->url("");
     const std::string bytes = server->url("bytes/" + std::to_string(DOWNLOAD));
-    double client_gets = 1e9, easy_gets = 1e9, client_download = 1e9, easy_download = 1e9;
+    auto bare = make_curl_provider({});
+    double bare_gets = 1e9;
+    double client_gets = 1e9, streamed_gets = 1e9, easy_gets = 1e9, client_download = 1e9,
+           easy_download = 1e9;
     for (int round = 0; round < 3; ++round) {
-        client_gets = std::min(client_gets, client_run(client, root, GETS, uint64_t(GETS) * 11));
+        client_gets = std::min(client_gets, client_fetches(client, root, GETS, uint64_t(GETS) * 11));
+        streamed_gets = std::min(streamed_gets, client_run(client, root, GETS, uint64_t(GETS) * 11));
+        bare_gets = std::min(bare_gets, provider_run(*bare, root, GETS, uint64_t(GETS) * 11));
         easy_gets = std::min(easy_gets, easy_run(root, GETS, uint64_t(GETS) * 11));
         client_download = std::min(client_download, client_run(client, bytes, 1, DOWNLOAD));
         easy_download = std::min(easy_download, easy_run(bytes, 1, DOWNLOAD));
@@ -164,6 +232,10 @@ void compare()
         "  %d keep-alive GETs of /: Client on libcurl %8.0f req/s, easy interface %8.0f req/s, ratio %.2f "
         "(needs >= 0.8)\n",
         GETS, GETS / client_gets, GETS / easy_gets, easy_gets / client_gets);
+    std::printf("  the same GETs streamed (head, then the body read to its end): %8.0f req/s, ratio %.2f\n",
+        GETS / streamed_gets, easy_gets / streamed_gets);
+    std::printf("  the same GETs on the transport without the client: %8.0f req/s, ratio %.2f\n",
+        GETS / bare_gets, easy_gets / bare_gets);
     std::printf(
         "  1 GiB body:                Client on libcurl %8.0f MB/s,  easy interface %8.0f MB/s,  ratio %.2f "
         "(needs >= 0.9)\n",
@@ -183,6 +255,13 @@ void compare()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "--transport-gets") {
+        auto server = TestServer::start();
+        auto bare = make_curl_provider({});
+        const double seconds = provider_run(*bare, server->url(""), GETS, uint64_t(GETS) * 11);
+        std::printf("%d GETs on the transport: %.0f req/s\n", GETS, GETS / seconds);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -433,6 +433,19 @@ TEST(CurlTransport, TwoClientsShareOneWorker)
         EXPECT_EQ(recorder->count<event::Done>(), 1u);
     }
     EXPECT_EQ(testing::threads_named("zub-http-curl"), 1u);
+
+    // Two clients, each with a transport of its own, at the same time: still the one thread.
+    Client one = curl_client();
+    Client two = curl_client();
+    auto first_fetch = one.fetch(HttpRequest::get(f.server.url("/drip?chunks=3&delay_ms=50")));
+    auto second_fetch = two.fetch(HttpRequest::get(f.server.url("/drip?chunks=3&delay_ms=50")));
+    auto first_outcome = first_fetch.result_blocking();
+    auto second_outcome = second_fetch.result_blocking();
+    ASSERT_TRUE(first_outcome && second_outcome);
+    EXPECT_EQ(first_outcome->response.body,
+        std::string(1024, 'a') + std::string(1024, 'b') + std::string(1024, 'c'));
+    EXPECT_EQ(second_outcome->response.body, first_outcome->response.body);
+    EXPECT_EQ(testing::threads_named("zub-http-curl"), 1u);
 }
 
 TEST(CurlTransport, ACommandDuringThePollIsTakenAtOnce)
