@@ -464,6 +464,19 @@ namespace {
         EXPECT_EQ(query_only(), 0);
         EXPECT_TRUE(db.container->autosave());
         ASSERT_TRUE(db.container->with_connection([](Driver& d) { return d.rollback(); }));
+
+        // A snapshot that cannot be ended (the read closed it itself) gives them back too.
+        auto unended = db.container->worker_read([](ModelContainer& c) -> DbResult<int> {
+            if (auto done = c.with_connection([](Driver& d) { return d.commit(); }); !done)
+                return zub::Err { done.error() };
+            return 1;
+        });
+        ASSERT_FALSE(unended);
+        EXPECT_EQ(unended.error().kind, ErrorKind::Closed);
+        EXPECT_EQ(unended.error().message.rfind("could not end read snapshot: Driver: ", 0), 0u)
+            << unended.error().message;
+        EXPECT_EQ(query_only(), 0);
+        EXPECT_TRUE(db.container->autosave());
     }
 
     TEST(Container, ReportingQueriesPendingLookupsAndShutdown)

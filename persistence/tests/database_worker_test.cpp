@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <future>
 #include <map>
+#include <pthread.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -140,8 +141,13 @@ namespace {
         }
         EXPECT_EQ(per_batch, (std::map<int, int> { { 1, 31 }, { 2, 9 } }))
             << "the held job and 31 edits, then the other 9";
-        auto sync = w.worker->submit<int>([](WorkerContext&) -> DbResult<int> { return 0; });
-        ASSERT_TRUE(wait.reply(sync));
+        // Once a job runs in a third batch, the second batch's commit is done.
+        for (int batch = 0; batch < 3;) {
+            auto sync = w.worker->submit<int>([](WorkerContext& c) -> DbResult<int> { return int(c.batch); });
+            DbResult<int> seen = wait.reply(sync);
+            ASSERT_TRUE(seen);
+            batch = *seen;
+        }
         EXPECT_EQ(w.count_starting("BEGIN") - begins_before, 2u) << "one commit per batch";
         EXPECT_EQ(sqlite3_cli(file, "SELECT count(*) FROM tasks;"), "40\n");
 
@@ -216,6 +222,12 @@ namespace {
         Wait wait;
         EXPECT_EQ(*wait.reply(reply), "a database worker cannot submit work to its own queue");
         EXPECT_FALSE(w.worker->is_closed());
+        auto name = w.worker->submit<std::string>([](WorkerContext&) -> DbResult<std::string> {
+            char buffer[32] = {};
+            pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+            return std::string(buffer);
+        });
+        EXPECT_EQ(*wait.reply(name), "zub-persistence");
     }
 
     TEST(DatabaseWorker, AFailedOpenIsTheStartsError)
@@ -264,10 +276,21 @@ namespace {
         EXPECT_EQ(*first.value, 0);
         EXPECT_EQ(first.revision, 0u);
 
+        // Waits until a job runs in a batch after `batch`: that batch's commit and watch pass are done.
+        auto past = [&](int batch) {
+            for (int seen = batch; seen <= batch;) {
+                auto sync
+                    = w.worker->submit<int>([](WorkerContext& c) -> DbResult<int> { return int(c.batch); });
+                seen = *wait.reply(sync);
+            }
+        };
         auto unwatched = w.worker->submit<int>(&add_task_job); // a task that is not done
-        ASSERT_TRUE(wait.reply(unwatched));
-        auto sync = w.worker->submit<int>([](WorkerContext& c) -> DbResult<int> { return int(c.revision); });
-        EXPECT_EQ(*wait.reply(sync), 1);
+        DbResult<int> unwatched_batch = wait.reply(unwatched);
+        ASSERT_TRUE(unwatched_batch);
+        past(*unwatched_batch);
+        auto revision
+            = w.worker->submit<int>([](WorkerContext& c) -> DbResult<int> { return int(c.revision); });
+        EXPECT_EQ(*wait.reply(revision), 1);
         EXPECT_FALSE(slot->poll(Waker()).has_value()) << "an equal result is not published again";
 
         EXPECT_FALSE(slot->poll(recording(Waker())).has_value());
@@ -288,7 +311,9 @@ namespace {
 
         slot.reset();
         auto again = w.worker->submit<int>(&add_task_job);
-        ASSERT_TRUE(wait.reply(again));
+        DbResult<int> again_batch = wait.reply(again);
+        ASSERT_TRUE(again_batch);
+        past(*again_batch);
         auto count
             = w.worker->submit<size_t>([](WorkerContext& c) -> DbResult<size_t> { return c.watches.size(); });
         EXPECT_EQ(*wait.reply(count), 0u) << "a dropped slot ends its watch";
