@@ -2,7 +2,7 @@
 
 // The tests' push relay: tests/data/relay.py on 127.0.0.1, started for one test and stopped with
 // it, with the requests it received read back from its log. The client reaches it through the
-// tests' plain loopback transport, installed as the process's default transport.
+// default transport (libcurl).
 
 #include <zub/testing/support.hpp>
 
@@ -16,9 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <zub/http/router.hpp>
+#include <zub/http/headers.hpp>
 
-#include "loopback_transport.hpp"
 #include "task_support.hpp"
 
 namespace zub::push::testing {
@@ -44,15 +43,11 @@ public:
     {
         const std::string command = "python3 '" ZUB_PUSH_TEST_DATA "/relay.py' '" + log_path().string() + "'";
         m_pipe = ::popen(command.c_str(), "r");
-        if (m_pipe)
-            std::fscanf(m_pipe, "%d %d", &m_port, &m_pid);
-        m_transport = std::make_shared<http::testing::LoopbackTransport>();
-        http::ProviderRouter::process_router()->install_default(m_transport);
+        if (m_pipe && std::fscanf(m_pipe, "%d %d", &m_port, &m_pid) != 2)
+            m_port = 0;
     }
     ~RelayServer()
     {
-        http::ProviderRouter::process_router()->install_default(nullptr);
-        m_transport->finish();
         if (m_pid > 0)
             ::kill(m_pid, SIGTERM);
         if (m_pipe)
@@ -87,7 +82,6 @@ private:
     FILE* m_pipe { nullptr };
     int m_port { 0 };
     int m_pid { 0 };
-    std::shared_ptr<http::testing::LoopbackTransport> m_transport;
 };
 
 template <class T> T run(Task<T> task)
