@@ -518,5 +518,26 @@ namespace {
         EXPECT_FALSE(db.container->has_pending_edits()) << "a shut-down container records no edit";
     }
 
+    TEST(Container, EnableUndoReplaysEditsOfItsStoresAndTheirCommit)
+    {
+        TempDir dir;
+        std::string file = dir.file("undo.db");
+        Traced db(file);
+        std::shared_ptr<model::UndoStack> history = db.container->enable_undo(100);
+        model::Store<Task> tasks = db.container->store<Task>();
+        vitrello::add_task(tasks);
+        reactive::drain_effects();
+        ASSERT_TRUE(db.container->commit());
+        tasks.set_field(vitrello::task_title(tasks, model::Key(1)), std::string("changed"));
+        reactive::drain_effects();
+        ASSERT_TRUE(db.container->commit());
+        EXPECT_EQ(sqlite3_cli(file, "SELECT title FROM tasks;"), "changed\n");
+        ASSERT_TRUE(history->undo());
+        EXPECT_EQ(title_of(*db.container, 1), "Task 1");
+        ASSERT_TRUE(db.container->commit());
+        EXPECT_EQ(sqlite3_cli(file, "SELECT title FROM tasks;"), "Task 1\n")
+            << "an undone edit is written too";
+    }
+
 }
 }

@@ -464,4 +464,12 @@ ModelCatalog ModelContainer::catalog() const
     return catalog;
 }
 
+std::shared_ptr<model::UndoStack> ModelContainer::enable_undo(uint64_t capacity)
+{
+    std::shared_ptr<model::UndoStack> history = model::UndoStack::install(capacity);
+    for (const ModelEntry& entry : m_entries)
+        entry.hooks.register_undo(*history);
+    return history;
+}
+
 }

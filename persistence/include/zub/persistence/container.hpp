@@ -14,6 +14,7 @@
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/model/runtime.hpp>
 #include <zub/model/store.hpp>
+#include <zub/model/undo.hpp>
 #include <zub/persistence/admission.hpp>
 #include <zub/persistence/catalog.hpp>
 #include <zub/persistence/declaration.hpp>
@@ -63,6 +64,7 @@ struct ModelHooks {
     // The values of the pooled columns of these records (Text and Blob values; NULL is skipped).
     std::function<std::vector<PooledValue>(const std::vector<model::Key>& keys)> pooled_values;
     std::function<void()> clear;
+    std::function<void(model::UndoStack& history)> register_undo;
 };
 
 struct ModelEntry {
@@ -163,6 +165,10 @@ public:
     // The same for SQL the application writes itself; `table` is the model whose store holds the
     // records, `raw.tables` every table the SQL reads.
     std::shared_ptr<LiveQuery> live_raw_query(RawQuery raw, std::string table, bool count_mode = false);
+
+    // Installs the thread's undo history with room for `capacity` steps and lets it replay the edits
+    // of every registered model's store.
+    std::shared_ptr<model::UndoStack> enable_undo(uint64_t capacity);
 
     // Installs (or, with nullptr, removes) the hook every write transaction is admitted by.
     void set_admission_hook(std::shared_ptr<AdmissionHook> hook);
@@ -324,6 +330,7 @@ namespace detail {
             }
             return out;
         };
+        hooks.register_undo = [store](model::UndoStack& history) { history.register_store(store); };
         hooks.clear = [store] {
             std::vector<model::Key> keys = store.keys();
             store.remove_keys(keys);
