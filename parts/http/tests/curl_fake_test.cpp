@@ -19,7 +19,15 @@ namespace {
     using testing::FakeScript;
     using testing::Recorder;
 
-    // A worker of its own on the fake; stopped at the end of the test.
+    // The fake workers' threads carry a name of their own, so that counting "zub-http-curl" threads
+    // sees the process's worker alone.
+    bool start_fake_thread(const char*, std::function<void()> body)
+    {
+        return reactive::start_named_thread("zub-http-fake", std::move(body));
+    }
+
+    // A worker of its own on the fake (one at a time: the fake's state is global); stopped at the
+    // end of the test.
     struct FakeFixture {
         FakeFixture() { FakeCurl::get().reset(); }
         ~FakeFixture()
@@ -34,7 +42,8 @@ namespace {
             return curl::make_provider(worker, settings);
         }
 
-        std::shared_ptr<curl::CurlWorker> worker = curl::CurlWorker::create(FakeCurl::api());
+        std::shared_ptr<curl::CurlWorker> worker
+            = curl::CurlWorker::create(FakeCurl::api(), start_fake_thread);
     };
 
     PreparedRequest request_of(std::string method, std::string url, PreparedBody body = prepared::Empty {})
@@ -51,34 +60,35 @@ namespace {
         return { std::move(status), "Content-Length: 2", "" };
     }
 
-    // The events of one WebSocket.
+    // The events of one WebSocket; the sink shares the record (see Recorder).
     class WsRecorder {
     public:
         WebSocketSink sink()
         {
-            return WebSocketSink([this](WebSocketTransportEvent event) {
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_events.push_back(std::move(event));
-                }
-                m_changed.notify_all();
+            return WebSocketSink([state = m_state](WebSocketTransportEvent event) {
+                std::lock_guard lock(state->mutex);
+                state->events.push_back(std::move(event));
+                state->changed.notify_all();
             });
         }
         bool wait_size(size_t count, std::chrono::milliseconds limit = 5s)
         {
-            std::unique_lock lock(m_mutex);
-            return m_changed.wait_for(lock, limit, [&] { return m_events.size() >= count; });
+            std::unique_lock lock(m_state->mutex);
+            return m_state->changed.wait_for(lock, limit, [&] { return m_state->events.size() >= count; });
         }
         std::vector<WebSocketTransportEvent> events()
         {
-            std::lock_guard lock(m_mutex);
-            return m_events;
+            std::lock_guard lock(m_state->mutex);
+            return m_state->events;
         }
 
     private:
-        std::mutex m_mutex;
-        std::condition_variable m_changed;
-        std::vector<WebSocketTransportEvent> m_events;
+        struct State {
+            std::mutex mutex;
+            std::condition_variable changed;
+            std::vector<WebSocketTransportEvent> events;
+        };
+        std::shared_ptr<State> m_state = std::make_shared<State>();
     };
 
     // The outcome of a send, once it has one.
@@ -261,39 +271,41 @@ TEST(CurlRequestOptions, MethodsBodiesAndTimeouts)
 
 TEST(CurlRequestOptions, HeaderLinesAndClientIdentity)
 {
-    FakeFixture f;
     TransportSettings settings;
     settings.client_identity
         = ClientIdentity { std::make_shared<const Bytes>(std::string("P12\0blob", 8)), "identity-password" };
-    auto transport = f.provider(settings);
-    PreparedRequest request = request_of("GET", "http://fake/headers");
-    request.headers = { { "Accept", "text/plain" }, { "X-Nul", std::string("a\0b", 3) }, { "X-Empty", "" } };
     FakeScript script;
     script.header_lines = ok_head();
-    FakeCurl::get().script("http://fake/headers", script);
-    Recorder recorder;
-    auto driver = transport->start_exchange(std::move(request), recorder.sink());
-    ASSERT_TRUE(recorder.wait_terminal());
-    auto easy = FakeCurl::get().easy_for("http://fake/headers");
-    ASSERT_TRUE(easy);
-    // A line holding a zero byte is left out.
-    EXPECT_EQ(easy->header_lines, (std::vector<std::string> { "Accept: text/plain", "X-Empty: " }));
-    EXPECT_EQ(easy->texts[CURLOPT_SSLCERT_BLOB], std::string("P12\0blob", 8));
-    EXPECT_EQ(easy->texts[CURLOPT_SSLCERTTYPE], "P12");
-    EXPECT_EQ(easy->texts[CURLOPT_KEYPASSWD], "identity-password");
-
+    {
+        FakeFixture f;
+        auto transport = f.provider(settings);
+        PreparedRequest request = request_of("GET", "http://fake/headers");
+        request.headers
+            = { { "Accept", "text/plain" }, { "X-Nul", std::string("a\0b", 3) }, { "X-Empty", "" } };
+        FakeCurl::get().script("http://fake/headers", script);
+        Recorder recorder;
+        auto driver = transport->start_exchange(std::move(request), recorder.sink());
+        ASSERT_TRUE(recorder.wait_terminal());
+        auto easy = FakeCurl::get().easy_for("http://fake/headers");
+        ASSERT_TRUE(easy);
+        // A line holding a zero byte is left out.
+        EXPECT_EQ(easy->header_lines, (std::vector<std::string> { "Accept: text/plain", "X-Empty: " }));
+        EXPECT_EQ(easy->texts[CURLOPT_SSLCERT_BLOB], std::string("P12\0blob", 8));
+        EXPECT_EQ(easy->texts[CURLOPT_SSLCERTTYPE], "P12");
+        EXPECT_EQ(easy->texts[CURLOPT_KEYPASSWD], "identity-password");
+    }
     // A password with a zero byte is not handed over.
     FakeFixture g;
     settings.client_identity->password = std::string("pass\0word", 9);
     auto other = g.provider(settings);
     FakeCurl::get().script("http://fake/headers", script);
     Recorder second;
-    auto driver2 = other->start_exchange(request_of("GET", "http://fake/headers"), second.sink());
+    auto driver = other->start_exchange(request_of("GET", "http://fake/headers"), second.sink());
     ASSERT_TRUE(second.wait_terminal());
-    auto easy2 = FakeCurl::get().easy_for("http://fake/headers");
-    ASSERT_TRUE(easy2);
-    EXPECT_EQ(easy2->texts.count(CURLOPT_KEYPASSWD), 0u);
-    EXPECT_EQ(easy2->texts[CURLOPT_SSLCERTTYPE], "P12");
+    auto easy = FakeCurl::get().easy_for("http://fake/headers");
+    ASSERT_TRUE(easy);
+    EXPECT_EQ(easy->texts.count(CURLOPT_KEYPASSWD), 0u);
+    EXPECT_EQ(easy->texts[CURLOPT_SSLCERTTYPE], "P12");
 }
 
 TEST(CurlRequestOptions, MetricsFromTheReportedTimes)

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -32,18 +33,17 @@ namespace zub::http::testing {
 
 using namespace std::chrono_literals;
 
-// The events of one transfer, in arrival order, with their arrival times.
+// The events of one transfer, in arrival order, with their arrival times. The sink shares the
+// record, so a transport may still be delivering when the recorder goes away.
 class Recorder {
 public:
     EventSink sink()
     {
-        return EventSink([this](ProviderEvent event) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_events.push_back(std::move(event));
-                m_times.push_back(std::chrono::steady_clock::now());
-            }
-            m_changed.notify_all();
+        return EventSink([state = m_state](ProviderEvent event) {
+            std::lock_guard lock(state->mutex);
+            state->events.push_back(std::move(event));
+            state->times.push_back(std::chrono::steady_clock::now());
+            state->changed.notify_all();
         });
     }
 
@@ -51,8 +51,8 @@ public:
     bool wait(const std::function<bool(const std::vector<ProviderEvent>&)>& done,
         std::chrono::milliseconds limit = 10s)
     {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, limit, [&] { return done(m_events); });
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, limit, [&] { return done(m_state->events); });
     }
     bool wait_terminal(std::chrono::milliseconds limit = 20s)
     {
@@ -64,8 +64,8 @@ public:
     }
     std::vector<ProviderEvent> events() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_events;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->events;
     }
     template <class T> size_t count() const { return count_of<T>(events()); }
     template <class T> std::vector<T> all() const
@@ -79,10 +79,10 @@ public:
     // The time of the first event of kind T.
     template <class T> std::optional<std::chrono::steady_clock::time_point> time_of() const
     {
-        std::lock_guard lock(m_mutex);
-        for (size_t i = 0; i < m_events.size(); ++i)
-            if (std::holds_alternative<T>(m_events[i]))
-                return m_times[i];
+        std::lock_guard lock(m_state->mutex);
+        for (size_t i = 0; i < m_state->events.size(); ++i)
+            if (std::holds_alternative<T>(m_state->events[i]))
+                return m_state->times[i];
         return std::nullopt;
     }
     std::optional<HttpError> failure() const
@@ -106,10 +106,13 @@ public:
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<ProviderEvent> m_events;
-    std::vector<std::chrono::steady_clock::time_point> m_times;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<ProviderEvent> events;
+        std::vector<std::chrono::steady_clock::time_point> times;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // A scripted HTTP peer in python3 on 127.0.0.1: each connection's request is answered according
