@@ -1,7 +1,7 @@
 #pragma once
 
 // Small helpers for the test binaries: capturing standard error, setting environment variables
-// for one test, and private temporary folders.
+// for one test, private temporary folders, and running outside programs.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zub::testing {
@@ -121,5 +122,28 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// What an outside program printed on its standard output, and its exit status (-1 when it did
+// not exit normally).
+struct CommandResult {
+    std::string output;
+    int status { -1 };
+};
+
+// Runs `command` through the shell with its standard output captured.
+inline CommandResult run_command(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
 
 }
