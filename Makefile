@@ -1,5 +1,8 @@
 # The two commands of the README: `make run` and `make test`. `make bench` builds and runs the
 # benchmarks. SANITIZE=address,undefined (or thread) builds into a separate folder.
+# `make run` builds the application and what it links, nothing else; `make test` builds everything.
+# The packages and the CMake configuration are only looked at again when scripts/install-deps, a
+# CMake file or the flags changed (scripts/prepare-build).
 
 SANITIZE ?=
 JOBS ?= $(shell nproc)
@@ -19,13 +22,15 @@ all: build
 deps:
 	@scripts/install-deps
 
-configure: deps
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+configure:
+	@scripts/prepare-build $(BUILD_DIR) $(CMAKE_FLAGS)
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: configure
+	@[ -x $(BUILD_DIR)/app/zubapp ] || echo "make run: first build of zubapp and the libraries it links (not the tests; make test builds those)"
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zubapp
 	@scripts/run-app $(BUILD_DIR)
 
 test: build
