@@ -1,8 +1,8 @@
 // A page of 1,000 labels and 200 buttons realised and shown, and 1,000 label texts changed in one
-// turn, each measured against the same widgets made with GTK calls directly; the framework's
-// overhead ratio is printed at the end. Needs a display (run under xvfb-run).
+// turn, each measured against the same widgets made with GTK calls directly ("<pass>/framework"
+// against "<pass>/direct_gtk": scripts/run-benchmarks prints the ratio of the pair's medians after
+// a warm-up of each). Needs a display (run under xvfb-run).
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -184,33 +184,6 @@ template <class Page> void update_texts(benchmark::State& state)
     page.tear_down();
 }
 
-// The console report, then one line per measured pass: framework time / direct GTK time.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                m_ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char* pass : { "realise_and_show", "update_1000_texts" }) {
-            auto framework = m_ms.find(std::string(pass) + "/framework");
-            auto direct = m_ms.find(std::string(pass) + "/direct_gtk");
-            if (framework == m_ms.end() || direct == m_ms.end() || direct->second <= 0)
-                continue;
-            std::printf("%s: framework %.2f ms, direct GTK %.2f ms, ratio %.2fx\n", pass, framework->second,
-                direct->second, framework->second / direct->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
-
 }
 
 BENCHMARK(realise_and_show<FrameworkPage>)->Name("realise_and_show/framework")->Unit(benchmark::kMillisecond);
@@ -218,13 +191,4 @@ BENCHMARK(realise_and_show<DirectPage>)->Name("realise_and_show/direct_gtk")->Un
 BENCHMARK(update_texts<FrameworkPage>)->Name("update_1000_texts/framework")->Unit(benchmark::kMillisecond);
 BENCHMARK(update_texts<DirectPage>)->Name("update_1000_texts/direct_gtk")->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -2,7 +2,7 @@
 // libraries. A propagation op is the write or batch of writes at the head, with the effects it
 // re-runs; a lifetime op creates a shape's nodes and disposes them, every node kept reachable
 // until it is disposed (otherwise the engine may drop the allocation).
-// Prints one JSON object: { library: { shape: nanoseconds per op }, memory: { library: { shape:
+// Prints one JSON object: { library: { shape: [nanoseconds per op of each round] }, memory: { library: { shape:
 // bytes per node } } }; the memory figures need `node --expose-gc`.
 import * as alien from 'alien-signals';
 import * as preact from '@preact/signals-core';
@@ -136,10 +136,10 @@ const shapes = {
   },
 };
 
-// Best of five rounds of about 0.2 s each, after a warm-up.
+// Five rounds of about 0.2 s each after a warm-up; the time per op of each round.
 function measure(op) {
   for (let i = 0; i < 200; i++) op();
-  let best = Infinity;
+  const rounds = [];
   for (let round = 0; round < 5; round++) {
     let ops = 0;
     const start = process.hrtime.bigint();
@@ -149,9 +149,9 @@ function measure(op) {
       ops += 16;
       elapsed = process.hrtime.bigint() - start;
     }
-    best = Math.min(best, Number(elapsed) / ops);
+    rounds.push(Number(elapsed) / ops);
   }
-  return best;
+  return rounds;
 }
 
 // The lifetime shapes call each library directly (no wrappers), as a page would. The disposal of
