@@ -1,6 +1,7 @@
 #include <vitrello/app_config.hpp>
 
 #include <vitrello/messages.hpp>
+#include <zub/process/identity.hpp>
 
 namespace vitrello {
 
@@ -24,6 +25,7 @@ zub::spec::AppConfig app_config()
     config.size = { 1000, 720 };
     config.min_size = zub::spec::SizePair { 640, 480 };
     config.name = std::string("Vitrello");
+    config.app_id = std::string(zub::process::BUILT_IN_APP_ID);
     return config;
 }
 

@@ -1,6 +1,7 @@
 #include <zub/process/identity.hpp>
 #include <zub/process/utf8.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace zub::process {
@@ -96,6 +97,41 @@ std::string sanitize_app_id(std::string_view raw)
     if (out.empty() || out == "." || out == "..")
         return "zub-app";
     return out;
+}
+
+std::string app_id_from_name(std::string_view name)
+{
+    constexpr size_t LONGEST_ELEMENT = 200;
+    const std::string trimmed = utf8::trim_white_space(std::string(name));
+    if (trimmed.empty())
+        return "org.zub.app.zub-app";
+    std::string element;
+    bool changed = false;
+    for (size_t at = 0; at < trimmed.size();) {
+        const char32_t cp = utf8::next(trimmed, at);
+        const bool kept = (cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z')
+            || (cp >= U'0' && cp <= U'9') || cp == U'_' || cp == U'-';
+        element.push_back(kept ? char(cp) : '_');
+        changed = changed || !kept;
+    }
+    if (element.front() >= '0' && element.front() <= '9') {
+        element.insert(element.begin(), '_');
+        changed = true;
+    }
+    if (element.size() > LONGEST_ELEMENT) {
+        element.resize(LONGEST_ELEMENT);
+        changed = true;
+    }
+    if (changed) {
+        // FNV-1a over the trimmed name's bytes: names that read alike once replaced stay apart.
+        uint32_t hash = 2166136261u;
+        for (unsigned char byte : trimmed)
+            hash = (hash ^ byte) * 16777619u;
+        char digits[10];
+        std::snprintf(digits, sizeof digits, "-%08x", hash);
+        element += digits;
+    }
+    return "org.zub.app." + element;
 }
 
 std::string app_id()

@@ -72,6 +72,39 @@ TEST(SanitizeAppId, Cases)
         EXPECT_EQ(sanitize_app_id(c.raw), c.expected) << c.name;
 }
 
+// The expected hashes were computed apart (FNV-1a 32 over the trimmed name's UTF-8 bytes, in Python).
+TEST(AppIdFromName, KeepsPlainNamesAndMarksChangedOnesWithTheirHash)
+{
+    const SanitizeCase cases[] = {
+        { "plain name", "Vitrello", "org.zub.app.Vitrello" },
+        { "underscore and hyphen kept", "my_app-2", "org.zub.app.my_app-2" },
+        { "space replaced, hash added", "My App", "org.zub.app.My_App-357e6fb8" },
+        { "outer white space trimmed first", " \tMy App\n", "org.zub.app.My_App-357e6fb8" },
+        { "dots are not elements of the name", "org.example.app", "org.zub.app.org_example_app-9225a0a4" },
+        { "one underscore per non-ASCII letter", "Caf\xC3\xA9", "org.zub.app.Caf_-cfc290a9" },
+        { "a name that reads alike once replaced", "Caf\xC3\xA8", "org.zub.app.Caf_-cec28f16" },
+        { "leading digit", "2048", "org.zub.app._2048-4224c38b" },
+        { "symbols",
+            "\xC3\x9Cn\xC3\xAF"
+            "code \xE2\x98\x83",
+            "org.zub.app._n_code__-67f47820" },
+        { "empty", "", "org.zub.app.zub-app" },
+        { "white space only", " \t ", "org.zub.app.zub-app" },
+        { "path separators", "../x", "org.zub.app.___x-5c237dda" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string id = app_id_from_name(c.raw);
+        EXPECT_EQ(id, c.expected);
+        EXPECT_EQ(sanitize_app_id(id), id) << "a path component as it stands";
+    }
+    // A long name is cut to 200 bytes and marked; the id stays within the 255 bytes a bus name may take.
+    std::string id = app_id_from_name(std::string(250, 'a'));
+    EXPECT_EQ(id, "org.zub.app." + std::string(200, 'a') + "-15da3d4f");
+    EXPECT_LE(id.size(), 255u);
+    EXPECT_NE(app_id_from_name(std::string(250, 'a')), app_id_from_name(std::string(251, 'a')));
+}
+
 TEST(AppId, FromEnvironment)
 {
     const struct {

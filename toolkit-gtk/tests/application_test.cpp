@@ -1,4 +1,5 @@
 #include <optional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,29 +11,42 @@
 namespace zub::gtk {
 namespace {
 
-    TEST(ApplicationId, ComesFromTheEnvironmentOnlyWhenValid)
+    TEST(ApplicationId, ComesFromTheEnvironmentWhenValidElseTheApplicationsOwnIdElseItsName)
     {
         zub::log::init_logging();
         zub::log::set_max_level(zub::log::Level::Warn);
+        using Text = std::optional<std::string>;
         struct Case {
             const char* name;
-            std::optional<std::string> value;
+            Text value;
+            Text own_id;
+            Text app_name;
             std::string expected;
             bool warns;
         } cases[] = {
-            { "unset", std::nullopt, GENERIC_APPLICATION_ID, false },
-            { "valid", "org.example.Gallery", "org.example.Gallery", false },
-            { "empty", "", GENERIC_APPLICATION_ID, true },
-            { "single element", "gallery", GENERIC_APPLICATION_ID, true },
-            { "path separators", "org/example/../x", GENERIC_APPLICATION_ID, true },
-            { "element starting with a digit", "org.1example.App", GENERIC_APPLICATION_ID, true },
-            { "not text", "org.ex\xff.App", GENERIC_APPLICATION_ID, true },
+            { "unset, nothing configured", std::nullopt, std::nullopt, std::nullopt, GENERIC_APPLICATION_ID,
+                false },
+            { "unset, a name", std::nullopt, std::nullopt, "Gallery", "org.zub.app.Gallery", false },
+            { "unset, an own id", std::nullopt, "org.example.vitrello", "Vitrello", "org.example.vitrello",
+                false },
+            { "unset, an invalid own id", std::nullopt, "vitrello", "Vitrello", "org.zub.app.Vitrello",
+                true },
+            { "valid", "org.example.Gallery", "org.example.vitrello", "Gallery", "org.example.Gallery",
+                false },
+            { "empty", "", std::nullopt, std::nullopt, GENERIC_APPLICATION_ID, true },
+            { "empty, a name", "", std::nullopt, "Gallery", "org.zub.app.Gallery", true },
+            { "single element", "gallery", std::nullopt, std::nullopt, GENERIC_APPLICATION_ID, true },
+            { "path separators", "org/example/../x", std::nullopt, "Gallery", "org.zub.app.Gallery", true },
+            { "element starting with a digit", "org.1example.App", std::nullopt, std::nullopt,
+                GENERIC_APPLICATION_ID, true },
+            { "not text", "org.ex\xff.App", "org.example.vitrello", std::nullopt, "org.example.vitrello",
+                true },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             zub::testing::ScopedEnv env("ZUB_APP_ID", c.value);
             zub::testing::StderrCapture capture;
-            std::string id = application_id();
+            std::string id = application_id(c.own_id, c.app_name);
             std::string logged = capture.text();
             capture.restore();
             EXPECT_EQ(id, c.expected);
@@ -40,6 +54,23 @@ namespace {
         }
     }
 
+    // GLib is the judge of what an application id may be: whatever the configured name, the id made
+    // from it is one GLib takes, and different names give different ids.
+    TEST(ApplicationId, AnyConfiguredNameGivesAnIdGLibTakes)
+    {
+        zub::testing::ScopedEnv env("ZUB_APP_ID", std::nullopt);
+        const std::string names[] = { "Gallery", "My App", "My_App", "2048", "org.example.app", ".", "..",
+            "a/b\\c", "Caf\xC3\xA9", "Caf\xC3\xA8", "\xE2\x98\x83", "tab\there", "-dash", "",
+            std::string(300, 'x'), std::string(300, 'x') + "y", "bad \xff byte" };
+        std::set<std::string> seen;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            std::string id = application_id(std::nullopt, name);
+            EXPECT_TRUE(g_application_id_is_valid(id.c_str())) << id;
+            EXPECT_TRUE(g_dbus_is_name(id.c_str()) && !g_dbus_is_unique_name(id.c_str())) << id;
+            EXPECT_TRUE(seen.insert(id).second) << id << " given twice";
+        }
+    }
 }
 }
 

@@ -6,20 +6,44 @@
 
 #include <zub/reactive/log.hpp>
 
+// The id an application gets from its configured name.
+#include <zub/process/identity.hpp>
+
 namespace zub::gtk {
 
-std::string application_id()
-{
-    const char* value = std::getenv("ZUB_APP_ID");
-    if (!value)
-        return GENERIC_APPLICATION_ID;
-    if (*value == '\0' || !g_utf8_validate(value, -1, nullptr) || !g_application_id_is_valid(value)) {
+namespace {
+
+    bool valid_application_id(const char* value)
+    {
+        return *value != '\0' && g_utf8_validate(value, -1, nullptr) && g_application_id_is_valid(value);
+    }
+
+    void warn_invalid(std::string_view what, const char* value, const std::string& used)
+    {
         // The text is not echoed raw: it may hold bytes that are not text.
         gchar* shown = g_strescape(value, nullptr);
-        zub::log::warn("zub_toolkit_gtk", "ZUB_APP_ID \"{}\" is not a valid application id; using {}", shown,
-            GENERIC_APPLICATION_ID);
+        zub::log::warn(
+            "zub_toolkit_gtk", "{} \"{}\" is not a valid application id; using {}", what, shown, used);
         g_free(shown);
-        return GENERIC_APPLICATION_ID;
+    }
+
+}
+
+std::string application_id(const std::optional<std::string>& own_id, const std::optional<std::string>& name)
+{
+    std::string fallback = name ? zub::process::app_id_from_name(*name) : std::string(GENERIC_APPLICATION_ID);
+    if (own_id) {
+        if (valid_application_id(own_id->c_str()))
+            fallback = *own_id;
+        else
+            warn_invalid("the application's own id", own_id->c_str(), fallback);
+    }
+    const char* value = std::getenv("ZUB_APP_ID");
+    if (!value)
+        return fallback;
+    if (!valid_application_id(value)) {
+        warn_invalid("ZUB_APP_ID", value, fallback);
+        return fallback;
     }
     return value;
 }
@@ -130,7 +154,7 @@ namespace {
 void run_gtk_application(ApplicationConfig config, std::function<void(const MountRequest&)> mount,
     std::vector<std::string> documents)
 {
-    std::string id = application_id();
+    std::string id = application_id(config.app_id, config.name);
     AdwApplication* app = adw_application_new(id.c_str(), G_APPLICATION_HANDLES_OPEN);
     g_signal_connect(app, "startup", G_CALLBACK(starting_up), nullptr);
     g_signal_connect(app, "open", G_CALLBACK(open_files), nullptr);

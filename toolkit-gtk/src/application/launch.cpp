@@ -134,8 +134,8 @@ void launch(ToolkitContext toolkit, zub::spec::AppConfig config, RootBuilder roo
     };
     // Documents named on the command line reach the application once, through the mount's queue,
     // so GTK's argument list carries none of them.
-    run_gtk_application(
-        ApplicationConfig { config.title, config.size.first, config.size.second, window_chrome_of(config) },
+    run_gtk_application(ApplicationConfig { config.title, config.size.first, config.size.second,
+                            window_chrome_of(config), config.app_id, config.name },
         std::move(mount), {});
     zub::core::lifecycle_transition(zub::core::LifecyclePhase::DidExit);
 }

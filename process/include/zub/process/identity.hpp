@@ -19,6 +19,14 @@ enum class StandardDir : uint8_t { Data, Cache, Config };
 // ZUB_APP_ID when it is set, valid UTF-8 and not empty, else the built-in id; sanitised.
 std::string app_id();
 
+// The application id of an application configured with `name` and no ZUB_APP_ID, so that two
+// applications with different names never share one: "org.zub.app." and the name trimmed of white
+// space, with every character but ASCII letters, digits, "_" and "-" as "_" (and "_" before a
+// leading digit). A name that needed a change, or is longer than 200 bytes (then cut), gets "-" and
+// eight hexadecimal digits of a hash of the trimmed name. An empty name gives "org.zub.app.zub-app".
+// The result is a valid GApplication id and D-Bus name, and a safe path component.
+std::string app_id_from_name(std::string_view name);
+
 // Turns a raw id into one safe path component: the characters " * / : < > ? \ | and control
 // characters become "_", white space is trimmed from both ends, and an empty result, "." or ".."
 // becomes "zub-app".

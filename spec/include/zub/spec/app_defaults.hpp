@@ -43,6 +43,8 @@ struct AppConfig {
     std::optional<Localization> localization;
     std::function<std::string()> title_fn;
     std::array<uint8_t, 7> options { 0, 0, 1, 1, 0, 0, 3 };
+    // The application's own id (reverse domain); without one, the id comes from the name.
+    std::optional<std::string> app_id;
 
     static AppConfig make_default() { return AppConfig {}; }
 };

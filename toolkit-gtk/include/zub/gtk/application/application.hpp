@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -11,10 +12,14 @@ namespace zub::gtk {
 // preferences and the launcher entry use.
 inline constexpr const char* GENERIC_APPLICATION_ID = "org.zub.GtkToolkit";
 
-// ZUB_APP_ID when it is set to a valid application id; otherwise the generic id. A value that is
-// set but empty or invalid is logged as a warning (target zub_toolkit_gtk) before falling back, so
-// a misconfigured environment cannot stop the application from starting.
-std::string application_id();
+// The id the libadwaita application runs under: ZUB_APP_ID when it is set to a valid application
+// id; otherwise the application's own id when it has a valid one, else the id derived from its
+// configured name (zub::process::app_id_from_name), so that two different applications never share
+// one (GLib would hand the second one's start to the first); the generic id only when neither is
+// configured. A value that is set but empty or invalid is logged as a warning (target
+// zub_toolkit_gtk) before falling back, so a misconfigured environment cannot stop the application
+// from starting.
+std::string application_id(const std::optional<std::string>& own_id, const std::optional<std::string>& name);
 
 }
 
@@ -46,6 +51,10 @@ struct ApplicationConfig {
     double height { 0.0 };
     // How the main window frames its content, with the smallest content size it may take.
     zub::core::WindowChromeOptions chrome {};
+    // The application's own id and its configured name, which give the application id when
+    // ZUB_APP_ID does not (application_id).
+    std::optional<std::string> app_id {};
+    std::optional<std::string> name {};
 };
 
 // Whether the toolkit's application hold is on `application` (the core's status module holds it).
