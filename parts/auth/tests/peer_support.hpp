@@ -73,6 +73,9 @@ def id_token(issuer, client_id, nonce, access_token):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Head and body go out in two writes; without this a client that keeps its connection waits
+    # for its own delayed acknowledgement before the body arrives.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
