@@ -2,8 +2,13 @@
 #
 #   zub_library(<folder> [DEPS targets...])
 #       static library zub_<folder> from src/*.cpp, public headers in include/
-#   zub_tests(<folder> LABELS unit|gtk|dbus|net|slow... [DEPS targets...])
-#       the folder's GoogleTest binary zub_<folder>_tests from tests/*.cpp
+#   zub_tests(<folder> LABELS unit|gtk|dbus|net|slow... [DEPS targets...] [TIMEOUT s] [EACH_TEST])
+#       the folder's GoogleTest binary zub_<folder>_tests from tests/*.cpp, registered with
+#       zub_register_tests
+#   zub_register_tests(<target> LABELS ... [TIMEOUT s] [EACH_TEST])
+#       one CTest entry named after the binary that runs all of its tests in one process (the
+#       binary's own output names each failing test); EACH_TEST instead registers one entry per
+#       test, for binaries whose tests need a process each
 #   zub_benchmarks(<folder> [DEPS targets...])
 #       one Google Benchmark binary per bench/*_bench.cpp, built by the `bench` target only
 
@@ -26,29 +31,54 @@ function(zub_library folder)
 endfunction()
 
 function(zub_tests folder)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_TEST" "TIMEOUT" "LABELS;DEPS" ${ARGN})
   zub_target_name(lib ${folder})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     return()
   endif()
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
-  endif()
   add_executable(${lib}_tests ${sources})
   target_include_directories(${lib}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${lib}_tests PRIVATE ${lib} ${ARG_DEPS} zub_testing GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${lib}_tests
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
-  # A list of labels does not survive the discovery's property list (only the first arrives), so
-  # several labels are set once the discovered tests are known.
-  list(LENGTH ARG_LABELS label_count)
-  if(label_count GREATER 1)
-    set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${lib}_tests_labels.cmake")
-    file(WRITE "${label_script}"
-      "if(${lib}_tests_TESTS)\n  set_tests_properties(\${${lib}_tests_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+  set(each_test)
+  if(ARG_EACH_TEST)
+    set(each_test EACH_TEST)
+  endif()
+  set(timeout)
+  if(ARG_TIMEOUT)
+    set(timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  zub_register_tests(${lib}_tests LABELS ${ARG_LABELS} ${timeout} ${each_test})
+endfunction()
+
+# A process per test costs the binary's start (dynamic linking, GLib and GTK set-up) every time,
+# which was most of the suite's time; so a binary is one entry by default. Its death tests run in
+# the "threadsafe" style (a fresh copy of the binary per death test), as they did when every test
+# had a process of its own, so that threads left by earlier tests cannot hang the forked child.
+function(zub_register_tests target)
+  cmake_parse_arguments(ARG "EACH_TEST" "TIMEOUT" "LABELS" ${ARGN})
+  if(ARG_EACH_TEST)
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 120)
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+    # A list of labels does not survive the discovery's property list (only the first arrives), so
+    # several labels are set once the discovered tests are known.
+    list(LENGTH ARG_LABELS label_count)
+    if(label_count GREATER 1)
+      set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+      file(WRITE "${label_script}"
+        "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+    endif()
+  else()
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 900)
+    endif()
+    add_test(NAME ${target} COMMAND ${target} --gtest_death_test_style=threadsafe)
+    set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
   endif()
 endfunction()
 
