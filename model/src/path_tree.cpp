@@ -349,6 +349,28 @@ void untrack_path(PathAddress address, reactive::NodeKey observer)
         untrack_entry(*ref, observer);
 }
 
+bool is_read_at_or_below(PathAddress address)
+{
+    ModelRuntime* rt = runtime_if_alive();
+    if (!rt)
+        return false;
+    auto table = rt->observers.borrow();
+    if (table->live == 0)
+        return false;
+    auto tables = rt->paths.borrow();
+    if (uint32_t own = find_entry(*table, *tables, address);
+        own != NO_ENTRY && !table->entries[own].observers.empty())
+        return true;
+    const PathNode* node = tables->index.find(address);
+    if (!node || !tables->is_live(*node))
+        return false;
+    for (uint32_t at = tables->arena[node->index].child_entries; at != NO_ENTRY;
+         at = table->entries[at].next_in_node)
+        if (!table->entries[at].observers.empty())
+            return true;
+    return false;
+}
+
 void notify_path_changed(PathAddress address)
 {
     ModelRuntime& rt = runtime();

@@ -332,6 +332,39 @@ namespace {
         });
     }
 
+    TEST(Stores, ARecordIsReadWhileAComputationReadsItOrOneOfItsFields)
+    {
+        on_fresh_thread([] {
+            Store<Task> tasks = task_store({ { 1, "a", false }, { 2, "b", false }, { 3, "c", false } });
+            Store<Task> others = task_store({ { 2, "x", false } });
+            reactive::ScopeKey views = reactive::Scope::new_child_of(reactive::root_scope());
+            std::vector<Reader> readers;
+            reactive::with_scope(views, [&] {
+                readers.emplace_back([&] { tasks.track(); });
+                readers.emplace_back([&] { tasks.read_field_tracked(vitrello::task_title(tasks, Key(2))); });
+                readers.emplace_back([&] { track_path_read(PathAddress { tasks.node(), Key(3).word() }); });
+            });
+            struct Case {
+                const char* name;
+                const Store<Task>* store;
+                uint64_t key;
+                bool read;
+            };
+            const Case cases[] = {
+                { "a field read", &tasks, 2, true },
+                { "a read of the record's own place", &tasks, 3, true },
+                { "the store is read, not the record", &tasks, 1, false },
+                { "the same key in another store", &others, 2, false },
+                { "an absent record", &tasks, 9, false },
+            };
+            for (const Case& c : cases)
+                EXPECT_EQ(c.store->is_record_read(Key(c.key)), c.read) << c.name;
+            reactive::Scope::dispose(views);
+            EXPECT_FALSE(tasks.is_record_read(Key(2))) << "its reader went";
+            EXPECT_FALSE(tasks.is_record_read(Key(3)));
+        });
+    }
+
     TEST(Stores, ClearingEmptiesEvenAPoisonedStoreWhichStaysPoisoned)
     {
         on_fresh_thread([] {

@@ -3,6 +3,8 @@
 #include "db_test_support.hpp"
 #include "persistence/collections.hpp"
 #include <zub/persistence/container.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/scope.hpp>
 
 namespace zub::persistence {
 namespace {
@@ -80,6 +82,32 @@ namespace {
         EXPECT_TRUE(f.tasks().contains(model::Key(5))) << "the record with a pending edit is kept";
         ASSERT_TRUE(f.container->commit());
         EXPECT_EQ(sqlite3_cli(f.file, "SELECT count(*), sum(done) FROM tasks;"), "2999|1\n");
+    }
+
+    TEST(Residency, ARecordAViewStillReadsIsNeverTrimmed)
+    {
+        Fixture f;
+        f.load(1, 10);
+        reactive::ScopeKey view = reactive::Scope::new_child_of(reactive::root_scope());
+        std::vector<std::string> shown;
+        reactive::with_scope(view, [&] {
+            reactive::Effect::create_in_phase(
+                [&] {
+                    shown.clear();
+                    for (uint64_t id : { 4, 7 })
+                        shown.push_back(
+                            f.tasks().read_field_tracked(vitrello::task_title(f.tasks(), model::Key(id))));
+                },
+                1);
+        });
+        ASSERT_EQ(shown, (std::vector<std::string> { "Task 4", "Task 7" }));
+        f.container->set_record_capacity(1);
+        EXPECT_EQ(f.tasks().len(), 2u) << "only the records the view reads are kept";
+        EXPECT_TRUE(f.tasks().contains(model::Key(4)));
+        EXPECT_TRUE(f.tasks().contains(model::Key(7)));
+        reactive::Scope::dispose(view);
+        f.container->set_record_capacity(1);
+        EXPECT_EQ(f.tasks().len(), 1u) << "once the view is gone its records may go";
     }
 
     TEST(Residency, TheSlackFollowsTheCapacity)

@@ -62,6 +62,9 @@ size_t observed_path_count();
 // before the computation runs again and when it is disposed.
 void track_path_read(PathAddress address);
 void untrack_path(PathAddress address, reactive::NodeKey observer);
+// Whether a reactive computation reads `address` itself or an address directly below its node: for
+// a record's address, the record or one of its fields. Readers that have left do not count.
+bool is_read_at_or_below(PathAddress address);
 // Wakes the readers of `address` and of every address above it, nearest first.
 void notify_path_changed(PathAddress address);
 

@@ -327,6 +327,8 @@ public:
             return std::nullopt;
         });
     }
+    // Whether a reactive computation reads the record of `key` or one of its fields (a view shows it).
+    bool is_record_read(Key key) const { return is_read_at_or_below(PathAddress { m_node, key.word() }); }
     // Subscribes the running computation to the whole store: every change below wakes it.
     void track() const
     {

@@ -60,6 +60,7 @@ struct ModelHooks {
     // "database" label: rows replace records, records without a row go. Answers whether anything
     // changed; a row that does not decode changes nothing.
     std::function<DbResult<bool>(const std::vector<Values>& rows)> apply_rows;
+    // Drops up to `count` of the candidates, never a record a reactive computation reads.
     std::function<size_t(const std::vector<model::Key>& candidates, size_t count)> evict;
     // The values of the pooled columns of these records (Text and Blob values; NULL is skipped).
     std::function<std::vector<PooledValue>(const std::vector<model::Key>& keys)> pooled_values;
@@ -304,9 +305,15 @@ namespace detail {
             store.load_from_container("database", std::move(records), store.keys(), changed, loaded);
             return changed;
         };
+        // A record a view still reads stays: dropping it would show the view a record that is gone.
         hooks.evict = [store](const std::vector<model::Key>& candidates, size_t count) {
-            std::vector<model::Key> chosen(
-                candidates.begin(), candidates.begin() + std::min(count, candidates.size()));
+            std::vector<model::Key> chosen;
+            for (model::Key key : candidates) {
+                if (chosen.size() == count)
+                    break;
+                if (!store.is_record_read(key))
+                    chosen.push_back(key);
+            }
             return store.remove_keys(chosen);
         };
         hooks.pooled_values = [store](const std::vector<model::Key>& keys) {
