@@ -374,7 +374,7 @@ namespace {
         g_notes = notes({ { "parent", "parent", SqlType::Integer, false, false } },
             { SqlValue::integer(0), SqlValue::text(""), SqlValue::null() });
         RelationDeclaration relation { "\"parents\"", "notes", "parent", "parent", "parents", "id",
-            DeleteRule::SetNull };
+            DeleteRule::Nullify };
         auto opened = open_notes(file, ContainerSchema().relation(relation));
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error().display(),

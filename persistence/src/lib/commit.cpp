@@ -253,12 +253,38 @@ DbResult<std::vector<PlannedStatement>> ModelContainer::commit()
     for (std::type_index type : written)
         evict_records(type, {}, false);
     retain_pooled_values(taken);
-    set_last_error(std::nullopt);
+    if (reread_requested_tables())
+        set_last_error(std::nullopt);
     rerun_after_commit(plan.statements);
     if (!m_in_admission)
         if (DbResult<void> refreshed = apply_refresh_request(); !refreshed)
             return zub::Err { refreshed.error() };
     return std::move(plan.statements);
+}
+
+bool ModelContainer::reread_requested_tables()
+{
+    for (int round = 0; round < 16 && !m_reread.empty(); ++round) {
+        std::vector<std::string> names = std::exchange(m_reread, {});
+        DbResult<void> reread;
+        m_reloading = true;
+        try {
+            for (const std::string& name : names)
+                if (reread = reload_committed_rows(name); !reread)
+                    break;
+        } catch (...) {
+            m_reloading = false;
+            throw;
+        }
+        m_reloading = false;
+        if (!reread) {
+            set_last_error(reread.error().display());
+            return false;
+        }
+        clear_relation_caches_for(*this, names);
+        rerun_for_changed_tables(names);
+    }
+    return true;
 }
 
 void ModelContainer::retain_pooled_values(const PendingEdits& written)

@@ -69,9 +69,12 @@ void ModelContainer::listen_for_changes()
         if (!container)
             return;
         // Rows read back from the file are no edits, but what they change is still watched.
-        if (!change.transaction_label || std::string_view(*change.transaction_label) != "database")
+        // Neither is a relation field's change: it has no column.
+        if ((!change.transaction_label || std::string_view(*change.transaction_label) != "database")
+            && !container->is_relation_field(change))
             record_pending_edit(container->m_pending, container->m_persisted, change);
         container->mark_live_queries_for_change(change);
+        maintain_relations(*container, change);
     });
     m_listening = true;
     reactive::add_turn_end_hook([weak] {
@@ -361,10 +364,13 @@ DbResult<void> ModelContainer::refresh(std::optional<std::string> table)
         set_last_error(result.error().display());
         return result;
     }
-    if (table)
+    if (table) {
+        clear_relation_caches_for(*this, { *table });
         rerun_for_changed_tables({ *table });
-    else
+    } else {
+        clear_relation_caches(*this);
         rerun_all_live_queries();
+    }
     m_refresh_pending = false;
     set_last_error(std::nullopt);
     return {};
@@ -375,7 +381,9 @@ DbResult<void> ModelContainer::recover_transaction_cache()
     bool saved_autosave = std::exchange(m_autosave, false);
     m_pending = PendingEdits {};
     clear_hook_state();
+    m_reread.clear();
     DbResult<void> reloaded = reload_committed_rows(std::nullopt);
+    clear_relation_caches(*this);
     if (reloaded)
         rerun_all_live_queries();
     m_autosave = saved_autosave;
@@ -449,6 +457,49 @@ std::optional<PendingState> ModelContainer::pending_change(std::type_index type,
     return found->second;
 }
 
+bool ModelContainer::is_relation_field(const model::ChangeRecord& change) const
+{
+    if (change.path.size() < 3)
+        return false;
+    for (const std::shared_ptr<WiredLink>& link : m_links)
+        if (change.path[0] == link->owner_store && change.label == link->relation.field)
+            return true;
+    for (const std::shared_ptr<WiredJoin>& join : m_joins) {
+        if (change.path[0] == join->owner_store && change.label == join->relation.field)
+            return true;
+        if (join->relation.inverse && change.path[0] == join->target_store
+            && change.label == *join->relation.inverse)
+            return true;
+    }
+    return false;
+}
+
+void ModelContainer::request_reread(std::string model)
+{
+    if (std::find(m_reread.begin(), m_reread.end(), model) == m_reread.end())
+        m_reread.push_back(std::move(model));
+}
+
+std::vector<std::pair<model::Key, PendingState>> ModelContainer::pending_records(model::Key collection) const
+{
+    std::vector<std::pair<model::Key, PendingState>> out;
+    auto keys = m_pending.by_collection.find(collection);
+    if (keys == m_pending.by_collection.end())
+        return out;
+    for (model::Key key : keys->second)
+        if (auto state = m_pending.states.find(RecordId { collection, key }); state != m_pending.states.end())
+            out.emplace_back(key, state->second);
+    return out;
+}
+
+std::optional<PendingState> ModelContainer::pending_change(model::Key collection, model::Key key) const
+{
+    auto found = m_pending.states.find(RecordId { collection, key });
+    if (found == m_pending.states.end())
+        return std::nullopt;
+    return found->second;
+}
+
 ModelCatalog ModelContainer::catalog() const
 {
     ModelCatalog catalog;
@@ -460,6 +511,10 @@ ModelCatalog ModelContainer::catalog() const
         catalog.entries.push_back(CatalogEntry::build(d.table, entry.descriptor.schema, d.table,
             d.key_column(), !d.fts_columns.empty() && m_modules.fts5, geo));
     }
+    for (const std::shared_ptr<WiredLink>& link : m_links)
+        catalog.links.push_back(link->relation);
+    for (const std::shared_ptr<WiredJoin>& join : m_joins)
+        catalog.joins.push_back(join->relation);
     catalog.fold = true; // every connection registers zub_fold
     return catalog;
 }

@@ -53,11 +53,11 @@ std::string_view type_word(SqlType type)
 std::string_view rule_word(DeleteRule rule)
 {
     switch (rule) {
-    case DeleteRule::SetNull:
+    case DeleteRule::Nullify:
         return "SET NULL";
     case DeleteRule::Cascade:
         return "CASCADE";
-    case DeleteRule::Restrict:
+    case DeleteRule::Deny:
         return "RESTRICT";
     }
     return "RESTRICT";

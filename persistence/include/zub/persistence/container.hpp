@@ -21,6 +21,7 @@
 #include <zub/persistence/driver.hpp>
 #include <zub/persistence/live_query.hpp>
 #include <zub/persistence/pending.hpp>
+#include <zub/persistence/relations.hpp>
 #include <zub/persistence/schema.hpp>
 #include <zub/persistence/sql_text.hpp>
 #include <zub/persistence/value_pool.hpp>
@@ -145,6 +146,24 @@ public:
     // The pending edits of one model's records, in first-change order, and of one record.
     std::vector<std::pair<model::Key, PendingState>> pending_records(std::type_index type) const;
     std::optional<PendingState> pending_change(std::type_index type, model::Key key) const;
+    // The same by the store's collection key.
+    std::vector<std::pair<model::Key, PendingState>> pending_records(model::Key collection) const;
+    std::optional<PendingState> pending_change(model::Key collection, model::Key key) const;
+
+    // Relations kept consistent with the stores from now on (see relations.hpp); the query writer
+    // sees them in the catalog.
+    void wire_link(std::shared_ptr<WiredLink> link) { m_links.push_back(std::move(link)); }
+    void wire_join(std::shared_ptr<WiredJoin> join) { m_joins.push_back(std::move(join)); }
+    const std::vector<std::shared_ptr<WiredLink>>& links() const { return m_links; }
+    const std::vector<std::shared_ptr<WiredJoin>>& joins() const { return m_joins; }
+    // Asks the next commit to re-read a model's table (once) after it has written.
+    void request_reread(std::string model);
+    const std::vector<std::string>& reread_requests() const { return m_reread; }
+    // Whether a table re-read asked for by relation maintenance is running.
+    bool reloading() const { return m_reloading; }
+    bool has_admission_hook() const { return m_hook != nullptr; }
+    // Shows a failure of work that must not stop half-way in last_error().
+    void report_failure(std::string text) { set_last_error(std::move(text)); }
 
     // The display text of the last failure of a commit or refresh, cleared by a successful one.
     // Reading it inside an effect or memo subscribes to it.
@@ -267,6 +286,14 @@ private:
     uint64_t m_record_capacity { 8192 };
     std::unordered_map<std::type_index, uint64_t> m_thresholds;
     ValuePool m_pool;
+    std::vector<std::shared_ptr<WiredLink>> m_links;
+    std::vector<std::shared_ptr<WiredJoin>> m_joins;
+    std::vector<std::string> m_reread;
+    bool m_reloading { false };
+    bool is_relation_field(const model::ChangeRecord& change) const;
+    // Re-reads the tables relation maintenance asked for (at most 16 rounds); false when a re-read
+    // failed, which then shows in last_error().
+    bool reread_requested_tables();
 };
 
 namespace detail {

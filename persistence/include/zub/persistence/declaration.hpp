@@ -17,7 +17,9 @@ namespace zub::persistence {
 enum class SqlType : uint8_t { Integer = 0, Real = 1, Text = 2, Blob = 3 };
 std::string_view type_word(SqlType type);
 
-enum class DeleteRule : uint8_t { SetNull = 0, Cascade = 1, Restrict = 2 };
+// What removing a referenced record does to the records that refer to it; the SQL rules are "SET NULL",
+// "CASCADE" and "RESTRICT".
+enum class DeleteRule : uint8_t { Nullify = 0, Cascade = 1, Deny = 2 };
 std::string_view rule_word(DeleteRule rule);
 
 struct ColumnDeclaration {
@@ -62,14 +64,14 @@ struct RelationDeclaration {
     std::string target_name;
     std::string target_table;
     std::string target_key;
-    DeleteRule rule { DeleteRule::SetNull };
+    DeleteRule rule { DeleteRule::Nullify };
 };
 
 struct ColumnReference {
     std::string quoted_target;
     std::string table;
     std::string column;
-    DeleteRule rule { DeleteRule::SetNull };
+    DeleteRule rule { DeleteRule::Nullify };
 };
 
 struct DeclaredColumn {
