@@ -261,6 +261,7 @@ namespace {
                 return 0;
             });
         ASSERT_TRUE(wait.reply(registered));
+        EXPECT_FALSE(slot->is_closed()) << "the slot stays open while its watch lives";
         // 1: the slot was unlocked when its waker ran, 2: it was still locked.
         auto woken_unlocked = std::make_shared<std::atomic<int>>(0);
         auto recording = [slot_ptr = slot.get(), woken_unlocked](const Waker& inner) {

@@ -211,7 +211,7 @@ DbResult<DatabaseWorker> DatabaseWorker::start(Options options)
     return DatabaseWorker(std::move(state));
 }
 
-DbResult<void> DatabaseWorker::submit_job(WorkerJob job)
+DbResult<void> DatabaseWorker::submit_job(WorkerJob job, WhenFull when_full)
 {
     {
         std::lock_guard lock(m_state->mutex);
@@ -222,6 +222,8 @@ DbResult<void> DatabaseWorker::submit_job(WorkerJob job)
     }
     JobQueue& queue = *m_state->queue;
     std::unique_lock lock(queue.mutex);
+    if (when_full == WhenFull::Refuse && queue.jobs.size() >= queue.capacity && !queue.receiver_gone)
+        return fail(ErrorKind::Busy, "database worker queue is full");
     queue.changed.wait(lock, [&] { return queue.jobs.size() < queue.capacity || queue.receiver_gone; });
     if (queue.receiver_gone) {
         lock.unlock();

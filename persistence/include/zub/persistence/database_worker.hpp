@@ -72,13 +72,18 @@ public:
     // Dropping every handle ends the worker once the queue has run dry.
     static DbResult<DatabaseWorker> start(Options options);
 
-    // Queues `job`; a full queue makes the caller wait. Answers the worker's error (or "database
-    // worker is closed") when it has stopped, and refuses a job from the worker thread itself.
-    DbResult<void> submit_job(WorkerJob job);
+    // What a submission meets when the queue is full: waiting for room, or the Busy refusal
+    // "database worker queue is full" (for a caller that must not block, such as the UI thread).
+    enum class WhenFull : uint8_t { Wait, Refuse };
+
+    // Queues `job`. Answers the worker's error (or "database worker is closed") when it has stopped,
+    // and refuses a job from the worker thread itself.
+    DbResult<void> submit_job(WorkerJob job, WhenFull when_full = WhenFull::Wait);
 
     // Queues `work` (answering DbResult<T>) and hands back where its result will arrive; a worker
     // that stops first answers with its error, never with an empty success.
-    template <class T, class F> ReplyReceiver<DbResult<T>> submit(F work);
+    template <class T, class F>
+    ReplyReceiver<DbResult<T>> submit(F work, WhenFull when_full = WhenFull::Wait);
 
     // The error the worker ended with (none while it runs and after a clean end), and whether it ended.
     std::optional<Error> exit_error() const;
@@ -157,17 +162,25 @@ private:
 // the page drops its slot. Closed and Panicked failures are handed back to the worker too.
 template <class T, class Read> WorkerWatch make_watch(std::weak_ptr<WatchSlot<T>> slot, Read read)
 {
+    // Made in place: a temporary State going away would close the slot the watch is about to serve.
     struct State {
-        std::weak_ptr<WatchSlot<T>> slot;
-        Read read;
-        std::optional<T> last;
+        State(std::weak_ptr<WatchSlot<T>> watched, Read reader)
+            : slot(std::move(watched))
+            , read(std::move(reader))
+        {
+        }
+        State(const State&) = delete;
+        State& operator=(const State&) = delete;
         ~State()
         {
             if (std::shared_ptr<WatchSlot<T>> live = slot.lock())
                 live->close();
         }
+        std::weak_ptr<WatchSlot<T>> slot;
+        Read read;
+        std::optional<T> last;
     };
-    auto state = std::make_shared<State>(State { std::move(slot), std::move(read), std::nullopt });
+    auto state = std::make_shared<State>(std::move(slot), std::move(read));
     return WorkerWatch { [state](
                              ModelContainer& container, uint64_t revision, std::optional<Error>& failure) {
         std::shared_ptr<WatchSlot<T>> live = state->slot.lock();
@@ -192,7 +205,7 @@ template <class T, class Read> WorkerWatch make_watch(std::weak_ptr<WatchSlot<T>
     } };
 }
 
-template <class T, class F> ReplyReceiver<DbResult<T>> DatabaseWorker::submit(F work)
+template <class T, class F> ReplyReceiver<DbResult<T>> DatabaseWorker::submit(F work, WhenFull when_full)
 {
     ReplySlot<DbResult<T>> slot = ReplySlot<DbResult<T>>::create();
     auto sender = std::make_shared<std::optional<ReplySender<DbResult<T>>>>(std::move(slot.sender));
@@ -215,7 +228,8 @@ template <class T, class F> ReplyReceiver<DbResult<T>> DatabaseWorker::submit(F 
             if (take_pending(weak, id))
                 answer(std::move(result));
             return {};
-        });
+        },
+        when_full);
     if (!queued && take_pending(weak, id))
         answer(zub::Err { queued.error() });
     return std::move(slot.receiver);
