@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <zub/model/record.hpp>
@@ -28,6 +29,14 @@ zub::model::FieldRef<Track, bool> track_starred(const zub::model::Store<Track>& 
 
 // The star toggle: reads the flag untracked and writes its negation (nothing for an absent track).
 void toggle_starred(const zub::model::Store<Track>& store, zub::model::Key key);
+
+// How many tracks the query page's database is seeded with.
+inline constexpr uint32_t SEEDED_TRACKS = 10000;
+// Tracks numbered 1 to `count`, each derived from the seed text and its number alone.
+std::vector<Track> generate_tracks(std::string_view seed, uint32_t count);
+// Replaces the store's records with the SEEDED_TRACKS tracks of the seed text, as one change of the
+// whole store.
+void seed_tracks(const zub::model::Store<Track>& store, std::string_view seed);
 
 }
 

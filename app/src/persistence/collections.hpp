@@ -76,26 +76,31 @@ template <> struct zub::persistence::PersistedModel<vitrello::Track> {
 
 namespace vitrello {
 
-// The query page's star toggle as one admitted transaction: inside a batch the track is fetched
-// (loaded when the store lacks it), its flag negated through the store and the edit committed. An
-// absent track changes nothing; a failed fetch writes nothing.
+// The query page's star toggle, the edit inside its transaction: inside a batch the track is
+// fetched (loaded when the store lacks it), its flag negated through the store and the edit
+// committed. An absent track changes nothing; a failed fetch writes nothing.
+inline zub::persistence::DbResult<void> starred_toggle_edit(
+    zub::persistence::ModelContainer& container, uint32_t id)
+{
+    using zub::persistence::DbResult;
+    return zub::reactive::batch([&]() -> DbResult<void> {
+        auto track = container.fetch<Track>(id);
+        if (!track)
+            return zub::Err { track.error() };
+        if (*track)
+            toggle_starred(container.store<Track>(), (*track)->key);
+        if (auto written = container.commit(); !written)
+            return zub::Err { written.error() };
+        return {};
+    });
+}
+
+// The star toggle as one admitted transaction.
 inline zub::persistence::DbResult<void> admit_starred_toggle(
     zub::persistence::ModelContainer& container, uint32_t id, uint8_t flag = 0)
 {
-    using zub::persistence::DbResult;
-    using zub::persistence::ModelContainer;
-    return container.admit_transaction(flag, [id](ModelContainer& c) -> DbResult<void> {
-        return zub::reactive::batch([&]() -> DbResult<void> {
-            auto track = c.fetch<Track>(id);
-            if (!track)
-                return zub::Err { track.error() };
-            if (*track)
-                toggle_starred(c.store<Track>(), (*track)->key);
-            if (auto written = c.commit(); !written)
-                return zub::Err { written.error() };
-            return {};
-        });
-    });
+    return container.admit_transaction(
+        flag, [id](zub::persistence::ModelContainer& c) { return starred_toggle_edit(c, id); });
 }
 
 }

@@ -1,0 +1,331 @@
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <future>
+#include <pthread.h>
+
+#include <gtest/gtest.h>
+
+#include "pages/query/engine.hpp"
+#include "persistence/collections.hpp"
+
+namespace vitrello::pages::query {
+namespace {
+
+    using namespace std::chrono_literals;
+    using zub::Waker;
+    using zub::persistence::ErrorKind;
+    using zub::persistence::WorkerContext;
+
+    // Blocks the test thread until a poll-based source answers, as the page's task would wait.
+    class Wait {
+    public:
+        Wait()
+            : m_waker([this] {
+                std::lock_guard lock(m_mutex);
+                m_woken = true;
+                m_changed.notify_all();
+            })
+        {
+        }
+        template <class Poll> auto until(Poll poll)
+        {
+            for (;;) {
+                if (auto ready = poll(m_waker))
+                    return std::move(*ready);
+                std::unique_lock lock(m_mutex);
+                if (!m_changed.wait_for(lock, 30s, [&] { return m_woken; }))
+                    throw std::runtime_error("timed out");
+                m_woken = false;
+            }
+        }
+        template <class T> DbResult<T> reply(zub::ReplyReceiver<DbResult<T>>& receiver)
+        {
+            auto out = until([&](const Waker& waker) { return receiver.poll(waker); });
+            if (!out)
+                return zub::persistence::fail(ErrorKind::Closed, "reply dropped");
+            return std::move(*out);
+        }
+        template <class T> DbResult<T> reply(zub::ReplyReceiver<DbResult<T>>&& receiver)
+        {
+            return reply(receiver);
+        }
+        // The next value a slot publishes (none when it closes first).
+        template <class T> std::optional<typename WatchSlot<T>::Published> next(WatchSlot<T>& slot)
+        {
+            using Published = typename WatchSlot<T>::Published;
+            return until([&](const Waker& waker) -> std::optional<std::optional<Published>> {
+                if (auto value = slot.poll(waker))
+                    return std::optional<Published>(std::move(*value));
+                if (slot.is_closed())
+                    return std::optional<Published>();
+                return std::nullopt;
+            });
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        bool m_woken { false };
+        Waker m_waker;
+    };
+
+    // A job that holds the worker until the test lets it go, and says when it has started.
+    struct Latch {
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+        std::shared_ptr<std::promise<void>> started = std::make_shared<std::promise<void>>();
+        std::future<void> running = started->get_future();
+        auto job()
+        {
+            return [opened = opened, started = started](WorkerContext&) -> DbResult<bool> {
+                started->set_value();
+                opened.wait();
+                return true;
+            };
+        }
+    };
+
+    Engine open_engine(size_t capacity = zub::persistence::WORKER_QUEUE_CAPACITY)
+    {
+        auto opened = Engine::open(capacity);
+        if (!opened)
+            throw std::runtime_error(opened.error().display());
+        return std::move(*opened);
+    }
+
+    // What the worker's database and store hold, read by a job on the worker.
+    struct Census {
+        std::string thread;
+        int64_t rows { 0 };
+        size_t resident { 0 };
+        uint64_t capacity { 0 };
+        size_t watches { 0 };
+        uint64_t revision { 0 };
+    };
+
+    // Read by a job of a later batch than every job submitted before: a reply comes before its
+    // batch's commit and watch pass, which have run by then.
+    Census census(Engine& engine)
+    {
+        Wait wait;
+        auto probe
+            = engine.submit<size_t>([](WorkerContext& context) -> DbResult<size_t> { return context.batch; });
+        size_t after = wait.reply(probe).value();
+        for (;;) {
+            auto reply = engine.submit<std::optional<Census>>(
+                [after](WorkerContext& context) -> DbResult<std::optional<Census>> {
+                    if (context.batch <= after)
+                        return std::optional<Census>();
+                    Census out;
+                    char name[32] = {};
+                    pthread_getname_np(pthread_self(), name, sizeof name);
+                    out.thread = name;
+                    auto rows = context.container.query_rows("SELECT count(*) FROM tracks", {});
+                    if (!rows)
+                        return zub::Err { rows.error() };
+                    out.rows = *rows->front()[0].as_int();
+                    out.resident = context.container.store<Track>().len();
+                    out.capacity = context.container.record_capacity();
+                    out.watches = context.watches.size();
+                    out.revision = context.revision;
+                    return std::optional<Census>(out);
+                });
+            DbResult<std::optional<Census>> answer = wait.reply(reply);
+            if (!answer)
+                throw std::runtime_error(answer.error().display());
+            if (*answer)
+                return **answer;
+        }
+    }
+
+    TEST(QueryEngine, TheSeedGivesTheSameTenThousandTracksEveryTime)
+    {
+        std::vector<Track> tracks = generate_tracks("seed", SEEDED_TRACKS);
+        ASSERT_EQ(tracks.size(), 10000u);
+        EXPECT_EQ(tracks, generate_tracks("seed", SEEDED_TRACKS));
+        EXPECT_NE(tracks, generate_tracks("other", SEEDED_TRACKS)) << "the seed text decides";
+        size_t starred = 0;
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            EXPECT_EQ(tracks[i].id, i + 1);
+            EXPECT_TRUE(tracks[i].lat >= -60.0 && tracks[i].lat <= 70.0) << tracks[i].lat;
+            EXPECT_TRUE(tracks[i].lon >= -180.0 && tracks[i].lon < 180.0) << tracks[i].lon;
+            EXPECT_TRUE(tracks[i].title.ends_with(" " + std::to_string(i + 1))) << tracks[i].title;
+            starred += tracks[i].starred ? 1 : 0;
+        }
+        EXPECT_GT(starred, 700u);
+        EXPECT_LT(starred, 1300u) << "about one in ten";
+    }
+
+    TEST(QueryEngine, OpensItsSeededInMemoryDatabaseOnItsOwnThread)
+    {
+        Engine engine = open_engine();
+        Census seen = census(engine);
+        EXPECT_EQ(seen.thread, "zub-persistence");
+        EXPECT_EQ(seen.rows, 10000) << "every seeded track is in the database before the first job";
+        EXPECT_EQ(seen.capacity, RESIDENT_TRACKS);
+        EXPECT_EQ(seen.resident, RESIDENT_TRACKS) << "the store keeps only its share in memory";
+    }
+
+    TEST(QueryEngine, ARefusedCapacityAndAFullQueue)
+    {
+        auto refused = Engine::open(0);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind, ErrorKind::Busy);
+        EXPECT_EQ(refused.error().message, "worker capacity must be positive");
+
+        Engine engine = open_engine(2);
+        Latch latch;
+        auto held = engine.submit<bool>(latch.job());
+        ASSERT_EQ(latch.running.wait_for(30s), std::future_status::ready);
+        auto first = engine.submit<bool>([](WorkerContext&) -> DbResult<bool> { return true; });
+        auto second = engine.submit<bool>([](WorkerContext&) -> DbResult<bool> { return true; });
+        auto third = engine.submit<bool>([](WorkerContext&) -> DbResult<bool> { return true; });
+        Wait wait;
+        DbResult<bool> refusal = wait.reply(third);
+        ASSERT_FALSE(refusal);
+        EXPECT_EQ(refusal.error().kind, ErrorKind::Busy);
+        EXPECT_EQ(refusal.error().message, "database worker queue is full");
+        latch.open.set_value();
+        EXPECT_TRUE(wait.reply(held));
+        EXPECT_TRUE(wait.reply(first));
+        EXPECT_TRUE(wait.reply(second));
+        EXPECT_FALSE(engine.is_closed());
+    }
+
+    TEST(QueryEngine, AWatchPublishesItsFirstResultAndThenOnlyChanges)
+    {
+        Engine engine = open_engine();
+        auto slot = std::make_shared<WatchSlot<TrackQueryResult>>();
+        TrackQuery query;
+        query.search = "Moon";
+        query.box = GeoBox { -30.0, 30.0, -90.0, 90.0 };
+        query.limit = 5;
+        Request<void> registered = engine.watch(query, slot);
+        Wait wait;
+        ASSERT_TRUE(wait.reply(registered.reply));
+        auto first = wait.next(*slot);
+        ASSERT_TRUE(first && first->value) << (first ? first->value.error().display()
+                                                     : "closed: "
+                    + (engine.exit_error() ? engine.exit_error()->display() : std::string("cleanly")));
+        EXPECT_EQ(first->revision, 0u);
+        const TrackQueryResult& result = *first->value;
+        ASSERT_EQ(result.tracks.size(), 5u);
+        for (const Track& track : result.tracks) {
+            EXPECT_NE(track.title.find("Moon"), std::string::npos) << track.title;
+            EXPECT_TRUE(std::abs(track.lat) <= 30.0 && std::abs(track.lon) <= 90.0);
+        }
+        // Every seeded track is checked here, the same way, for the count.
+        uint64_t expected = 0;
+        for (const Track& track : generate_tracks("seed", SEEDED_TRACKS))
+            expected += track.title.find("Moon ") != std::string::npos && std::abs(track.lat) <= 30.0
+                && std::abs(track.lon) <= 90.0;
+        EXPECT_EQ(result.matching, expected);
+        EXPECT_GE(result.resident, RESIDENT_TRACKS);
+        EXPECT_LE(result.resident, RESIDENT_TRACKS + 256) << "loads grow the store by at most its slack";
+
+        // A track outside the query changes no watched row: once it is in memory (its first load
+        // changes the resident count the result carries), starring it publishes nothing.
+        uint32_t outside = 0;
+        for (const Track& track : generate_tracks("seed", SEEDED_TRACKS))
+            if (track.title.find("Moon") == std::string::npos && std::abs(track.lat) > 40.0) {
+                outside = track.id;
+                break;
+            }
+        ASSERT_TRUE(wait.reply(engine.toggle_starred(outside)));
+        EXPECT_EQ(census(engine).revision, 1u);
+        (void)slot->poll(Waker());
+        ASSERT_TRUE(wait.reply(engine.toggle_starred(outside)));
+        EXPECT_EQ(census(engine).revision, 2u) << "the edit committed and the watch ran again";
+        EXPECT_FALSE(slot->poll(Waker())) << "an equal result is not published";
+
+        // Starring a listed track changes its row: published once, at the edit's revision.
+        uint32_t listed = result.tracks.front().id;
+        bool was_starred = result.tracks.front().starred;
+        ASSERT_TRUE(wait.reply(engine.toggle_starred(listed)));
+        auto second = wait.next(*slot);
+        ASSERT_TRUE(second && second->value) << (second ? second->value.error().display() : "closed");
+        EXPECT_EQ(second->revision, 3u);
+        EXPECT_EQ(second->value->tracks.front().id, listed);
+        EXPECT_EQ(second->value->tracks.front().starred, !was_starred);
+
+        // The page drops its slot: the next pass removes the watch without reading.
+        slot.reset();
+        ASSERT_TRUE(wait.reply(engine.toggle_starred(listed)));
+        EXPECT_EQ(census(engine).watches, 0u);
+    }
+
+    TEST(QueryEngine, ARegistrationCancelledBeforeItRunsRegistersNothing)
+    {
+        Engine engine = open_engine();
+        Latch latch;
+        auto held = engine.submit<bool>(latch.job());
+        auto slot = std::make_shared<WatchSlot<TrackQueryResult>>();
+        Request<void> registered = engine.watch(TrackQuery {}, slot);
+        registered.cancel();
+        latch.open.set_value();
+        Wait wait;
+        DbResult<void> answer = wait.reply(registered.reply);
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error().kind, ErrorKind::Cancelled);
+        EXPECT_EQ(answer.error().message, "database read cancelled before execution");
+        EXPECT_EQ(census(engine).watches, 0u);
+        EXPECT_FALSE(slot->poll(Waker()));
+    }
+
+    TEST(QueryEngine, APanickingEditIsAnsweredAndRolledBackAndTheWorkerGoesOn)
+    {
+        Engine engine = open_engine();
+        Wait wait;
+        auto starred_in_database = [&](uint32_t id) {
+            auto reply = engine.submit<int64_t>([id](WorkerContext& context) -> DbResult<int64_t> {
+                auto rows = context.container.query_rows("SELECT starred FROM tracks WHERE id = ?",
+                    std::vector { zub::model::SqlValue::integer(id) });
+                if (!rows)
+                    return zub::Err { rows.error() };
+                return *rows->front()[0].as_int();
+            });
+            return wait.reply(reply).value();
+        };
+        int64_t before = starred_in_database(7);
+        auto panicked = engine.edit([](ModelContainer& container) -> DbResult<void> {
+            if (auto done = starred_toggle_edit(container, 7); !done)
+                return done;
+            zub::panic("the edit went wrong after writing");
+        });
+        DbResult<void> answer = wait.reply(panicked);
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error().kind, ErrorKind::Panicked);
+        EXPECT_EQ(answer.error().message, "database operation panicked");
+        EXPECT_EQ(starred_in_database(7), before) << "rolled back";
+        EXPECT_FALSE(engine.is_closed());
+        ASSERT_TRUE(wait.reply(engine.toggle_starred(7)));
+        EXPECT_EQ(starred_in_database(7), 1 - before);
+        EXPECT_EQ(census(engine).revision, 1u) << "only the committed edit counts";
+    }
+
+    TEST(QueryEngine, APanickingJobFailsEveryWaiterAndLaterSubmissions)
+    {
+        Engine engine = open_engine();
+        Latch latch;
+        auto held = engine.submit<bool>(latch.job());
+        auto panicking = engine.submit<bool>([](WorkerContext&) -> DbResult<bool> { zub::panic("boom"); });
+        auto queued = engine.submit<bool>([](WorkerContext&) -> DbResult<bool> { return true; });
+        latch.open.set_value();
+        Wait wait;
+        EXPECT_TRUE(wait.reply(held));
+        for (auto* reply : { &panicking, &queued }) {
+            DbResult<bool> answer = wait.reply(*reply);
+            ASSERT_FALSE(answer);
+            EXPECT_EQ(answer.error().kind, ErrorKind::Panicked);
+            EXPECT_EQ(answer.error().message, "database worker panicked");
+        }
+        EXPECT_TRUE(engine.is_closed());
+        auto later = engine.toggle_starred(1);
+        DbResult<void> refused = wait.reply(later);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message, "database worker panicked");
+    }
+
+}
+}
