@@ -223,7 +223,9 @@ public:
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
             ::close(out[1]);
-            ::execl("/usr/bin/python3", "python3", m_script.c_str(), algorithm.c_str(), nullptr);
+            // argv[0] names the interpreter by its path: a PATH that finds another python3 first would
+            // otherwise lend it its library folders.
+            ::execl("/usr/bin/python3", "/usr/bin/python3", m_script.c_str(), algorithm.c_str(), nullptr);
             ::_exit(127);
         }
         ::close(out[1]);
