@@ -433,5 +433,31 @@ namespace {
         EXPECT_EQ(sqlite3_cli(lib.file, "SELECT count(*) FROM artists WHERE id = 1;"), "0\n");
     }
 
+    TEST(Relations, AWiredLinkIsARelationQueriesCanTraverse)
+    {
+        Library lib(DeleteRule::Nullify);
+        Query query = Query {}.filter(Predicate::related(
+            Quantifier::Any, 0, "artists", "albums", "albums", Predicate::gt("rank", SqlValue::real(1.5))));
+        auto statement = keys_sql(lib.container->catalog(), "artists", query);
+        ASSERT_TRUE(statement) << statement.error().display();
+        auto rows = lib.container->query_rows(statement->sql, statement->params);
+        ASSERT_TRUE(rows) << rows.error().display();
+        std::string keys;
+        for (const Values& row : *rows)
+            keys += std::to_string(*row.at(0).as_int()) + "\n";
+        EXPECT_EQ(keys,
+            sqlite3_cli(lib.file, "SELECT DISTINCT artist_id FROM albums WHERE rank > 1.5 ORDER BY 1;"));
+        EXPECT_EQ(keys, "1\n");
+
+        Library unwired(DeleteRule::Nullify);
+        unwired.container = nullptr;
+        auto opened = ModelContainer::open(
+            DatabaseConfig::at_path(unwired.file), ContainerSchema().model<Artist>().model<Album>());
+        ASSERT_TRUE(opened);
+        auto refused = keys_sql((*opened)->catalog(), "artists", query);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().display(), "`artists.albums` is not a wired relation of this container");
+    }
+
 }
 }
