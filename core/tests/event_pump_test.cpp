@@ -4,6 +4,8 @@
 #include <zub/testing/support.hpp>
 
 #include "test_support.hpp"
+#include <zub/core/dialogs/present.hpp>
+#include <zub/core/images/image_requests.hpp>
 
 namespace zub::core::testing {
 namespace {
@@ -228,16 +230,39 @@ namespace {
             if (e.kind == EventKind::Tap)
                 zub::panic("handler failed");
         }));
+        // Two waiters: a presentation and an image decode, each answered by an event that the pump
+        // hands to its module's route.
+        int presentation_wakes = 0, decode_wakes = 0;
+        Presentation presentation(
+            PresentSpec { PresentSpec::Alert { "Keep?", { { "OK", ButtonRole::Default } }, std::nullopt } });
+        ASSERT_FALSE(presentation.poll(Waker([&] { ++presentation_wakes; })));
+        toolkit->support = { { Cap::ImageDecode, Support::Native } };
+        DecodeOperation decode = decode_image_bytes(std::make_shared<const Bytes>(Bytes { 1, 2, 3 }));
+        ASSERT_FALSE(decode.poll(Waker([&] { ++decode_wakes; })));
+        ASSERT_EQ(toolkit->image_jobs.size(), 1u);
+        const HeadlessToolkit::ImageJob job = toolkit->image_jobs[0];
+        ImageMade made;
+        made.id = job.image;
+        made.info.width = 7;
+        made.info.height = 5;
         with_tree([&](NativeTree&) {
             post_event(a.key(), NativeEvent::tap());
             post_event(a.key(), NativeEvent::text_changed("stale input"));
+            post_event(WINDOW_ROOT_KEY, presentation_answer_event(presentation.id(), Answer::chosen(0)));
             post_event(WINDOW_ROOT_KEY,
-                NativeEvent { EventKind::PresentationAnswer, payload::PresentationAnswer { 0, 1, {}, 7 } });
-            post_event(
-                WINDOW_ROOT_KEY, NativeEvent { EventKind::ImageDecoded, payload::Completion { 3, nullptr } });
+                image_completion_event(EventKind::ImageDecoded, job.request, DecodeResult(made)));
         });
         capture.restore();
-        EXPECT_EQ(log, (std::vector<std::string> { "a:0", "a:38", "a:39" }));
+        // The stale input was dropped with the panic; the answers reached their waiters.
+        EXPECT_EQ(log, std::vector<std::string> { "a:0" });
+        EXPECT_EQ(presentation_wakes, 1);
+        EXPECT_EQ(presentation.poll(Waker {}), Answer::chosen(0));
+        EXPECT_EQ(pending_presentation_count(), 0u);
+        EXPECT_EQ(decode_wakes, 1);
+        auto decoded = decode.poll(Waker {});
+        ASSERT_TRUE(decoded && decoded->is_ok());
+        EXPECT_EQ(decoded->value().id(), job.image);
+        EXPECT_EQ(decoded->value().info().width, 7);
         EXPECT_NE(
             capture.text().find(
                 "a native event handler panicked and was contained — the app continues, but "
@@ -434,8 +459,8 @@ namespace {
         with_tree_call(&NativeTree::add_event_handler, button, recorder(log, "button"));
         EXPECT_FALSE(set_event_route(EventKind::Tap, [](uint64_t, NativeEvent) {}));
         EXPECT_EQ(event_route(EventKind::Tap), nullptr);
-        // The modules' own routes (an earlier test in this process may have installed them) are
-        // put back at the end, so later tests find them as they were.
+        // The modules' own routes, connected when the tree was installed, are put back at the end,
+        // so later tests find them as they were.
         EventRoute menu_route = event_route(EventKind::MenuAction);
         EventRoute back_route = event_route(EventKind::SystemBack);
         set_event_route(EventKind::MenuAction, nullptr);

@@ -6,7 +6,6 @@
 #include "runtime/thread_record.hpp"
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
-#include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/tree_access.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -22,15 +21,7 @@ namespace {
 
     enum : uint8_t { Undecided = 2 };
 
-    void route_answer(uint64_t, NativeEvent event)
-    {
-        if (const auto* answer = event.as<payload::PresentationAnswer>())
-            deliver_answer(answer->presentation, answer_from_event(*answer));
-    }
-
     struct PresentState {
-        // The pump hands native answers to this registry from the first presentation on.
-        PresentState() { set_event_route(EventKind::PresentationAnswer, &route_answer); }
         BorrowCell<std::map<uint64_t, PendingPresentation>> pending;
         uint64_t next_presentation_id { 1 };
         uint8_t mode { Undecided };

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include <zub/core/runtime/core_state.hpp>
-#include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/tree_access.hpp>
 
 namespace zub::core {
@@ -20,17 +19,7 @@ namespace {
 
     template <class R> using Table = BorrowCell<std::unordered_map<uint64_t, ImageRequest<R>>>;
 
-    template <class R> void route_completion(uint64_t, NativeEvent event);
-
     struct ImageState {
-        ImageState()
-        {
-            set_event_route(EventKind::ImageDecoded, &route_completion<DecodeResult>);
-            set_event_route(EventKind::ImageEncoded, &route_completion<EncodeResult>);
-            set_event_route(EventKind::ImageRendered, &route_completion<RenderResult>);
-            set_event_route(EventKind::PdfExported, &route_completion<PdfResult>);
-            set_pump_step(PumpStep::ReleasePendingImages, &release_pending_images);
-        }
         ~ImageState() { t_images_gone = true; }
         uint64_t next_request { 0 };
         uint64_t next_image { 0 };
@@ -102,14 +91,6 @@ namespace {
         if (waker)
             waker->wake();
         return true;
-    }
-
-    template <class R> void route_completion(uint64_t, NativeEvent event)
-    {
-        const auto* completion = event.as<payload::Completion>();
-        if (!completion || !completion->result)
-            return;
-        deliver<R>(completion->request, std::move(*std::static_pointer_cast<R>(completion->result)));
     }
 
     bool tree_free() { return core_state().tree_slot.borrow == 0 && core_state().tree_slot.tree != nullptr; }

@@ -5,7 +5,6 @@
 #include <zub/core/menus/toolbar.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/core/runtime/core_state.hpp>
-#include <zub/core/runtime/event_pump.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/scope.hpp>
@@ -14,14 +13,7 @@ namespace zub::core {
 
 namespace {
 
-    void route_menu_action(uint64_t, NativeEvent event)
-    {
-        if (const auto* id = event.as<payload::Unsigned>())
-            dispatch_menu_action(id->value);
-    }
-
     struct MenuRegistry {
-        MenuRegistry() { set_event_route(EventKind::MenuAction, &route_menu_action); }
         HandlerTable<MenuHandler> actions;
         BorrowCell<uint64_t> next_id { 1 };
         BorrowCell<std::vector<MenuItem>> app_menus;

@@ -11,7 +11,6 @@
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/dispatch.hpp>
-#include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/tree_access.hpp>
 #include <zub/core/windows/windows.hpp>
 #include <zub/reactive/drain.hpp>
@@ -43,10 +42,7 @@ namespace {
         uint8_t area { 0 };
     };
 
-    void route_toolbar_action(uint64_t, NativeEvent event);
-
     struct ToolbarState {
-        ToolbarState() { set_event_route(EventKind::ToolbarAction, &route_toolbar_action); }
         BorrowCell<std::vector<WindowBar>> window_bars;
         BorrowCell<std::vector<ToolbarContext>> contexts;
         HandlerTable<ToolbarHandler> handlers;
@@ -65,19 +61,6 @@ namespace {
         (void)core_state();
         thread_local ToolbarState state;
         return state;
-    }
-
-    void route_toolbar_action(uint64_t, NativeEvent event)
-    {
-        const auto* t = event.as<payload::Toolbar>();
-        if (!t)
-            return;
-        ToolbarEvent e;
-        e.kind = ToolbarEvent::Kind(std::min<uint8_t>(t->kind, 3));
-        e.text = t->text;
-        e.on = t->flag;
-        e.index = t->index;
-        deliver_toolbar_event(t->item, std::move(e));
     }
 
     uint8_t placement_rank(uint8_t placement)
@@ -733,6 +716,16 @@ void deliver_toolbar_event(uint64_t native_id, ToolbarEvent event)
     std::optional<ToolbarHandler> handler = toolbar().handlers.get(native_to_handler(native_id));
     if (handler && *handler)
         zub::reactive::batch([&] { (**handler)(event); });
+}
+
+void deliver_toolbar_action(const payload::Toolbar& action)
+{
+    ToolbarEvent event;
+    event.kind = ToolbarEvent::Kind(std::min<uint8_t>(action.kind, 3));
+    event.text = action.text;
+    event.on = action.flag;
+    event.index = action.index;
+    deliver_toolbar_event(action.item, std::move(event));
 }
 
 std::vector<BarItem> toolbar_items_snapshot()

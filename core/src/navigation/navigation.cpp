@@ -4,7 +4,6 @@
 
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/runtime/core_state.hpp>
-#include <zub/core/runtime/event_pump.hpp>
 
 #include <zub/reactive/log.hpp>
 
@@ -228,22 +227,8 @@ void unregister_navigation(uint64_t id)
         sync_back_capture();
 }
 
-namespace {
-    void route_system_back(uint64_t, NativeEvent) { system_back(); }
-
-    // The pump hands a window-level back request to the registry, publishes the route at the start
-    // of every pass and after the drain, and keeps the back capture in line after each pass.
-    void connect_to_pump()
-    {
-        set_event_route(EventKind::SystemBack, &route_system_back);
-        set_pump_step(PumpStep::PublishRoute, &publish_current_route);
-        set_pump_step(PumpStep::SyncBackCapture, &sync_back_capture);
-    }
-}
-
 void reset_navigation()
 {
-    connect_to_pump();
     NavRegistry& registry = nav_registry();
     auto stacks = registry.stacks.take();
     auto handlers = registry.route_handlers.take();

@@ -1,5 +1,6 @@
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/tree_access.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -67,6 +68,7 @@ void install_tree(std::unique_ptr<NativeTree> tree)
     slot.tree.reset();
     slot.tree = std::move(tree);
     slot.borrow = 0;
+    connect_event_routes();
     // Registrations of the previous tree's pieces do not carry over.
     reset_navigation();
 }

@@ -9,7 +9,6 @@
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/motion/frame_clock.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
-#include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/runtime/tasks.hpp>
 #include <zub/core/windows/windows.hpp>
 #include <zub/reactive/drain.hpp>
@@ -21,15 +20,7 @@ namespace {
 
     constexpr std::string_view LIFECYCLE = "zub_core::lifecycle";
 
-    // A lifecycle event (the toolkit's shutdown posts WillTerminate) enters its phase.
-    void route_lifecycle(uint64_t, NativeEvent event)
-    {
-        if (std::optional<LifecyclePhase> phase = lifecycle_phase_from_value(event.byte()))
-            lifecycle_transition(*phase);
-    }
-
     struct LifecycleState {
-        LifecycleState() { set_event_route(EventKind::Lifecycle, &route_lifecycle); }
         // Phases in first-registration order, each with its hooks in registration order.
         BorrowCell<std::vector<std::pair<LifecyclePhase, std::vector<LifecycleHookRef>>>> hooks;
         bool terminated { false };
@@ -137,8 +128,6 @@ void recheck_lifecycle_phases()
     for (LifecyclePhase phase : registered_phases())
         check_lifecycle_supported(phase);
 }
-
-void install_lifecycle_event_route() { Record::require(); }
 
 void process_exit_step() { lifecycle_transition(LifecyclePhase::DidExit); }
 

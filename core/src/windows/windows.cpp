@@ -245,7 +245,6 @@ void WindowRegistry::register_window(
 
 void WindowRegistry::register_main_window(NodeId root, ScopeKey scope)
 {
-    install_lifecycle_event_route();
     register_window(root, std::nullopt, 0, scope, WindowRole::Native);
     with_tree_call(&NativeTree::add_event_handler, root, detail::make_window_event_handler(root));
     windows_state().main_window_root = root;

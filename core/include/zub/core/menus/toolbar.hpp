@@ -18,6 +18,10 @@
 // by that id and the core maps it back to the action behind it.
 namespace zub::core {
 
+namespace payload {
+    struct Toolbar;
+}
+
 enum class BarItemKind : uint8_t {
     Button = 0,
     Toggle = 1,
@@ -257,6 +261,8 @@ std::optional<std::vector<BarItem>> applied_bar(NodeId window_root);
 void patch_toolbar_item(ToolbarOwner owner, BarItemUpdate update);
 // Records what the user did to the item of the native id and calls its handler in one batch.
 void deliver_toolbar_event(uint64_t native_id, ToolbarEvent event);
+// The toolbar action a backend reported, delivered as the event of its item.
+void deliver_toolbar_action(const payload::Toolbar& action);
 // (page flag, bar node, item id) of the first bar item whose native id this is.
 struct BarItemLocation {
     bool page { false };

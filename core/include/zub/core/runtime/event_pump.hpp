@@ -48,8 +48,8 @@ void set_event_interceptor(std::shared_ptr<EventInterceptor> interceptor);
 
 // Events the pump hands to their module instead of to node handlers: presentation answers (38),
 // image results (39-42), menu actions (44), toolbar actions (45), lifecycle phases (50) and a
-// system back addressed to the window root (33). Each module installs its route once; until it
-// has, such events go to the handlers of their node like any other.
+// system back addressed to the window root (33). connect_event_routes installs every module's
+// route; a kind without a route goes to the handlers of its node like any other event.
 using EventRoute = void (*)(uint64_t node_key, NativeEvent event);
 // Installs (or, with nullptr, removes) the route for one of those kinds; false for other kinds.
 bool set_event_route(EventKind kind, EventRoute route);
@@ -61,6 +61,11 @@ EventRoute event_route(EventKind kind);
 // route publication again, the back-capture sync and the tree driver's flush, in that order.
 enum class PumpStep : uint8_t { ReleasePendingImages, PublishRoute, SyncBackCapture, DriverFlush };
 void set_pump_step(PumpStep step, void (*body)());
+
+// The pump's whole wiring to the modules, in one place: every routed kind to its module and every
+// step the modules own. install_tree runs it, so that a pump never runs with a module unconnected,
+// whichever module was used first.
+void connect_event_routes();
 
 // The last input kind the window reported (0 touch, 1 pointer, 2 pen), read tracked: an effect
 // that reads it runs again when the kind changes.

@@ -40,11 +40,6 @@ void lifecycle_transition(LifecyclePhase phase);
 // The unsupported-phase check for every phase that has hooks; run once the tree is installed.
 void recheck_lifecycle_phases();
 
-// Makes the pump hand lifecycle events (the toolkit's shutdown posts WillTerminate) to
-// lifecycle_transition. Done by the first hook registration or transition, and by the main
-// window's registration, so that a shutdown reaches the transition even without hooks.
-void install_lifecycle_event_route();
-
 // The body of the C exit handler (register_exit_handler(process_exit_step)).
 void process_exit_step();
 
