@@ -1,7 +1,8 @@
 # Helpers shared by every library folder.
 #
-#   zub_library(<folder> [DEPS targets...])
-#       static library zub_<folder> from src/*.cpp, public headers in include/
+#   zub_library(<folder> [LINKED_WHOLE] [DEPS targets...])
+#       static library zub_<folder> from src/*.cpp, public headers in include/; LINKED_WHOLE for a
+#       library whose sources register into a link-time table (see zub_link_whole)
 #   zub_tests(<folder> LABELS unit|gtk|dbus|net|slow... [DEPS targets...] [TIMEOUT s] [EACH_TEST])
 #       the folder's GoogleTest binary zub_<folder>_tests from tests/*.cpp, registered with
 #       zub_register_tests
@@ -13,21 +14,43 @@
 #       one Google Benchmark binary per bench/*_bench.cpp, built by the `bench` target only
 
 add_custom_target(bench)
+include(${CMAKE_CURRENT_LIST_DIR}/link_tables.cmake)
 
 function(zub_target_name out folder)
   string(REPLACE "-" "_" name "${folder}")
   set(${out} "zub_${name}" PARENT_SCOPE)
 endfunction()
 
+# Link-time tables (RENDERERS, DECLARATIONS, TESTS, the launcher shortcuts) are filled by static
+# registration objects that nothing else refers to, so a linker that takes only the archive members
+# something needs drops them. A library whose sources register is therefore linked whole: the
+# archive is <name>_archive (still built as lib<name>.a) and <name> is the INTERFACE target everyone
+# links, which carries the archive with $<LINK_LIBRARY:WHOLE_ARCHIVE,…>. Every consumer goes through
+# <name>, so the archive never appears on a link line without the feature.
+function(zub_link_whole name archive)
+  set_target_properties(${archive} PROPERTIES OUTPUT_NAME ${name})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
+endfunction()
+
 function(zub_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "LINKED_WHOLE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   zub_target_name(target ${folder})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
-  add_library(${target} STATIC ${sources})
-  target_include_directories(${target}
+  if(ARG_LINKED_WHOLE)
+    set(archive ${target}_archive)
+  else()
+    set(archive ${target})
+  endif()
+  add_library(${archive} STATIC ${sources})
+  target_include_directories(${archive}
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_link_libraries(${archive} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_LINKED_WHOLE)
+    zub_link_whole(${target} ${archive})
+  endif()
+  zub_require_whole_when_registering(${archive} ${ARG_LINKED_WHOLE})
 endfunction()
 
 function(zub_tests folder)
