@@ -2,7 +2,6 @@
 #include <limits>
 
 #include <zub/core/layout/layout_protocol.hpp>
-#include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/node.hpp>
 #include <zub/core/tree/node_id.hpp>
 #include <zub/core/tree/props.hpp>
@@ -40,15 +39,6 @@ std::optional<PropsValue> enabled_patch(NodeKind kind, bool enabled)
     if (!g_enabled_patch)
         return std::nullopt;
     return g_enabled_patch(kind, enabled);
-}
-
-uint8_t NativeEvent::byte() const
-{
-    if (auto b = as<payload::Byte>())
-        return b->value;
-    if (auto p = as<payload::PointByte>())
-        return p->value;
-    return 0;
 }
 
 Size PlainContainerLayout::measure(

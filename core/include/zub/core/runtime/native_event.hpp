@@ -237,50 +237,28 @@ struct NativeEvent {
     uint8_t tag() const { return uint8_t(kind); }
     template <class P> const P* as() const { return std::get_if<P>(&data); }
 
-    static NativeEvent tap() { return { EventKind::Tap, payload::None {} }; }
-    static NativeEvent text_changed(std::string text)
-    {
-        return { EventKind::TextChanged, payload::Text { std::move(text) } };
-    }
-    static NativeEvent submitted() { return { EventKind::Submitted, payload::None {} }; }
-    static NativeEvent toggled(bool on) { return { EventKind::Toggled, payload::Byte { uint8_t(on) } }; }
-    static NativeEvent value_changed(double v) { return { EventKind::ValueChanged, payload::Real { v } }; }
-    static NativeEvent selected(int64_t index) { return { EventKind::Selected, payload::Signed { index } }; }
-    static NativeEvent focus(bool focused)
-    {
-        return { EventKind::Focus, payload::Byte { uint8_t(focused) } };
-    }
-    static NativeEvent tap_at(double x, double y) { return { EventKind::TapAt, payload::Point { x, y } }; }
-    static NativeEvent press(double x, double y, bool down)
-    {
-        return { EventKind::Press, payload::PointByte { x, y, uint8_t(down) } };
-    }
-    static NativeEvent hover(double x, double y, uint8_t phase)
-    {
-        return { EventKind::Hover, payload::PointByte { x, y, phase } };
-    }
-    static NativeEvent drag(double x, double y, double dx, double dy, uint8_t phase)
-    {
-        return { EventKind::Drag, payload::Drag { x, y, dx, dy, phase } };
-    }
-    static NativeEvent context_menu_request(double x, double y, double panel_x, double panel_y)
-    {
-        return { EventKind::ContextMenuRequest, payload::Reals4 { x, y, panel_x, panel_y } };
-    }
-    static NativeEvent dismissed() { return { EventKind::Dismissed, payload::None {} }; }
-    static NativeEvent system_back() { return { EventKind::SystemBack, payload::None {} }; }
-    static NativeEvent resized(double w, double h) { return { EventKind::Resized, payload::Point { w, h } }; }
-    static NativeEvent named(std::string name, std::string detail, double value = 0.0)
-    {
-        return { EventKind::Named, payload::Named { std::move(name), std::move(detail), value } };
-    }
-    static NativeEvent menu_action(uint64_t id)
-    {
-        return { EventKind::MenuAction, payload::Unsigned { id } };
-    }
-    static NativeEvent lifecycle(uint8_t phase) { return { EventKind::Lifecycle, payload::Byte { phase } }; }
-    static NativeEvent input_kind(uint8_t kind) { return { EventKind::InputKind, payload::Byte { kind } }; }
-    static NativeEvent close_requested() { return { EventKind::CloseRequested, payload::None {} }; }
+    // Factories of the common events (defined out of line: each builds the payload variant, and
+    // this header is included nearly everywhere).
+    static NativeEvent tap();
+    static NativeEvent text_changed(std::string text);
+    static NativeEvent submitted();
+    static NativeEvent toggled(bool on);
+    static NativeEvent value_changed(double value);
+    static NativeEvent selected(int64_t index);
+    static NativeEvent focus(bool focused);
+    static NativeEvent tap_at(double x, double y);
+    static NativeEvent press(double x, double y, bool down);
+    static NativeEvent hover(double x, double y, uint8_t phase);
+    static NativeEvent drag(double x, double y, double dx, double dy, uint8_t phase);
+    static NativeEvent context_menu_request(double x, double y, double panel_x, double panel_y);
+    static NativeEvent dismissed();
+    static NativeEvent system_back();
+    static NativeEvent resized(double width, double height);
+    static NativeEvent named(std::string name, std::string detail, double value = 0.0);
+    static NativeEvent menu_action(uint64_t id);
+    static NativeEvent lifecycle(uint8_t phase);
+    static NativeEvent input_kind(uint8_t kind);
+    static NativeEvent close_requested();
 
     // The byte of a Focus, Toggled, Lifecycle… event, or of a Press/Hover (pressed flag, phase).
     uint8_t byte() const;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include <zub/core/dialogs/present_spec.hpp>
-#include <zub/core/images/image_requests.hpp>
+#include <zub/core/images/image_types.hpp>
 #include <zub/core/input/cursor.hpp>
 #include <zub/core/input/gesture.hpp>
 #include <zub/core/layout/layout_protocol.hpp>
