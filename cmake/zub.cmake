@@ -74,12 +74,43 @@ function(zub_tests folder)
   zub_register_tests(${lib}_tests LABELS ${ARG_LABELS} ${timeout} ${each_test})
 endfunction()
 
+# Test sources are glue around the libraries, which keep RelWithDebInfo: they are built with -O1
+# and line tables only (-g1: backtraces and breakpoints by line still work, local variables are not
+# described), which takes about a third off each test compile; benchmarks keep -O2 and get -g1.
+# Every test source is compiled with -pthread, as the GTK ones are through pkg-config, so that one
+# precompiled header serves them all (GCC uses it only where _REENTRANT is defined alike).
+set(ZUB_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>" -pthread)
+set(ZUB_BENCH_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>")
+
+# The test binaries share one precompiled header (GoogleTest, GoogleMock and the standard headers
+# most tests include), so those are parsed once instead of in every test source. The compiler
+# cache keeps it and its users (the launcher's sloppiness pch_defines,time_macros).
+set(ZUB_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <filesystem> <fstream>
+  <functional> <limits> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view>
+  <thread> <unordered_map> <variant> <vector>)
+
+function(zub_test_compile_settings target)
+  target_compile_options(${target} PRIVATE ${ZUB_TEST_COMPILE_OPTIONS})
+  if(NOT TARGET zub_test_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zub_test_pch.cpp
+      CONTENT "// Translation unit of the tests' precompiled header.\n")
+    add_library(zub_test_pch OBJECT ${CMAKE_BINARY_DIR}/zub_test_pch.cpp)
+    target_link_libraries(zub_test_pch PRIVATE GTest::gmock GTest::gtest)
+    target_compile_options(zub_test_pch PRIVATE ${ZUB_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(zub_test_pch PRIVATE ${ZUB_TEST_PRECOMPILED_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zub_test_pch)
+endfunction()
+
 # A process per test costs the binary's start (dynamic linking, GLib and GTK set-up) every time,
 # which was most of the suite's time; so a binary is one entry by default. Its death tests run in
 # the "threadsafe" style (a fresh copy of the binary per death test), as they did when every test
 # had a process of its own, so that threads left by earlier tests cannot hang the forked child.
 function(zub_register_tests target)
   cmake_parse_arguments(ARG "EACH_TEST" "TIMEOUT" "LABELS" ${ARGN})
+  zub_test_compile_settings(${target})
   if(ARG_EACH_TEST)
     if(NOT ARG_TIMEOUT)
       set(ARG_TIMEOUT 120)
@@ -116,6 +147,7 @@ function(zub_benchmarks folder)
     get_filename_component(stem ${source} NAME_WE)
     add_executable(${lib}_${stem} EXCLUDE_FROM_ALL ${source})
     target_link_libraries(${lib}_${stem} PRIVATE ${lib} ${ARG_DEPS} benchmark::benchmark)
+    target_compile_options(${lib}_${stem} PRIVATE ${ZUB_BENCH_COMPILE_OPTIONS})
     add_dependencies(bench ${lib}_${stem})
   endforeach()
 endfunction()
