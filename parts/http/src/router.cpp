@@ -1,3 +1,4 @@
+#include <zub/http/async_provider.hpp>
 #include <zub/http/client.hpp>
 #include <zub/http/curl_provider.hpp>
 #include <zub/http/router.hpp>
@@ -53,9 +54,9 @@ std::shared_ptr<HttpProvider> make_default_transport(const TransportSettings& se
 
 ProviderCapabilities default_transport_capabilities() { return curl_capabilities(); }
 
-std::shared_ptr<HttpProvider> make_async_transport(const TransportSettings&)
+std::shared_ptr<HttpProvider> make_async_transport(const TransportSettings& settings)
 {
-    return make_unavailable_transport();
+    return make_async_provider(settings);
 }
 
 TransportMakers TransportMakers::built_in() { return { make_curl_provider, make_async_transport }; }

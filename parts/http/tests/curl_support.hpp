@@ -244,6 +244,12 @@ def answer(conn, method, path, fields, body):
     if path == "/short":
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789")
         return "close"
+    if path == "/two-lengths":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\nabcdefg")
+        return "close"
+    if path == "/huge-line":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nX-Filler: " + b"f" * (1024 * 1024) + b"\r\nContent-Length: 2\r\n\r\nok")
+        return "close"
     if path == "/huge-head":
         conn.sendall(b"HTTP/1.1 200 OK\r\nX-Filler: " + b"f" * (200 * 1024) + b"\r\nContent-Length: 2\r\n\r\nok")
         return "close"

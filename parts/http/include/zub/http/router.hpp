@@ -94,9 +94,7 @@ private:
 std::shared_ptr<HttpProvider> make_default_transport(const TransportSettings& settings);
 ProviderCapabilities default_transport_capabilities();
 
-// The asynchronous transport for the choices other than 0 and 1. Until that transport is built
-// into the library, it is a transport that reports no capability and fails every request and
-// WebSocket at once with Unsupported.
+// The asynchronous transport for the choices other than 0 and 1 (make_async_provider).
 std::shared_ptr<HttpProvider> make_async_transport(const TransportSettings& settings);
 
 // A transport that reports no capability and fails every request and WebSocket at once with
