@@ -478,7 +478,8 @@ namespace {
         co_await connection->tls->async_handshake(
             asio::ssl::stream_base::client, redirect_error(use_awaitable, ec));
         if (ec)
-            co_return HttpError::io("error trying to connect: " + ec.message());
+            co_return HttpError::io(
+                "error trying to connect: " + tls_failure_text(connection->tls->native_handle(), ec));
         co_return std::nullopt;
     }
 

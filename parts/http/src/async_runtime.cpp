@@ -140,6 +140,15 @@ bool prepare_tls(SSL* ssl, const Url& url)
     return SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 && SSL_set1_host(ssl, host.c_str()) == 1;
 }
 
+std::string tls_failure_text(SSL* ssl, const boost::system::error_code& error)
+{
+    std::string text = error.message();
+    const long verified = SSL_get_verify_result(ssl);
+    if (verified != X509_V_OK)
+        text += ": " + std::string(X509_verify_cert_error_string(verified));
+    return text;
+}
+
 namespace {
 
     std::optional<std::string> environment(const char* upper, const char* lower)

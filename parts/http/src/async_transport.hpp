@@ -56,6 +56,9 @@ std::shared_ptr<asio::ssl::context> tls_config();
 // check of the certificate's name or address.
 bool prepare_tls(SSL* ssl, const Url& url);
 
+// The handshake error's text, with the certificate check's reason when that check failed.
+std::string tls_failure_text(SSL* ssl, const boost::system::error_code& error);
+
 // The proxies of the environment, read once when a transport is made.
 struct ProxyConfig {
     std::optional<Url> http;

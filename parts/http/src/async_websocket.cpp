@@ -43,7 +43,8 @@ namespace {
     public:
         WsHandle(WebSocketSink sink, Strand strand)
             : strand(strand)
-            , wake(strand)
+            , wake_commands(strand)
+            , wake_credit(strand)
             , watchdog(strand)
             , m_sink(std::move(sink))
         {
@@ -97,7 +98,7 @@ namespace {
                 return;
             asio::post(strand, [self = shared_from_this(), credit_added] {
                 self->credit += credit_added;
-                self->wake.cancel();
+                self->wake_credit.cancel();
             });
         }
 
@@ -108,7 +109,7 @@ namespace {
                 std::lock_guard lock(m_mutex);
                 if (!m_receiver_gone && m_commands.size() < COMMAND_PLACES) {
                     m_commands.push_back(std::move(command));
-                    asio::post(strand, [self = shared_from_this()] { self->wake.cancel(); });
+                    asio::post(strand, [self = shared_from_this()] { self->wake_commands.cancel(); });
                     return;
                 }
             }
@@ -166,7 +167,8 @@ namespace {
             asio::post(strand, [self = shared_from_this()] {
                 self->aborted = true;
                 self->ended = true;
-                self->wake.cancel();
+                self->wake_commands.cancel();
+                self->wake_credit.cancel();
                 self->watchdog.cancel();
                 if (self->close_io)
                     self->close_io();
@@ -174,7 +176,10 @@ namespace {
         }
 
         Strand strand;
-        asio::steady_timer wake;
+        // One waiter each: the command loop and the read loop (setting a timer's expiry cancels
+        // its waits, so the two loops cannot share one).
+        asio::steady_timer wake_commands;
+        asio::steady_timer wake_credit;
         asio::steady_timer watchdog;
         std::atomic<bool> closed { false };
         // Strand only.
@@ -196,7 +201,8 @@ namespace {
     template <class Ws> void end_connection(WsHandle& handle, Ws& ws)
     {
         handle.ended = true;
-        handle.wake.cancel();
+        handle.wake_commands.cancel();
+        handle.wake_credit.cancel();
         error_code ignored;
         beast::get_lowest_layer(ws).close(ignored);
     }
@@ -207,8 +213,8 @@ namespace {
         error_code ec;
         for (;;) {
             while (handle->credit == 0 && !handle->ended) {
-                handle->wake.expires_at(Clock::time_point::max());
-                co_await handle->wake.async_wait(redirect_error(use_awaitable, ec));
+                handle->wake_credit.expires_at(Clock::time_point::max());
+                co_await handle->wake_credit.async_wait(redirect_error(use_awaitable, ec));
             }
             if (handle->ended)
                 co_return;
@@ -253,8 +259,8 @@ namespace {
             if (!command) {
                 if (handle->ended)
                     co_return;
-                handle->wake.expires_at(Clock::time_point::max());
-                co_await handle->wake.async_wait(redirect_error(use_awaitable, ec));
+                handle->wake_commands.expires_at(Clock::time_point::max());
+                co_await handle->wake_commands.async_wait(redirect_error(use_awaitable, ec));
                 continue;
             }
             if (command->kind == WsCommand::Kind::Close) {
@@ -429,8 +435,9 @@ namespace {
                 co_return;
             if (handle->timed_out || ec) {
                 handle->watchdog.cancel();
-                handle->deliver(ws_event::Failed {
-                    handle->timed_out ? HttpError::timeout() : HttpError::io(ec.message()) });
+                handle->deliver(ws_event::Failed { handle->timed_out
+                        ? HttpError::timeout()
+                        : HttpError::io(tls_failure_text(ws->next_layer().native_handle(), ec)) });
                 co_return;
             }
             // The context lives as long as the stream that uses it.

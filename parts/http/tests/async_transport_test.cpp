@@ -238,11 +238,15 @@ TEST(AsyncTransport, RedirectsComeBackUnchangedAndConnectionsAreReused)
     // Names come lower case.
     for (const auto& [name, value] : heads[0].headers)
         EXPECT_EQ(name, ascii_lower(name));
+    // The two workers (a name lookup's resolver thread takes their name too) serve every request:
+    // more requests start no thread.
+    const size_t workers = testing::threads_named("zub-http-async");
+    EXPECT_GE(workers, 2u);
     for (int i = 0; i < 5; ++i) {
         auto again = run_to_end(*transport, request_of("GET", f.server.url("/")));
         EXPECT_EQ(body_of(*again), "zub-http-ok");
     }
-    EXPECT_EQ(testing::threads_named("zub-http-async"), 2u);
+    EXPECT_EQ(testing::threads_named("zub-http-async"), workers);
 }
 
 TEST(AsyncTransport, BadPeersEndWithOneFailure)

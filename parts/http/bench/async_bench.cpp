@@ -1,0 +1,270 @@
+// The asynchronous transport through Client against libcurl's easy interface called directly, on the
+// same test server in the same run: 10,000 keep-alive GETs of "/" and a 1 GiB "/bytes" body. Then
+// the resident memory of a slow reader. main() prints requests per second, MB/s and the ratios.
+
+#include <zub/http/async_provider.hpp>
+#include <zub/http/client.hpp>
+#include <zub/http/test_server.hpp>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <dlfcn.h>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace zub::http;
+
+constexpr int GETS = 10000;
+constexpr uint64_t DOWNLOAD = 1ull << 30;
+
+// libcurl's easy interface, loaded at run time like the libcurl transport loads it.
+struct Easy {
+    Easy()
+    {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW);
+        if (!library)
+            std::abort();
+        init = reinterpret_cast<decltype(init)>(::dlsym(library, "curl_easy_init"));
+        setopt = reinterpret_cast<decltype(setopt)>(::dlsym(library, "curl_easy_setopt"));
+        perform = reinterpret_cast<decltype(perform)>(::dlsym(library, "curl_easy_perform"));
+        cleanup = reinterpret_cast<decltype(cleanup)>(::dlsym(library, "curl_easy_cleanup"));
+        if (!init || !setopt || !perform || !cleanup)
+            std::abort();
+    }
+    CURL* (*init)();
+    CURLcode (*setopt)(CURL*, CURLoption, ...);
+    CURLcode (*perform)(CURL*);
+    void (*cleanup)(CURL*);
+};
+
+size_t count_bytes(char*, size_t size, size_t count, void* total)
+{
+    *static_cast<uint64_t*>(total) += size * count;
+    return size * count;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One easy handle, so one keep-alive connection; `count` performs of `url`.
+double easy_run(const std::string& url, int count, uint64_t expected_bytes)
+{
+    static Easy curl;
+    CURL* handle = curl.init();
+    uint64_t received = 0;
+    curl.setopt(handle, CURLOPT_URL, url.c_str());
+    curl.setopt(handle, CURLOPT_WRITEFUNCTION, &count_bytes);
+    curl.setopt(handle, CURLOPT_WRITEDATA, &received);
+    curl.setopt(handle, CURLOPT_BUFFERSIZE, 65536L);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        if (curl.perform(handle) != CURLE_OK)
+            std::abort();
+    const double seconds = seconds_since(start);
+    curl.cleanup(handle);
+    if (received != expected_bytes)
+        std::abort();
+    return seconds;
+}
+
+Client transport_client()
+{
+    ClientBuilder builder;
+    builder.provider = make_async_provider({});
+    return builder.build();
+}
+
+// `count` collected exchanges through the client (the whole response, as the easy interface gives it).
+double client_fetches(const Client& client, const std::string& url, int count, uint64_t expected_bytes)
+{
+    uint64_t received = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        auto outcome = client.fetch(HttpRequest::get(url)).result_blocking();
+        if (!outcome)
+            std::abort();
+        received += outcome->response.body.size();
+    }
+    const double seconds = seconds_since(start);
+    if (received != expected_bytes)
+        std::abort();
+    return seconds;
+}
+
+// `count` exchanges on the transport itself, without the client: credit granted at the start, the
+// caller woken by the terminal event.
+double provider_run(HttpProvider& transport, const std::string& url, int count, uint64_t expected_bytes)
+{
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished { false };
+        uint64_t bytes { 0 };
+    };
+    uint64_t received = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        auto wait = std::make_shared<Wait>();
+        PreparedRequest request;
+        request.method = "GET";
+        request.url = url;
+        auto driver = transport.start_exchange(std::move(request), EventSink([wait](ProviderEvent event) {
+            if (auto* data = std::get_if<event::Data>(&event)) {
+                wait->bytes += data->bytes.size();
+                return;
+            }
+            if (std::holds_alternative<event::Failed>(event))
+                std::abort();
+            if (!std::holds_alternative<event::Done>(event))
+                return;
+            {
+                std::lock_guard lock(wait->mutex);
+                wait->finished = true;
+            }
+            wait->done.notify_one();
+        }));
+        driver->grant(1000);
+        std::unique_lock lock(wait->mutex);
+        wait->done.wait(lock, [&] { return wait->finished; });
+        received += wait->bytes;
+    }
+    const double seconds = seconds_since(start);
+    if (received != expected_bytes)
+        std::abort();
+    return seconds;
+}
+
+// `count` streamed exchanges through the client, each read to its end.
+double client_run(const Client& client, const std::string& url, int count, uint64_t expected_bytes,
+    std::chrono::microseconds pause = {}, size_t* peak_growth = nullptr)
+{
+    uint64_t received = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        ExchangeHandle handle = client.send(HttpRequest::get(url));
+        HeadResult head = handle.head_blocking();
+        if (!head)
+            std::abort();
+        ResponseBody body = std::move(*head).into_body();
+        size_t first_rss = 0;
+        uint64_t chunks = 0;
+        for (;;) {
+            BodyEvent event = body.next_event_blocking();
+            if (event.kind == BodyEvent::Kind::End)
+                break;
+            if (event.kind != BodyEvent::Kind::Chunk)
+                std::abort();
+            received += event.chunk.size();
+            if (pause.count() > 0)
+                std::this_thread::sleep_for(pause);
+            if (peak_growth && ++chunks % 64 == 0) {
+                std::ifstream statm("/proc/self/statm");
+                size_t pages = 0, resident = 0;
+                statm >> pages >> resident;
+                const size_t bytes = resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+                if (first_rss == 0)
+                    first_rss = bytes;
+                else if (bytes > first_rss)
+                    *peak_growth = std::max(*peak_growth, bytes - first_rss);
+            }
+        }
+    }
+    const double seconds = seconds_since(start);
+    if (received != expected_bytes)
+        std::abort();
+    return seconds;
+}
+
+void BM_ClientGets(benchmark::State& state)
+{
+    auto server = TestServer::start();
+    Client client = transport_client();
+    for (auto _ : state)
+        state.SetIterationTime(client_fetches(client, server->url(""), GETS, uint64_t(GETS) * 11));
+    state.SetItemsProcessed(state.iterations() * GETS);
+}
+BENCHMARK(BM_ClientGets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_EasyGets(benchmark::State& state)
+{
+    auto server = TestServer::start();
+    for (auto _ : state)
+        state.SetIterationTime(easy_run(server->url(""), GETS, uint64_t(GETS) * 11));
+    state.SetItemsProcessed(state.iterations() * GETS);
+}
+BENCHMARK(BM_EasyGets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void compare()
+{
+    auto server = TestServer::start();
+    if (!server)
+        std::abort();
+    Client client = transport_client();
+    const std::string root = server->url("");
+    const std::string bytes = server->url("bytes/" + std::to_string(DOWNLOAD));
+    auto bare = make_async_provider({});
+    double bare_gets = 1e9;
+    double client_gets = 1e9, streamed_gets = 1e9, easy_gets = 1e9, client_download = 1e9,
+           easy_download = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        client_gets = std::min(client_gets, client_fetches(client, root, GETS, uint64_t(GETS) * 11));
+        streamed_gets = std::min(streamed_gets, client_run(client, root, GETS, uint64_t(GETS) * 11));
+        bare_gets = std::min(bare_gets, provider_run(*bare, root, GETS, uint64_t(GETS) * 11));
+        easy_gets = std::min(easy_gets, easy_run(root, GETS, uint64_t(GETS) * 11));
+        client_download = std::min(client_download, client_run(client, bytes, 1, DOWNLOAD));
+        easy_download = std::min(easy_download, easy_run(bytes, 1, DOWNLOAD));
+    }
+    const double mb = static_cast<double>(DOWNLOAD) / 1e6;
+    std::printf("best of 3 alternating rounds against the test server:\n");
+    std::printf(
+        "  %d keep-alive GETs of /: Client on asio    %8.0f req/s, easy interface %8.0f req/s, ratio %.2f "
+        "(needs >= 1)\n",
+        GETS, GETS / client_gets, GETS / easy_gets, easy_gets / client_gets);
+    std::printf("  the same GETs streamed (head, then the body read to its end): %8.0f req/s, ratio %.2f\n",
+        GETS / streamed_gets, easy_gets / streamed_gets);
+    std::printf("  the same GETs on the transport without the client: %8.0f req/s, ratio %.2f\n",
+        GETS / bare_gets, easy_gets / bare_gets);
+    std::printf(
+        "  1 GiB body:                Client on asio    %8.0f MB/s,  easy interface %8.0f MB/s,  ratio %.2f "
+        "(needs >= 0.9)\n",
+        mb / client_download, mb / easy_download, easy_download / client_download);
+
+    // A slow reader: 64 MiB read with a pause after every chunk; the task reads no chunk without a
+    // permit, so nothing piles up in memory.
+    const uint64_t slow = 64ull << 20;
+    size_t growth = 0;
+    const double slow_seconds = client_run(client, server->url("bytes/" + std::to_string(slow)), 1, slow,
+        std::chrono::microseconds(500), &growth);
+    std::printf("  slow reader: 64 MiB in %.1f s, resident memory grew by at most %zu KiB during the body\n",
+        slow_seconds, growth / 1024);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string_view(argv[1]) == "--transport-gets") {
+        auto server = TestServer::start();
+        auto bare = make_async_provider({});
+        const double seconds = provider_run(*bare, server->url(""), GETS, uint64_t(GETS) * 11);
+        std::printf("%d GETs on the transport: %.0f req/s\n", GETS, GETS / seconds);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    compare();
+    return 0;
+}
