@@ -2,6 +2,8 @@
 
 namespace vitrello {
 
+using zub::core::ColorScheme;
+
 ToolbarState ToolbarState::create()
 {
     using zub::reactive::Signal;
@@ -12,8 +14,35 @@ ToolbarState ToolbarState::create()
         Signal<bool>::create(false),
         Signal<bool>::create(true),
         Signal<std::string>::create(std::string()),
-        Signal<uint8_t>::create(1),
+        Signal<ColorScheme>::create(ColorScheme::System),
     };
+}
+
+uint64_t appearance_segment(ColorScheme scheme)
+{
+    switch (scheme) {
+    case ColorScheme::Light:
+        return 0;
+    case ColorScheme::System:
+        break;
+    case ColorScheme::Dark:
+        return 2;
+    }
+    return 1;
+}
+
+std::optional<ColorScheme> appearance_of_segment(uint64_t index)
+{
+    switch (index) {
+    case 0:
+        return ColorScheme::Light;
+    case 1:
+        return ColorScheme::System;
+    case 2:
+        return ColorScheme::Dark;
+    default:
+        return std::nullopt;
+    }
 }
 
 }

@@ -28,7 +28,7 @@ namespace {
         EXPECT_FALSE(found->show_extra.get_untracked());
         EXPECT_TRUE(found->source_enabled.get_untracked());
         EXPECT_EQ(found->last_action.get_untracked(), "");
-        EXPECT_EQ(found->appearance.get_untracked(), 1);
+        EXPECT_EQ(found->appearance.get_untracked(), zub::core::ColorScheme::System);
         // It lives on the window's scope, not above it.
         EXPECT_FALSE(zub::reactive::Scope::lookup<ToolbarState>(scope));
 

@@ -23,24 +23,25 @@ std::optional<uint64_t> PreferenceValue<uint64_t>::decode(std::string_view text)
 
 std::string PreferenceValue<uint64_t>::encode(uint64_t value) { return std::to_string(value); }
 
-std::string_view theme_choice_text(ThemeChoice choice)
+std::string_view color_scheme_text(zub::core::ColorScheme scheme)
 {
-    switch (choice) {
-    case ThemeChoice::Light:
+    switch (scheme) {
+    case zub::core::ColorScheme::Light:
         return "light";
-    case ThemeChoice::Dark:
+    case zub::core::ColorScheme::Dark:
         return "dark";
-    case ThemeChoice::System:
+    case zub::core::ColorScheme::System:
         break;
     }
     return "system";
 }
 
-std::optional<ThemeChoice> PreferenceValue<ThemeChoice>::decode(std::string_view text)
+std::optional<zub::core::ColorScheme> PreferenceValue<zub::core::ColorScheme>::decode(std::string_view text)
 {
-    for (ThemeChoice choice : { ThemeChoice::Light, ThemeChoice::Dark, ThemeChoice::System })
-        if (text == theme_choice_text(choice))
-            return choice;
+    using zub::core::ColorScheme;
+    for (ColorScheme scheme : { ColorScheme::Light, ColorScheme::Dark, ColorScheme::System })
+        if (text == color_scheme_text(scheme))
+            return scheme;
     return std::nullopt;
 }
 

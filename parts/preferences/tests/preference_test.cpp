@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace zub::preferences;
+using zub::core::ColorScheme;
 using zub::testing::ScopedEnv;
 
 namespace {
@@ -20,16 +21,16 @@ TEST(PreferenceInitialValue, AppearanceWithTheThemeOverride)
         const char* name;
         std::optional<std::string> stored;
         std::optional<std::string> zub_theme;
-        ThemeChoice expected;
+        ColorScheme expected;
     } cases[] = {
-        { "stored dark", "dark", std::nullopt, ThemeChoice::Dark },
-        { "stored light", "light", std::nullopt, ThemeChoice::Light },
-        { "override hides the stored value", "dark", "light", ThemeChoice::System },
-        { "any override text", "dark", "whatever", ThemeChoice::System },
-        { "empty override does not count", "dark", "", ThemeChoice::Dark },
-        { "capital letter", "Dark", std::nullopt, ThemeChoice::System },
-        { "trailing space", "dark ", std::nullopt, ThemeChoice::System },
-        { "nothing stored", std::nullopt, std::nullopt, ThemeChoice::System },
+        { "stored dark", "dark", std::nullopt, ColorScheme::Dark },
+        { "stored light", "light", std::nullopt, ColorScheme::Light },
+        { "override hides the stored value", "dark", "light", ColorScheme::System },
+        { "any override text", "dark", "whatever", ColorScheme::System },
+        { "empty override does not count", "dark", "", ColorScheme::Dark },
+        { "capital letter", "Dark", std::nullopt, ColorScheme::System },
+        { "trailing space", "dark ", std::nullopt, ColorScheme::System },
+        { "nothing stored", std::nullopt, std::nullopt, ColorScheme::System },
     };
     for (const auto& c : cases) {
         StoreEnvironment env;
@@ -83,16 +84,16 @@ TEST(PreferenceInitialValue, ReadsTheReplacementStoreWhenInstalled)
     auto fake = std::make_shared<FakeStore>();
     fake->texts["zub.appearance"] = "light";
     install_preference_store(fake);
-    EXPECT_EQ(APPEARANCE_PREFERENCE.initial_value(), ThemeChoice::Light);
+    EXPECT_EQ(APPEARANCE_PREFERENCE.initial_value(), ColorScheme::Light);
     // Under the override the store is not read at all.
     fake->calls.clear();
     {
         ScopedEnv theme("ZUB_THEME", "dark");
-        EXPECT_EQ(APPEARANCE_PREFERENCE.initial_value(), ThemeChoice::System);
+        EXPECT_EQ(APPEARANCE_PREFERENCE.initial_value(), ColorScheme::System);
         EXPECT_TRUE(fake->calls.empty());
     }
     install_preference_store(nullptr);
-    EXPECT_EQ(APPEARANCE_PREFERENCE.initial_value(), ThemeChoice::Dark);
+    EXPECT_EQ(APPEARANCE_PREFERENCE.initial_value(), ColorScheme::Dark);
 }
 
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 using namespace zub::preferences;
+using zub::core::ColorScheme;
 using zub::reactive::drain_effects;
 using zub::reactive::Signal;
 using zub::testing::ScopedEnv;
@@ -29,7 +30,7 @@ const Preference<std::string> NOTE { "test.typed.note", [] { return std::string(
 const Preference<uint64_t> LAUNCHES { "test.typed.launches", [] { return uint64_t(0); } };
 const Preference<uint64_t> LAUNCHES_AGAIN { "test.typed.launches", [] { return uint64_t(0); } };
 const Preference<std::string> LAUNCHES_AS_TEXT { "test.typed.launches", [] { return std::string("none"); } };
-const Preference<ThemeChoice> THEME { "test.typed.theme", [] { return ThemeChoice::System; }, "ZUB_THEME" };
+const Preference<ColorScheme> THEME { "test.typed.theme", [] { return ColorScheme::System; }, "ZUB_THEME" };
 const Preference<std::string> REFUSED { "test.typed.refused", [] { return std::string(); } };
 const Preference<std::string> NOWHERE { "test.typed.nowhere", [] { return std::string(); } };
 const Preference<std::string> WATCHED { "test.typed.watched", [] { return std::string("start"); } };
@@ -119,13 +120,13 @@ TEST_F(TypedTest, ThemeOverrideStartsAtTheDefaultButLaterWritesAreStored)
 {
     ASSERT_TRUE(PreferenceFile::set("test.typed.theme", "dark"));
     ScopedEnv theme("ZUB_THEME", "light");
-    EXPECT_EQ(THEME.get(), ThemeChoice::System);
+    EXPECT_EQ(THEME.get(), ColorScheme::System);
     drain_effects();
     EXPECT_EQ(PreferenceFile::get("test.typed.theme"), "dark") << "the stored value is left as it was";
-    THEME.set(ThemeChoice::Light);
+    THEME.set(ColorScheme::Light);
     drain_effects();
     EXPECT_EQ(PreferenceFile::get("test.typed.theme"), "light");
-    THEME.set(ThemeChoice::System);
+    THEME.set(ColorScheme::System);
     drain_effects();
     EXPECT_EQ(PreferenceFile::get("test.typed.theme"), std::nullopt);
 }

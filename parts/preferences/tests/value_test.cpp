@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 using namespace zub::preferences;
+using zub::core::ColorScheme;
 
 namespace {
 
 static_assert(StoredPreference<std::string>);
 static_assert(StoredPreference<uint64_t>);
-static_assert(StoredPreference<ThemeChoice>);
+static_assert(StoredPreference<ColorScheme>);
 
 TEST(UnsignedPreference, Decode)
 {
@@ -52,16 +53,16 @@ TEST(UnsignedPreference, EncodeRoundTrips)
     EXPECT_EQ(PreferenceValue<uint64_t>::encode(UINT64_MAX), "18446744073709551615");
 }
 
-TEST(ThemeChoicePreference, Codec)
+TEST(ColorSchemePreference, Codec)
 {
     const struct {
         const char* name;
         std::string text;
-        std::optional<ThemeChoice> expected;
+        std::optional<ColorScheme> expected;
     } cases[] = {
-        { "light", "light", ThemeChoice::Light },
-        { "dark", "dark", ThemeChoice::Dark },
-        { "system", "system", ThemeChoice::System },
+        { "light", "light", ColorScheme::Light },
+        { "dark", "dark", ColorScheme::Dark },
+        { "system", "system", ColorScheme::System },
         { "capitals", "Dark", std::nullopt },
         { "all capitals", "DARK", std::nullopt },
         { "trailing space", "dark ", std::nullopt },
@@ -70,12 +71,12 @@ TEST(ThemeChoicePreference, Codec)
         { "byte value", "1", std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PreferenceValue<ThemeChoice>::decode(c.text), c.expected) << c.name;
-    for (ThemeChoice choice : { ThemeChoice::Light, ThemeChoice::Dark, ThemeChoice::System })
-        EXPECT_EQ(PreferenceValue<ThemeChoice>::decode(PreferenceValue<ThemeChoice>::encode(choice)), choice);
-    EXPECT_EQ(static_cast<uint8_t>(ThemeChoice::Light), 0);
-    EXPECT_EQ(static_cast<uint8_t>(ThemeChoice::Dark), 1);
-    EXPECT_EQ(static_cast<uint8_t>(ThemeChoice::System), 2);
+        EXPECT_EQ(PreferenceValue<ColorScheme>::decode(c.text), c.expected) << c.name;
+    for (ColorScheme choice : { ColorScheme::Light, ColorScheme::Dark, ColorScheme::System })
+        EXPECT_EQ(PreferenceValue<ColorScheme>::decode(PreferenceValue<ColorScheme>::encode(choice)), choice);
+    EXPECT_EQ(static_cast<uint8_t>(ColorScheme::Light), 0);
+    EXPECT_EQ(static_cast<uint8_t>(ColorScheme::Dark), 1);
+    EXPECT_EQ(static_cast<uint8_t>(ColorScheme::System), 2);
 }
 
 TEST(TextPreference, AnyTextDecodesToItself)

@@ -8,9 +8,10 @@
 // The two choices the settings piece keeps: the appearance and the interface language.
 namespace zub::preferences {
 
-inline constexpr Preference<ThemeChoice> APPEARANCE_PREFERENCE {
+// The appearance: core's colour scheme, stored by name.
+inline constexpr Preference<zub::core::ColorScheme> APPEARANCE_PREFERENCE {
     "zub.appearance",
-    [] { return ThemeChoice::System; },
+    [] { return zub::core::ColorScheme::System; },
     "ZUB_THEME",
 };
 

@@ -2,25 +2,21 @@
 
 #include <zub/preferences/value.hpp>
 
-#include <cstdint>
+#include <zub/core/environment/color_scheme.hpp>
 
 namespace zub::preferences {
 
-// The appearance the user picked, held in one byte; other components receive it as that byte.
-enum class ThemeChoice : uint8_t {
-    Light = 0, // the colour scheme is forced to light
-    Dark = 1, // forced to dark
-    System = 2, // follow the desktop
-};
-
-// "light", "dark" or "system".
-std::string_view theme_choice_text(ThemeChoice choice);
+// "light", "dark" or "system": the appearance the user picked, as the preference file stores it.
+std::string_view color_scheme_text(zub::core::ColorScheme scheme);
 
 // Stored exactly as "light", "dark" or "system"; any other text (another case, surrounding white
 // space, empty) does not decode.
-template <> struct PreferenceValue<ThemeChoice> {
-    static std::optional<ThemeChoice> decode(std::string_view text);
-    static std::string encode(ThemeChoice choice) { return std::string(theme_choice_text(choice)); }
+template <> struct PreferenceValue<zub::core::ColorScheme> {
+    static std::optional<zub::core::ColorScheme> decode(std::string_view text);
+    static std::string encode(zub::core::ColorScheme scheme)
+    {
+        return std::string(color_scheme_text(scheme));
+    }
 };
 
 }
