@@ -202,7 +202,7 @@ namespace {
         on_fresh_thread([] {
             HeadlessToolkit& toolkit = install_headless();
             const Color dark_accent { 0.2, 0.4, 1.0, 1.0 };
-            toolkit.role_colors = { { 0, dark_accent } };
+            toolkit.role_colors = { { ColorRole::Accent, dark_accent } };
             std::vector<bool> dark_seen;
             std::vector<ThemePalette> palettes_seen;
             zub::reactive::Effect::create_plain([&] { dark_seen.push_back(is_dark()); });

@@ -326,10 +326,10 @@ TEST(ThemeColour, TreeRolePaletteAsksEveryRoleInOrder)
 {
     struct RecordingTree {
         std::vector<uint8_t> asked;
-        Color role_color(uint8_t role)
+        Color role_color(ColorRole role)
         {
-            asked.push_back(role);
-            return { role / 15.0, 0, 0, 1 };
+            asked.push_back(uint8_t(role));
+            return { uint8_t(role) / 15.0, 0, 0, 1 };
         }
     } tree;
     std::array<Color, 16> palette = tree_role_palette(tree);

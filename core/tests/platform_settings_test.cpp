@@ -166,8 +166,9 @@ namespace {
         on_fresh_thread([] {
             HeadlessToolkit& toolkit = install_headless();
             toolkit.role_colors = {
-                { 0, Color { 0.1, 0.2, 0.3, 1.0 } }, { 15, Color { 0.9, 0.8, 0.7, 0.5 } },
-                { 3, Color { 1.5, -0.25, std::nan(""), 2.0 } }, // a backend answering out of range
+                { ColorRole::Accent, Color { 0.1, 0.2, 0.3, 1.0 } },
+                { ColorRole::Warning, Color { 0.9, 0.8, 0.7, 0.5 } },
+                { ColorRole::WindowBackground, Color { 1.5, -0.25, std::nan(""), 2.0 } }, // out of range
             };
             std::array<Color, 16> palette
                 = with_tree([](NativeTree& tree) { return tree_role_palette(tree); });

@@ -156,7 +156,7 @@ namespace {
         zub::core::ThemePalette dark = zub::core::current_palette();
         EXPECT_TRUE(dark.is_dark);
         for (uint8_t role = 0; role < dark.colors.size(); ++role)
-            EXPECT_EQ(dark.colors[role], toolkit.resolve_role_color(role))
+            EXPECT_EQ(dark.colors[role], toolkit.resolve_role_color(zub::core::ColorRole(role)))
                 << "role " << int(role) << " is the theme's";
         EXPECT_GT(luminance(dark.colors[1]), luminance(dark.colors[3]))
             << "dark theme: light text on a dark window";

@@ -252,8 +252,8 @@ namespace {
 
         // A host that GTK finalises without a release is forgotten too.
         GtkToolkit toolkit;
-        zub::core::NativeView view
-            = toolkit.create_widget("zub.split", zub::core::PropsValue::make(zub::spec::SplitProps {}), 7);
+        zub::core::NativeView view = toolkit.create_widget(zub::core::NodeKindKey::of("zub.split"),
+            zub::core::PropsValue::make(zub::spec::SplitProps {}), 7);
         zub::spec::WidgetKey key = widget_key(view.get());
         ASSERT_TRUE(registries.split_hosts.contains(key));
         view.reset();

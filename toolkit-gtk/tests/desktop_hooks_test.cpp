@@ -23,7 +23,7 @@ namespace {
         EXPECT_NE(named.find("label.zub-role-15 { color: @warning_color; }\n"), std::string::npos);
         EXPECT_NE(variables.find("label.zub-role-12 { color: alpha(var(--accent-bg-color), 0.3); }\n"),
             std::string::npos);
-        EXPECT_EQ(std::count(named.begin(), named.end(), '\n'), ROLE_COLOR_COUNT);
+        EXPECT_EQ(std::count(named.begin(), named.end(), '\n'), std::ptrdiff_t(zub::core::COLOR_ROLE_COUNT));
         EXPECT_EQ(named.find("var("), std::string::npos);
     }
 
@@ -101,12 +101,13 @@ namespace {
     TEST_F(DesktopHooks, RoleColoursFollowTheTheme)
     {
         adw_init(); // the theme's named colours
-        zub::core::Color text = toolkit.resolve_role_color(1);
-        zub::core::Color secondary = toolkit.resolve_role_color(2);
+        zub::core::Color text = toolkit.resolve_role_color(zub::core::ColorRole::Foreground);
+        zub::core::Color secondary = toolkit.resolve_role_color(zub::core::ColorRole::SecondaryForeground);
         EXPECT_GT(text.alpha, 0.0);
         EXPECT_NEAR(secondary.alpha, text.alpha * 0.55, 0.01) << "role 2 is the text colour at 0.55";
         EXPECT_NEAR(secondary.red, text.red, 0.01);
-        EXPECT_EQ(toolkit.resolve_role_color(16), (zub::core::Color { 0, 0, 0, 0 })) << "no such role";
+        EXPECT_EQ(toolkit.resolve_role_color(zub::core::ColorRole(16)), (zub::core::Color { 0, 0, 0, 0 }))
+            << "no such role";
     }
 
 #if !GTK_CHECK_VERSION(4, 14, 0)

@@ -195,8 +195,8 @@ namespace {
 
         // A menu outside any widget keeps its link and hands nothing on.
         GtkToolkit toolkit;
-        zub::core::NativeView loose = toolkit.create_widget(
-            "zub.nav_menu", PropsValue::make(zub::spec::NavMenuProps { { item("X") }, std::nullopt }), 99);
+        zub::core::NativeView loose = toolkit.create_widget(zub::core::NodeKindKey::of("zub.nav_menu"),
+            PropsValue::make(zub::spec::NavMenuProps { { item("X") }, std::nullopt }), 99);
         zub::core::PropsValue update
             = PropsValue::make(NavMenuChange { NavMenuChange::Tag::Items, { item("Y") }, std::nullopt, {} });
         EXPECT_TRUE(nav_menu_update(widget_of(loose), update));

@@ -265,7 +265,8 @@ namespace {
         // Rows are at least 44 high however little they hold.
         GtkToolkit toolkit;
         zub::core::NativeView view(static_cast<void*>(g_object_ref(row)), [](void* w) { g_object_unref(w); });
-        zub::core::Size size = toolkit.native_measure(view, "zub.list_item", zub::core::SizeProposal {});
+        zub::core::Size size = toolkit.native_measure(
+            view, zub::core::NodeKindKey::of("zub.list_item"), zub::core::SizeProposal {});
         EXPECT_GE(size.height, 44.0);
 
         zub::spec::WidgetKey key = widget_key(row);

@@ -101,7 +101,7 @@ namespace {
         EXPECT_EQ(capture.count("duplicate renderer for piece kind zub.label — later registration wins"), 1u)
             << logged;
         auto props = zub::core::PropsValue::make(zub::spec::LabelProps { "text" });
-        zub::core::NativeView view = toolkit.create_widget("zub.label", props, 3);
+        zub::core::NativeView view = toolkit.create_widget(zub::core::NodeKindKey::of("zub.label"), props, 3);
         ASSERT_TRUE(GTK_IS_LABEL(widget_of(view)));
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_of(view))), "custom");
     }
@@ -113,14 +113,14 @@ namespace {
         auto stranger = zub::core::PropsValue::make(MediaProps { "song" });
         for (std::string_view kind : { "zub.label", "zub.button", "zub.toggle", "zub.slider",
                  "zub.text_field", "zub.progress", "zub.list", "zub.picker", "zub.text_area", "zub.image" }) {
-            zub::core::NativeView view = toolkit.create_widget(kind, stranger, 9);
+            zub::core::NativeView view = toolkit.create_widget(zub::core::NodeKindKey::of(kind), stranger, 9);
             ASSERT_TRUE(GTK_IS_LABEL(widget_of(view))) << kind;
             EXPECT_EQ(std::string(gtk_label_get_text(GTK_LABEL(widget_of(view)))),
                 "\u27e8" + std::string(kind) + "\u27e9");
         }
         // With its own record the kind gets its widget.
-        zub::core::NativeView toggle = toolkit.create_widget(
-            "zub.toggle", zub::core::PropsValue::make(zub::spec::ToggleProps { true }), 10);
+        zub::core::NativeView toggle = toolkit.create_widget(zub::core::NodeKindKey::of("zub.toggle"),
+            zub::core::PropsValue::make(zub::spec::ToggleProps { true }), 10);
         ASSERT_TRUE(GTK_IS_SWITCH(widget_of(toggle)));
         EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(widget_of(toggle))));
     }
@@ -130,29 +130,33 @@ namespace {
         ASSERT_TRUE(gtk_init_check());
         GtkToolkit toolkit(build_renderer_registry({ &second_media, &sized }));
         auto props = zub::core::PropsValue::make(MediaProps { "song" });
-        zub::core::NativeView view = toolkit.create_widget("zub.piece.media", props, 5);
+        zub::core::NativeView view
+            = toolkit.create_widget(zub::core::NodeKindKey::of("zub.piece.media"), props, 5);
         ASSERT_TRUE(GTK_IS_LABEL(widget_of(view)));
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_of(view))), "song");
 
         g_updates = 0;
-        toolkit.native_update(
-            view, "zub.piece.media", zub::core::PropsValue::make(MediaProps { "next" }), {});
+        toolkit.native_update(view, zub::core::NodeKindKey::of("zub.piece.media"),
+            zub::core::PropsValue::make(MediaProps { "next" }), {});
         EXPECT_EQ(g_updates, 1);
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_of(view))), "next");
 
         g_releases = 0;
-        toolkit.release_by_kind("zub.piece.media", view);
+        toolkit.release_by_kind(zub::core::NodeKindKey::of("zub.piece.media"), view);
         EXPECT_EQ(g_releases, 1);
 
-        zub::core::NativeView other = toolkit.create_widget("zub.piece.sized", props, 6);
-        EXPECT_EQ(toolkit.native_measure(other, "zub.piece.sized", { 70.0, std::nullopt }),
+        zub::core::NativeView other
+            = toolkit.create_widget(zub::core::NodeKindKey::of("zub.piece.sized"), props, 6);
+        EXPECT_EQ(toolkit.native_measure(
+                      other, zub::core::NodeKindKey::of("zub.piece.sized"), { 70.0, std::nullopt }),
             (zub::core::Size { 70.0, 33.0 }));
         // Without a measure operation the widget's own size applies.
-        zub::core::Size own = toolkit.native_measure(view, "zub.piece.media", {});
+        zub::core::Size own = toolkit.native_measure(view, zub::core::NodeKindKey::of("zub.piece.media"), {});
         EXPECT_GT(own.width, 0.0);
         EXPECT_GT(own.height, 0.0);
 
-        zub::core::NativeView missing = toolkit.create_widget("zub.piece.absent", props, 7);
+        zub::core::NativeView missing
+            = toolkit.create_widget(zub::core::NodeKindKey::of("zub.piece.absent"), props, 7);
         EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(widget_of(missing))), "\u27e8zub.piece.absent\u27e9");
     }
 

@@ -43,9 +43,9 @@ size_t HeadlessToolkit::count(std::string_view hook) const
         std::count_if(calls.begin(), calls.end(), [&](const ToolkitCall& c) { return c.hook == hook; }));
 }
 
-NativeView HeadlessToolkit::create_widget(std::string_view kind, const PropsValue& props, uint64_t node_key)
+NativeView HeadlessToolkit::create_widget(NodeKindKey kind, const PropsValue& props, uint64_t node_key)
 {
-    auto w = new_widget(std::string(kind), node_key);
+    auto w = new_widget(std::string(kind.name), node_key);
     if (on_create)
         on_create(*w);
     if (on_create_props)
@@ -93,7 +93,7 @@ void HeadlessToolkit::set_size_request(const NativeView& w, double width, double
     widget(w).size_request = Size { width, height };
 }
 
-void HeadlessToolkit::release_by_kind(std::string_view, const NativeView& w)
+void HeadlessToolkit::release_by_kind(NodeKindKey, const NativeView& w)
 {
     record("release_by_kind", w);
     widget(w).released = true;
@@ -112,13 +112,13 @@ void HeadlessToolkit::remove_widget(NativeView w)
     self.removed = true;
 }
 
-Size HeadlessToolkit::native_measure(const NativeView& w, std::string_view, const SizeProposal&)
+Size HeadlessToolkit::native_measure(const NativeView& w, NodeKindKey, const SizeProposal&)
 {
     record("native_measure", w);
     return widget(w).natural;
 }
 
-std::optional<double> HeadlessToolkit::native_baseline(const NativeView& w, std::string_view, double, double)
+std::optional<double> HeadlessToolkit::native_baseline(const NativeView& w, NodeKindKey, double, double)
 {
     record("native_baseline", w);
     return widget(w).baseline;
@@ -147,7 +147,7 @@ void HeadlessToolkit::set_native_frame(
 void HeadlessToolkit::dismiss_popover(const NativeView& content) { record("dismiss_popover", content); }
 
 void HeadlessToolkit::native_update(
-    const NativeView& w, std::string_view, const PropsValue& props, const std::optional<Animation>& animation)
+    const NativeView& w, NodeKindKey, const PropsValue& props, const std::optional<Animation>& animation)
 {
     record("native_update", w);
     HeadlessWidget& self = widget(w);
@@ -303,9 +303,9 @@ std::optional<TextMetrics> HeadlessToolkit::measure_native_text(
     return estimate_text_size(text, size);
 }
 
-Color HeadlessToolkit::resolve_role_color(uint8_t role)
+Color HeadlessToolkit::resolve_role_color(ColorRole role)
 {
-    calls.push_back({ "resolve_role_color", role });
+    calls.push_back({ "resolve_role_color", uint64_t(role) });
     for (const auto& [r, colour] : role_colors)
         if (r == role)
             return colour;
@@ -328,7 +328,7 @@ bool HeadlessToolkit::update_native_toolbar_item(const NativeView& window, const
     return bars_accept;
 }
 
-void HeadlessToolkit::set_native_text(const NativeView& view, std::string_view, std::string_view text)
+void HeadlessToolkit::set_native_text(const NativeView& view, NodeKindKey, std::string_view text)
 {
     record("set_native_text", view);
     synthesized_texts.emplace_back(widget(view).node_key, std::string(text));
@@ -456,7 +456,7 @@ bool HeadlessToolkit::toggle_native_sidebar(const NativeView& w)
     return true;
 }
 
-void HeadlessToolkit::set_widget_direction(const NativeView& w, std::string_view, bool rtl)
+void HeadlessToolkit::set_widget_direction(const NativeView& w, NodeKindKey, bool rtl)
 {
     record("set_widget_direction", w);
     widget(w).right_to_left = rtl;

@@ -105,7 +105,7 @@ void NativeTree::set_enabled(NodeId id, bool enabled)
         if (n.native_view && has_enabled_property(n.kind_id)) {
             bool effective = n.piece.enabled == 1 && !is_disabled(current);
             if (auto patch = enabled_patch(n.kind_id, effective))
-                m_toolkit->native_update(n.native_view, n.kind, *patch, std::nullopt);
+                m_toolkit->native_update(n.native_view, n.kind_key(), *patch, std::nullopt);
         }
         return true;
     });

@@ -54,7 +54,7 @@ void ToolkitHooks::hold_native_application(bool) { }
 bool ToolkitHooks::platform_reduce_motion() { return false; }
 uint8_t ToolkitHooks::current_modifier_keys() { return 0; }
 void ToolkitHooks::set_launcher_badge(const LauncherBadge&) { }
-Color ToolkitHooks::resolve_role_color(uint8_t) { return Color { 0, 0, 0, 0 }; }
+Color ToolkitHooks::resolve_role_color(ColorRole) { return Color { 0, 0, 0, 0 }; }
 
 void ToolkitHooks::show_native_toast(const NativeView&, std::string_view) { }
 void ToolkitHooks::set_native_button_menu(const NativeView&, uint64_t, const MenuBuilder&) { }
@@ -70,7 +70,7 @@ WidgetAppearance ToolkitHooks::widget_appearance(const NativeView&) { return Wid
 bool ToolkitHooks::toggle_native_sidebar(const NativeView&) { return false; }
 bool ToolkitHooks::native_transitions_settled() { return true; }
 
-void ToolkitHooks::set_widget_direction(const NativeView&, std::string_view, bool) { }
+void ToolkitHooks::set_widget_direction(const NativeView&, NodeKindKey, bool) { }
 NativeView ToolkitHooks::set_entry_options(const NativeView&, const TextEntryOptions&) { return nullptr; }
 void ToolkitHooks::set_window_drag_region(const NativeView&, bool) { }
 bool ToolkitHooks::is_dark_appearance() { return false; }
@@ -96,7 +96,7 @@ void ToolkitHooks::set_native_menu_bar(const MenuBarUpdate&) { }
 void ToolkitHooks::set_native_dock_menu(const std::vector<MenuItem>&) { }
 bool ToolkitHooks::set_native_toolbar_items(const NativeView&, const std::vector<BarOp>&) { return false; }
 bool ToolkitHooks::update_native_toolbar_item(const NativeView&, const BarItemUpdate&) { return false; }
-void ToolkitHooks::set_native_text(const NativeView&, std::string_view, std::string_view) { }
+void ToolkitHooks::set_native_text(const NativeView&, NodeKindKey, std::string_view) { }
 zub::Result<std::vector<uint8_t>, std::string> ToolkitHooks::native_snapshot_png(const NativeView&)
 {
     return zub::Err { std::string("this toolkit takes no snapshots") };

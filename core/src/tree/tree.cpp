@@ -74,9 +74,10 @@ Node& NativeTree::require(NodeId id)
 
 NodeId NativeTree::create_node(NewNode spec)
 {
+    const NodeKindKey kind = NodeKindKey::of(spec.kind);
     Node node;
-    node.kind = spec.kind;
-    node.kind_id = node_kind_of(spec.kind);
+    node.kind = kind.name;
+    node.kind_id = kind.kind;
     node.layout = spec.layout ? std::move(spec.layout) : std::make_shared<PlainContainerLayout>();
     node.text_style = spec.text_style;
     node.traits = spec.traits;
@@ -86,7 +87,7 @@ NodeId NativeTree::create_node(NewNode spec)
     NodeId id = insert_node(std::move(node));
     if (spec.create_native) {
         static const PropsValue no_props;
-        NativeView view = m_toolkit->create_widget(spec.kind, spec.props ? *spec.props : no_props, id.key());
+        NativeView view = m_toolkit->create_widget(kind, spec.props ? *spec.props : no_props, id.key());
         Node& created = require(id);
         if (view)
             created.native_view = std::move(view);
@@ -246,7 +247,7 @@ void NativeTree::reapply_enabled_if_disabled(NodeId child)
         if (n->native_view) {
             bool effective = n->piece.enabled == 1 && !is_disabled(id);
             if (auto patch = enabled_patch(n->kind_id, effective))
-                m_toolkit->native_update(n->native_view, n->kind, *patch, std::nullopt);
+                m_toolkit->native_update(n->native_view, n->kind_key(), *patch, std::nullopt);
         }
         stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
     }
@@ -424,7 +425,7 @@ void NativeTree::teardown(NodeId start)
             if (node.kind_id == NodeKind::ListCell)
                 node.native_view.reset(); // cell widgets belong to the native list
             else
-                m_pending_releases.emplace_back(node.kind, std::move(node.native_view));
+                m_pending_releases.emplace_back(node.kind_key(), std::move(node.native_view));
         }
         stack.insert(stack.end(), node.children.begin(), node.children.end());
     }

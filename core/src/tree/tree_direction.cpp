@@ -50,7 +50,7 @@ void NativeTree::apply_direction(NodeId id, bool rtl)
         m_applied_directions[id] = rtl;
     if (const Node* n = node(id); n && n->native_view) {
         NativeView view = n->native_view;
-        m_toolkit->set_widget_direction(view, n->kind, rtl);
+        m_toolkit->set_widget_direction(view, n->kind_key(), rtl);
     }
 }
 

@@ -32,7 +32,7 @@ void NativeTree::set_synthesized_text(NodeId id, std::string_view text)
 {
     NodeId view = view_lookup(id);
     if (const Node* n = node(view))
-        m_toolkit->set_native_text(n->native_view, n->kind, text);
+        m_toolkit->set_native_text(n->native_view, n->kind_key(), text);
 }
 
 zub::Result<std::vector<uint8_t>, std::string> NativeTree::snapshot_png(NodeId window)

@@ -95,7 +95,7 @@ public:
         const Node* n = m_tree.node(m_node);
         if (!n || !n->native_view)
             return {};
-        return m_tree.m_toolkit->native_measure(n->native_view, n->kind, proposal);
+        return m_tree.m_toolkit->native_measure(n->native_view, n->kind_key(), proposal);
     }
     std::optional<double> child_baseline(NodeId child, double width, double height) override
     {
@@ -174,7 +174,7 @@ std::optional<double> NativeTree::baseline_of(NodeId id, double width, double he
         return cache.state == BaselineCache::State::Value ? std::optional<double>(cache.value) : std::nullopt;
     std::optional<double> answer;
     if (n->native_view && n->children.empty()) {
-        answer = m_toolkit->native_baseline(n->native_view, n->kind, width, height);
+        answer = m_toolkit->native_baseline(n->native_view, n->kind_key(), width, height);
         if (answer && *answer < 0.0)
             answer.reset();
     } else {
@@ -215,7 +215,7 @@ void NativeTree::place_node(
         m_toolkit->set_native_frame(view, placed, transition);
         // Properties that depend on the final size (corner radii, gradients) follow the frame.
         if (auto update = resolve_size(id, placed.width, placed.height); update && !update->empty()) {
-            std::string_view kind = node(id) ? node(id)->kind : std::string_view {};
+            NodeKindKey kind = node(id) ? node(id)->kind_key() : NodeKindKey {};
             m_toolkit->native_update(view, kind, *update, transition);
         }
         // A canvas always hears its new size; other nodes subscribe through the layout engine.

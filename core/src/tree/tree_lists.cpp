@@ -91,7 +91,7 @@ namespace {
         if (!n || !n->native_view)
             return;
         NativeView view = n->native_view;
-        tree.toolkit().native_update(view, n->kind, std::move(update), std::nullopt);
+        tree.toolkit().native_update(view, n->kind_key(), std::move(update), std::nullopt);
     }
 }
 

@@ -38,7 +38,7 @@ void NativeTree::update_node(NodeId id, PropsValue props, bool relayout)
         return;
     }
     NativeView view = n->native_view;
-    std::string_view kind = n->kind;
+    NodeKindKey kind = n->kind_key();
     NodeKind kind_id = n->kind_id;
     std::optional<Animation> animation = animation_in_effect(id);
     // An enabling update inside a disabled subtree must not enable the widget: the node keeps

@@ -84,7 +84,7 @@ std::optional<Size> NativeTree::content_size(NodeId node)
     return std::nullopt;
 }
 
-Color NativeTree::role_color(uint8_t role)
+Color NativeTree::role_color(ColorRole role)
 {
     // A backend's colour outside 0..1 (or NaN) would leak into every mix made with it.
     auto clamp = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };

@@ -99,7 +99,7 @@ void GtkToolkit::set_native_color_scheme(zub::core::ColorScheme scheme)
     adw_style_manager_set_color_scheme(manager, native);
 }
 
-zub::core::Color GtkToolkit::resolve_role_color(uint8_t role)
+zub::core::Color GtkToolkit::resolve_role_color(zub::core::ColorRole role)
 {
     // The theme's colour of the role in the appearance now in force, read from a probe label so
     // that dark mode, high contrast and accent changes reach it; a role past the table names no

@@ -15,7 +15,7 @@ namespace {
         std::string_view named;
         std::string_view variable;
     };
-    constexpr std::array<RoleTokens, ROLE_COLOR_COUNT> ROLE_TOKENS { {
+    constexpr std::array<RoleTokens, zub::core::COLOR_ROLE_COUNT> ROLE_TOKENS { {
         { "@accent_bg_color", "var(--accent-bg-color)" },
         { "@window_fg_color", "var(--window-fg-color)" },
         { "alpha(@window_fg_color, 0.55)", "alpha(var(--window-fg-color), 0.55)" },
@@ -75,16 +75,16 @@ void install_role_colors(GdkDisplay* display)
     state.installing = false;
 }
 
-zub::core::Color theme_role_color(uint8_t role)
+zub::core::Color theme_role_color(zub::core::ColorRole role)
 {
     GdkDisplay* display = gdk_display_get_default();
-    if (role >= ROLE_COLOR_COUNT || !display)
+    if (size_t(role) >= ROLE_TOKENS.size() || !display)
         return zub::core::Color { 0, 0, 0, 0 };
     install_role_colors(display);
     // A label that is never shown, tagged with the role's class, reads the colour the theme gives it.
     GtkWidget* probe = gtk_label_new(nullptr);
     g_object_ref_sink(probe);
-    std::string css_class = "zub-role-" + std::to_string(role);
+    std::string css_class = "zub-role-" + std::to_string(unsigned(role));
     gtk_widget_add_css_class(probe, css_class.c_str());
     GdkRGBA rgba {};
 #if GTK_CHECK_VERSION(4, 10, 0)

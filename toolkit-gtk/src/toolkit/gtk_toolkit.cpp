@@ -84,19 +84,19 @@ namespace {
     };
 }
 
-const RendererEntry* GtkToolkit::renderer(std::string_view kind) const
+const RendererEntry* GtkToolkit::renderer(zub::core::NodeKindKey kind) const
 {
-    auto it = m_renderers.find(kind);
+    auto it = m_renderers.find(kind.name);
     return it == m_renderers.end() ? nullptr : &it->second;
 }
 
 NativeView GtkToolkit::create_widget(
-    std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key)
+    zub::core::NodeKindKey kind, const zub::core::PropsValue& props, uint64_t node_key)
 {
     const RendererEntry* entry = renderer(kind);
     GtkWidget* widget = entry && entry->create ? entry->create(props, node_key) : nullptr;
     if (!widget)
-        widget = placeholder(kind);
+        widget = placeholder(kind.name);
     return adopt_widget(widget);
 }
 
@@ -266,7 +266,7 @@ void GtkToolkit::set_size_request(const NativeView& view, double width, double h
         gtk_widget_set_size_request(widget, pixels(width), pixels(height));
 }
 
-void GtkToolkit::release_by_kind(std::string_view kind, const NativeView& view)
+void GtkToolkit::release_by_kind(zub::core::NodeKindKey kind, const NativeView& view)
 {
     const RendererEntry* entry = renderer(kind);
     if (entry && entry->release && widget_of(view))
@@ -321,7 +321,7 @@ zub::core::Size measure_own_size(GtkWidget* widget, const zub::core::SizeProposa
 }
 
 zub::core::Size GtkToolkit::native_measure(
-    const NativeView& view, std::string_view kind, const zub::core::SizeProposal& proposal)
+    const NativeView& view, zub::core::NodeKindKey kind, const zub::core::SizeProposal& proposal)
 {
     GtkWidget* widget = widget_of(view);
     if (!widget)
@@ -332,7 +332,7 @@ zub::core::Size GtkToolkit::native_measure(
 }
 
 std::optional<double> GtkToolkit::native_baseline(
-    const NativeView& view, std::string_view, double width, double)
+    const NativeView& view, zub::core::NodeKindKey, double width, double)
 {
     GtkWidget* widget = widget_of(view);
     if (!widget)
@@ -377,7 +377,7 @@ void GtkToolkit::set_native_frame(
     gtk_widget_set_size_request(widget, pixels(rect.width), pixels(rect.height));
 }
 
-void GtkToolkit::native_update(const NativeView& view, std::string_view kind,
+void GtkToolkit::native_update(const NativeView& view, zub::core::NodeKindKey kind,
     const zub::core::PropsValue& props, const std::optional<zub::core::Animation>&)
 {
     GtkWidget* widget = widget_of(view);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <zub/core/geometry/color.hpp>
+#include <zub/core/geometry/color_role.hpp>
 
 namespace zub::spec {
 
@@ -22,27 +23,8 @@ struct Rgba {
     friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-// The 16 roles of a theme palette, in palette order.
-enum class ColorRole : uint8_t {
-    Accent = 0,
-    Foreground,
-    SecondaryForeground,
-    WindowBackground,
-    ViewBackground,
-    TertiaryForeground,
-    PlaceholderForeground,
-    AccentForeground,
-    Separator,
-    Fill,
-    SunkenBackground,
-    PopoverBackground,
-    Selection,
-    Destructive,
-    Success,
-    Warning,
-};
-
-inline constexpr size_t COLOR_ROLE_COUNT = 16;
+using zub::core::COLOR_ROLE_COUNT;
+using zub::core::ColorRole;
 
 // A colour as pieces describe it: a literal, a light/dark pair, or a palette role whose optional
 // opacity replaces the palette entry's alpha.

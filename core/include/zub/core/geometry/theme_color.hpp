@@ -6,6 +6,7 @@
 #include <variant>
 
 #include <zub/core/geometry/color.hpp>
+#include <zub/core/geometry/color_role.hpp>
 
 namespace zub::core {
 
@@ -63,12 +64,12 @@ private:
 };
 
 // The 16 role colours of a tree's current appearance, asked of its role-colour operation for the
-// roles 0, 1, …, 15 in this order. Works with any tree offering `role_color(uint8_t) -> Color`.
+// roles 0, 1, …, 15 in this order. Works with any tree offering `role_color(ColorRole) -> Color`.
 template <class Tree> std::array<Color, 16> tree_role_palette(Tree& tree)
 {
     std::array<Color, 16> palette {};
     for (uint8_t role = 0; role < palette.size(); ++role)
-        palette[role] = tree.role_color(role);
+        palette[role] = tree.role_color(ColorRole(role));
     return palette;
 }
 

@@ -127,17 +127,16 @@ public:
     void clear_calls() { calls.clear(); }
 
     void publish_nav_state(std::string_view text) override { published_nav_states.emplace_back(text); }
-    NativeView create_widget(std::string_view kind, const PropsValue& props, uint64_t node_key) override;
+    NativeView create_widget(NodeKindKey kind, const PropsValue& props, uint64_t node_key) override;
     NativeView open_native_window(uint64_t node_key, const WindowDescription& window, bool flag) override;
     void insert_native_child(const NativeView& parent, const NativeView& child, uint64_t position) override;
     void remove_native_child(const NativeView& parent, const NativeView& child) override;
     void set_size_request(const NativeView& widget, double width, double height) override;
-    void release_by_kind(std::string_view kind, const NativeView& widget) override;
+    void release_by_kind(NodeKindKey kind, const NativeView& widget) override;
     void remove_widget(NativeView widget) override;
-    Size native_measure(
-        const NativeView& widget, std::string_view kind, const SizeProposal& proposal) override;
+    Size native_measure(const NativeView& widget, NodeKindKey kind, const SizeProposal& proposal) override;
     std::optional<double> native_baseline(
-        const NativeView& widget, std::string_view kind, double width, double height) override;
+        const NativeView& widget, NodeKindKey kind, double width, double height) override;
     void set_scrolled_content_size(const NativeView& widget, double width, double height) override;
     struct Reveal {
         uint64_t key { 0 };
@@ -149,7 +148,7 @@ public:
     void set_native_frame(
         const NativeView& widget, const Rect& rect, const std::optional<Animation>& transition) override;
     void dismiss_popover(const NativeView& content) override;
-    void native_update(const NativeView& widget, std::string_view kind, const PropsValue& props,
+    void native_update(const NativeView& widget, NodeKindKey kind, const PropsValue& props,
         const std::optional<Animation>& animation) override;
     void set_widget_tooltip(const NativeView& widget, std::string_view text) override;
     void set_widget_opacity(
@@ -222,7 +221,7 @@ public:
     bool rebuild_widgets { false };
     bool dark { false };
     std::vector<ColorScheme> color_schemes;
-    void set_widget_direction(const NativeView& widget, std::string_view kind, bool rtl) override;
+    void set_widget_direction(const NativeView& widget, NodeKindKey kind, bool rtl) override;
     NativeView set_entry_options(const NativeView& widget, const TextEntryOptions& options) override;
     void set_window_drag_region(const NativeView& widget, bool enabled) override;
     bool is_dark_appearance() override { return dark; }
@@ -269,14 +268,14 @@ public:
     std::vector<LauncherBadge> badges;
     bool reduce_motion_answer { false };
     uint8_t modifier_keys { 0 };
-    std::vector<std::pair<uint8_t, Color>> role_colors; // unset roles answer transparent black
+    std::vector<std::pair<ColorRole, Color>> role_colors; // unset roles answer transparent black
     void announce_message(std::string_view message, Politeness politeness) override;
     void set_window_shielded(bool active) override;
     void hold_native_application(bool hold) override;
     bool platform_reduce_motion() override;
     uint8_t current_modifier_keys() override;
     void set_launcher_badge(const LauncherBadge& badge) override;
-    Color resolve_role_color(uint8_t role) override;
+    Color resolve_role_color(ColorRole role) override;
 
     // Feature answers (missing unless set) and encodable formats; released images are recorded as
     // "release_image" calls carrying the image handle.
@@ -299,7 +298,7 @@ public:
     void set_native_dock_menu(const std::vector<MenuItem>& items) override { dock_menus.push_back(items); }
     bool set_native_toolbar_items(const NativeView& window, const std::vector<BarOp>& ops) override;
     bool update_native_toolbar_item(const NativeView& window, const BarItemUpdate& update) override;
-    void set_native_text(const NativeView& widget, std::string_view kind, std::string_view text) override;
+    void set_native_text(const NativeView& widget, NodeKindKey kind, std::string_view text) override;
     zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView& window) override;
 
     // Image work: every start is recorded; on_image_job, when set, runs inside the start (it may

@@ -376,7 +376,7 @@ public:
     uint8_t current_modifier_keys() { return m_toolkit->current_modifier_keys(); }
     void set_launcher_badge(const LauncherBadge& badge) { m_toolkit->set_launcher_badge(badge); }
     // The colour of a theme role in the current appearance, each channel in 0..1.
-    Color role_color(uint8_t role);
+    Color role_color(ColorRole role);
 
     // Dialogs: shows the dialog description natively and later queues one presentation answer for
     // the id; close_dialog takes down the native dialog of an id (nothing for an unknown id).
@@ -476,7 +476,7 @@ private:
     std::vector<uint32_t> m_free;
     size_t m_live_count { 0 };
     std::vector<RootEntry> m_roots;
-    std::vector<std::pair<std::string_view, NativeView>> m_pending_releases;
+    std::vector<std::pair<NodeKindKey, NativeView>> m_pending_releases;
     std::unordered_map<NodeId, std::vector<NodeHandlerRef>, NodeIdHash> m_handler_lists;
     std::unordered_set<NodeId, NodeIdHash> m_disabled;
     std::unordered_set<NodeId, NodeIdHash> m_key_inputs;

@@ -71,6 +71,7 @@ struct Node {
     LayoutTraits traits;
     std::string_view kind; // the kind's name (static text), as automation reports it
     NodeKind kind_id { NodeKind::Custom };
+    NodeKindKey kind_key() const { return { kind_id, kind }; }
     NodeId parent { NodeId::null() };
     LayoutRef layout;
     NativeView native_view;

@@ -94,4 +94,15 @@ constexpr std::string_view node_kind_name(NodeKind kind)
 static_assert(
     node_kind_of("zub.layout") == NodeKind::Layout && node_kind_name(NodeKind::Label) == "zub.label");
 
+// A node's kind as the backend hooks receive it: the built-in kind, and the kind's name (static
+// text), by which the backend finds the renderer of a Custom kind.
+struct NodeKindKey {
+    NodeKind kind { NodeKind::Custom };
+    std::string_view name;
+
+    // The key of a kind name.
+    static constexpr NodeKindKey of(std::string_view name) { return { node_kind_of(name), name }; }
+    friend constexpr bool operator==(const NodeKindKey&, const NodeKindKey&) = default;
+};
+
 }

@@ -13,6 +13,7 @@
 #include <zub/core/environment/native_support.hpp>
 #include <zub/core/environment/politeness.hpp>
 #include <zub/core/geometry/color.hpp>
+#include <zub/core/geometry/color_role.hpp>
 #include <zub/core/images/image_types.hpp>
 #include <zub/core/input/cursor.hpp>
 #include <zub/core/input/gesture.hpp>
@@ -26,6 +27,7 @@
 #include <zub/core/text/text_measure_cache.hpp>
 #include <zub/core/text/text_metrics.hpp>
 #include <zub/core/tree/node_attachments.hpp>
+#include <zub/core/tree/node_kind.hpp>
 #include <zub/core/tree/props.hpp>
 #include <zub/core/windows/window_types.hpp>
 #include <zub/reactive/result.hpp>
@@ -77,7 +79,7 @@ public:
     virtual ~ToolkitHooks() = default;
 
     // Structure, measuring and placing.
-    virtual NativeView create_widget(std::string_view kind, const PropsValue& props, uint64_t node_key) = 0;
+    virtual NativeView create_widget(NodeKindKey kind, const PropsValue& props, uint64_t node_key) = 0;
     // The content widget of a new window, or none when no application is running. `styled`: the
     // window has a style other than a plain top-level window.
     virtual NativeView open_native_window(uint64_t node_key, const WindowDescription& window, bool styled)
@@ -86,13 +88,12 @@ public:
         = 0;
     virtual void remove_native_child(const NativeView& parent, const NativeView& child) = 0;
     virtual void set_size_request(const NativeView& widget, double width, double height) = 0;
-    virtual void release_by_kind(std::string_view kind, const NativeView& widget) = 0;
+    virtual void release_by_kind(NodeKindKey kind, const NativeView& widget) = 0;
     // Detaches the widget from its native parent and gives up the reference passed in.
     virtual void remove_widget(NativeView widget) = 0;
-    virtual Size native_measure(const NativeView& widget, std::string_view kind, const SizeProposal& proposal)
-        = 0;
+    virtual Size native_measure(const NativeView& widget, NodeKindKey kind, const SizeProposal& proposal) = 0;
     virtual std::optional<double> native_baseline(
-        const NativeView& widget, std::string_view kind, double width, double height)
+        const NativeView& widget, NodeKindKey kind, double width, double height)
         = 0;
     virtual void set_scrolled_content_size(const NativeView& widget, double width, double height) = 0;
     virtual void reveal_rect(const NativeView& widget, const Rect& rect, bool animated) = 0;
@@ -102,7 +103,7 @@ public:
     virtual void dismiss_popover(const NativeView& content) = 0;
 
     // Updates and appearance.
-    virtual void native_update(const NativeView& widget, std::string_view kind, const PropsValue& props,
+    virtual void native_update(const NativeView& widget, NodeKindKey kind, const PropsValue& props,
         const std::optional<Animation>& animation)
         = 0;
     virtual void set_widget_tooltip(const NativeView& widget, std::string_view text) = 0;
@@ -183,7 +184,7 @@ public:
     virtual bool platform_reduce_motion();
     virtual uint8_t current_modifier_keys();
     virtual void set_launcher_badge(const LauncherBadge& badge);
-    virtual Color resolve_role_color(uint8_t role);
+    virtual Color resolve_role_color(ColorRole role);
 
     // Window chrome and attachments. A toast in the window of the widget. A button menu opens from
     // a button's click instead of a tap (other widgets ignore it).
@@ -210,7 +211,7 @@ public:
 
     // Direction, widget rebuilds and appearance. The rebuild hooks change the widget in place
     // (answering none) or answer a replacement widget of another native class.
-    virtual void set_widget_direction(const NativeView& widget, std::string_view kind, bool rtl);
+    virtual void set_widget_direction(const NativeView& widget, NodeKindKey kind, bool rtl);
     virtual NativeView set_entry_options(const NativeView& widget, const TextEntryOptions& options);
     // Removes drag handling installed earlier, then installs it when enabled.
     virtual void set_window_drag_region(const NativeView& widget, bool enabled);
@@ -242,7 +243,7 @@ public:
     virtual void set_native_dock_menu(const std::vector<MenuItem>& items);
     virtual bool set_native_toolbar_items(const NativeView& widget, const std::vector<BarOp>& ops);
     virtual bool update_native_toolbar_item(const NativeView& widget, const BarItemUpdate& update);
-    virtual void set_native_text(const NativeView& widget, std::string_view kind, std::string_view text);
+    virtual void set_native_text(const NativeView& widget, NodeKindKey kind, std::string_view text);
     virtual zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView& window);
 };
 

@@ -22,7 +22,7 @@ public:
     {
     }
     zub::core::NativeView create_widget(
-        std::string_view kind, const zub::core::PropsValue& props, uint64_t node_key) override;
+        zub::core::NodeKindKey kind, const zub::core::PropsValue& props, uint64_t node_key) override;
     zub::core::NativeView open_native_window(
         uint64_t node_key, const zub::core::WindowDescription& window, bool flag) override;
     void insert_native_child(
@@ -30,19 +30,19 @@ public:
     void remove_native_child(
         const zub::core::NativeView& parent, const zub::core::NativeView& child) override;
     void set_size_request(const zub::core::NativeView& widget, double width, double height) override;
-    void release_by_kind(std::string_view kind, const zub::core::NativeView& widget) override;
+    void release_by_kind(zub::core::NodeKindKey kind, const zub::core::NativeView& widget) override;
     void remove_widget(zub::core::NativeView widget) override;
-    zub::core::Size native_measure(const zub::core::NativeView& widget, std::string_view kind,
+    zub::core::Size native_measure(const zub::core::NativeView& widget, zub::core::NodeKindKey kind,
         const zub::core::SizeProposal& proposal) override;
-    std::optional<double> native_baseline(
-        const zub::core::NativeView& widget, std::string_view kind, double width, double height) override;
+    std::optional<double> native_baseline(const zub::core::NativeView& widget, zub::core::NodeKindKey kind,
+        double width, double height) override;
     void set_scrolled_content_size(const zub::core::NativeView& widget, double width, double height) override;
     void reveal_rect(
         const zub::core::NativeView& widget, const zub::core::Rect& rect, bool animated) override;
     void set_native_frame(const zub::core::NativeView& widget, const zub::core::Rect& rect,
         const std::optional<zub::core::Animation>& transition) override;
     void dismiss_popover(const zub::core::NativeView& content) override;
-    void native_update(const zub::core::NativeView& widget, std::string_view kind,
+    void native_update(const zub::core::NativeView& widget, zub::core::NodeKindKey kind,
         const zub::core::PropsValue& props, const std::optional<zub::core::Animation>& animation) override;
     void set_widget_tooltip(const zub::core::NativeView& widget, std::string_view text) override;
     void set_widget_opacity(const zub::core::NativeView& widget,
@@ -87,7 +87,7 @@ public:
     // Appearance, text scale, text measurement and fonts (appearance.cpp).
     bool is_dark_appearance() override;
     void set_native_color_scheme(zub::core::ColorScheme scheme) override;
-    zub::core::Color resolve_role_color(uint8_t role) override;
+    zub::core::Color resolve_role_color(zub::core::ColorRole role) override;
     double text_scale_factor(uint8_t style) override;
     std::optional<zub::core::TextMetrics> measure_native_text(
         std::string_view text, const zub::core::TextFontKey& font, double size) override;
@@ -121,7 +121,7 @@ public:
     void set_root_widget(GtkWidget* root) { m_root = WeakWidget(root); }
 
 private:
-    const RendererEntry* renderer(std::string_view kind) const;
+    const RendererEntry* renderer(zub::core::NodeKindKey kind) const;
     RendererMap m_renderers;
     WeakWidget m_root;
 };
