@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,15 @@ namespace {
             { "both NaN keep the size", 400, 200, nan, nan, 400, 200 },
             { "zero maximum still leaves a pixel", 400, 200, 0, 0, 1, 1 },
             { "rounded halves", 3, 3, 1.5, 10, 2, 2 },
+            { "the tighter side decides", 4000, 3000, 400, 400, 400, 300 },
+            { "never enlarged", 40, 30, 400, 400, 40, 30 },
+            { "at least one pixel on the short side", 1000, 10, 10, 10, 10, 1 },
+            { "a maximum of nothing", 20, 20, 0, 0, 1, 1 },
+            { "a NaN width leaves the height to decide", 20, 20, nan, 5, 5, 5 },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            auto plan = plan_encode({ std::nullopt, c.max_w, c.max_h, 1 }, c.width, c.height);
+            auto plan = plan_encode({ std::nullopt, std::make_pair(c.max_w, c.max_h), 1 }, c.width, c.height);
             ASSERT_TRUE(plan);
             EXPECT_EQ(plan->width, c.out_w);
             EXPECT_EQ(plan->height, c.out_h);
@@ -46,18 +52,19 @@ namespace {
             std::optional<std::string> quality;
         };
         const Case cases[] = {
-            { "PNG by the texture writer", { 0.5, {}, {}, 0 }, true, true, "png", std::nullopt },
-            { "PNG with a maximum size by the saver", { {}, 10.0, 10.0, 0 }, true, false, "png",
+            { "PNG by the texture writer", { 0.5, {}, 0 }, true, true, "png", std::nullopt },
+            { "PNG with a maximum size by the saver", { {}, std::make_pair(10.0, 10.0), 0 }, true, false,
+                "png", std::nullopt },
+            { "TIFF by the texture writer", { {}, {}, 5 }, true, true, "tiff", std::nullopt },
+            { "JPEG quality 0.85", { 0.85, {}, 1 }, true, false, "jpeg", "85" },
+            { "JPEG quality 1.7 is clamped", { 1.7, {}, 1 }, true, false, "jpeg", "100" },
+            { "JPEG quality below 0", { -3.0, {}, 1 }, true, false, "jpeg", "0" },
+            { "JPEG without quality", { {}, {}, 1 }, true, false, "jpeg", std::nullopt },
+            { "BMP", { {}, {}, 4 }, true, false, "bmp", std::nullopt },
+            { "GIF cannot be written", { {}, {}, 3 }, false, false, "", std::nullopt },
+            { "WebP cannot be written", { {}, std::make_pair(10.0, 10.0), 2 }, false, false, "",
                 std::nullopt },
-            { "TIFF by the texture writer", { {}, {}, {}, 5 }, true, true, "tiff", std::nullopt },
-            { "JPEG quality 0.85", { 0.85, {}, {}, 1 }, true, false, "jpeg", "85" },
-            { "JPEG quality 1.7 is clamped", { 1.7, {}, {}, 1 }, true, false, "jpeg", "100" },
-            { "JPEG quality below 0", { -3.0, {}, {}, 1 }, true, false, "jpeg", "0" },
-            { "JPEG without quality", { {}, {}, {}, 1 }, true, false, "jpeg", std::nullopt },
-            { "BMP", { {}, {}, {}, 4 }, true, false, "bmp", std::nullopt },
-            { "GIF cannot be written", { {}, {}, {}, 3 }, false, false, "", std::nullopt },
-            { "WebP cannot be written", { {}, 10.0, 10.0, 2 }, false, false, "", std::nullopt },
-            { "unknown", { {}, {}, {}, 255 }, false, false, "", std::nullopt },
+            { "unknown", { {}, {}, 255 }, false, false, "", std::nullopt },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -71,6 +78,9 @@ namespace {
         }
         EXPECT_EQ(quality_text(0.005), "1"); // half away from zero
         EXPECT_EQ(quality_text(std::nan("")), "0");
+        EXPECT_EQ(quality_text(1.7), "100");
+        EXPECT_EQ(quality_text(-0.5), "0");
+        EXPECT_EQ(quality_text(0.304), "30");
     }
 
 }

@@ -150,6 +150,8 @@ namespace {
                 F::Png, { 10, 8 } },
             { "never enlarged", { std::nullopt, std::make_pair(400.0, 400.0), uint8_t(F::Tiff) }, F::Tiff,
                 { 40, 30 } },
+            { "a NaN width leaves the height to decide",
+                { std::nullopt, std::make_pair(std::nan(""), 15.0), uint8_t(F::Png) }, F::Png, { 20, 15 } },
             { "webp cannot be written", { std::nullopt, std::nullopt, uint8_t(F::WebP) }, std::nullopt, {} },
         };
         for (const Case& c : cases) {
@@ -166,29 +168,6 @@ namespace {
         zub::core::EncodeResult missing = encode_image_handle(handle(), EncodeOptions {});
         ASSERT_FALSE(missing.is_ok());
         EXPECT_EQ(missing.error(), ImageError::Released);
-    }
-
-    TEST(ImageHandleValuesTest, QualityAndFittedSizes)
-    {
-        EXPECT_EQ(jpeg_quality_option(1.7), "100");
-        EXPECT_EQ(jpeg_quality_option(-0.5), "0");
-        EXPECT_EQ(jpeg_quality_option(std::nan("")), "0");
-        EXPECT_EQ(jpeg_quality_option(0.304), "30");
-        struct Case {
-            const char* name;
-            int width, height;
-            double max_width, max_height;
-            std::pair<int, int> expected;
-        };
-        const Case cases[] = {
-            { "the tighter side decides", 4000, 3000, 400, 400, { 400, 300 } },
-            { "never enlarged", 40, 30, 400, 400, { 40, 30 } },
-            { "at least one pixel", 1000, 10, 10, 10, { 10, 1 } },
-            { "a maximum of nothing", 20, 20, 0, 0, { 1, 1 } },
-            { "NaN keeps the size", 20, 20, std::nan(""), 5, { 20, 20 } },
-        };
-        for (const Case& c : cases)
-            EXPECT_EQ(fitted_image_size(c.width, c.height, c.max_width, c.max_height), c.expected) << c.name;
     }
 
     TEST_F(ImageHandlesTest, ARenderedDrawingBecomesAnImageAtItsScale)

@@ -14,7 +14,7 @@ std::string quality_text(double quality)
 std::optional<EncodePlan> plan_encode(const EncodeOptions& options, uint32_t width, uint32_t height)
 {
     const ImageFormat format = ImageFormat(options.format);
-    const bool limited = options.max_width && options.max_height;
+    const bool limited = options.max_size.has_value();
     EncodePlan plan;
     plan.width = width;
     plan.height = height;
@@ -39,10 +39,11 @@ std::optional<EncodePlan> plan_encode(const EncodeOptions& options, uint32_t wid
     if (limited && width > 0 && height > 0) {
         // A NaN side does not limit; the factor never enlarges.
         double factor = 1.0;
-        if (!std::isnan(*options.max_width))
-            factor = std::min(factor, *options.max_width / double(width));
-        if (!std::isnan(*options.max_height))
-            factor = std::min(factor, *options.max_height / double(height));
+        auto [max_width, max_height] = *options.max_size;
+        if (!std::isnan(max_width))
+            factor = std::min(factor, max_width / double(width));
+        if (!std::isnan(max_height))
+            factor = std::min(factor, max_height / double(height));
         if (factor < 1.0) {
             auto side = [&](uint32_t length) {
                 double scaled = std::round(double(length) * factor);

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <zub/core/images/image_encoding.hpp>
 #include <zub/spec/image_format.hpp>
 
 #include "draw_list_painter.hpp"
@@ -86,55 +87,35 @@ namespace {
         return out;
     }
 
-    const char* pixbuf_type(uint8_t format)
+    // Carries out a plan that goes through the pixel buffer saver.
+    zub::core::EncodeResult encode_pixbuf(const Entry& entry, const zub::core::EncodePlan& plan)
     {
-        switch (format) {
-        case FORMAT_PNG:
-            return "png";
-        case FORMAT_JPEG:
-            return "jpeg";
-        case FORMAT_BMP:
-            return "bmp";
-        case FORMAT_TIFF:
-            return "tiff";
-        default:
-            return nullptr;
-        }
-    }
-
-    zub::core::EncodeResult encode_pixbuf(const Entry& entry, const zub::core::EncodeOptions& options)
-    {
-        const char* type = pixbuf_type(options.format);
-        if (!type || !entry.pixbuf)
+        if (!entry.pixbuf)
             return zub::Err { ImageError::CannotEncode };
         GdkPixbuf* pixbuf = GDK_PIXBUF(g_object_ref(entry.pixbuf));
-        int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
-        if (options.max_size && width > 0 && height > 0) {
-            auto [fit_width, fit_height]
-                = fitted_image_size(width, height, options.max_size->first, options.max_size->second);
-            if (fit_width != width || fit_height != height) {
-                GdkPixbuf* scaled
-                    = gdk_pixbuf_scale_simple(pixbuf, fit_width, fit_height, GDK_INTERP_BILINEAR);
-                g_object_unref(pixbuf);
-                if (!scaled)
-                    return zub::Err { ImageError::CannotEncode };
-                pixbuf = scaled;
-            }
+        if (int(plan.width) != gdk_pixbuf_get_width(pixbuf)
+            || int(plan.height) != gdk_pixbuf_get_height(pixbuf)) {
+            GdkPixbuf* scaled
+                = gdk_pixbuf_scale_simple(pixbuf, int(plan.width), int(plan.height), GDK_INTERP_BILINEAR);
+            g_object_unref(pixbuf);
+            if (!scaled)
+                return zub::Err { ImageError::CannotEncode };
+            pixbuf = scaled;
         }
-        std::string quality;
+        std::string quality = plan.quality.value_or("");
         std::vector<char*> keys, values;
-        if (options.format == FORMAT_JPEG && options.quality) {
-            quality = jpeg_quality_option(*options.quality);
+        if (plan.quality) {
             keys.push_back(const_cast<char*>("quality"));
             values.push_back(quality.data());
         }
         keys.push_back(nullptr);
         values.push_back(nullptr);
+        const std::string type(plan.type_name);
         gchar* buffer = nullptr;
         gsize size = 0;
         GError* error = nullptr;
-        gboolean saved
-            = gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, type, keys.data(), values.data(), &error);
+        gboolean saved = gdk_pixbuf_save_to_bufferv(
+            pixbuf, &buffer, &size, type.c_str(), keys.data(), values.data(), &error);
         g_object_unref(pixbuf);
         if (error)
             g_error_free(error);
@@ -239,13 +220,19 @@ zub::core::EncodeResult encode_image_handle(uint64_t handle, const zub::core::En
     const Entry* entry = find(handle);
     if (!entry)
         return zub::Err { ImageError::Released };
-    if (!options.max_size) {
-        if (options.format == FORMAT_PNG)
-            return take_bytes(gdk_texture_save_to_png_bytes(entry->texture));
-        if (options.format == FORMAT_TIFF)
-            return take_bytes(gdk_texture_save_to_tiff_bytes(entry->texture));
+    uint32_t width = 0, height = 0;
+    if (entry->pixbuf) {
+        width = uint32_t(std::max(0, gdk_pixbuf_get_width(entry->pixbuf)));
+        height = uint32_t(std::max(0, gdk_pixbuf_get_height(entry->pixbuf)));
     }
-    return encode_pixbuf(*entry, options);
+    std::optional<zub::core::EncodePlan> plan = zub::core::plan_encode(options, width, height);
+    if (!plan)
+        return zub::Err { ImageError::CannotEncode };
+    if (plan->texture_writer && plan->type_name == "png")
+        return take_bytes(gdk_texture_save_to_png_bytes(entry->texture));
+    if (plan->texture_writer && plan->type_name == "tiff")
+        return take_bytes(gdk_texture_save_to_tiff_bytes(entry->texture));
+    return encode_pixbuf(*entry, *plan);
 }
 
 zub::core::RenderResult render_into_handle(
@@ -289,23 +276,6 @@ zub::core::RenderResult render_into_handle(
     if (pixbuf)
         g_object_unref(pixbuf);
     return zub::core::ImageMade { handle, info };
-}
-
-std::string jpeg_quality_option(double quality)
-{
-    double clamped = std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 1.0);
-    return std::to_string(int(std::lround(clamped * 100.0)));
-}
-
-std::pair<int, int> fitted_image_size(int width, int height, double max_width, double max_height)
-{
-    if (width <= 0 || height <= 0 || std::isnan(max_width) || std::isnan(max_height))
-        return { width, height };
-    double s = std::min({ max_width / double(width), max_height / double(height), 1.0 });
-    if (s >= 1.0)
-        return { width, height };
-    auto side = [&](int extent) { return std::max(1, int(std::lround(double(extent) * s))); };
-    return { side(width), side(height) };
 }
 
 }

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -37,11 +36,5 @@ zub::core::EncodeResult encode_image_handle(uint64_t handle, const zub::core::En
 // under the handle.
 zub::core::RenderResult render_into_handle(
     uint64_t handle, const zub::spec::DrawList& drawing, double width, double height, double scale);
-
-// The JPEG "quality" option for a quality of 0..1 (clamped; NaN counts as 0).
-std::string jpeg_quality_option(double quality);
-// The size an image of width × height takes to fit within the maximum, never enlarged and never
-// below one pixel.
-std::pair<int, int> fitted_image_size(int width, int height, double max_width, double max_height);
 
 }

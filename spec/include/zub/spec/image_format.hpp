@@ -7,10 +7,11 @@
 #include <string>
 
 #include <zub/core/images/image_errors.hpp>
+#include <zub/core/images/image_types.hpp>
 
 namespace zub::spec {
 
-enum class ImageFormat : uint8_t { Png = 0, Jpeg = 1, WebP = 2, Gif = 3, Bmp = 4, Tiff = 5, Heif = 6 };
+using zub::core::ImageFormat;
 
 // The format the leading bytes announce, or none.
 std::optional<ImageFormat> sniff_image_format(std::span<const uint8_t> bytes);

@@ -5,28 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include <zub/core/images/image_types.hpp>
+
 // How an image is written: which writer, at which pixel size, with which quality. The backend
 // carries the plan out with its own writers; the plan itself holds every limit.
 namespace zub::core {
-
-// Format codes of encoded images, as sniffed from their leading bytes.
-enum class ImageFormat : uint8_t {
-    Png = 0,
-    Jpeg = 1,
-    WebP = 2,
-    Gif = 3,
-    Bmp = 4,
-    Tiff = 5,
-    Heif = 6,
-    Unknown = 255
-};
-
-struct EncodeOptions {
-    std::optional<double> quality; // 0..1
-    std::optional<double> max_width;
-    std::optional<double> max_height; // both given, or neither: a maximum size
-    uint8_t format { 0 };
-};
 
 struct EncodePlan {
     // The texture's own PNG/TIFF writer (no pixel buffer round trip), or the pixel buffer saver

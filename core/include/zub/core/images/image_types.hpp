@@ -13,6 +13,9 @@
 // The values the image operations exchange with the backend.
 namespace zub::core {
 
+// Format codes of encoded images, as sniffed from their leading bytes and as asked of an encoder.
+enum class ImageFormat : uint8_t { Png = 0, Jpeg = 1, WebP = 2, Gif = 3, Bmp = 4, Tiff = 5, Heif = 6 };
+
 struct ImageInfo {
     double width { 0 };
     double height { 0 };
@@ -37,9 +40,9 @@ using RenderResult = zub::Result<ImageMade, ExportError>;
 using PdfResult = zub::Result<Bytes, ExportError>;
 
 struct EncodeOptions {
-    std::optional<double> quality; // JPEG only
-    std::optional<std::pair<double, double>> max_size; // scaled down to fit, never up
-    uint8_t format { 0 }; // an image format code (0 PNG)
+    std::optional<double> quality; // JPEG only, 0..1
+    std::optional<std::pair<double, double>> max_size; // width and height: scaled down to fit, never up
+    uint8_t format { 0 }; // an ImageFormat code (0 PNG)
 };
 
 struct PdfPage {

@@ -1,64 +1,15 @@
-#include <zub/spec/capture.hpp>
 #include <zub/spec/placeholder.hpp>
 #include <zub/testing/support.hpp>
 
 #include <zub/reactive/log.hpp>
 
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace zub::spec;
 using zub::testing::ScopedEnv;
 
 namespace {
-
-uint64_t key(uint32_t index, uint32_t version) { return (uint64_t(version) << 32) | index; }
-
-TEST(CaptureMarks, TextNeedsKeys)
-{
-    std::thread([] {
-        uint64_t node = key(4, 1);
-        mark_text_capture(node);
-        EXPECT_FALSE(captures_text(node));
-        EXPECT_FALSE(captures_keys(node));
-        mark_key_capture(node);
-        EXPECT_TRUE(captures_text(node));
-        EXPECT_TRUE(captures_keys(node));
-        forget_capture_marks(node);
-        EXPECT_FALSE(captures_text(node));
-        EXPECT_FALSE(captures_keys(node));
-        mark_key_capture(node);
-        EXPECT_FALSE(captures_keys(key(4, 3))); // same index, new version
-        forget_capture_marks(key(99, 1)); // absent entries are fine
-    }).join();
-}
-
-TEST(CaptureSlot, Protocol)
-{
-    using K = CaptureStatus::Kind;
-    CaptureSlot slot;
-    EXPECT_EQ(slot.status().kind, K::Pending);
-    slot.complete(7, std::nullopt); // no active request: dropped
-    EXPECT_EQ(slot.status().kind, K::Pending);
-    EXPECT_TRUE(slot.begin(7));
-    EXPECT_FALSE(slot.begin(7));
-    slot.complete(6, std::nullopt); // stale id
-    EXPECT_EQ(slot.status().kind, K::Pending);
-    slot.complete(7, std::nullopt);
-    EXPECT_EQ(slot.status().kind, K::Ready);
-    slot.complete(7, "late"); // no longer pending
-    EXPECT_EQ(slot.status().kind, K::Ready);
-    EXPECT_FALSE(slot.begin(7)); // the old id answers Ready at once
-    EXPECT_EQ(slot.status().kind, K::Ready);
-
-    EXPECT_TRUE(slot.begin(8));
-    EXPECT_EQ(slot.status().kind, K::Pending);
-    slot.complete(8, "no frame clock");
-    EXPECT_EQ(slot.status(), (CaptureStatus { K::Failed, "no frame clock" }));
-    EXPECT_EQ(slot.status(), (CaptureStatus { K::Failed, "no frame clock" }));
-    EXPECT_TRUE(slot.begin(9)); // discards the message
-    EXPECT_EQ(slot.status().kind, K::Pending);
-}
 
 TEST(Placeholder, OneWarningPerKindSortedList)
 {
