@@ -5,26 +5,11 @@
 
 namespace zub::process {
 
-std::string contained_panic_text(const std::exception_ptr& error)
-{
-    if (!error)
-        return "<non-string panic>";
-    try {
-        std::rethrow_exception(error);
-    } catch (const Panic& panic) {
-        return panic.message();
-    } catch (const std::exception& other) {
-        return other.what();
-    } catch (...) {
-        return "<non-string panic>";
-    }
-}
-
 void report_contained_panic(const std::exception_ptr& error) noexcept
 {
     try {
-        log::error(
-            "zub_process::ffi_guard", "panic contained at an FFI boundary: {}", contained_panic_text(error));
+        log::error("zub_process::ffi_guard", "panic contained at an FFI boundary: {}",
+            panic_message(error, "<non-string panic>"));
     } catch (...) {
         // Nothing may escape the boundary, not even a failure to log.
     }

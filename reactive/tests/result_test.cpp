@@ -1,7 +1,9 @@
+#include <zub/reactive/panic.hpp>
 #include <zub/reactive/result.hpp>
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -58,6 +60,29 @@ TEST(Panic, CarriesItsFormattedMessage)
         EXPECT_STREQ(p.what(), "zub-reactive: read of disposed Signal created at a.cpp:3:4 (5)");
     }
     EXPECT_EQ(zub::format("{{}} {} {}", 1), "{} 1 {}");
+}
+
+TEST(Panic, MessageReadsEveryTextPayloadElseTheFallback)
+{
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        std::string with_default;
+        std::string with_own_fallback;
+    } cases[] = {
+        { "panic", std::make_exception_ptr(zub::Panic("row 3 missing")), "row 3 missing", "row 3 missing" },
+        { "standard exception", std::make_exception_ptr(std::runtime_error("boom")), "boom", "boom" },
+        { "owned text", std::make_exception_ptr(std::string("owned")), "owned", "owned" },
+        { "static text", std::make_exception_ptr(static_cast<const char*>("static")), "static", "static" },
+        { "null static text", std::make_exception_ptr(static_cast<const char*>(nullptr)), "unknown panic",
+            "<non-string panic>" },
+        { "integer", std::make_exception_ptr(42), "unknown panic", "<non-string panic>" },
+        { "nothing", std::exception_ptr(), "unknown panic", "<non-string panic>" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zub::panic_message(c.error), c.with_default) << c.name;
+        EXPECT_EQ(zub::panic_message(c.error, "<non-string panic>"), c.with_own_fallback) << c.name;
+    }
 }
 
 }

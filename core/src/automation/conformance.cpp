@@ -201,21 +201,7 @@ void announce(std::string_view text, Politeness politeness)
 
 std::string panic_message_text(const std::exception_ptr& error)
 {
-    if (!error)
-        return "a panic with no message";
-    try {
-        std::rethrow_exception(error);
-    } catch (const zub::Panic& panic) {
-        return panic.message();
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (const std::string& text) {
-        return text;
-    } catch (const char* text) {
-        return text ? std::string(text) : "a panic with no message";
-    } catch (...) {
-    }
-    return "a panic with no message";
+    return zub::panic_message(error, "a panic with no message");
 }
 
 }

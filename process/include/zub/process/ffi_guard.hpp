@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -9,12 +8,9 @@
 // that no panic unwinds into GTK or GLib.
 namespace zub::process {
 
-// The text a contained panic is logged with: a panic's or standard exception's message, else
-// "<non-string panic>".
-std::string contained_panic_text(const std::exception_ptr& error);
-
-// Logs "panic contained at an FFI boundary: {msg}" at error level (target
-// zub_process::ffi_guard) and runs the runtime's recovery function when launch installed one.
+// Logs "panic contained at an FFI boundary: {msg}" at error level (target zub_process::ffi_guard;
+// msg as zub::panic_message reads it, "<non-string panic>" when there is no text) and runs the runtime's
+// recovery function when launch installed one.
 void report_contained_panic(const std::exception_ptr& error) noexcept;
 
 // Runs `body`; when it throws, reports the panic and returns `fallback`.

@@ -31,8 +31,9 @@ template <class First, class... Rest>
     panic(zub::format(text, first, rest...));
 }
 
-// The message of whatever `error` holds: a Panic's text, a standard exception's what(), or
-// "unknown panic" for anything else.
-std::string panic_message(const std::exception_ptr& error);
+// The message of whatever `error` holds: a Panic's text, a standard exception's what() or a thrown
+// string; `fallback` for anything else and for no error at all. Each boundary that reports panics
+// names its own fallback text.
+std::string panic_message(const std::exception_ptr& error, std::string_view fallback = "unknown panic");
 
 }
