@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include <zub/process/utf8.hpp>
 #include <zub/reactive/format.hpp>
 
 namespace zub::localization::fluent {
@@ -23,27 +24,6 @@ namespace {
     bool is_digit(char c) { return c >= '0' && c <= '9'; }
     bool is_identifier_char(char c) { return is_alpha(c) || is_digit(c) || c == '_' || c == '-'; }
     bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-    void append_utf8(std::string& out, uint32_t cp)
-    {
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
 
     class Parser {
     public:
@@ -489,7 +469,7 @@ namespace {
                             cp = cp * 16
                                 + static_cast<uint32_t>(is_digit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
                         }
-                        append_utf8(node->name, cp);
+                        zub::process::utf8::append(node->name, char32_t(cp));
                         m_pos += 2 + count;
                     } else {
                         fail("unknown escape sequence in a string literal");
