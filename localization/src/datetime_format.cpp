@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <zub/localization/decimal.hpp>
+#include <zub/process/civil_date.hpp>
 
 #include "formatter_memory.hpp"
 
@@ -17,26 +18,6 @@ namespace {
     // The span ICU's calendar can represent, in seconds either side of the epoch.
     constexpr int64_t earliest_seconds = -184303902528000;
     constexpr int64_t latest_seconds = 183882168921600;
-
-    int64_t days_from_civil(int64_t y, unsigned m, unsigned d)
-    {
-        y -= m <= 2;
-        int64_t era = (y >= 0 ? y : y - 399) / 400;
-        int64_t yoe = y - era * 400;
-        int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-        int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        return era * 146097 + doe - 719468;
-    }
-
-    bool is_leap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-    unsigned days_in_month(int64_t year, unsigned month)
-    {
-        static constexpr unsigned lengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-        if (month == 2 && is_leap(year))
-            return 29;
-        return lengths[month - 1];
-    }
 
     std::string padded_year(int64_t year)
     {
@@ -138,16 +119,11 @@ CivilDateTime civil_from_seconds(int64_t seconds)
         rest += 86400;
         --days;
     }
+    const zub::process::CivilDate date = zub::process::civil_from_days(days);
     CivilDateTime c;
-    int64_t z = days + 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    c.day = static_cast<unsigned>(doy - (153 * mp + 2) / 5 + 1);
-    c.month = static_cast<unsigned>(mp < 10 ? mp + 3 : mp - 9);
-    c.year = yoe + era * 400 + (c.month <= 2);
+    c.year = date.year;
+    c.month = date.month;
+    c.day = date.day;
     c.hour = static_cast<unsigned>(rest / 3600);
     c.minute = static_cast<unsigned>(rest % 3600 / 60);
     c.second = static_cast<unsigned>(rest % 60);
@@ -206,9 +182,9 @@ std::optional<std::string> format_fluent_datetime(
     int64_t seconds = 0;
     if (value.date_style && value.date) {
         const auto& d = *value.date;
-        if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > days_in_month(d.year, d.month))
+        if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > zub::process::days_in_month(d.year, d.month))
             return fluent::plain_text(value);
-        seconds += days_from_civil(d.year, d.month, d.day) * 86400;
+        seconds += zub::process::days_from_civil(d.year, d.month, d.day) * 86400;
     }
     if (value.time_style && value.time)
         seconds += value.time->hour * 3600 + value.time->minute * 60 + value.time->second;

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/control_callbacks.hpp>
+#include <zub/process/civil_date.hpp>
 
 namespace zub::pieces {
 
@@ -95,26 +97,11 @@ int64_t date_number(double value)
 
 CalendarDate civil_from_days(int64_t days)
 {
-    // Eras of 400 years (146097 days) counted from 0000-03-01, so that the leap day ends a year.
     // Far beyond any representable year the day count is held where the year still fits.
     constexpr int64_t BOUND = int64_t(146097) * (int64_t(std::numeric_limits<int32_t>::max()) / 400 - 10);
-    if (days > BOUND)
-        days = BOUND;
-    if (days < -BOUND)
-        days = -BOUND;
-    int64_t z = days + 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t year = yoe + era * 400;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    int64_t mday = doy - (153 * mp + 2) / 5 + 1;
-    int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    if (month <= 2)
-        ++year;
-    return CalendarDate { static_cast<int32_t>(year), static_cast<uint8_t>(month),
-        static_cast<uint8_t>(mday) };
+    const zub::process::CivilDate date = zub::process::civil_from_days(std::clamp(days, -BOUND, BOUND));
+    return CalendarDate { static_cast<int32_t>(date.year), static_cast<uint8_t>(date.month),
+        static_cast<uint8_t>(date.day) };
 }
 
 void install_date_picker(NodeId node, zub::reactive::Signal<CalendarDate> date,

@@ -7,19 +7,9 @@
 #include <ctime>
 #include <vector>
 
+#include <zub/process/civil_date.hpp>
+
 namespace zub::spec {
-
-bool is_leap_year(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-unsigned days_in_month(int64_t year, unsigned month)
-{
-    static const unsigned lengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    if (month < 1 || month > 12)
-        return 0;
-    if (month == 2 && is_leap_year(year))
-        return 29;
-    return lengths[month - 1];
-}
 
 std::optional<CalendarDate> CalendarDate::make(int32_t year, unsigned month, unsigned mday)
 {
@@ -133,22 +123,11 @@ LocalDateTime utc_date_time(int64_t unix_seconds)
 {
     int64_t days = floor_div(unix_seconds, 86400);
     int64_t secs = floor_mod(unix_seconds, 86400);
-    // Days to civil date (proleptic Gregorian), after Howard Hinnant's algorithm.
-    int64_t z = days + 719468;
-    int64_t era = floor_div(z, 146097);
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t y = yoe + era * 400;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    if (m <= 2)
-        ++y;
+    const zub::process::CivilDate date = zub::process::civil_from_days(days);
     LocalDateTime out;
-    out.year = static_cast<int32_t>(y);
-    out.month = static_cast<uint8_t>(m);
-    out.mday = static_cast<uint8_t>(d);
+    out.year = static_cast<int32_t>(date.year);
+    out.month = static_cast<uint8_t>(date.month);
+    out.mday = static_cast<uint8_t>(date.day);
     out.hour = static_cast<uint8_t>(secs / 3600);
     out.minute = static_cast<uint8_t>(secs / 60 % 60);
     out.second = static_cast<uint8_t>(secs % 60);

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string_view>
 
+#include <zub/process/civil_date.hpp>
+
 namespace zub::http {
 
 namespace {
@@ -47,19 +49,6 @@ namespace {
         return value;
     }
 
-    // Days since 1970-01-01 of a proleptic Gregorian date.
-    int64_t days_from_civil(int64_t y, unsigned m, unsigned d)
-    {
-        y -= m <= 2;
-        const int64_t era = (y >= 0 ? y : y - 399) / 400;
-        const auto yoe = static_cast<unsigned>(y - era * 400);
-        const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        return era * 146097 + static_cast<int64_t>(doe) - 719468;
-    }
-
-    bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
     std::optional<int64_t> assemble(
         int year, std::optional<int> month, std::optional<int> day, std::string_view clock)
     {
@@ -70,11 +59,10 @@ namespace {
         auto second = digits(clock.substr(6, 2));
         if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59)
             return std::nullopt;
-        static constexpr int LENGTHS[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-        const int length = *month == 2 && leap(year) ? 29 : LENGTHS[*month - 1];
-        if (*day < 1 || *day > length)
+        const auto month_of_year = static_cast<unsigned>(*month);
+        if (*day < 1 || unsigned(*day) > zub::process::days_in_month(year, month_of_year))
             return std::nullopt;
-        return days_from_civil(year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86400
+        return zub::process::days_from_civil(year, month_of_year, static_cast<unsigned>(*day)) * 86400
             + *hour * 3600 + *minute * 60 + *second;
     }
 

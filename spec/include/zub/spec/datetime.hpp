@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <zub/process/civil_date.hpp>
+
 namespace zub::spec {
 
 struct CalendarDate {
@@ -22,8 +24,8 @@ struct CalendarDate {
     friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
 
-bool is_leap_year(int64_t year);
-unsigned days_in_month(int64_t year, unsigned month);
+using zub::process::days_in_month;
+using zub::process::is_leap_year;
 
 struct TimeOfDay {
     uint8_t hour { 0 };
