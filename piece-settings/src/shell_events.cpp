@@ -3,6 +3,7 @@
 #include <adwaita.h>
 
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/preferences/settings_shell.hpp>
 #include <zub/process/ffi_guard.hpp>
 
@@ -35,8 +36,6 @@ namespace {
         });
     }
 
-    void release_page_data(gpointer data, GClosure*) { delete static_cast<PageChangeData*>(data); }
-
     void row_activated(GtkWidget*, gpointer data)
     {
         zub::process::ffi_guard([&] {
@@ -45,14 +44,11 @@ namespace {
         });
     }
 
-    void release_row_data(gpointer data, GClosure*) { delete static_cast<RowData*>(data); }
-
     void connect_page_signal(
         GtkWidget* widget, const char* signal, std::shared_ptr<SettingsPanelState> state, uint64_t panel_key)
     {
-        auto* data = new PageChangeData { std::move(state), panel_key };
-        g_signal_connect_data(
-            widget, signal, G_CALLBACK(visible_page_changed), data, release_page_data, GConnectFlags(0));
+        zub::gtk::connect_owned(widget, signal, G_CALLBACK(visible_page_changed),
+            new PageChangeData { std::move(state), panel_key });
     }
 
 }
@@ -98,9 +94,7 @@ void connect_visible_child_name(
 
 void connect_row_activated(GtkWidget* row, uint64_t panel_key, uint64_t row_id)
 {
-    auto* data = new RowData { panel_key, row_id };
-    g_signal_connect_data(
-        row, "activated", G_CALLBACK(row_activated), data, release_row_data, GConnectFlags(0));
+    zub::gtk::connect_owned(row, "activated", G_CALLBACK(row_activated), new RowData { panel_key, row_id });
 }
 
 }

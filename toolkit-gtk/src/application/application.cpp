@@ -54,6 +54,7 @@ std::string application_id(const std::optional<std::string>& own_id, const std::
 #include <zub/core/tree/node_id.hpp>
 #include <zub/gtk/application/startup.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/windows/main_window.hpp>
 #include <zub/process/ffi_guard.hpp>
 
@@ -165,9 +166,7 @@ void run_gtk_application(ApplicationConfig config, std::function<void(const Moun
     gtk_application_set_accels_for_action(GTK_APPLICATION(app), "app.quit", accels);
     g_signal_connect(app, "shutdown", G_CALLBACK(shutting_down), nullptr);
     auto* activation = new Activation { false, std::move(config), std::move(mount) };
-    g_signal_connect_data(
-        app, "activate", G_CALLBACK(activate_main_window), activation,
-        [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags(0));
+    connect_owned(app, "activate", G_CALLBACK(activate_main_window), activation);
 
     std::vector<std::string> args = application_arguments(documents);
     std::vector<char*> argv;

@@ -11,6 +11,7 @@
 #include <zub/gtk/drawing/label_style.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/deferred_job.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/main_window.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -165,10 +166,7 @@ namespace {
 
     void track_divider(GtkWidget* paned, const std::shared_ptr<NavSplitState>& state, GCallback handler)
     {
-        g_signal_connect_data(
-            paned, "notify::position", handler, new std::weak_ptr<NavSplitState>(state),
-            [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<NavSplitState>*>(data); },
-            GConnectFlags(0));
+        connect_owned(paned, "notify::position", handler, new std::weak_ptr<NavSplitState>(state));
     }
 
     GtkWidget* new_split_pane(GtkWidget* start, GtkWidget* end)
@@ -259,10 +257,8 @@ namespace {
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         gtk_box_append(GTK_BOX(box), switcher);
         gtk_box_append(GTK_BOX(box), stack);
-        g_signal_connect_data(
-            stack, "notify::visible-child-name", G_CALLBACK(stack_child_shown),
-            new StackHandlerData { host.guard, host.selection_node },
-            [](gpointer data, GClosure*) { delete static_cast<StackHandlerData*>(data); }, GConnectFlags(0));
+        connect_owned(stack, "notify::visible-child-name", G_CALLBACK(stack_child_shown),
+            new StackHandlerData { host.guard, host.selection_node });
         host.variant = NavHost::Variant::Stack;
         host.stack = WidgetRef(stack);
         return box;
@@ -364,9 +360,7 @@ namespace {
         host.variant = NavHost::Variant::Navigation;
 #if ADW_CHECK_VERSION(1, 4, 0)
         GtkWidget* view = adw_navigation_view_new();
-        g_signal_connect_data(
-            view, "popped", G_CALLBACK(page_popped), new PoppedData { host.guard, host.node_key },
-            [](gpointer data, GClosure*) { delete static_cast<PoppedData*>(data); }, GConnectFlags(0));
+        connect_owned(view, "popped", G_CALLBACK(page_popped), new PoppedData { host.guard, host.node_key });
 #else
         // Always folded: one page at a time, newest last, going back by button, swipe or key.
         GtkWidget* view = adw_leaflet_new();
@@ -392,9 +386,7 @@ namespace {
 #else
         GtkWidget* back = gtk_button_new_from_icon_name("go-previous-symbolic");
         gtk_widget_set_tooltip_text(back, "Back");
-        g_signal_connect_data(
-            back, "clicked", G_CALLBACK(back_clicked), new WeakWidget(host.view.get()),
-            [](gpointer data, GClosure*) { delete static_cast<WeakWidget*>(data); }, GConnectFlags(0));
+        connect_owned(back, "clicked", G_CALLBACK(back_clicked), new WeakWidget(host.view.get()));
         adw_header_bar_pack_start(ADW_HEADER_BAR(header), back);
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         gtk_box_append(GTK_BOX(box), header);
@@ -467,10 +459,8 @@ namespace {
         (void)view;
         (void)host;
 #else
-        g_signal_connect_data(
-            view, "notify::visible-child", G_CALLBACK(leaflet_child_shown), new std::weak_ptr<NavHost>(host),
-            [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<NavHost>*>(data); },
-            GConnectFlags(0));
+        connect_owned(
+            view, "notify::visible-child", G_CALLBACK(leaflet_child_shown), new std::weak_ptr<NavHost>(host));
 #endif
     }
 

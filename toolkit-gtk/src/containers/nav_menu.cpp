@@ -4,6 +4,7 @@
 #include <zub/core/tree/node_kind.hpp>
 #include <zub/gtk/containers/nav_host.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
 
@@ -228,10 +229,8 @@ GtkWidget* create_nav_menu(const zub::core::PropsValue& props, uint64_t node_key
     build_rows(*record);
     if (menu->selected)
         *record->memory = int32_t(*menu->selected);
-    g_signal_connect_data(
-        list, "row-selected", G_CALLBACK(row_selected),
-        new SelectionData { node_key, record->guard, record->memory },
-        [](gpointer data, GClosure*) { delete static_cast<SelectionData*>(data); }, GConnectFlags(0));
+    connect_owned(list, "row-selected", G_CALLBACK(row_selected),
+        new SelectionData { node_key, record->guard, record->memory });
     if (menu->selected) {
         GuardRaised raised(record->guard);
         apply_selection(*record, menu->selected);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/spec/node_props.hpp>
 
 namespace zub::gtk {
@@ -41,7 +42,6 @@ namespace {
     };
     using SharedReporter = std::shared_ptr<OffsetReporter>;
 
-    void drop_reporter(gpointer data, GClosure*) { delete static_cast<SharedReporter*>(data); }
     void drop_reporter_share(gpointer data) { delete static_cast<SharedReporter*>(data); }
 
     gboolean report_offset(GtkWidget* widget, GdkFrameClock*, gpointer data)
@@ -247,8 +247,7 @@ void track_scroll_offset(GtkScrolledWindow* window, uint64_t node_key)
     reporter->node_key = node_key;
     for (GtkAdjustment* adjustment :
         { gtk_scrolled_window_get_hadjustment(window), gtk_scrolled_window_get_vadjustment(window) })
-        g_signal_connect_data(adjustment, "value-changed", G_CALLBACK(offset_changed),
-            new SharedReporter(reporter), drop_reporter, GConnectFlags(0));
+        connect_owned(adjustment, "value-changed", G_CALLBACK(offset_changed), new SharedReporter(reporter));
 }
 
 void reveal_in_scroll_view(GtkWidget* widget, const zub::core::Rect& rect, bool animated)

@@ -7,6 +7,7 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/input/node_keys.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/node_updates.hpp>
 
@@ -24,9 +25,7 @@ namespace {
 
     void connect_key(gpointer instance, const char* signal, GCallback handler, uint64_t node_key)
     {
-        g_signal_connect_data(
-            instance, signal, handler, new uint64_t(node_key),
-            [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); }, GConnectFlags(0));
+        connect_owned(instance, signal, handler, new uint64_t(node_key));
     }
     uint64_t key_of(gpointer data) { return *static_cast<const uint64_t*>(data); }
 

@@ -7,6 +7,7 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/node_kind.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/node_props.hpp>
@@ -73,13 +74,6 @@ namespace {
                 return;
             emit_native_event(menu->node_key, zub::core::NativeEvent::selected(int64_t(position)));
         });
-    }
-
-    template <class T> void connect_owned(gpointer instance, const char* signal, GCallback handler, T* data)
-    {
-        g_signal_connect_data(
-            instance, signal, handler, data, [](gpointer d, GClosure*) { delete static_cast<T*>(d); },
-            GConnectFlags(0));
     }
 
     // A new option button of the style, joined to the group of the first button.

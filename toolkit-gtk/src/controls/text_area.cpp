@@ -11,6 +11,7 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/node_kind.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/node_props.hpp>
@@ -66,14 +67,6 @@ namespace {
         GtkTextIter at;
         gtk_text_buffer_get_iter_at_mark(buffer, &at, gtk_text_buffer_get_insert(buffer));
         gtk_text_buffer_place_cursor(buffer, &at);
-    }
-
-    template <class T>
-    void connect_owned(gpointer instance, const char* signal, GCallback handler, T* data,
-        GConnectFlags flags = GConnectFlags(0))
-    {
-        g_signal_connect_data(
-            instance, signal, handler, data, [](gpointer d, GClosure*) { delete static_cast<T*>(d); }, flags);
     }
 
     struct ChangedData {

@@ -5,6 +5,7 @@
 
 #include <zub/gtk/input/gestures.hpp>
 #include <zub/gtk/toolkit/gtk_toolkit.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/main_window.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -44,10 +45,7 @@ namespace {
     void connect_shared(
         gpointer instance, const char* signal, GCallback handler, std::shared_ptr<const T> held)
     {
-        g_signal_connect_data(
-            instance, signal, handler, new std::shared_ptr<const T>(std::move(held)),
-            [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<const T>*>(data); },
-            GConnectFlags(0));
+        connect_owned(instance, signal, handler, new std::shared_ptr<const T>(std::move(held)));
     }
     template <class T> const T& held_value(gpointer data)
     {

@@ -5,6 +5,7 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/input/node_keys.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -171,9 +172,7 @@ void set_focusable_for_node(GtkWidget* widget, uint64_t node_key, bool focusable
     // at its address.
     forget_when_finalised(widget);
     state.focus_wired.insert(widget_key(widget), true);
-    g_signal_connect_data(
-        widget, "notify::has-focus", G_CALLBACK(focus_notified), new uint64_t(node_key),
-        [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); }, GConnectFlags(0));
+    connect_owned(widget, "notify::has-focus", G_CALLBACK(focus_notified), new uint64_t(node_key));
     GtkGesture* press = gtk_gesture_click_new();
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
     g_signal_connect(press, "pressed", G_CALLBACK(pressed_to_focus), nullptr);

@@ -8,6 +8,7 @@
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/deferred_job.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/host_props.hpp>
@@ -58,9 +59,7 @@ namespace {
     void connect(
         gpointer instance, const char* signal, GCallback handler, const std::shared_ptr<ListRecord>& record)
     {
-        g_signal_connect_data(
-            instance, signal, handler, new Handlers { record },
-            [](gpointer data, GClosure*) { delete static_cast<Handlers*>(data); }, GConnectFlags(0));
+        connect_owned(instance, signal, handler, new Handlers { record });
     }
 
     // A reference of the list for the core: the core keeps the cell as its row node's native view.

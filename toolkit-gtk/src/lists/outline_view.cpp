@@ -11,6 +11,7 @@
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/deferred_job.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/host_props.hpp>
@@ -35,9 +36,7 @@ namespace {
     gulong connect(gpointer instance, const char* signal, GCallback handler,
         const std::shared_ptr<OutlineRecord>& record)
     {
-        return g_signal_connect_data(
-            instance, signal, handler, new Handlers { record },
-            [](gpointer data, GClosure*) { delete static_cast<Handlers*>(data); }, GConnectFlags(0));
+        return connect_owned(instance, signal, handler, new Handlers { record });
     }
 
     zub::core::NativeView share(GtkWidget* widget)

@@ -7,6 +7,7 @@
 
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/process/ffi_guard.hpp>
 
 namespace zub::gtk {
@@ -64,9 +65,7 @@ namespace {
         if (entry.check != 2)
             g_signal_connect(action, "change-state", G_CALLBACK(ignore_state_change), nullptr);
         g_simple_action_set_enabled(action, entry.enabled);
-        g_signal_connect_data(
-            action, "activate", G_CALLBACK(action_activated), new uint64_t(entry.action),
-            [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); }, GConnectFlags(0));
+        connect_owned(action, "activate", G_CALLBACK(action_activated), new uint64_t(entry.action));
         g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
         g_object_unref(action);
 

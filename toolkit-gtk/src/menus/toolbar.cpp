@@ -9,6 +9,7 @@
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/menus/menus.hpp>
 #include <zub/gtk/toolkit/gtk_toolkit.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/window_chrome.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -33,9 +34,7 @@ namespace {
 
     void connect_item(gpointer instance, const char* signal, GCallback handler, ItemSignal data)
     {
-        g_signal_connect_data(
-            instance, signal, handler, new ItemSignal(std::move(data)),
-            [](gpointer data, GClosure*) { delete static_cast<ItemSignal*>(data); }, GConnectFlags(0));
+        connect_owned(instance, signal, handler, new ItemSignal(std::move(data)));
     }
     const ItemSignal& signal_of(gpointer data) { return *static_cast<const ItemSignal*>(data); }
     bool quiet(const ItemSignal& signal) { return signal.programmatic && *signal.programmatic; }

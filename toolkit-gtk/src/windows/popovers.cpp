@@ -5,6 +5,7 @@
 
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
 
@@ -50,9 +51,7 @@ bool GtkToolkit::present_native_popover(const zub::core::NativeView& anchor_view
     gtk_widget_set_size_request(content, popover_extent(width), popover_extent(height));
     gtk_popover_set_child(GTK_POPOVER(popover), content);
     gtk_widget_set_parent(popover, anchor);
-    gulong handler = g_signal_connect_data(
-        popover, "closed", G_CALLBACK(popover_closed), new uint64_t(node_key),
-        [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); }, GConnectFlags(0));
+    gulong handler = connect_owned(popover, "closed", G_CALLBACK(popover_closed), new uint64_t(node_key));
     g_object_set_data(G_OBJECT(popover), CLOSED_HANDLER_KEY, GSIZE_TO_POINTER(gsize(handler)));
     gtk_popover_popup(GTK_POPOVER(popover));
     return true;

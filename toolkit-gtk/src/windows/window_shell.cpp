@@ -12,6 +12,7 @@
 #include <zub/core/tree/node_id.hpp>
 #include <zub/gtk/drawing/label_style.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/windows/main_window.hpp>
 #include <zub/gtk/windows/window_chrome.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -115,9 +116,8 @@ namespace {
             GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
             if (!surface || !GDK_IS_TOPLEVEL(surface))
                 return;
-            g_signal_connect_data(
-                surface, "notify::state", G_CALLBACK(surface_state_changed), new WeakWidget(window),
-                [](gpointer data, GClosure*) { delete static_cast<WeakWidget*>(data); }, GConnectFlags(0));
+            connect_owned(
+                surface, "notify::state", G_CALLBACK(surface_state_changed), new WeakWidget(window));
         });
     }
 
@@ -514,9 +514,7 @@ void make_window_undecorated(GtkWindow* window)
     g_signal_connect(press, "pressed", G_CALLBACK(edge_pressed), nullptr);
     gtk_widget_add_controller(GTK_WIDGET(window), GTK_EVENT_CONTROLLER(press));
     GtkEventController* motion = gtk_event_controller_motion_new();
-    g_signal_connect_data(
-        motion, "motion", G_CALLBACK(edge_motion), new bool(false),
-        [](gpointer data, GClosure*) { delete static_cast<bool*>(data); }, GConnectFlags(0));
+    connect_owned(motion, "motion", G_CALLBACK(edge_motion), new bool(false));
     gtk_widget_add_controller(GTK_WIDGET(window), motion);
 }
 
