@@ -11,13 +11,11 @@
 #include <vector>
 
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/testing/main_loop.hpp>
 
 namespace zub::piece_settings::test {
 
-inline void run_pending()
-{
-    while (g_main_context_iteration(nullptr, FALSE)) { }
-}
+using zub::testing::run_pending;
 
 // Keeps each named event as "<node key> <name>=<payload>" instead of queueing it.
 struct RecordingSink final : zub::gtk::CoreEventSink {

@@ -99,19 +99,6 @@ namespace {
         return { width - frame.width, height - frame.height };
     }
 
-    // Runs the main loop until the condition holds, for at most three seconds.
-    bool run_until(const std::function<bool()>& condition)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            if (!g_main_context_iteration(nullptr, FALSE))
-                g_usleep(1000);
-        }
-        return true;
-    }
-
     bool has_label_with_text(GtkWidget* widget, const char* text)
     {
         if (GTK_IS_LABEL(widget) && std::string(gtk_label_get_text(GTK_LABEL(widget))) == text)

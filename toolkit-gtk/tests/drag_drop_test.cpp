@@ -56,7 +56,7 @@ namespace {
                 w->done = true;
             },
             &wait);
-        run_until([&] { return wait.done; }, 5);
+        run_until([&] { return wait.done; }, std::chrono::seconds(5));
         std::optional<std::string> text;
         if (wait.ok) {
             g_output_stream_close(out, nullptr, nullptr);
@@ -117,7 +117,7 @@ namespace {
             ++result->calls;
             result->payload = std::move(payload);
         });
-        run_until([&] { return result->done; }, 10);
+        run_until([&] { return result->done; }, std::chrono::seconds(10));
         run_pending();
         return *result;
     }

@@ -139,9 +139,7 @@ namespace {
         gtk_fixed_put(GTK_FIXED(surface), button, 0, 0);
         gtk_fixed_put(GTK_FIXED(content), surface, 0, 0);
         set_focusable_for_node(surface, 7, true);
-        gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-        while (gtk_widget_get_width(button) == 0 && g_get_monotonic_time() < deadline)
-            g_main_context_iteration(nullptr, TRUE);
+        run_until([&] { return gtk_widget_get_width(button) > 0; }, std::chrono::seconds(2));
         ASSERT_GT(gtk_widget_get_width(button), 0) << "laid out";
         GtkEventController* press = capture_click(surface);
         ASSERT_TRUE(press);

@@ -39,18 +39,6 @@ namespace {
 
         static void count_update(GdkFrameClock*, gpointer data) { ++*static_cast<int*>(data); }
 
-        // Turns the main loop until `done` holds, for at most three seconds.
-        template <class F> bool turn_until(F done)
-        {
-            auto deadline = std::chrono::steady_clock::now() + 3s;
-            while (!done()) {
-                if (std::chrono::steady_clock::now() > deadline)
-                    return false;
-                g_main_context_iteration(nullptr, FALSE);
-                std::this_thread::sleep_for(1ms);
-            }
-            return true;
-        }
         // Turns the main loop for a while and answers how many frame updates the clock ran.
         int updates_during(std::chrono::milliseconds span)
         {
@@ -95,7 +83,7 @@ namespace {
         first_generation = zub::core::ticker_generation(window_root);
         ASSERT_TRUE(first_generation);
 
-        ASSERT_TRUE(turn_until([&] { return seen.size() == 5; })) << "frames came: " << seen.size();
+        ASSERT_TRUE(run_until([&] { return seen.size() == 5; })) << "frames came: " << seen.size();
         for (size_t i = 0; i < seen.size(); ++i) {
             EXPECT_EQ(seen[i].generation, *first_generation + i)
                 << "tick " << i << " runs the request of the tick before";
@@ -123,7 +111,7 @@ namespace {
                   seen.push_back(info);
                   return false;
               });
-        ASSERT_TRUE(turn_until([&] { return seen.size() >= 3; }));
+        ASSERT_TRUE(run_until([&] { return seen.size() >= 3; }));
 
         zub::core::pause_frame_callback(id);
         EXPECT_FALSE(zub::core::frame_request_outstanding(window_root));
@@ -133,7 +121,7 @@ namespace {
 
         zub::core::resume_frame_callback(id);
         EXPECT_TRUE(zub::core::frame_request_outstanding(window_root));
-        ASSERT_TRUE(turn_until([&] { return seen.size() >= paused_at + 2; }));
+        ASSERT_TRUE(run_until([&] { return seen.size() >= paused_at + 2; }));
         EXPECT_EQ(seen[paused_at].dt, 0.0) << "the first frame after the resume";
         EXPECT_GT(seen[paused_at + 1].dt, 0.0);
         EXPECT_LT(seen[paused_at + 1].dt, 1.0)
@@ -151,7 +139,7 @@ namespace {
             ++calls;
             return false;
         });
-        ASSERT_TRUE(turn_until([&] { return calls >= 1; }));
+        ASSERT_TRUE(run_until([&] { return calls >= 1; }));
         uint64_t stale = *zub::core::ticker_generation(window_root);
         zub::core::pause_frame_callback(id);
         zub::core::resume_frame_callback(id);
@@ -165,7 +153,7 @@ namespace {
         EXPECT_TRUE(zub::core::frame_request_outstanding(window_root));
         EXPECT_EQ(zub::core::ticker_generation(window_root), live);
 
-        ASSERT_TRUE(turn_until([&] { return calls > before; })) << "the live request still brings its frame";
+        ASSERT_TRUE(run_until([&] { return calls > before; })) << "the live request still brings its frame";
         zub::core::remove_frame_callback(id);
     }
 

@@ -115,9 +115,7 @@ namespace {
         g_signal_emit_by_name(clicks[0], "pressed", 1, 7.0, 8.0);
         g_signal_emit_by_name(clicks[0], "released", 1, 7.0, 8.0);
         EXPECT_TRUE(log->events.empty()) << "held back for the double-click time";
-        gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-        while (log->events.empty() && g_get_monotonic_time() < deadline)
-            g_main_context_iteration(nullptr, TRUE);
+        run_until([&] { return !log->events.empty(); }, std::chrono::seconds(2));
         ASSERT_EQ(log->kinds(), (std::vector<EventKind> { EventKind::TapAt }));
         EXPECT_EQ(
             *log->events[0].second.as<zub::core::payload::Point>(), (zub::core::payload::Point { 7.0, 8.0 }));

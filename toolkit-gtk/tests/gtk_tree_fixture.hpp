@@ -25,6 +25,7 @@
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/node_props.hpp>
+#include <zub/testing/main_loop.hpp>
 #include <zub/testing/support.hpp>
 
 namespace zub::gtk::test {
@@ -32,10 +33,8 @@ namespace zub::gtk::test {
 using zub::core::NodeId;
 using zub::core::PropsValue;
 
-inline void run_pending()
-{
-    while (g_main_context_iteration(nullptr, FALSE)) { }
-}
+using zub::testing::run_pending;
+using zub::testing::run_until;
 
 // The event controllers on `widget`, in GTK's order; the widget keeps them alive.
 inline std::vector<GtkEventController*> controllers_on(GtkWidget* widget)
@@ -69,15 +68,6 @@ inline GtkEventController* last_controller_on(
 {
     std::vector<GtkEventController*> found = controllers_on(widget, type, phase);
     return found.empty() ? nullptr : found.back();
-}
-
-// Runs the main loop until `done` holds or `seconds` pass; answers whether it holds.
-template <class F> bool run_until(F done, int seconds = 3)
-{
-    gint64 end = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < end)
-        g_main_context_iteration(nullptr, FALSE);
-    return done();
 }
 
 class GtkTreeFixture : public ::testing::Test {

@@ -15,24 +15,13 @@
 #include <zub/gtk/application/launch.hpp>
 #include <zub/reactive/host.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/testing/main_loop.hpp>
 
 namespace zub::gtk {
 namespace {
 
     using namespace std::chrono_literals;
-
-    // Turns the default main context until `done` holds, for at most two seconds.
-    template <class F> bool turn_until(F done)
-    {
-        auto deadline = std::chrono::steady_clock::now() + 2s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            g_main_context_iteration(nullptr, FALSE);
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
+    using zub::testing::run_until;
 
     class HostsTest : public ::testing::Test {
     protected:
@@ -61,7 +50,7 @@ namespace {
                 zub::reactive::post_to_main([seen, i] { seen->emplace_back(i, std::this_thread::get_id()); });
         });
         worker.join();
-        ASSERT_TRUE(turn_until([&] { return seen->size() == 5; }));
+        ASSERT_TRUE(run_until([&] { return seen->size() == 5; }));
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ((*seen)[size_t(i)].first, i);
             EXPECT_EQ((*seen)[size_t(i)].second, std::this_thread::get_id());
@@ -88,7 +77,7 @@ namespace {
         bool ran = false;
         zub::reactive::post_delayed(0, [&] { ran = true; });
         EXPECT_FALSE(ran);
-        EXPECT_TRUE(turn_until([&] { return ran; }));
+        EXPECT_TRUE(run_until([&] { return ran; }));
     }
 
     zub::LocalTask wait_once(std::shared_ptr<int> steps)
@@ -107,7 +96,7 @@ namespace {
         ASSERT_NE(id, 0u);
         EXPECT_EQ(*steps, 1); // polled once at once
         EXPECT_FALSE(zub::core::task_finished(id));
-        EXPECT_TRUE(turn_until([&] { return zub::core::task_finished(id); }));
+        EXPECT_TRUE(run_until([&] { return zub::core::task_finished(id); }));
         EXPECT_EQ(*steps, 2);
 
         auto cancelled = std::make_shared<int>(0);

@@ -24,6 +24,7 @@
 #include <zub/reactive/glib_host.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/testing/main_loop.hpp>
 #include <zub/testing/support.hpp>
 
 #include "application/mount.hpp"
@@ -34,10 +35,7 @@ namespace {
     using zub::core::NodeId;
     using zub::core::WindowSizeClass;
 
-    void run_pending()
-    {
-        while (g_main_context_iteration(nullptr, FALSE)) { }
-    }
+    using zub::testing::run_pending;
 
     // What happened, in order, across the mount and the main-loop turns after it.
     std::vector<std::string>& events()

@@ -497,7 +497,7 @@ namespace {
         size_t reports = log->of_kind(EventKind::Resized).size();
         for (int i = 0; i < 5; ++i) {
             gtk_widget_queue_draw(widget);
-            run_until([] { return false; }, 0);
+            run_until([] { return false; }, std::chrono::seconds(0));
             run_pending();
         }
         EXPECT_EQ(log->of_kind(EventKind::Resized).size(), reports);

@@ -55,9 +55,7 @@ namespace {
         g_object_ref(popover);
         // Closed once it was open (another test's pointer grab on the shared display may close it
         // by itself; that is a close too).
-        gint64 end = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
-        while (!gtk_widget_get_mapped(popover) && log->events.empty() && g_get_monotonic_time() < end)
-            g_main_context_iteration(nullptr, FALSE);
+        run_until([&] { return gtk_widget_get_mapped(popover) || !log->events.empty(); });
         gtk_popover_popdown(GTK_POPOVER(popover));
         gtk_popover_popdown(GTK_POPOVER(popover));
         run_pending();

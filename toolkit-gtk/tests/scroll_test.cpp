@@ -67,9 +67,8 @@ namespace {
         EXPECT_EQ(width, int(std::lround(extent->width)));
         EXPECT_EQ(height, int(std::lround(extent->height)));
         GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(window));
-        gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-        while (gtk_adjustment_get_upper(vertical) < double(height) && g_get_monotonic_time() < deadline)
-            g_main_context_iteration(nullptr, TRUE);
+        run_until(
+            [&] { return gtk_adjustment_get_upper(vertical) >= double(height); }, std::chrono::seconds(2));
         EXPECT_EQ(gtk_widget_get_height(window), 300) << "the viewport is the frame the core gave it";
         EXPECT_GE(gtk_adjustment_get_upper(vertical), double(height));
         gtk_adjustment_set_value(vertical, 100.0);
@@ -146,15 +145,6 @@ namespace {
         g_object_unref(window);
     }
 
-    // Runs the main loop until the condition holds or two seconds pass.
-    template <class F> bool wait_until(F done)
-    {
-        gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-        while (!done() && g_get_monotonic_time() < deadline)
-            g_main_context_iteration(nullptr, FALSE);
-        return done();
-    }
-
     TEST_F(ScrollView, TheViewReportsItsOffsetOncePerFrameToTheScrollPiecesBinding)
     {
         auto scope = zub::reactive::Scope::new_root();
@@ -187,7 +177,7 @@ namespace {
         run_pending();
         GtkWidget* window = widget_for(top);
         GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(window));
-        ASSERT_TRUE(wait_until([&] { return gtk_adjustment_get_upper(vertical) > 500.0; }));
+        ASSERT_TRUE(run_until([&] { return gtk_adjustment_get_upper(vertical) > 500.0; }));
         run_pending();
         *writes = 0;
         phases->clear();
@@ -195,14 +185,14 @@ namespace {
         // Two moves within one frame make one report with the last position.
         gtk_adjustment_set_value(vertical, 50.0);
         gtk_adjustment_set_value(vertical, 120.0);
-        EXPECT_TRUE(wait_until([&] { return offset.get_untracked().y == 120.0; }));
+        EXPECT_TRUE(run_until([&] { return offset.get_untracked().y == 120.0; }));
         run_pending();
         EXPECT_EQ(*writes, 1);
         EXPECT_EQ(offset.get_untracked().x, 0.0);
         // GTK reports no phases, so the piece follows the offsets: dragging now, idle soon after.
         ASSERT_FALSE(phases->empty());
         EXPECT_EQ(phases->front(), pieces::ScrollPhase::Dragging);
-        EXPECT_TRUE(wait_until([&] { return phase.get_untracked() == pieces::ScrollPhase::Idle; }));
+        EXPECT_TRUE(run_until([&] { return phase.get_untracked() == pieces::ScrollPhase::Idle; }));
         EXPECT_EQ(*phases, (std::vector { pieces::ScrollPhase::Dragging, pieces::ScrollPhase::Idle }));
         zub::reactive::Scope::dispose(scope);
     }
@@ -221,7 +211,7 @@ namespace {
         run_pending();
         GtkWidget* window = widget_for(node);
         GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(window));
-        ASSERT_TRUE(wait_until([&] { return gtk_adjustment_get_upper(vertical) > 1000.0; }));
+        ASSERT_TRUE(run_until([&] { return gtk_adjustment_get_upper(vertical) > 1000.0; }));
         double upper = gtk_adjustment_get_upper(vertical);
         double page = gtk_adjustment_get_page_size(vertical);
         ASSERT_GT(page, 0.0);
@@ -240,7 +230,7 @@ namespace {
         };
         for (const Step& step : steps) {
             reveal_in_scroll_view(window, step.rect, false);
-            EXPECT_TRUE(wait_until([&] { return !scroll_animation_running(window); })) << step.name;
+            EXPECT_TRUE(run_until([&] { return !scroll_animation_running(window); })) << step.name;
             EXPECT_NEAR(gtk_adjustment_get_value(vertical), step.expected, 0.5) << step.name;
         }
 
@@ -248,7 +238,7 @@ namespace {
         gtk_adjustment_set_value(vertical, 0.0);
         reveal_in_scroll_view(window, { 0, 800, 10, 10 }, true);
         bool between = false;
-        wait_until([&] {
+        run_until([&] {
             double v = gtk_adjustment_get_value(vertical);
             between = between || (v > 1.0 && v < 810.0 - page - 1.0);
             return !scroll_animation_running(window);
@@ -257,14 +247,14 @@ namespace {
         EXPECT_NEAR(gtk_adjustment_get_value(vertical), 810.0 - page, 0.5);
         reveal_in_scroll_view(window, { 0, 0, 10, 10 }, true);
         reveal_in_scroll_view(window, { 0, 300, 10, 10 }, false);
-        EXPECT_TRUE(wait_until([&] { return !scroll_animation_running(window); }));
+        EXPECT_TRUE(run_until([&] { return !scroll_animation_running(window); }));
         EXPECT_NEAR(gtk_adjustment_get_value(vertical), 300.0, 0.5) << "the older reveal stopped";
 
         // The core's scroll requests arrive here: an offset target shows that offset.
         zub::core::with_tree([&](zub::core::NativeTree& t) {
             t.scroll_to(node, zub::core::ScrollTarget { zub::core::ScrollTarget::Offset { 0, 150 } }, false);
         });
-        EXPECT_TRUE(wait_until([&] { return !scroll_animation_running(window); }));
+        EXPECT_TRUE(run_until([&] { return !scroll_animation_running(window); }));
         EXPECT_NEAR(gtk_adjustment_get_value(vertical), 150.0, 0.5);
         zub::reactive::Scope::dispose(scope);
     }

@@ -7,6 +7,7 @@
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/signal.hpp>
 
+#include <zub/testing/main_loop.hpp>
 #include <zub/testing/task_executor.hpp>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 
 using namespace zub::reactive;
 using zub::reactive::glib::install_host;
+using zub::testing::run_until;
 
 namespace {
 
@@ -33,18 +35,6 @@ std::string panic_text(const std::function<void()>& f)
         return panic.message();
     }
     return "(no panic)";
-}
-
-// Runs the default main context until `done` holds or two seconds have passed.
-bool run_until(const std::function<bool()>& done)
-{
-    gint64 give_up = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
-    while (!done()) {
-        if (g_get_monotonic_time() > give_up)
-            return false;
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    return true;
 }
 
 // Must run before anything installs the hooks: this binary installs them once, in the fixture.
