@@ -131,45 +131,4 @@ std::optional<double> parse_decimal(std::string_view text)
 
 std::string format_shortest_decimal(double value) { return shortest_decimal(value); }
 
-std::string quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (char ch : text) {
-        unsigned char u = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\0':
-            out += "\\0";
-            break;
-        default:
-            if (u < 0x20 || u == 0x7f) {
-                static constexpr char HEX[] = "0123456789abcdef";
-                out += "\\u{";
-                if (u >= 0x10)
-                    out += HEX[u >> 4];
-                out += HEX[u & 15];
-                out += '}';
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <zub/process/quote.hpp>
+
 namespace zub::core::text {
 
 bool is_valid_utf8(std::string_view bytes);
@@ -19,9 +21,8 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 // magnitude beyond the range of a double (too large or too small) is refused, never read as infinity.
 std::optional<double> parse_decimal(std::string_view text);
 
-// The text between double quotes, with double quotes, backslashes and control characters escaped
-// ("\n", "\t", "\r", "\0", else "\u{1b}"), as log lines quote identifiers from outside.
-std::string quoted(std::string_view text);
+// As log lines quote identifiers from outside.
+using zub::process::quoted;
 
 // The shortest decimal text that reads back as the same double, never with an exponent, and without
 // a fractional part for whole numbers (800, 612.5, -7). Expects a finite value.

@@ -1,4 +1,5 @@
 #include <zub/http/error.hpp>
+#include <zub/process/quote.hpp>
 #include <zub/reactive/format.hpp>
 
 namespace zub::http {
@@ -47,44 +48,11 @@ std::string HttpError::display() const
     return m_text;
 }
 
-namespace {
-
-    // The text as a quoted literal: quotes and backslashes escaped, control characters as \u{…}.
-    std::string quoted(const std::string& text)
-    {
-        std::string out = "\"";
-        for (unsigned char c : text) {
-            if (c == '"' || c == '\\') {
-                out.push_back('\\');
-                out.push_back(static_cast<char>(c));
-            } else if (c == '\n') {
-                out.append("\\n");
-            } else if (c == '\r') {
-                out.append("\\r");
-            } else if (c == '\t') {
-                out.append("\\t");
-            } else if (c < 0x20 || c == 0x7f) {
-                const char* digits = "0123456789abcdef";
-                out.append("\\u{");
-                if (c >= 16)
-                    out.push_back(digits[c >> 4]);
-                out.push_back(digits[c & 15]);
-                out.push_back('}');
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
-        }
-        out.push_back('"');
-        return out;
-    }
-
-}
-
 std::string HttpError::debug() const
 {
     switch (m_kind) {
     case Kind::BadUrl:
-        return "BadUrl(" + quoted(m_text) + ")";
+        return "BadUrl(" + zub::process::quoted(m_text) + ")";
     case Kind::Timeout:
         return "Timeout";
     case Kind::Dns:
@@ -94,9 +62,9 @@ std::string HttpError::debug() const
     case Kind::NetworkRestricted:
         return zub::format("NetworkRestricted({})", restriction_name(restriction()));
     case Kind::Tls:
-        return "Tls(" + quoted(m_text) + ")";
+        return "Tls(" + zub::process::quoted(m_text) + ")";
     case Kind::Io:
-        return "Io(" + quoted(m_text) + ")";
+        return "Io(" + zub::process::quoted(m_text) + ")";
     case Kind::Cancelled:
         return "Cancelled";
     case Kind::Unsupported:
@@ -108,7 +76,7 @@ std::string HttpError::debug() const
     case Kind::BodyTooLarge:
         return zub::format("BodyTooLarge {{ limit: {} }}", m_number);
     }
-    return "Io(" + quoted(m_text) + ")";
+    return "Io(" + zub::process::quoted(m_text) + ")";
 }
 
 }

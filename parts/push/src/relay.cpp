@@ -3,6 +3,7 @@
 #include <zub/auth/json_value.hpp>
 #include <zub/http/client.hpp>
 #include <zub/http/url.hpp>
+#include <zub/process/quote.hpp>
 #include <zub/speech/speech.hpp>
 
 namespace zub::push {
@@ -10,44 +11,6 @@ namespace zub::push {
 namespace {
 
     using nlohmann::json;
-
-    // The variant's message as a debug string: quoted, with quotes, backslashes and control
-    // characters escaped.
-    std::string debug_quoted(std::string_view text)
-    {
-        std::string out = "\"";
-        for (unsigned char c : text) {
-            switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char escaped[12];
-                    std::snprintf(escaped, sizeof escaped, "\\u{%x}", c);
-                    out += escaped;
-                } else {
-                    out += char(c);
-                }
-            }
-        }
-        return out + "\"";
-    }
 
     bool is_loopback(const http::Url& url)
     {
@@ -92,9 +55,9 @@ std::string PushError::text() const
     case Kind::RelayStatus:
         return "RelayStatus(" + std::to_string(m_status) + ")";
     case Kind::Platform:
-        return "Platform(" + debug_quoted(m_message) + ")";
+        return "Platform(" + zub::process::quoted(m_message) + ")";
     }
-    return "Platform(" + debug_quoted(m_message) + ")";
+    return "Platform(" + zub::process::quoted(m_message) + ")";
 }
 
 std::ostream& operator<<(std::ostream& out, const PushError& error) { return out << error.text(); }

@@ -9,7 +9,7 @@
 #include <zub/platform/dbus/signature.hpp>
 
 #include "connection_shared.hpp"
-#include "quote.hpp"
+#include <zub/process/quote.hpp>
 
 namespace zub::platform {
 
@@ -271,7 +271,7 @@ Result<void, DbusError> Connection::remove_match(std::string_view rule) const
 Result<void, DbusError> Connection::export_object(std::string_view path, ObjectHandler handler) const
 {
     if (!is_valid_object_path(path))
-        return Err { DbusError::protocol("invalid object path " + detail::quoted(path)) };
+        return Err { DbusError::protocol("invalid object path " + zub::process::quoted(path)) };
     auto shared_handler = std::make_shared<const ObjectHandler>(std::move(handler));
     std::lock_guard lock(m_shared->table_lock);
     auto [at, inserted] = m_shared->tables.objects.try_emplace(std::string(path), std::move(shared_handler));

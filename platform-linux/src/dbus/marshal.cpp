@@ -4,8 +4,8 @@
 
 #include <zub/platform/dbus/signature.hpp>
 
-#include "quote.hpp"
 #include "utf8_check.hpp"
+#include <zub/process/quote.hpp>
 
 namespace zub::platform {
 
@@ -146,8 +146,8 @@ namespace {
             if (!length)
                 return fail(std::move(length).error());
             if (*length != element.size())
-                return fail(
-                    "array element signature " + detail::quoted(element) + " is not a single complete type");
+                return fail("array element signature " + zub::process::quoted(element)
+                    + " is not a single complete type");
             writer.pad_to(4);
             const size_t length_at = writer.position();
             writer.put_u32(0);
@@ -203,7 +203,7 @@ namespace {
             case V::Kind::ObjectPath: {
                 const auto& path = value.get_if<V::ObjectPath>()->value;
                 if (!is_valid_object_path(path))
-                    return fail("invalid object path " + detail::quoted(path));
+                    return fail("invalid object path " + zub::process::quoted(path));
                 return string(path);
             }
             case V::Kind::Signature: {
@@ -288,7 +288,7 @@ namespace {
             if (depth > MAX_NESTING)
                 return fail("value nests too deeply");
             if (signature.empty())
-                return fail("cannot read type " + detail::quoted(signature));
+                return fail("cannot read type " + zub::process::quoted(signature));
             switch (signature[0]) {
             case 'y':
                 return fixed<V::Byte>();
@@ -329,7 +329,7 @@ namespace {
                 if (!reader.try_read_string(path.value))
                     return std::nullopt;
                 if (!is_valid_object_path(path.value))
-                    return fail("invalid object path " + detail::quoted(path.value));
+                    return fail("invalid object path " + zub::process::quoted(path.value));
                 return DbusValue(std::move(path));
             }
             case 'g': {
@@ -347,7 +347,7 @@ namespace {
             case '{':
                 return dict_entry(signature, depth);
             default:
-                return fail("cannot read type " + detail::quoted(signature));
+                return fail("cannot read type " + zub::process::quoted(signature));
             }
         }
 
@@ -396,7 +396,7 @@ namespace {
         std::optional<DbusValue> structure(std::string_view signature, int depth)
         {
             if (signature.size() < 3 || signature.back() != ')')
-                return fail("cannot read type " + detail::quoted(signature));
+                return fail("cannot read type " + zub::process::quoted(signature));
             if (!reader.try_align(8))
                 return std::nullopt;
             std::string_view inner = signature.substr(1, signature.size() - 2);
@@ -419,7 +419,7 @@ namespace {
         std::optional<DbusValue> dict_entry(std::string_view signature, int depth)
         {
             if (signature.size() < 4 || signature.back() != '}')
-                return fail("cannot read type " + detail::quoted(signature));
+                return fail("cannot read type " + zub::process::quoted(signature));
             if (!reader.try_align(8))
                 return std::nullopt;
             const std::string_view inner = signature.substr(1, signature.size() - 2);

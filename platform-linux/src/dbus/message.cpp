@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "quote.hpp"
+#include <zub/process/quote.hpp>
 
 namespace zub::platform {
 
@@ -52,15 +52,15 @@ namespace {
     std::optional<std::string> check_names(const Message& message)
     {
         if (message.path && !is_valid_object_path(*message.path))
-            return "invalid object path " + detail::quoted(*message.path);
+            return "invalid object path " + zub::process::quoted(*message.path);
         if (message.interface && !is_valid_interface_name(*message.interface))
-            return "invalid interface name " + detail::quoted(*message.interface);
+            return "invalid interface name " + zub::process::quoted(*message.interface);
         if (message.error_name && !is_valid_interface_name(*message.error_name))
-            return "invalid error name " + detail::quoted(*message.error_name);
+            return "invalid error name " + zub::process::quoted(*message.error_name);
         if (message.member && !is_valid_member_name(*message.member))
-            return "invalid member name " + detail::quoted(*message.member);
+            return "invalid member name " + zub::process::quoted(*message.member);
         if (message.destination && !is_valid_bus_name(*message.destination))
-            return "invalid bus name " + detail::quoted(*message.destination);
+            return "invalid bus name " + zub::process::quoted(*message.destination);
         return std::nullopt;
     }
 
@@ -146,7 +146,7 @@ std::ostream& operator<<(std::ostream& out, const Message& message)
     out << message.kind << " serial " << message.serial << " flags " << int(message.flags);
     auto field = [&](const char* name, const std::optional<std::string>& value) {
         if (value)
-            out << ' ' << name << ' ' << detail::quoted(*value);
+            out << ' ' << name << ' ' << zub::process::quoted(*value);
     };
     field("path", message.path);
     field("interface", message.interface);

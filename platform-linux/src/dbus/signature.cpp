@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "quote.hpp"
+#include <zub/process/quote.hpp>
 
 namespace zub::platform {
 
@@ -150,7 +150,7 @@ Length parse_signature(std::string_view signature, int depth)
         return *value + 3;
     }
     default:
-        return fail("unsupported type code " + detail::quoted_char(signature) + " in signature");
+        return fail("unsupported type code " + zub::process::quoted_char(signature) + " in signature");
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <zub/platform/dbus/signature.hpp>
 
-#include "quote.hpp"
+#include <zub/process/quote.hpp>
 
 namespace zub::platform {
 
@@ -248,11 +248,11 @@ std::ostream& operator<<(std::ostream& out, const DbusValue& value)
     case V::Kind::String:
     case V::Kind::ObjectPath:
     case V::Kind::Signature:
-        out << detail::quoted(*value.as_str());
+        out << zub::process::quoted(*value.as_str());
         break;
     case V::Kind::Array: {
         const auto* array = value.get_if<V::Array>();
-        out << detail::quoted(array->element_signature);
+        out << zub::process::quoted(array->element_signature);
         for (const auto& item : array->items)
             out << ", " << item;
         break;

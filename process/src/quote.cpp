@@ -1,6 +1,6 @@
-#include "quote.hpp"
+#include <zub/process/quote.hpp>
 
-namespace zub::platform::detail {
+namespace zub::process {
 
 namespace {
 
