@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <sys/socket.h>
 
+#include <zub/spec/styled_codec.hpp>
+
 namespace zub::auth::demo {
 
 namespace {
@@ -113,24 +115,7 @@ std::string html_escape(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    zub::spec::escape_markup(text, out);
     return out;
 }
 

@@ -149,7 +149,7 @@ private:
 
 std::string_view reason_phrase(uint16_t status);
 
-// "&" first, then "<", ">" and the double quote; nothing else.
+// The text with "&", "<", ">" and the double quote escaped, as markup escapes them.
 std::string html_escape(std::string_view text);
 // The provider's page: title and heading from `title`, one paragraph of `text`, both escaped.
 std::string html_page(std::string_view title, std::string_view text);
