@@ -29,13 +29,9 @@ namespace {
             = "python3 -c 'import json,sys; v = json.load(open(sys.argv[1], encoding=\"utf-8\")); "
               "print(\"equal\" if v == "
             + literal + " else \"differs: %r\" % (v,))' '" + (dir.path() / "value.json").string() + "'";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096] = {};
-        const size_t n = pipe ? std::fread(buffer, 1, sizeof buffer - 1, pipe) : 0;
-        if (pipe)
-            ::pclose(pipe);
-        EXPECT_EQ(std::string(buffer, n), "equal\n") << text;
-        return std::string(buffer, n) == "equal\n";
+        const std::string answer = zub::testing::run_command(command).output;
+        EXPECT_EQ(answer, "equal\n") << text;
+        return answer == "equal\n";
     }
 
     TEST(RegistrationRecord, ReadsEitherOrderExtraMembersAndTheArrayForm)

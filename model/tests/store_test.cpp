@@ -42,16 +42,7 @@ namespace {
     // Runs python3 on `script` with the file at `path` as its argument; answers what it printed.
     std::string python(const std::string& script, const std::filesystem::path& path)
     {
-        std::string command = "python3 -c '" + script + "' " + path.string();
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return "popen failed";
-        std::string out;
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        ::pclose(pipe);
-        return out;
+        return zub::testing::run_command("python3 -c '" + script + "' " + path.string()).output;
     }
 
     TEST(FieldKeys, TheModelsMultiplierGivesTheFixedKeys)

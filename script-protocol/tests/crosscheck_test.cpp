@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <zub/testing/support.hpp>
 
 #include <zub/script_protocol/request.hpp>
 
@@ -44,18 +45,10 @@ Json generated_cases(int seed, int count)
 {
     std::string command = "python3 " ZUB_SCRIPT_PROTOCOL_TESTS_DIR "/crosscheck.py --seed "
         + std::to_string(seed) + " --count " + std::to_string(count);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    zub::testing::CommandResult generated = zub::testing::run_command(command);
+    if (generated.status != 0)
         return Json();
-    std::string output;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    int status = pclose(pipe);
-    if (status != 0)
-        return Json();
-    return Json::parse(output);
+    return Json::parse(generated.output);
 }
 
 // Python writes random valid steps and request lines in every form a client may use (members in any

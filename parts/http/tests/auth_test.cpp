@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 using namespace zub::http;
 using zub::http::testing::FakeAttempt;
@@ -188,17 +189,13 @@ for qop in ('auth', None):
     request = urllib.request.Request('http://127.0.0.1/digest-auth/user/pass?x=1')
     print('Digest ' + handler.get_authorization(request, challenge))
 )";
-    FILE* pipe = ::popen(("python3 " + (dir.path() / "digest.py").string()).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    zub::testing::CommandResult python
+        = zub::testing::run_command("python3 " + (dir.path() / "digest.py").string());
+    ASSERT_EQ(python.status, 0);
     std::vector<std::string> answers;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
+    std::istringstream lines(python.output);
+    for (std::string text; std::getline(lines, text);)
         answers.push_back(text);
-    }
-    ASSERT_EQ(::pclose(pipe), 0);
     ASSERT_EQ(answers.size(), 2u);
     for (const auto& answer : answers) {
         EXPECT_TRUE(verify_digest(answer, "user", "pass word", "GET")) << answer;

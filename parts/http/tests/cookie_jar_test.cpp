@@ -67,14 +67,15 @@ TEST(HttpDate, AgreesWithPython)
     script += "]:\n    print(email.utils.mktime_tz(email.utils.parsedate_tz(d)))\n";
     zub::testing::TempDir dir;
     std::ofstream(dir.path() / "dates.py") << script;
-    FILE* pipe = ::popen(("python3 " + (dir.path() / "dates.py").string()).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[64];
+    zub::testing::CommandResult python
+        = zub::testing::run_command("python3 " + (dir.path() / "dates.py").string());
+    ASSERT_EQ(python.status, 0);
+    std::istringstream lines(python.output);
     for (const char* date : dates) {
-        ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << date;
         EXPECT_EQ(parse_http_date(date), std::stoll(line)) << date;
     }
-    EXPECT_EQ(::pclose(pipe), 0);
 }
 
 TEST(CookieJar, ParsingRules)

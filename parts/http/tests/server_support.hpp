@@ -7,33 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace zub::http::testing {
 
-struct CommandResult {
-    std::string output;
-    int status { -1 };
-};
-
-// Runs `command` through the shell with its standard output captured, and its exit status.
-inline CommandResult run_command(const std::string& command)
-{
-    CommandResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using zub::testing::CommandResult;
+using zub::testing::run_command;
 
 // A started server and a private folder for scripts and downloads.
 struct ServerFixture {

@@ -250,15 +250,10 @@ TEST(Url, AgreesWithNodesUrlParser)
                "}\n";
     }
     const std::string command = "node " + script_path.string() + " " + input_path.string();
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[4096];
-    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-        output.append(chunk, n);
-    ASSERT_EQ(::pclose(pipe), 0);
+    zub::testing::CommandResult node = zub::testing::run_command(command);
+    ASSERT_EQ(node.status, 0);
 
-    std::istringstream lines(output);
+    std::istringstream lines(node.output);
     auto parsed_base = Url::parse(base);
     for (const auto& [input, relative] : corpus) {
         std::string expected;

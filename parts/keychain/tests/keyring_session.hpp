@@ -73,15 +73,10 @@ inline SessionRun run_self_in_session(const std::string& mode, const std::string
     const std::string command = "dbus-run-session --config-file='" + home.config().string() + "' -- sh '"
         + ZUB_KEYCHAIN_TEST_DATA "/keyring-session.sh' " + mode + " '" + self_path() + "' " + arguments
         + " 2>&1";
+    zub::testing::CommandResult result = zub::testing::run_command(command);
     SessionRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer {};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        run.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = result.status;
+    run.output = std::move(result.output);
     return run;
 }
 
@@ -94,15 +89,8 @@ inline SessionRun run_in_session(const std::string& mode, const std::string& fil
 // Runs a command through the shell; its exit status and standard output.
 inline std::pair<int, std::string> shell(const std::string& command)
 {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return { -1, output };
-    std::array<char, 4096> buffer {};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, output };
+    zub::testing::CommandResult result = zub::testing::run_command(command + " 2>/dev/null");
+    return { result.status, std::move(result.output) };
 }
 
 }

@@ -186,12 +186,9 @@ namespace {
             all += char(i);
         const char* python = "python3 -c \"import base64,sys; "
                              "sys.stdout.write(base64.b64encode(bytes(range(256))).decode())\"";
-        FILE* pipe = ::popen(python, "r");
-        ASSERT_NE(pipe, nullptr);
-        char buffer[1024] = {};
-        const size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-        ::pclose(pipe);
-        EXPECT_EQ(detail::base64_encode(all), std::string(buffer, n));
+        zub::testing::CommandResult encoded = zub::testing::run_command(python);
+        ASSERT_EQ(encoded.status, 0);
+        EXPECT_EQ(detail::base64_encode(all), encoded.output);
         for (size_t length = 0; length <= all.size(); length += 7)
             EXPECT_EQ(
                 detail::base64_decode(detail::base64_encode(all.substr(0, length))), all.substr(0, length));

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 using namespace zub::sound;
 using namespace zub::sound::test;
@@ -174,13 +175,12 @@ for width in (1, 2, 3, 4):
 )PY";
     const std::string script_path = (dir.path() / "make.py").string();
     std::ofstream(script_path) << script;
-    FILE* pipe = ::popen(("python3 " + script_path + " " + dir.path().string()).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[512];
+    zub::testing::CommandResult python
+        = zub::testing::run_command("python3 " + script_path + " " + dir.path().string());
+    EXPECT_EQ(python.status, 0);
+    std::istringstream names(python.output);
     int files = 0;
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string name(line);
-        name.pop_back();
+    for (std::string name; std::getline(names, name);) {
         std::ifstream in(name, std::ios::binary);
         Bytes bytes((std::istreambuf_iterator<char>(in)), {});
         auto decoded = parse_wav(bytes);
@@ -197,7 +197,6 @@ for width in (1, 2, 3, 4):
             ASSERT_NEAR(decoded->samples[i], values[i], 1e-6) << name << " frame " << i;
         ++files;
     }
-    EXPECT_EQ(::pclose(pipe), 0);
     EXPECT_EQ(files, 12);
 }
 
