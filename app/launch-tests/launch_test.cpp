@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <zub/testing/support.hpp>
+#include <zub/testing/processes.hpp>
 
 extern char** environ;
 
@@ -30,67 +30,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct ToolResult {
-    int status { -1 };
-    std::string out;
-};
-
-std::vector<char*> c_strings(std::vector<std::string>& items)
-{
-    std::vector<char*> out;
-    for (std::string& item : items)
-        out.push_back(item.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-// Runs a tool found on PATH, without a shell, and answers its exit status and standard output.
-ToolResult run_tool(std::vector<std::string> args)
-{
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    std::vector<char*> argv = c_strings(args);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    ToolResult result;
-    if (spawned != 0) {
-        close(pipe_fds[0]);
-        return result;
-    }
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
-        result.out.append(buffer, size_t(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds limit)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
+using zub::testing::CommandResult;
+using zub::testing::poll_until;
+using zub::testing::run_tool;
+using zub::testing::trimmed;
 
 size_t count_of(const std::string& text, const std::string& needle)
 {
@@ -151,31 +94,11 @@ public:
             std::erase_if(env, [&](const std::string& e) { return e.starts_with(prefix); });
             env.push_back(prefix + value);
         }
-        m_log = home + "/zubapp.log";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> argv = c_strings(command);
-        std::vector<char*> envp = c_strings(env);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~AppProcess()
-    {
-        if (m_pid > 0 && !m_status) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        m_process.emplace(std::move(command), std::move(env), home + "/zubapp.log");
     }
 
-    bool started() const { return m_pid > 0; }
-    std::string log() const
-    {
-        std::ifstream in(m_log, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    bool started() const { return m_process->started(); }
+    std::string log() const { return m_process->log(); }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
 
     // The process's visible top-level window, once it has one. On a display that several test
@@ -184,15 +107,17 @@ public:
     std::optional<std::string> window(std::string* last_search = nullptr) const
     {
         std::optional<std::string> found;
-        wait_until(
+        poll_until(
             [&] {
-                ToolResult r
-                    = run_tool({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_pid) });
-                std::string id = trimmed(r.out);
-                if (last_search)
-                    *last_search = "status " + std::to_string(r.status) + ": \"" + id + "\"";
-                if (r.status == 0 && !id.empty() && id.find('\n') == std::string::npos)
-                    found = id;
+                zub::testing::WindowSearch search = zub::testing::find_visible_windows(m_process->pid());
+                if (last_search) {
+                    std::string ids;
+                    for (const std::string& id : search.ids)
+                        ids += (ids.empty() ? "" : "\n") + id;
+                    *last_search = "status " + std::to_string(search.status) + ": \"" + ids + "\"";
+                }
+                if (search.status == 0 && search.ids.size() == 1 && !search.ids[0].empty())
+                    found = search.ids[0];
                 return found.has_value();
             },
             30s);
@@ -200,29 +125,14 @@ public:
     }
 
     // The exit status, waiting up to `limit`; none when it has not ended by then.
-    std::optional<int> wait_exit(std::chrono::milliseconds limit)
-    {
-        wait_until(
-            [&] {
-                int status = 0;
-                if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-                    m_status = status;
-                return m_status.has_value();
-            },
-            limit);
-        if (!m_status)
-            return std::nullopt;
-        return WIFEXITED(*m_status) ? WEXITSTATUS(*m_status) : 128 + WTERMSIG(*m_status);
-    }
+    std::optional<int> wait_exit(std::chrono::milliseconds limit) { return m_process->wait_exit(limit); }
 
     const std::string& app_id() const { return m_app_id; }
 
 private:
     zub::testing::TempDir m_home;
     std::string m_app_id;
-    std::string m_log;
-    pid_t m_pid { 0 };
-    std::optional<int> m_status;
+    std::optional<zub::testing::ChildProcess> m_process;
 };
 
 enum class Quit { PrimaryQ, QuitAction };
@@ -255,13 +165,13 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
     variables.insert(variables.end(), c.variables.begin(), c.variables.end());
     AppProcess app(app_id, variables);
     ASSERT_TRUE(app.started());
-    ASSERT_TRUE(wait_until([&] { return app.logged("lifecycle: DidLaunch"); }, 20s)) << app.log();
+    ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 20s)) << app.log();
 
     std::string last_search;
     std::optional<std::string> window = app.window(&last_search);
     ASSERT_TRUE(window) << "xdotool search gave " << last_search << "\n" << app.log();
-    EXPECT_EQ(trimmed(run_tool({ "xdotool", "getwindowname", *window }).out), c.title);
-    std::string geometry = run_tool({ "xdotool", "getwindowgeometry", *window }).out;
+    EXPECT_EQ(zub::testing::window_name(*window), c.title);
+    std::string geometry = run_tool({ "xdotool", "getwindowgeometry", *window }).output;
     // The content is the size asked for; the header bar and the window's frame come around it. A
     // right-to-left layout reaches the content's right edge, so a content narrower than the layout
     // would widen the window.
@@ -286,16 +196,16 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
             // The window goes before the application logs that it terminates, so a shortcut sent
             // again once the first was taken can find no window: that is the quit under way.
             if (run_tool({ "xdotool", "key", "--window", *window, "ctrl+q" }).status != 0
-                && !wait_until(quitting, 15s))
+                && !poll_until(quitting, 15s))
                 ADD_FAILURE() << "ctrl+q could not be sent to window " << *window;
-        } while (!wait_until(quitting, 3s) && std::chrono::steady_clock::now() < give_up);
+        } while (!poll_until(quitting, 3s) && std::chrono::steady_clock::now() < give_up);
         EXPECT_TRUE(quitting()) << "ctrl+q sent " << rounds << " times and never taken\n" << app.log();
     } else {
         std::string path = "/" + app_id;
         std::replace(path.begin(), path.end(), '.', '/');
-        ToolResult call = run_tool({ "gdbus", "call", "--session", "--dest", app_id, "--object-path", path,
+        CommandResult call = run_tool({ "gdbus", "call", "--session", "--dest", app_id, "--object-path", path,
             "--method", "org.gtk.Actions.Activate", "quit", "[]", "{}" });
-        EXPECT_EQ(call.status, 0) << call.out;
+        EXPECT_EQ(call.status, 0) << call.output;
     }
     // Generous, for a loaded machine: a prompt exit ends the wait at once. The waits together stay
     // well inside the test's time limit, so a failure reports the log rather than a timeout.
@@ -333,17 +243,17 @@ TEST(MakeRun, WithoutADisplayTheApplicationRunsUnderItsOwnDisplayServer)
     AppProcess app(app_id, { { "ZUB_LOG", "debug" } }, { RUN_APP_SCRIPT, ZUBAPP_BUILD_DIR },
         { "DISPLAY", "WAYLAND_DISPLAY" });
     ASSERT_TRUE(app.started());
-    ASSERT_TRUE(wait_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
+    ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
     EXPECT_TRUE(app.logged("run-app: no display; running zubapp under xvfb-run.")) << app.log();
     // The mount logs its size after DidLaunch.
-    EXPECT_TRUE(wait_until([&] { return app.logged("main window mounted at 1000 x 720"); }, 30s))
+    EXPECT_TRUE(poll_until([&] { return app.logged("main window mounted at 1000 x 720"); }, 30s))
         << app.log();
 
     std::string path = "/" + app_id;
     std::replace(path.begin(), path.end(), '.', '/');
-    ToolResult call = run_tool({ "gdbus", "call", "--session", "--dest", app_id, "--object-path", path,
+    CommandResult call = run_tool({ "gdbus", "call", "--session", "--dest", app_id, "--object-path", path,
         "--method", "org.gtk.Actions.Activate", "quit", "[]", "{}" });
-    EXPECT_EQ(call.status, 0) << call.out;
+    EXPECT_EQ(call.status, 0) << call.output;
     EXPECT_EQ(app.wait_exit(60s), std::optional<int>(0)) << app.log();
     EXPECT_EQ(count_of(app.log(), "Clean exit for Vitrello v0.6.1"), 1u) << app.log();
 }
