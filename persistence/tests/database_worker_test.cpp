@@ -10,6 +10,7 @@
 #include "db_test_support.hpp"
 #include "persistence/collections.hpp"
 #include <zub/persistence/database_worker.hpp>
+#include <zub/testing/parking.hpp>
 
 namespace zub::persistence {
 namespace {
@@ -22,24 +23,9 @@ namespace {
     // Blocks the calling test thread until a poll-based source answers.
     class Wait {
     public:
-        Wait()
-            : m_waker([this] {
-                std::lock_guard lock(m_mutex);
-                m_woken = true;
-                m_changed.notify_all();
-            })
-        {
-        }
         template <class Poll> auto until(Poll poll)
         {
-            for (;;) {
-                if (auto ready = poll(m_waker))
-                    return std::move(*ready);
-                std::unique_lock lock(m_mutex);
-                if (!m_changed.wait_for(lock, 20s, [&] { return m_woken; }))
-                    throw std::runtime_error("timed out");
-                m_woken = false;
-            }
+            return zub::testing::poll_parked(std::move(poll), 20s);
         }
         template <class T> DbResult<T> reply(ReplyReceiver<DbResult<T>>& receiver)
         {
@@ -48,12 +34,6 @@ namespace {
                 return fail(ErrorKind::Closed, "reply dropped");
             return std::move(*out);
         }
-
-    private:
-        std::mutex m_mutex;
-        std::condition_variable m_changed;
-        bool m_woken { false };
-        Waker m_waker;
     };
 
     // A worker over a file of tasks; its statements are traced, and `gone` is set once its

@@ -3,6 +3,7 @@
 // A private data directory for one test: ZUB_DATA_DIR points at a fresh folder, and the variables
 // that could name another one are cleared.
 
+#include <zub/testing/parking.hpp>
 #include <zub/testing/support.hpp>
 
 #include <chrono>
@@ -36,26 +37,7 @@ struct StorageEnv {
 // Polls a pending result on the test thread until it is ready, sleeping on its waker in between.
 template <class T> Result<T, FsError> wait(PendingFsResult<T>& pending)
 {
-    struct Signal {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool woken { false };
-    };
-    auto signal = std::make_shared<Signal>();
-    Waker waker([signal] {
-        std::lock_guard lock(signal->mutex);
-        signal->woken = true;
-        signal->changed.notify_all();
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        if (auto ready = pending.poll(waker))
-            return std::move(*ready);
-        std::unique_lock lock(signal->mutex);
-        if (!signal->changed.wait_until(lock, deadline, [&] { return signal->woken; }))
-            throw std::runtime_error("the storage operation did not finish in time");
-        signal->woken = false;
-    }
+    return zub::testing::poll_parked([&](const Waker& waker) { return pending.poll(waker); });
 }
 
 }

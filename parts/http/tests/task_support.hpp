@@ -5,6 +5,7 @@
 
 #include <zub/reactive/task.hpp>
 #include <zub/reactive/waker.hpp>
+#include <zub/testing/parking.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -24,32 +25,13 @@ struct CountingWaker {
 
 template <class T> T block_on(Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
-    struct Signal {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool woken { false };
-    };
-    auto signal = std::make_shared<Signal>();
-    Waker waker([signal] {
-        {
-            std::lock_guard lock(signal->mutex);
-            signal->woken = true;
-        }
-        signal->changed.notify_one();
-    });
     std::optional<T> out;
     auto outer = [](Task<T> inner, std::optional<T>& result) -> LocalTask {
         result.emplace(co_await std::move(inner));
     };
     LocalTask root = outer(std::move(task), out);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!root.poll(waker)) {
-        std::unique_lock lock(signal->mutex);
-        if (!signal->changed.wait_until(lock, deadline, [&] { return signal->woken; }))
-            throw std::runtime_error("block_on: the task did not finish in time");
-        signal->woken = false;
-    }
-    return std::move(*out);
+    return zub::testing::poll_parked(
+        [&](const Waker& waker) { return root.poll(waker) ? std::move(out) : std::optional<T>(); }, limit);
 }
 
 }

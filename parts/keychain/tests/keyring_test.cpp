@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <zub/reactive/log.hpp>
+#include <zub/testing/parking.hpp>
 
 #include "keyring_session.hpp"
 #include "secret_library.hpp"
@@ -144,22 +145,7 @@ namespace {
         ASSERT_TRUE(Keychain::set("p", SecretBytes("async value"), Protection::WhenUnlocked).is_ok());
 
         auto wait = [](PendingSecret& pending) {
-            std::mutex mutex;
-            std::condition_variable changed;
-            bool woken = false;
-            Waker waker([&] {
-                std::lock_guard lock(mutex);
-                woken = true;
-                changed.notify_all();
-            });
-            for (;;) {
-                if (auto ready = pending.poll(waker))
-                    return std::move(*ready);
-                std::unique_lock lock(mutex);
-                if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return woken; }))
-                    return PendingSecret::Output(Err { KeychainError::platform("timed out") });
-                woken = false;
-            }
+            return zub::testing::poll_parked([&](const Waker& waker) { return pending.poll(waker); });
         };
         PendingSecret read = Keychain::get_async("p", "to show the value");
         EXPECT_EQ(wait(read).value().bytes(), "async value");
