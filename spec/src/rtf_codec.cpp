@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "reader_document.hpp"
+
 namespace zub::spec {
 
 using zub::process::utf8::hex_digit_value;
@@ -232,14 +234,7 @@ namespace {
             }
             close_run();
             finish_paragraph();
-            if (!m_out.empty() && m_out.back() == '\n')
-                m_out.pop_back();
-            StyledText doc;
-            doc.text = std::move(m_out);
-            doc.runs = StyledText::from_runs(std::move(m_runs), m_base);
-            doc.paragraph_runs = std::move(m_paragraph_runs);
-            doc.normalize();
-            return doc;
+            return reader_document(std::move(m_out), std::move(m_runs), m_base, std::move(m_paragraph_runs));
         }
 
     private:
