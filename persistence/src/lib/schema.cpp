@@ -298,54 +298,61 @@ SideTableTexts side_table_texts(const ModelDeclaration& d)
     return t;
 }
 
+namespace {
+
+    // One side table (the full-text index or the spatial index): refused when the engine lacks its
+    // module; else the table, then its three triggers, and on first creation the statement that
+    // fills it from the rows already there.
+    struct SideTable {
+        const char* declared; // "fts(…)"
+        const char* module; // "FTS5"
+        bool engine_has_module;
+        std::string name;
+        const std::string* create;
+        std::pair<std::string, const std::string*> triggers[3];
+        const std::string* fill;
+    };
+
+    DbResult<void> create_side_table(Driver& driver, const std::string& table, const SideTable& side)
+    {
+        if (!side.engine_has_module)
+            return fail(ErrorKind::Unsupported,
+                "`" + table + "` declares " + side.declared + " but this driver's engine has no "
+                    + side.module + " — the bundled and cipher engines compile it in");
+        DbResult<bool> existed = table_exists(driver, side.name);
+        if (!existed)
+            return zub::Err { existed.error() };
+        if (DbResult<void> done = run(driver, *side.create); !done)
+            return done;
+        for (const auto& [trigger, statement] : side.triggers)
+            if (DbResult<void> done = reconcile_trigger(driver, std::nullopt, trigger, *statement); !done)
+                return done;
+        if (!*existed)
+            if (DbResult<void> done = run(driver, *side.fill); !done)
+                return done;
+        return {};
+    }
+
+}
+
 DbResult<void> create_side_tables(Driver& driver, const ModelDeclaration& d, EngineModules modules)
 {
     SideTableTexts t = side_table_texts(d);
     if (!d.fts_columns.empty()) {
-        if (!modules.fts5)
-            return fail(ErrorKind::Unsupported,
-                "`" + d.table
-                    + "` declares fts(…) but this driver's engine has no FTS5 — the bundled and cipher "
-                      "engines compile "
-                      "it in");
-        DbResult<bool> existed = table_exists(driver, d.table + "_fts");
-        if (!existed)
-            return zub::Err { existed.error() };
-        for (auto [trigger, statement] : { std::pair<std::string, const std::string*> { "", &t.fts_table },
-                 { d.table + "_fts_ai", &t.fts_insert }, { d.table + "_fts_ad", &t.fts_delete },
-                 { d.table + "_fts_au", &t.fts_update } }) {
-            DbResult<void> done = trigger.empty()
-                ? run(driver, *statement)
-                : reconcile_trigger(driver, std::nullopt, trigger, *statement);
-            if (!done)
-                return done;
-        }
-        if (!*existed)
-            if (DbResult<void> done = run(driver, t.fts_rebuild); !done)
-                return done;
+        const SideTable fts { "fts(…)", "FTS5", modules.fts5, d.table + "_fts", &t.fts_table,
+            { { d.table + "_fts_ai", &t.fts_insert }, { d.table + "_fts_ad", &t.fts_delete },
+                { d.table + "_fts_au", &t.fts_update } },
+            &t.fts_rebuild };
+        if (DbResult<void> done = create_side_table(driver, d.table, fts); !done)
+            return done;
     }
     if (d.spatial) {
-        if (!modules.rtree)
-            return fail(ErrorKind::Unsupported,
-                "`" + d.table
-                    + "` declares spatial(…) but this driver's engine has no R*Tree — the bundled and cipher "
-                      "engines "
-                      "compile it in");
-        DbResult<bool> existed = table_exists(driver, d.table + "_geo");
-        if (!existed)
-            return zub::Err { existed.error() };
-        for (auto [trigger, statement] : { std::pair<std::string, const std::string*> { "", &t.geo_table },
-                 { d.table + "_geo_ai", &t.geo_insert }, { d.table + "_geo_au", &t.geo_update },
-                 { d.table + "_geo_ad", &t.geo_delete } }) {
-            DbResult<void> done = trigger.empty()
-                ? run(driver, *statement)
-                : reconcile_trigger(driver, std::nullopt, trigger, *statement);
-            if (!done)
-                return done;
-        }
-        if (!*existed)
-            if (DbResult<void> done = run(driver, t.geo_fill); !done)
-                return done;
+        const SideTable geo { "spatial(…)", "R*Tree", modules.rtree, d.table + "_geo", &t.geo_table,
+            { { d.table + "_geo_ai", &t.geo_insert }, { d.table + "_geo_au", &t.geo_update },
+                { d.table + "_geo_ad", &t.geo_delete } },
+            &t.geo_fill };
+        if (DbResult<void> done = create_side_table(driver, d.table, geo); !done)
+            return done;
     }
     return {};
 }
