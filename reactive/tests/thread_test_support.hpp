@@ -4,6 +4,7 @@
 // current waker around each resume, thread counting by name, and bounded waiting for a condition.
 
 #include <zub/reactive/waker.hpp>
+#include <zub/testing/polling.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -157,13 +158,7 @@ inline std::set<std::string> new_threads_named(const std::string& name, const st
 template <class Condition>
 bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
-    auto until = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return zub::testing::poll_until(condition, timeout, std::chrono::milliseconds(1));
 }
 
 // A one-shot gate that jobs wait on until the test opens it.

@@ -3,6 +3,7 @@
 #include "wav_builder.hpp"
 
 #include <zub/sound/engine.hpp>
+#include <zub/testing/polling.hpp>
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,7 @@ Bytes click()
     return wav({}, data);
 }
 
-template <class P> bool wait_until(P pred, std::chrono::milliseconds limit)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return pred();
-}
+using zub::testing::poll_until;
 
 TEST(RealSoundServer, AClickIsRecordedFromTheNullSinkAndTheStreamClosesAfterTwoSeconds)
 {
@@ -45,9 +37,9 @@ TEST(RealSoundServer, AClickIsRecordedFromTheNullSinkAndTheStreamClosesAfterTwoS
     auto engine = SoundEngine::create();
     ASSERT_TRUE(engine) << "libpulse-simple.so.0 did not load";
     engine->play("sounds/real-click.wav", 0, 1.0f, 0.0f);
-    ASSERT_TRUE(wait_until([&] { return server.streams() == 1; }, 10s)) << "the mixer opened no stream";
+    ASSERT_TRUE(poll_until([&] { return server.streams() == 1; }, 10s)) << "the mixer opened no stream";
     auto opened = std::chrono::steady_clock::now();
-    ASSERT_TRUE(wait_until([&] { return server.streams() == 0; }, 15s)) << "the stream stayed open";
+    ASSERT_TRUE(poll_until([&] { return server.streams() == 0; }, 15s)) << "the stream stayed open";
     auto open_for = std::chrono::steady_clock::now() - opened;
     // 80 ms of sound, then 200 silent blocks of 10 ms written at the audio rate.
     EXPECT_GE(open_for, 1500ms);

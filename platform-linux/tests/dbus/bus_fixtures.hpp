@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <zub/testing/polling.hpp>
 #include <zub/testing/support.hpp>
 
 #include "gio_values.hpp"
@@ -110,13 +111,7 @@ private:
 // Waits until `condition` holds, polling every few milliseconds, at most `timeout`.
 template <class Condition> bool eventually(Condition&& condition, std::chrono::milliseconds timeout = 5s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return zub::testing::poll_until(condition, timeout, 2ms);
 }
 
 }

@@ -8,17 +8,16 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include <zub/testing/polling.hpp>
 #include <zub/testing/support.hpp>
 
 extern char** environ;
@@ -66,19 +65,6 @@ inline CommandResult run_tool(std::vector<std::string> args)
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     return result;
-}
-
-// Asks `ready` every 20 ms until it holds or `limit` passes; answers whether it holds. For waits
-// on what another process does (no main loop is turned).
-inline bool poll_until(const std::function<bool()>& ready, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // The text without the line ends and spaces at its end.
