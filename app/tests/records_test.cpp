@@ -160,8 +160,9 @@ namespace {
             SCOPED_TRACE(c.text);
             auto read = read_item_list(c.text);
             ASSERT_TRUE(read.is_err());
-            if (*c.message)
+            if (*c.message) {
                 EXPECT_EQ(read.error(), c.message);
+            }
         }
     }
 

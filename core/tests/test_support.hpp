@@ -13,6 +13,7 @@
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/testing/panics.hpp>
 
 namespace zub::core::testing {
 
@@ -205,14 +206,6 @@ template <class F> void on_fresh_tree_thread(F body)
         std::rethrow_exception(error);
 }
 
-template <class F> std::string panic_text(F&& body)
-{
-    try {
-        body();
-    } catch (const zub::Panic& p) {
-        return p.message();
-    }
-    return "<no panic>";
-}
+using zub::testing::panic_text;
 
 }

@@ -224,7 +224,7 @@ namespace {
         NodeId node = with_id(tree->root(), "go");
         EXPECT_EQ(element_node({ "go", "ignored" }), node);
         EXPECT_EQ(element_node({ "missing" }), std::nullopt);
-        EXPECT_NE(panic_text([] { element_node({}); }), "<no panic>");
+        EXPECT_NE(panic_text([] { element_node({}); }), "");
         install_tree(nullptr);
         EXPECT_EQ(panic_text([] { element_node({ "go" }); }), "zub: no tree installed on this thread");
         EXPECT_TRUE(node_text(node.key()).unavailable);

@@ -16,6 +16,7 @@
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/testing/panics.hpp>
 
 namespace zub::model::testing {
 
@@ -32,16 +33,7 @@ inline void on_fresh_thread(const std::function<void()>& body)
     thread.join();
 }
 
-// The text of the panic `f` raises, or "" when it raises none.
-template <class F> std::string panic_text(F&& f)
-{
-    try {
-        std::forward<F>(f)();
-    } catch (const zub::Panic& panic) {
-        return panic.message();
-    }
-    return "";
-}
+using zub::testing::panic_text;
 
 // Keeps a copy of every change record of the thread from now until it goes.
 class ChangeLog {

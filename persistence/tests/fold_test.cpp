@@ -11,7 +11,7 @@ namespace zub::persistence {
 namespace {
 
     using testing::open_or_fail;
-    using testing::run_program;
+    using testing::run_tool;
 
     SqlValue fold_in_sql(Driver& driver, const SqlValue& argument)
     {
@@ -74,14 +74,14 @@ namespace {
         std::string input;
         for (const std::string& text : texts)
             input += text + "\n";
-        auto python = run_program(
+        auto python = run_tool(
             { "python3", "-c",
                 "import sys\n"
                 "lines = sys.stdin.buffer.read().decode('utf-8').split('\\n')[:-1]\n"
                 "sys.stdout.buffer.write(''.join(s.lower() + '\\n' for s in lines).encode('utf-8'))\n" },
             input);
         ASSERT_EQ(python.status, 0);
-        std::istringstream lines(python.out);
+        std::istringstream lines(python.output);
         std::string expected;
         size_t checked = 0;
         for (const std::string& text : texts) {

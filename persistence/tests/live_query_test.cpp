@@ -8,7 +8,7 @@ namespace zub::persistence {
 namespace {
 
     using P = Predicate;
-    using testing::run_program;
+    using testing::run_tool;
     using testing::sqlite3_cli;
     using testing::TempDir;
     using testing::Traced;
@@ -152,7 +152,7 @@ namespace {
         EXPECT_EQ(log.changes, (std::vector<KeyChange> { { KeyChange::Kind::Insert, 0, 0, model::Key(2) } }));
 
         // Another connection writes the file (Python's sqlite3 on the same WAL file); a refresh shows it.
-        testing::ProgramOutput python = run_program({ "python3", "-c",
+        testing::CommandResult python = run_tool({ "python3", "-c",
             "import sqlite3, sys\n"
             "c = sqlite3.connect(sys.argv[1])\n"
             "c.execute('UPDATE tracks SET plays = 0 WHERE id = 6')\n"

@@ -12,7 +12,7 @@ namespace zub::persistence {
 namespace {
 
     using testing::Note;
-    using testing::run_program;
+    using testing::run_tool;
     using testing::sqlite3_cli;
     using testing::TempDir;
     using testing::Traced;
@@ -74,7 +74,7 @@ namespace {
         Values values { SqlValue::null(), SqlValue::integer(-2), SqlValue::real(1.5), SqlValue::text("añ"),
             SqlValue::blob({ 0x00, 0xff }) };
         // The same bytes hashed by an independent implementation.
-        testing::ProgramOutput python = run_program({ "python3", "-c",
+        testing::CommandResult python = run_tool({ "python3", "-c",
             "import struct\n"
             "data = bytes([0]) + bytes([1]) + struct.pack('<q', -2) + bytes([2]) + struct.pack('<d', 1.5)"
             " + bytes([3]) + 'añ'.encode() + bytes([4, 0, 255])\n"
@@ -82,7 +82,7 @@ namespace {
             "for b in data: h = ((h ^ b) * 0x1000000001B3) % 2**64\n"
             "print(h)\n" });
         ASSERT_EQ(python.status, 0);
-        EXPECT_EQ(std::to_string(hash_values(values)) + "\n", python.out);
+        EXPECT_EQ(std::to_string(hash_values(values)) + "\n", python.output);
         EXPECT_EQ(hash_values({}), 0xCBF29CE484222325ull);
         Values zero { SqlValue::real(0.0) };
         Values negative_zero { SqlValue::real(-0.0) };

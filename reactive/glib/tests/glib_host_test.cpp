@@ -8,6 +8,7 @@
 #include <zub/reactive/signal.hpp>
 
 #include <zub/testing/main_loop.hpp>
+#include <zub/testing/panics.hpp>
 #include <zub/testing/task_executor.hpp>
 
 #include <gtest/gtest.h>
@@ -27,15 +28,7 @@ using zub::testing::run_until;
 
 namespace {
 
-std::string panic_text(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const zub::Panic& panic) {
-        return panic.message();
-    }
-    return "(no panic)";
-}
+using zub::testing::panic_text;
 
 // Must run before anything installs the hooks: this binary installs them once, in the fixture.
 TEST(HostBeforeLaunch, PostingAndSpawningPanicAndDestroyTheJob)

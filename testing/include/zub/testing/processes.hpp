@@ -36,23 +36,43 @@ namespace detail {
     }
 }
 
-// Runs a tool found on PATH, without a shell; its standard output and exit status (-1 when it
-// could not start or did not exit normally).
-inline CommandResult run_tool(std::vector<std::string> args)
+// Runs a tool found on PATH, without a shell, with `input` (when there is any) on its standard
+// input; its standard output and exit status (-1 when it could not start or did not exit normally).
+inline CommandResult run_tool(std::vector<std::string> args, const std::string& input = {})
 {
     CommandResult result;
     int fds[2];
+    int to_child[2] = { -1, -1 };
     if (::pipe(fds) != 0)
         return result;
+    if (!input.empty() && ::pipe(to_child) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return result;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (!input.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+        posix_spawn_file_actions_addclose(&actions, to_child[1]);
+    }
     std::vector<char*> argv = detail::c_strings(args);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    if (!input.empty()) {
+        ::close(to_child[0]);
+        for (size_t written = 0; spawned == 0 && written < input.size();) {
+            const ssize_t n = ::write(to_child[1], input.data() + written, input.size() - written);
+            if (n <= 0)
+                break;
+            written += size_t(n);
+        }
+        ::close(to_child[1]);
+    }
     if (spawned == 0) {
         char buffer[4096];
         for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
