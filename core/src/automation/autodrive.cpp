@@ -10,6 +10,7 @@
 #include <zub/core/menus/menu_bar.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/tree_access.hpp>
+#include <zub/process/decimal.hpp>
 #include <zub/reactive/host.hpp>
 #include <zub/reactive/log.hpp>
 
@@ -38,32 +39,6 @@ namespace {
         if (second != std::string_view::npos)
             c.f3 = rest.substr(second + 1);
         return c;
-    }
-
-    // An optional sign and decimal digits only; none on anything else or on overflow.
-    std::optional<int64_t> parse_signed(std::string_view text)
-    {
-        bool negative = false;
-        if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-            negative = text[0] == '-';
-            text.remove_prefix(1);
-        }
-        if (text.empty())
-            return std::nullopt;
-        uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                                  : uint64_t(std::numeric_limits<int64_t>::max());
-        uint64_t value = 0;
-        for (char ch : text) {
-            if (ch < '0' || ch > '9')
-                return std::nullopt;
-            uint64_t digit = uint64_t(ch - '0');
-            if (value > (limit - digit) / 10)
-                return std::nullopt;
-            value = value * 10 + digit;
-        }
-        if (negative)
-            return value == limit ? std::numeric_limits<int64_t>::min() : -int64_t(value);
-        return int64_t(value);
     }
 
     void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -143,7 +118,8 @@ namespace {
         } else if (action == "toggle") {
             post_event(node.key(), NativeEvent::toggled(*c.f3 == "true"));
         } else if (action == "select") {
-            post_event(node.key(), NativeEvent::selected(parse_signed(*c.f3).value_or(-1)));
+            post_event(
+                node.key(), NativeEvent::selected(zub::process::parse_signed_decimal(*c.f3).value_or(-1)));
         }
     }
 

@@ -1,5 +1,6 @@
 #include <zub/http/cookie_jar.hpp>
 #include <zub/http/http_date.hpp>
+#include <zub/process/decimal.hpp>
 #include <zub/process/utf8.hpp>
 #include <zub/reactive/log.hpp>
 
@@ -20,34 +21,6 @@ namespace {
     constexpr std::string_view LOG_TARGET = "zub_part_http::cookies";
 
     std::string trimmed(std::string_view text) { return process::utf8::trim_white_space(text); }
-
-    // An optional sign and decimal digits that fit in 64 signed bits.
-    std::optional<int64_t> parse_max_age(std::string_view text)
-    {
-        bool negative = false;
-        if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-            negative = text[0] == '-';
-            text.remove_prefix(1);
-        }
-        if (text.empty())
-            return std::nullopt;
-        uint64_t magnitude = 0;
-        const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                                        : uint64_t(std::numeric_limits<int64_t>::max());
-        for (char c : text) {
-            if (c < '0' || c > '9')
-                return std::nullopt;
-            const auto digit = static_cast<uint64_t>(c - '0');
-            if (magnitude > (limit - digit) / 10)
-                return std::nullopt;
-            magnitude = magnitude * 10 + digit;
-        }
-        if (negative)
-            return magnitude == uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                ? std::numeric_limits<int64_t>::min()
-                : -static_cast<int64_t>(magnitude);
-        return static_cast<int64_t>(magnitude);
-    }
 
     bool domain_matches(const Cookie& cookie, const Url& url, const std::string& host)
     {
@@ -170,7 +143,7 @@ std::optional<Cookie> CookieJar::parse(std::string_view set_cookie, const Url& u
             if (parsed)
                 expires = parsed;
         } else if (name == "max-age") {
-            if (auto parsed = parse_max_age(value))
+            if (auto parsed = process::parse_signed_decimal(value))
                 max_age = parsed;
         }
         if (end == std::string_view::npos)
