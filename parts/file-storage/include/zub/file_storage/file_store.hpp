@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <zub/reactive/pending_reply.hpp>
 #include <zub/reactive/reply_slot.hpp>
 #include <zub/reactive/result.hpp>
 
@@ -52,32 +53,18 @@ using Bytes = std::string;
 
 // The handle of an asynchronous operation: co_await it (or poll it) once for its result. When the
 // blocking pool drops the job unrun, the result is Io "the storage job was dropped before it ran".
-template <class T> class PendingFsResult {
+namespace detail {
+    template <class T> struct DroppedStorageJob {
+        static Result<T, FsError> value()
+        {
+            return Err { FsError::io("the storage job was dropped before it ran") };
+        }
+    };
+}
+template <class T>
+class PendingFsResult : public PendingReply<Result<T, FsError>, detail::DroppedStorageJob<T>> {
 public:
-    using Output = Result<T, FsError>;
-
-    explicit PendingFsResult(ReplyReceiver<Output> receiver)
-        : m_receiver(std::move(receiver))
-    {
-    }
-
-    std::optional<Output> poll(const Waker& waker) { return translate(m_receiver.poll(waker)); }
-
-    bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> handle) { return m_receiver.await_suspend(handle); }
-    Output await_resume() { return *translate(m_receiver.await_resume()); }
-
-private:
-    static std::optional<Output> translate(std::optional<typename ReplyReceiver<Output>::Output> polled)
-    {
-        if (!polled)
-            return std::nullopt;
-        if (polled->is_err())
-            return Output(Err { FsError::io("the storage job was dropped before it ran") });
-        return std::move(*polled).value();
-    }
-
-    ReplyReceiver<Output> m_receiver;
+    using PendingReply<Result<T, FsError>, detail::DroppedStorageJob<T>>::PendingReply;
 };
 
 struct Nothing {

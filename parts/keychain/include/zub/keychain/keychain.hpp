@@ -8,6 +8,7 @@
 
 #include <zub/core/environment/native_support.hpp>
 #include <zub/keychain/secret_bytes.hpp>
+#include <zub/reactive/pending_reply.hpp>
 #include <zub/reactive/reply_slot.hpp>
 #include <zub/reactive/result.hpp>
 
@@ -80,32 +81,17 @@ Result<void, KeychainError> validate_key(std::string_view key);
 
 // The pending answer of an asynchronous read: co_await it (or poll it) once. A read that ends
 // without an answer yields Dismissed.
-class PendingSecret {
+namespace detail {
+    struct DismissedRead {
+        static Result<SecretBytes, KeychainError> value()
+        {
+            return Err { KeychainError(KeychainError::Kind::Dismissed) };
+        }
+    };
+}
+class PendingSecret : public PendingReply<Result<SecretBytes, KeychainError>, detail::DismissedRead> {
 public:
-    using Output = Result<SecretBytes, KeychainError>;
-
-    explicit PendingSecret(ReplyReceiver<Output> receiver)
-        : m_receiver(std::move(receiver))
-    {
-    }
-
-    std::optional<Output> poll(const Waker& waker) { return translate(m_receiver.poll(waker)); }
-
-    bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> handle) { return m_receiver.await_suspend(handle); }
-    Output await_resume() { return *translate(m_receiver.await_resume()); }
-
-private:
-    static std::optional<Output> translate(std::optional<ReplyReceiver<Output>::Output> polled)
-    {
-        if (!polled)
-            return std::nullopt;
-        if (polled->is_err())
-            return Output(Err { KeychainError(KeychainError::Kind::Dismissed) });
-        return std::move(*polled).value();
-    }
-
-    ReplyReceiver<Output> m_receiver;
+    using PendingReply::PendingReply;
 };
 
 class Keychain {
