@@ -4,7 +4,9 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+
 #include <sqlite3.h>
+#include <zub/testing/support.hpp>
 
 #include "persistence/collections.hpp"
 #include <zub/persistence/container.hpp>
@@ -18,19 +20,7 @@ namespace {
     using vitrello::Track;
     constexpr uint32_t TRACKS = 10000;
 
-    struct Folder {
-        std::filesystem::path path;
-        Folder()
-        {
-            std::string pattern
-                = (std::filesystem::temp_directory_path() / "zub-commit-bench-XXXXXX").string();
-            if (!mkdtemp(pattern.data()))
-                std::abort();
-            path = pattern;
-        }
-        ~Folder() { std::filesystem::remove_all(path); }
-        std::string file(const std::string& name) const { return (path / name).string(); }
-    };
+    using Folder = zub::testing::TempDir;
 
     Track track(uint32_t id)
     {

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <zub/testing/support.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,26 +23,12 @@ using zub::file_storage::FileStore;
 constexpr int WRITES = 1000;
 const std::string PAYLOAD(4096, 'x');
 
-class PrivateFolder {
-public:
-    PrivateFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zub-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        m_path = pattern;
-        ::setenv("ZUB_DATA_DIR", m_path.c_str(), 1);
-        std::filesystem::create_directories(m_path / "zub-fs" / "bench");
-    }
-    ~PrivateFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
+// A private data folder for the store, with the benchmark's own folder in it.
+struct PrivateFolder {
+    zub::testing::TempDir dir;
+    zub::testing::ScopedEnv data { "ZUB_DATA_DIR", dir.path().string() };
+    PrivateFolder() { std::filesystem::create_directories(dir.path() / "zub-fs" / "bench"); }
+    const std::filesystem::path& path() const { return dir.path(); }
 };
 
 void through_store()

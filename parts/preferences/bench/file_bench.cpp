@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <zub/testing/support.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,25 +15,11 @@ namespace {
 
 using zub::preferences::PreferenceFile;
 
-class PrivateFolder {
-public:
-    PrivateFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zub-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        m_path = pattern;
-        ::setenv("ZUB_PREFS_DIR", m_path.c_str(), 1);
-        ::setenv("ZUB_APP_ID", "bench.app", 1);
-    }
-    ~PrivateFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-
-private:
-    std::filesystem::path m_path;
+// A private preferences folder, and an application id of the benchmark's own.
+struct PrivateFolder {
+    zub::testing::TempDir dir;
+    zub::testing::ScopedEnv prefs { "ZUB_PREFS_DIR", dir.path().string() };
+    zub::testing::ScopedEnv app { "ZUB_APP_ID", "bench.app" };
 };
 
 PreferenceFile hundred_entries()
