@@ -25,7 +25,7 @@ TEST(Quote, TextsBetweenDoubleQuotes)
         { "UTF-8 as it is", "caf\xC3\xA9", "\"caf\xC3\xA9\"" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(quoted(c.text), c.quoted) << c.name;
+        EXPECT_EQ(zub::process::quoted(c.text), c.quoted) << c.name;
 }
 
 TEST(Quote, TheFirstCharacterBetweenSingleQuotes)
