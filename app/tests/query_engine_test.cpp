@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zub/testing/parking.hpp>
+
 #include "pages/query/engine.hpp"
 #include "persistence/collections.hpp"
 
@@ -20,24 +22,9 @@ namespace {
     // Blocks the test thread until a poll-based source answers, as the page's task would wait.
     class Wait {
     public:
-        Wait()
-            : m_waker([this] {
-                std::lock_guard lock(m_mutex);
-                m_woken = true;
-                m_changed.notify_all();
-            })
-        {
-        }
         template <class Poll> auto until(Poll poll)
         {
-            for (;;) {
-                if (auto ready = poll(m_waker))
-                    return std::move(*ready);
-                std::unique_lock lock(m_mutex);
-                if (!m_changed.wait_for(lock, 30s, [&] { return m_woken; }))
-                    throw std::runtime_error("timed out");
-                m_woken = false;
-            }
+            return zub::testing::poll_parked(std::move(poll), 30s);
         }
         template <class T> DbResult<T> reply(zub::ReplyReceiver<DbResult<T>>& receiver)
         {
@@ -62,12 +49,6 @@ namespace {
                 return std::nullopt;
             });
         }
-
-    private:
-        std::mutex m_mutex;
-        std::condition_variable m_changed;
-        bool m_woken { false };
-        Waker m_waker;
     };
 
     // A job that holds the worker until the test lets it go, and says when it has started.
