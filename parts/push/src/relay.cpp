@@ -1,5 +1,6 @@
 #include <zub/push/push.hpp>
 
+#include <zub/auth/config.hpp>
 #include <zub/auth/json_value.hpp>
 #include <zub/http/client.hpp>
 #include <zub/http/url.hpp>
@@ -11,20 +12,6 @@ namespace zub::push {
 namespace {
 
     using nlohmann::json;
-
-    bool is_loopback(const http::Url& url)
-    {
-        switch (url.host_kind()) {
-        case http::HostKind::Domain:
-            return url.host() == "localhost";
-        case http::HostKind::Ipv4:
-            return url.host().starts_with("127.");
-        case http::HostKind::Ipv6:
-            return url.host() == "[::1]";
-        default:
-            return false;
-        }
-    }
 
     json device_body(const DeviceToken& token, bool sandbox)
     {
@@ -74,7 +61,8 @@ Result<std::string, std::string> check_relay_origin(std::string_view text)
     std::optional<http::Url> url = http::Url::parse(text);
     if (!url)
         return Err { std::string("invalid URL") };
-    const bool scheme_allowed = url->scheme() == "https" || (url->scheme() == "http" && is_loopback(*url));
+    const bool scheme_allowed
+        = url->scheme() == "https" || (url->scheme() == "http" && auth::is_loopback_host(*url));
     const bool origin_only = url->has_host() && !url->host().empty() && url->username().empty()
         && url->password().empty() && !url->query() && !url->fragment() && url->path() == "/";
     if (!scheme_allowed || !origin_only)
