@@ -255,7 +255,7 @@ TEST(ClampSelection, CharacterCountsAndOrder)
         { "both_past_end", 7, 9, "ab", { 2, 2 } },
         { "two_byte_char", 3, 0, "\xc3\xa9x", { 0, 2 } },
         { "empty", 4, 1, "", { 0, 0 } },
-        { "long_text", 1000, 3, std::string(300, 'a') + "\xe2\x82\xac", { 3, 301 } },
+        { "long_text", 1000, 3, std::string(300, 'a').append("\xe2\x82\xac"), { 3, 301 } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(clamp_selection(c.a, c.b, c.text), c.expected) << c.name;
