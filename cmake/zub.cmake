@@ -74,12 +74,13 @@ function(zub_tests folder)
   zub_register_tests(${lib}_tests LABELS ${ARG_LABELS} ${timeout} ${each_test})
 endfunction()
 
-# Test sources are glue around the libraries, which keep RelWithDebInfo: they are built with -O1
-# and line tables only (-g1: backtraces and breakpoints by line still work, local variables are not
-# described), which takes about a third off each test compile; benchmarks keep -O2 and get -g1.
+# Test and benchmark sources are glue around the libraries, which keep RelWithDebInfo: they keep
+# -O2 but carry line tables only (-g1: backtraces and breakpoints by line still work, local
+# variables are not described), which takes about a quarter off each test compile. -O1 would save
+# a little more, but GCC 12 then reports out-of-bounds copies inside std::string that are not there.
 # Every test source is compiled with -pthread, as the GTK ones are through pkg-config, so that one
 # precompiled header serves them all (GCC uses it only where _REENTRANT is defined alike).
-set(ZUB_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>" -pthread)
+set(ZUB_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>" -pthread)
 set(ZUB_BENCH_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>")
 
 # The test binaries share one precompiled header (GoogleTest, GoogleMock and the standard headers
