@@ -89,8 +89,9 @@ TEST(LinkTables, EveryTableHoldsWhatItsSourcesRegister)
 
 TEST(LinkTables, TheApplicationBinaryContainsEveryRegistrationObject)
 {
-    zub::testing::CommandResult listing
-        = zub::testing::run_command(std::string(NM_PATH) + " -C '" + LINKED_LIKE_PATH + "'");
+    std::string command = NM_PATH;
+    command.append(" -C '").append(LINKED_LIKE_PATH).append("'");
+    zub::testing::CommandResult listing = zub::testing::run_command(command);
     ASSERT_EQ(listing.status, 0) << NM_PATH << " failed on " << LINKED_LIKE_PATH;
     std::set<std::string> symbols;
     size_t start = 0;

@@ -59,9 +59,11 @@ namespace {
     TEST(ApplicationId, AnyConfiguredNameGivesAnIdGLibTakes)
     {
         zub::testing::ScopedEnv env("ZUB_APP_ID", std::nullopt);
+        const std::string long_name(300, 'x');
+        const std::string longer_name = std::string(long_name).append("y");
         const std::string names[] = { "Gallery", "My App", "My_App", "2048", "org.example.app", ".", "..",
-            "a/b\\c", "Caf\xC3\xA9", "Caf\xC3\xA8", "\xE2\x98\x83", "tab\there", "-dash", "",
-            std::string(300, 'x'), std::string(300, 'x') + "y", "bad \xff byte" };
+            "a/b\\c", "Caf\xC3\xA9", "Caf\xC3\xA8", "\xE2\x98\x83", "tab\there", "-dash", "", long_name,
+            longer_name, "bad \xff byte" };
         std::set<std::string> seen;
         for (const std::string& name : names) {
             SCOPED_TRACE(name);

@@ -144,7 +144,10 @@ Finished run_program(std::vector<std::string> argv, std::chrono::milliseconds ti
 
 std::string system_python() { return "/usr/bin/python3"; }
 
-std::string test_data(const std::string& name) { return std::string(ZUB_DBUS_TEST_DATA) + "/" + name; }
+std::string test_data(const std::string& name)
+{
+    return std::string(ZUB_DBUS_TEST_DATA).append("/").append(name);
+}
 
 PrivateBus::PrivateBus()
 {

@@ -48,7 +48,7 @@ namespace {
             { "empty text", "", 0, "empty signature" },
             { "64 nested arrays", nested(64, "y"), 65, "" },
             { "65 nested arrays", nested(65, "y"), 0, "signature nests too deeply" },
-            { "65 nested structs", std::string(65, '(') + "y" + std::string(65, ')'), 0,
+            { "65 nested structs", std::string(65, '(').append("y").append(65, ')'), 0,
                 "signature nests too deeply" },
         };
         for (const auto& c : cases) {
