@@ -74,13 +74,16 @@ function(zub_tests folder)
   zub_register_tests(${lib}_tests LABELS ${ARG_LABELS} ${timeout} ${each_test})
 endfunction()
 
-# Test and benchmark sources are glue around the libraries, which keep RelWithDebInfo: they keep
-# -O2 but carry line tables only (-g1: backtraces and breakpoints by line still work, local
-# variables are not described), which takes about a quarter off each test compile. -O1 would save
-# a little more, but GCC 12 then reports out-of-bounds copies inside std::string that are not there.
-# Every test source is compiled with -pthread, as the GTK ones are through pkg-config, so that one
-# precompiled header serves them all (GCC uses it only where _REENTRANT is defined alike).
-set(ZUB_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>" -pthread)
+# Test and benchmark sources are glue around the libraries, which keep RelWithDebInfo. Both carry
+# line tables only (-g1: backtraces and breakpoints by line still work, local variables are not
+# described). Test sources are not optimised either (-O0): most of a test compile is generating
+# the GoogleTest, GoogleMock and library templates it instantiates, and optimising them took about
+# as long again, while the suite's time is spent in the libraries and in waiting, which it does not
+# change. (-O1 is no middle way: GCC 12 then reports out-of-bounds copies inside std::string that
+# are not there.) Benchmarks stay optimised. Every test source is compiled with -pthread, as the
+# GTK ones are through pkg-config, so that one precompiled header serves them all (GCC uses it only
+# where _REENTRANT is defined alike).
+set(ZUB_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1;-O0>" -pthread)
 set(ZUB_BENCH_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>")
 
 # The test binaries share one precompiled header (GoogleTest, GoogleMock and the standard headers
