@@ -1,5 +1,6 @@
 #include <zub/core/tree/piece_ops.hpp>
 
+#include <cmath>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,64 @@ TEST(LayoutCollectors, FlaggedIndices)
     EXPECT_EQ(flagged_indices(flags, 0, 0), (std::vector<size_t> {}));
     EXPECT_EQ(flagged_indices(flags, 0, 2), (std::vector<size_t> { 1 }));
     EXPECT_THROW(flagged_indices(flags, 3, 6), zub::Panic);
+}
+
+// Children with the traits a test gives them, by slot index.
+struct TraitsHost final : LayoutHost {
+    std::vector<LayoutTraits> traits;
+    Size measure_child(NodeId, const SizeProposal&) override { return {}; }
+    void place_child(NodeId, const Rect&) override { }
+    void place_child_unmirrored(NodeId, const Rect&) override { }
+    LayoutTraits child_traits(NodeId child) override { return traits.at(child.index); }
+    std::vector<NodeId> child_children(NodeId) override { return {}; }
+    Size measure_own_native(const SizeProposal&) override { return {}; }
+    std::optional<double> child_baseline(NodeId, double, double) override { return std::nullopt; }
+    void set_content_size(double, double) override { }
+    double scrollbar_thickness(bool) override { return 0; }
+    void report_overflow(double) override { }
+};
+
+TEST(LayoutCollectors, ChildWeights)
+{
+    auto stretching = [](double weight) {
+        LayoutTraits traits;
+        traits.expand_width = true;
+        traits.weight = weight;
+        return traits;
+    };
+    auto spacer = [](double weight) {
+        LayoutTraits traits;
+        traits.expand_width = true;
+        traits.is_spacer = true;
+        traits.weight = weight;
+        return traits;
+    };
+    auto fixed = [](double weight) {
+        LayoutTraits traits;
+        traits.weight = weight;
+        return traits;
+    };
+    struct Case {
+        const char* name;
+        std::vector<LayoutTraits> traits;
+        std::vector<double> expected;
+    } cases[] = {
+        { "weights above 0 stay, 0 and NaN count 1",
+            { stretching(2.0), stretching(0.0), stretching(std::nan("")) }, { 2.0, 1.0, 1.0 } },
+        { "a negative weight counts 1", { stretching(-3.0), stretching(0.5) }, { 1.0, 0.5 } },
+        { "a child that does not stretch weighs 0", { fixed(4.0), fixed(0.0), stretching(3.0) },
+            { 0.0, 0.0, 3.0 } },
+        { "a stretching spacer weighs 0", { spacer(2.0), stretching(1.0) }, { 0.0, 1.0 } },
+        { "no children", {}, {} },
+    };
+    for (const Case& c : cases) {
+        TraitsHost host;
+        host.traits = c.traits;
+        std::vector<NodeId> children;
+        for (uint32_t i = 0; i < c.traits.size(); ++i)
+            children.push_back({ i, 1 });
+        EXPECT_EQ(child_weights(host, children), c.expected) << c.name;
+    }
 }
 
 // Children whose height depends on the proposed width.

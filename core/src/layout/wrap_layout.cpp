@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <zub/core/tree/piece_ops.hpp>
+
 namespace zub::core {
 
 namespace {
@@ -87,14 +89,13 @@ namespace {
         }
         out.lines.push_back({ start, n, h });
 
+        std::vector<double> weights = child_weights(host, children);
         for (WrapLine& line : out.lines) {
             std::vector<double> grow(line.end - line.first, 0.0);
             double total = 0;
             double used = static_cast<double>(line.end - line.first - 1) * spacing;
             for (size_t i = line.first; i < line.end; ++i) {
-                LayoutTraits t = host.child_traits(children[i]);
-                if (t.expand_width && !t.is_spacer)
-                    grow[i - line.first] = effective_weight(t.weight);
+                grow[i - line.first] = weights[i];
                 total += grow[i - line.first];
                 used += out.sizes[i].width;
             }

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <zub/core/layout/layout.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/tree/tree_access.hpp>
@@ -90,6 +91,17 @@ std::vector<Size> measure_children_at(LayoutHost& host, const std::vector<NodeId
         out.push_back(host.measure_child(children[i], SizeProposal { at.width, at.height }));
     }
     return out;
+}
+
+std::vector<double> child_weights(LayoutHost& host, const std::vector<NodeId>& children)
+{
+    std::vector<double> weights;
+    weights.reserve(children.size());
+    for (NodeId child : children) {
+        LayoutTraits traits = host.child_traits(child);
+        weights.push_back(traits.expand_width && !traits.is_spacer ? effective_weight(traits.weight) : 0.0);
+    }
+    return weights;
 }
 
 std::vector<size_t> flagged_indices(const std::vector<uint8_t>& flags, size_t start, size_t end)

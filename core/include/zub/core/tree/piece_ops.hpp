@@ -39,6 +39,9 @@ std::vector<Size> measure_children_at_width(
 // The children of [first, last), each at its own (width, height).
 std::vector<Size> measure_children_at(LayoutHost& host, const std::vector<NodeId>& children, size_t first,
     size_t last, const std::vector<Size>& sizes);
+// Each child's share of free space: the weight of a child that stretches (expands along the
+// layout's axis and is no spacer), 1 when that weight is not above 0 (or NaN); 0 for the others.
+std::vector<double> child_weights(LayoutHost& host, const std::vector<NodeId>& children);
 // The indices of [start, end) whose flag is 1, ascending. An end past the flags panics.
 std::vector<size_t> flagged_indices(const std::vector<uint8_t>& flags, size_t start, size_t end);
 
