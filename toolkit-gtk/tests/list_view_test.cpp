@@ -1,7 +1,10 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
+#include <functional>
+
 #include <zub/core/lists/list_nodes.hpp>
+#include <zub/core/tree/node_handler.hpp>
 #include <zub/gtk/lists/list_view.hpp>
 #include <zub/spec/host_props.hpp>
 
@@ -135,6 +138,66 @@ namespace {
         ASSERT_EQ(sink->events.size(), 2u);
         EXPECT_EQ(sink->events[0].second, NativeEvent::selected(1));
         EXPECT_EQ(sink->events[1].second, NativeEvent::selected(-1)) << "deselecting reports none";
+    }
+
+    TEST_F(ListViewTest, RowEventsReachTheCoreAsRowIndicesOfASectionedList)
+    {
+        // Two sections of two rows: positions 0 and 3 are headers, rows 0..3 sit at 1, 2, 4, 5.
+        make_list(zub::spec::ListProps { std::nullopt, true });
+        rows = 4;
+        zub::core::ListSpec spec;
+        spec.row_count = [this] { return rows; };
+        spec.row_key = [](uint64_t row) { return 100 + row; };
+        spec.section_key = [](uint64_t row) { return row / 2; };
+        spec.build_row = [this](uint64_t index, NodeId cell) {
+            append(cell, "zub.label", zub::spec::LabelProps { "Row " + std::to_string(index) });
+            return zub::core::RowContent {};
+        };
+        spec.build_section_header = [this](uint64_t first, NodeId cell) {
+            append(cell, "zub.label", zub::spec::LabelProps { "Section of " + std::to_string(first) });
+            return zub::core::RowContent {};
+        };
+        zub::core::with_tree([&](zub::core::NativeTree& tree) { tree.mount_list(list, std::move(spec)); });
+        std::shared_ptr<ListRecord> record = list_record(widget_for(list));
+        ASSERT_TRUE(record && record->selection);
+        ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), 6u);
+        ASSERT_TRUE(run_until([&] { return shown_rows().size() == 6; }));
+        ASSERT_EQ(shown_rows()[4], "Row 2");
+
+        std::vector<NativeEvent> received;
+        zub::core::on_node_event(list, [&](const NativeEvent& event) {
+            if (event.kind == EventKind::Activated || event.kind == EventKind::Selected)
+                received.push_back(event);
+        });
+        struct Case {
+            const char* name;
+            std::function<void()> act;
+            std::vector<NativeEvent> expected;
+        };
+        auto activate = [this](guint position) {
+            return [this, position] { g_signal_emit_by_name(view(), "activate", position); };
+        };
+        auto select = [&](guint position) {
+            return [&, position] {
+                gtk_selection_model_select_item(GTK_SELECTION_MODEL(record->selection), position, TRUE);
+            };
+        };
+        using zub::core::payload::Unsigned;
+        for (const Case& c : {
+                 Case { "activate row 2 at position 4", activate(4),
+                     { NativeEvent { EventKind::Activated, Unsigned { 2 } } } },
+                 Case { "activate row 0 at position 1", activate(1),
+                     { NativeEvent { EventKind::Activated, Unsigned { 0 } } } },
+                 Case { "activating a header reaches nobody", activate(3), {} },
+                 Case { "select row 3 at position 5", select(5), { NativeEvent::selected(3) } },
+                 Case { "select row 1 at position 2", select(2), { NativeEvent::selected(1) } },
+             }) {
+            SCOPED_TRACE(c.name);
+            received.clear();
+            c.act();
+            run_pending();
+            EXPECT_EQ(received, c.expected);
+        }
     }
 
     TEST_F(ListViewTest, ReleasingTheListForgetsItsRecordAndItsRowCells)

@@ -1,5 +1,6 @@
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 
+#include <zub/core/lists/list_callbacks.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -10,9 +11,14 @@ namespace zub::gtk {
 namespace {
     class CoreSink final : public CoreEventSink {
     public:
+        // A list reports flat display positions (headers and decorations among the rows); the
+        // core's handlers get row indices, and a selection of anything but a row is dropped.
         void deliver(uint64_t node_key, zub::core::NativeEvent event) override
         {
-            zub::core::post_event(node_key, std::move(event));
+            std::optional<zub::core::NativeEvent> checked
+                = zub::core::precheck_list_event(zub::core::NodeId::from_key(node_key), std::move(event));
+            if (checked)
+                zub::core::post_event(node_key, std::move(*checked));
         }
     };
 }
