@@ -33,9 +33,45 @@ namespace {
         return adw_style_manager_get_default();
     }
 
-    // The family of the desktop's "gtk-font-name", or none without settings.
-    std::string desktop_font_family()
+    // The Pango context text is measured in. With a display it is the context of a label that
+    // belongs to no window, which GTK keeps as every label's: the font options of the settings
+    // (hinting, metric hinting, which also decide the fallback fonts), the resolution, the default
+    // language and the base direction of the default text direction, and the theme's font. A
+    // label on screen lays its text out in the same way, so a measurement here is what it draws.
+    // Without a display one plain context over the default font map serves.
+    PangoContext* measuring_context()
     {
+        struct Contexts {
+            GtkWidget* probe { nullptr };
+            PangoContext* plain { nullptr };
+            ~Contexts()
+            {
+                if (probe)
+                    g_object_unref(probe);
+                if (plain)
+                    g_object_unref(plain);
+            }
+        };
+        thread_local Contexts t_contexts;
+        if (gtk_is_initialized() && gdk_display_get_default()) {
+            if (!t_contexts.probe)
+                t_contexts.probe = GTK_WIDGET(g_object_ref_sink(gtk_label_new(nullptr)));
+            // A label outside any window is not told of a change of the default direction.
+            gtk_widget_set_direction(t_contexts.probe, gtk_widget_get_default_direction());
+            return gtk_widget_get_pango_context(t_contexts.probe);
+        }
+        if (!t_contexts.plain)
+            t_contexts.plain = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        return t_contexts.plain;
+    }
+
+    // The font a label draws with when its style names no family: the context's (the theme's),
+    // else the family of the desktop's "gtk-font-name".
+    std::string default_font_family(PangoContext* context)
+    {
+        if (const PangoFontDescription* own = pango_context_get_font_description(context))
+            if (const char* family = pango_font_description_get_family(own); family && *family)
+                return family;
         GtkSettings* settings = gtk_settings_get_default();
         if (!settings)
             return {};
@@ -47,24 +83,6 @@ namespace {
         g_free(name);
         const char* family = pango_font_description_get_family(description.get());
         return family ? family : "";
-    }
-
-    // One Pango context per thread over the default font map (per-thread in Pango), made on first
-    // use; it only lays out text, so it needs no display.
-    PangoContext* measuring_context()
-    {
-        struct Context {
-            PangoContext* context { nullptr };
-            ~Context()
-            {
-                if (context)
-                    g_object_unref(context);
-            }
-        };
-        thread_local Context t_context;
-        if (!t_context.context)
-            t_context.context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        return t_context.context;
     }
 
     // Pango's weights onto the nine named ones: clamped to 100..900, rounded to the nearest hundred.
@@ -121,8 +139,11 @@ std::optional<zub::core::TextMetrics> GtkToolkit::measure_native_text(
 {
     if (!(size > 0) || !std::isfinite(size) || !g_utf8_validate(text.data(), gssize(text.size()), nullptr))
         return std::nullopt;
-    Description description(pango_font_description_new());
-    std::string family = font.family ? std::string(*font.family) : desktop_font_family();
+    PangoContext* context = measuring_context();
+    // What the style sets replaces the context's font, as a label's attributes do.
+    const PangoFontDescription* base = pango_context_get_font_description(context);
+    Description description(base ? pango_font_description_copy(base) : pango_font_description_new());
+    std::string family = font.family ? std::string(*font.family) : default_font_family(context);
     if (!family.empty())
         pango_font_description_set_family(description.get(), family.c_str());
     pango_font_description_set_weight(description.get(),
@@ -132,7 +153,7 @@ std::optional<zub::core::TextMetrics> GtkToolkit::measure_native_text(
     pango_font_description_set_absolute_size(description.get(), size * PANGO_SCALE);
 
     auto lay_out = [&](std::string_view run) {
-        Layout layout(pango_layout_new(measuring_context()));
+        Layout layout(pango_layout_new(context));
         pango_layout_set_font_description(layout.get(), description.get());
         pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
         pango_layout_set_text(layout.get(), run.data(), int(run.size()));
