@@ -103,8 +103,10 @@ namespace {
         Rc<Callable> body = node->body;
         node->state = NodeState::Clean;
         if (!node->cleanups.empty()) {
-            run_node_cleanups(rt, *node);
+            std::vector<OnceFn> ran = run_node_cleanups(rt, *node);
             node = live_effect(*rt, key);
+            if (node)
+                node->cleanups.give_back(std::move(ran));
         }
         if (node && rt->scope(node->owner)) {
             ScopeKey saved = std::exchange(rt->current_scope_key, node->owner);

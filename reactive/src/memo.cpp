@@ -20,8 +20,10 @@ namespace {
             return;
         Rc<Computation> compute = memo->compute;
         if (!memo->cleanups.empty()) {
-            run_node_cleanups(rt, *memo);
+            std::vector<OnceFn> ran = run_node_cleanups(rt, *memo);
             memo = live_memo(*rt, key);
+            if (memo)
+                memo->cleanups.give_back(std::move(ran));
         }
         if (!memo || !rt->scope(memo->owner)) {
             release_shared(*rt, compute);

@@ -60,13 +60,15 @@ inline void run_cleanups(std::vector<OnceFn>& cleanups)
 // Called with the runtime held; may give it back while a source memo recomputes.
 bool sources_changed(Borrow& rt, NodeKey key, ComputedNode& node, bool stop_early);
 
-// Runs the node's cleanups (taken out of the node) with the runtime given back.
-inline void run_node_cleanups(Borrow& rt, ComputedNode& node)
+// Runs the node's cleanups (taken out of the node) with the runtime given back; answers the
+// emptied list for CleanupList::give_back once the node was looked up again.
+inline std::vector<OnceFn> run_node_cleanups(Borrow& rt, ComputedNode& node)
 {
     std::vector<OnceFn> cleanups = node.cleanups.take();
     rt.unlock();
     run_cleanups(cleanups);
     rt.relock();
+    return cleanups;
 }
 
 // Releases a shared callable; the last reference is retired so that its destructor runs with

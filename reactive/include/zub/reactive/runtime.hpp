@@ -89,6 +89,15 @@ public:
             return {};
         return std::exchange(*m_list, {});
     }
+    // Takes back the vector of an earlier take() once its cleanups ran, so that a node which
+    // registers cleanups on every run reuses one buffer.
+    void give_back(std::vector<OnceFn>&& ran)
+    {
+        if (m_list && m_list->capacity() == 0) {
+            ran.clear();
+            *m_list = std::move(ran);
+        }
+    }
 
 private:
     std::unique_ptr<std::vector<OnceFn>> m_list;
