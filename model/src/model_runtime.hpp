@@ -56,10 +56,60 @@ struct PathTables {
     }
 };
 
+// The computations reading one address, each once, in subscription order. Nearly every address
+// has one reader, kept in place; more spill into a vector.
+class ObserverList {
+public:
+    bool empty() const { return m_first.version == 0; }
+    bool contains(reactive::NodeKey key) const
+    {
+        if (m_first == key)
+            return true;
+        for (reactive::NodeKey more : m_more)
+            if (more == key)
+                return true;
+        return false;
+    }
+    void push_back(reactive::NodeKey key)
+    {
+        if (empty())
+            m_first = key;
+        else
+            m_more.push_back(key);
+    }
+    void remove(reactive::NodeKey key)
+    {
+        if (m_first == key) {
+            if (m_more.empty()) {
+                m_first = {};
+            } else {
+                m_first = m_more.front();
+                m_more.erase(m_more.begin());
+            }
+            return;
+        }
+        for (auto it = m_more.begin(); it != m_more.end(); ++it) {
+            if (*it == key) {
+                m_more.erase(it);
+                return;
+            }
+        }
+    }
+    void clear()
+    {
+        m_first = {};
+        m_more.clear();
+    }
+
+private:
+    reactive::NodeKey m_first {}; // version 0: none (no live node has version 0)
+    std::vector<reactive::NodeKey> m_more;
+};
+
 // The readers of one address: a trigger they depend on, owned by a scope of its own.
 struct ObserverEntry {
     PathAddress address;
-    std::vector<reactive::NodeKey> observers; // each once, in subscription order
+    ObserverList observers;
     reactive::Trigger trigger;
     reactive::ScopeKey scope;
     uint32_t generation { 0 }; // grows each time the entry is freed
@@ -135,19 +185,20 @@ struct ModelRuntime {
     bool silent_write { false };
     // Whether the listener list is non-empty, so that every edit can ask without a borrow.
     bool any_listener { false };
-    // Entries whose last observer left, collected at the end of the drain pass (at once outside
-    // drains and batches).
+    // Entries whose last observer left, collected at once outside drains and batches, else by
+    // the first use of the path tree after the pass.
     std::vector<EntryRef> retiring;
-    // Whether this thread's turn-end hook that collects them is registered.
-    bool collection_hook { false };
+    std::vector<EntryRef> retiring_spare; // an emptied list kept for its buffer
+    bool collecting { false };
 };
 
 // The thread's runtime, made on first use. It never calls into the reactive runtime when it goes:
-// at thread end the reactive runtime takes its scopes down itself.
+// at thread end the reactive runtime takes its scopes down itself. The holder has no destructor
+// of its own (make_runtime() arranges the teardown), so that reaching it is a plain thread-local
+// load rather than a call through the thread-local initialisation wrapper on every use.
 struct RuntimeHolder {
     ModelRuntime* runtime;
     uint8_t state; // 0 not made, 1 alive, 2 gone
-    ~RuntimeHolder();
 };
 extern constinit thread_local RuntimeHolder t_holder;
 

@@ -59,25 +59,30 @@ namespace {
 
     void untrack_entry(EntryRef ref, reactive::NodeKey observer);
     void collect_retiring();
+    void collect_entries(ModelRuntime* rt, const std::vector<EntryRef>& refs);
 
-    // Inside a drain or a batch, the thread's turn-end hook collects after the pass; otherwise the
-    // collection runs at once.
-    void schedule_collection(ModelRuntime& rt)
+    // Whether the reactive runtime is inside a drain or a batch, where collection waits.
+    bool reactive_busy()
     {
-        bool busy;
-        {
-            reactive::Borrow reactive_rt;
-            busy = reactive_rt->draining || reactive_rt->batch_depth != 0;
-        }
-        if (!rt.collection_hook) {
-            rt.collection_hook = true;
-            reactive::add_turn_end_hook([] {
-                if (ModelRuntime* live = runtime_if_alive(); live && !live->retiring.empty())
-                    collect_retiring();
-            });
-        }
-        if (!busy)
+        reactive::Borrow reactive_rt;
+        return reactive_rt->draining || reactive_rt->batch_depth != 0;
+    }
+
+    // Outside drains and batches the collection runs at once. Inside them it waits for the first
+    // use of the path tree after the pass (every query of the tree's state settles first), so that
+    // a reader that runs again and reads the same place again costs no collection pass of its own.
+    void schedule_collection(ModelRuntime&)
+    {
+        if (!reactive_busy())
             collect_retiring();
+    }
+
+    // Collects what retired during a pass, once outside drains and batches.
+    inline void settle(ModelRuntime& rt)
+    {
+        if (!rt.retiring.empty() && !rt.collecting) [[unlikely]]
+            if (!reactive_busy())
+                collect_retiring();
     }
 
     // The entry of `address`: under its node when that is live, else among the orphans.
@@ -121,12 +126,7 @@ namespace {
             ObserverEntry* entry = table->get(ref);
             if (!entry)
                 return;
-            for (auto it = entry->observers.begin(); it != entry->observers.end(); ++it) {
-                if (*it == observer) {
-                    entry->observers.erase(it);
-                    break;
-                }
-            }
+            entry->observers.remove(observer);
             if (!entry->observers.empty() || entry->retiring)
                 return;
             // A reader that runs again reads again within the same pass: its entry, trigger and
@@ -144,8 +144,24 @@ namespace {
         ModelRuntime* rt = runtime_if_alive();
         if (!rt)
             return;
-        std::vector<EntryRef> refs = std::move(rt->retiring);
-        rt->retiring.clear();
+        if (rt->collecting)
+            return; // a disposal below retired more: the running collection takes them too
+        rt->collecting = true;
+        struct Done {
+            ModelRuntime& rt;
+            ~Done() { rt.collecting = false; }
+        } done { *rt };
+        while (!rt->retiring.empty()) {
+            // The two lists trade buffers, so that a steady stream of re-runs allocates nothing.
+            std::vector<EntryRef> refs = std::exchange(rt->retiring, std::move(rt->retiring_spare));
+            collect_entries(rt, refs);
+            refs.clear();
+            rt->retiring_spare = std::move(refs);
+        }
+    }
+
+    void collect_entries(ModelRuntime* rt, const std::vector<EntryRef>& refs)
+    {
         for (EntryRef ref : refs) {
             reactive::ScopeKey scope;
             PathAddress address;
@@ -189,6 +205,7 @@ namespace {
 PathNode path_node(PathAddress address)
 {
     ModelRuntime& rt = runtime();
+    settle(rt);
     PathNode node;
     {
         auto tables = rt.paths.borrow_mut();
@@ -231,7 +248,9 @@ PathNode path_node(PathAddress address)
 
 std::optional<PathNode> lookup_path_node(PathAddress address)
 {
-    auto tables = runtime().paths.borrow();
+    ModelRuntime& rt = runtime();
+    settle(rt);
+    auto tables = rt.paths.borrow();
     const PathNode* found = tables->index.find(address);
     if (!found || !tables->is_live(*found))
         return std::nullopt;
@@ -242,12 +261,16 @@ bool path_node_is_live(PathNode node)
 {
     if (node == PathNode::root())
         return true;
-    return runtime().paths.borrow()->is_live(node);
+    ModelRuntime& rt = runtime();
+    settle(rt);
+    return rt.paths.borrow()->is_live(node);
 }
 
 PathAddress path_node_payload(PathNode node)
 {
-    auto tables = runtime().paths.borrow();
+    ModelRuntime& rt = runtime();
+    settle(rt);
+    auto tables = rt.paths.borrow();
     if (node == PathNode::root() || !tables->is_live(node))
         return {};
     return tables->arena[node.index].address;
@@ -262,18 +285,58 @@ void pin_path_node(uint32_t index)
 
 size_t live_path_count()
 {
-    auto tables = runtime().paths.borrow();
+    ModelRuntime& rt = runtime();
+    settle(rt);
+    auto tables = rt.paths.borrow();
     return tables->arena.size() - tables->free_list.size() - 1;
 }
 
-size_t observed_path_count() { return runtime().observers.borrow()->live; }
+size_t observed_path_count()
+{
+    ModelRuntime& rt = runtime();
+    settle(rt);
+    return rt.observers.borrow()->live;
+}
+
+namespace {
+
+    // Adds `observer` to the entry at `index` (each observer once; a new one gets the cleanup that
+    // takes it off again before its next run) and records its read of the entry's trigger.
+    void subscribe_entry(
+        ObserverTable& table, uint32_t index, reactive::NodeKey observer, reactive::Runtime& reactive_rt)
+    {
+        ObserverEntry& entry = table.entries[index];
+        if (!entry.observers.contains(observer)) {
+            entry.observers.push_back(observer);
+            if (reactive::ComputedNode* node = reactive_rt.computed_node(observer)) {
+                EntryRef ref { index, entry.generation };
+                node->cleanups.push_back([ref, observer] { untrack_entry(ref, observer); });
+            }
+        }
+        reactive_rt.track_read(entry.trigger.key());
+    }
+
+}
 
 void track_path_read(PathAddress address)
 {
+    ModelRuntime& rt = runtime();
+    {
+        // The common case, an address read before, under one borrow of each runtime.
+        reactive::Borrow reactive_rt;
+        if (reactive_rt->observers.empty() || reactive_rt->observers.back().version == 0)
+            return;
+        reactive::NodeKey observer = reactive_rt->observers.back();
+        auto table = rt.observers.borrow_mut();
+        uint32_t index = find_entry(*table, *rt.paths.borrow(), address);
+        if (index != NO_ENTRY) {
+            subscribe_entry(*table, index, observer, *reactive_rt);
+            return;
+        }
+    }
     reactive::NodeKey observer = reactive::current_observer();
     if (observer.version == 0)
         return;
-    ModelRuntime& rt = runtime();
     reactive::Trigger trigger;
     EntryRef ref;
     bool new_observer = false;
@@ -315,10 +378,7 @@ void track_path_read(PathAddress address)
                 tables->arena[own->index].self_entry = index;
         }
         ObserverEntry& entry = table->entries[index];
-        bool seen = false;
-        for (reactive::NodeKey existing : entry.observers)
-            seen = seen || existing == observer;
-        if (!seen) {
+        if (!entry.observers.contains(observer)) {
             entry.observers.push_back(observer);
             new_observer = true;
         }

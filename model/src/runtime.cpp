@@ -11,16 +11,23 @@ namespace detail {
 
     constinit thread_local RuntimeHolder t_holder { nullptr, 0 };
 
-    RuntimeHolder::~RuntimeHolder()
-    {
-        state = 2;
-        delete std::exchange(runtime, nullptr);
+    namespace {
+        // Takes the thread's runtime down when the thread ends; registered by its first use.
+        struct RuntimeTeardown {
+            ~RuntimeTeardown()
+            {
+                t_holder.state = 2;
+                delete std::exchange(t_holder.runtime, nullptr);
+            }
+        };
     }
 
     ModelRuntime& make_runtime()
     {
         if (t_holder.state == 2)
             zub::panic("cannot access a Thread Local Storage value during or after destruction: AccessError");
+        static thread_local RuntimeTeardown teardown;
+        (void)teardown;
         t_holder.runtime = new ModelRuntime();
         t_holder.state = 1;
         return *t_holder.runtime;

@@ -58,18 +58,27 @@ template <class T>
 bool Store<R>::write_field(
     const FieldRef<R, T>& field, T value, bool recording, SharedValue& before, SharedValue& after) const
 {
-    WriteGuard guard(*m_state);
-    StoreData<R>& data = m_state->data;
-    std::optional<size_t> at = data.find(field.record_key);
-    if (!at)
-        return false;
-    T& stored = field.access.write(data.records[*at]);
-    if (recording)
-        before = SharedValue::of<T>(stored);
-    stored = std::move(value); // no comparison with the old value
-    if (recording)
-        after = SharedValue::of<T>(stored);
-    return true;
+    // A failure inside the write poisons the store as a write guard does; the catch costs nothing
+    // on the way through, where a guard asks for the number of uncaught exceptions twice.
+    std::unique_lock lock(m_state->lock);
+    if (m_state->poisoned.load(std::memory_order_relaxed))
+        detail::panic_store_poisoned();
+    try {
+        StoreData<R>& data = m_state->data;
+        std::optional<size_t> at = data.find(field.record_key);
+        if (!at)
+            return false;
+        T& stored = field.access.write(data.records[*at]);
+        if (recording)
+            before = SharedValue::of<T>(stored);
+        stored = std::move(value); // no comparison with the old value
+        if (recording)
+            after = SharedValue::of<T>(stored);
+        return true;
+    } catch (...) {
+        m_state->poisoned.store(true);
+        throw;
+    }
 }
 
 template <class R> template <class T> void Store<R>::set_field(const FieldRef<R, T>& field, T value) const
