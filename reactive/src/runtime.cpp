@@ -3,6 +3,8 @@
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/small_heap.hpp>
 
+#include "node_lists.hpp"
+
 namespace zub::reactive {
 
 constinit thread_local RuntimeSlot t_runtime_slot { nullptr, false, 0 };
@@ -27,6 +29,10 @@ namespace {
         }
     };
     thread_local RuntimeTeardown t_teardown;
+
+    // Node lists of disposed scopes, emptied, for the next scopes to fill without growing. Made
+    // before the runtime's teardown is registered, so that they outlive the runtime.
+    thread_local std::vector<std::vector<NodeKey>> t_spare_node_lists;
 
     // Removes entry `index` of `owner`'s subscriber list, moving the last entry into its place.
     // Every link names a live node, and every subscriber is a memo or effect.
@@ -76,6 +82,7 @@ Runtime& borrow_slow()
             "zub-reactive: runtime already borrowed (a runtime operation ran while the runtime was held)");
     if (!slot.runtime) {
         small_heap_arm(); // before the runtime's teardown, so that it is torn down after it
+        t_spare_node_lists.reserve(KEPT_NODE_LISTS); // the same
         t_teardown.armed = true;
         slot.runtime = new Runtime();
         slot.state = 1;
@@ -126,9 +133,22 @@ NodeKey Runtime::insert_node(NodeKind kind, ScopeKey owner, std::source_location
     return key;
 }
 
+void keep_node_list(std::vector<NodeKey>& nodes)
+{
+    nodes.clear();
+    std::vector<std::vector<NodeKey>>& spare = t_spare_node_lists;
+    if (nodes.capacity() > 0 && nodes.capacity() <= KEPT_NODE_LIST_CAPACITY && spare.size() < KEPT_NODE_LISTS)
+        spare.push_back(std::move(nodes));
+}
+
 ScopeKey Runtime::insert_scope(ScopeKey parent, bool attach)
 {
     ScopeRecord record;
+    std::vector<std::vector<NodeKey>>& spare = t_spare_node_lists;
+    if (!spare.empty()) {
+        record.nodes = std::move(spare.back());
+        spare.pop_back();
+    }
     record.parent = parent;
     ScopeRecord* parent_record = attach ? m_scopes.get(parent) : nullptr;
     record.depth = attach ? (parent_record ? parent_record->depth + 1 : 1) : 0;
@@ -240,6 +260,26 @@ void Runtime::remove_node_into(NodeKey key, std::vector<OnceFn>& cleanups)
         release_or_retire(effect_record(node).body);
     m_nodes.remove(key);
     ++m_node_epoch;
+}
+
+void remove_scope_nodes(Runtime& rt, std::vector<NodeKey>& nodes, std::vector<OnceFn>& cleanups)
+{
+    for (NodeKey key : nodes) {
+        // Most of a scope's nodes are signals nobody reads any more by now: the record and the
+        // value go, and there is nothing to unlink. Only a value whose release may run
+        // application code waits for the runtime to be given back.
+        ReactiveNode& node = rt.live_node(key);
+        if (node.kind == NodeKind::Signal && node.subscribers.empty()) [[likely]] {
+            if (node.value && !node.value->releases_plainly()) [[unlikely]]
+                rt.retire(std::move(node.value));
+            node.value.reset();
+            rt.m_nodes.remove(key);
+            ++rt.m_node_epoch;
+            continue;
+        }
+        rt.remove_node_into(key, cleanups);
+    }
+    keep_node_list(nodes);
 }
 
 ScopeRecord Runtime::remove_scope(ScopeKey key)

@@ -1,5 +1,6 @@
 #include <zub/reactive/scope.hpp>
 
+#include "node_lists.hpp"
 #include "run_guard.hpp"
 
 namespace zub::reactive {
@@ -65,8 +66,7 @@ void Scope::dispose(ScopeKey key)
         if (!rt->scope(key))
             return;
         ScopeRecord record = rt->remove_scope(key);
-        for (NodeKey node : record.nodes)
-            rt->remove_node_into(node, node_cleanups);
+        remove_scope_nodes(*rt, record.nodes, node_cleanups);
         scope_cleanups = std::move(record.cleanups);
         record.cleanups.clear();
         rt->retire(std::move(record));

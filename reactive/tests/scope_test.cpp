@@ -293,3 +293,81 @@ TEST_F(Scopes, DefaultKeysNameNoRecord)
     EXPECT_EQ(signal.get_untracked(), 7);
     Scope::dispose(scope);
 }
+
+// A disposed scope's signals, read or not, leave nothing linked behind, and the next scope
+// fills the node list the first one left without its nodes outliving their scope.
+TEST_F(Scopes, DisposalUnlinksEveryKindOfNodeAndTheNextScopeReusesTheList)
+{
+    auto outside = Signal<int>::create(1);
+    size_t live_before;
+    {
+        Borrow rt;
+        live_before = rt->m_nodes.live();
+    }
+    int effect_runs = 0;
+    std::vector<NodeKey> first_nodes;
+    ScopeKey first = Scope::new_child_of(m_scope);
+    Memo<int> reader_outside;
+    with_scope(first, [&] {
+        for (int i = 0; i < 40; ++i)
+            first_nodes.push_back(Signal<int>::create(i).key()); // read by nobody
+        auto read = Signal<int>::create(10);
+        first_nodes.push_back(read.key());
+        // Read from a memo that outlives the scope.
+        reader_outside = with_scope(m_scope, [&] {
+            return Memo<int>::create([read, outside] { return read.try_get().value_or(-1) + outside.get(); });
+        });
+        auto memo = Memo<int>::create([outside] { return outside.get() * 2; });
+        first_nodes.push_back(memo.key());
+        first_nodes.push_back(Effect::create_in_phase(
+            [memo, &effect_runs] {
+                ++effect_runs;
+                (void)memo.get();
+            },
+            1));
+    });
+    EXPECT_EQ(reader_outside.get_untracked(), 11);
+    EXPECT_EQ(effect_runs, 1);
+    size_t outside_readers;
+    {
+        Borrow rt;
+        outside_readers = rt->node(outside.key())->subscribers.size();
+    }
+    EXPECT_EQ(outside_readers, 2u) << "the memo inside and the memo outside";
+    Scope::dispose(first);
+    {
+        Borrow rt;
+        for (NodeKey key : first_nodes)
+            EXPECT_EQ(rt->node(key), nullptr);
+        EXPECT_EQ(rt->node(outside.key())->subscribers.size(), 1u) << "only the memo outside reads it now";
+        EXPECT_EQ(rt->m_nodes.live(), live_before + 1) << "the memo outside";
+    }
+    outside.set(5);
+    drain_effects();
+    EXPECT_EQ(effect_runs, 1) << "the disposed effect stays disposed";
+    EXPECT_EQ(reader_outside.get_untracked(), 4) << "the disposed source reads as gone: -1 + 5";
+
+    // The next scope takes the emptied list and disposes what it holds just the same.
+    ScopeKey second = Scope::new_child_of(m_scope);
+    std::vector<Signal<int>> second_signals;
+    size_t first_room;
+    with_scope(second, [&] {
+        second_signals.push_back(Signal<int>::create(0));
+        Borrow rt;
+        first_room = rt->scope(second)->nodes.capacity();
+    });
+    EXPECT_GE(first_room, first_nodes.size()) << "the list the first scope left, not a new one";
+    with_scope(second, [&] {
+        for (int i = 1; i < 100; ++i)
+            second_signals.push_back(Signal<int>::create(i));
+    });
+    {
+        Borrow rt;
+        EXPECT_EQ(rt->scope(second)->nodes.size(), 100u);
+    }
+    Scope::dispose(second);
+    for (const Signal<int>& signal : second_signals)
+        EXPECT_FALSE(signal.try_get_untracked().has_value());
+    Borrow rt;
+    EXPECT_EQ(rt->m_nodes.live(), live_before + 1);
+}
