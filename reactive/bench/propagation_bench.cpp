@@ -284,6 +284,41 @@ void cellx(benchmark::State& state)
 }
 BENCHMARK(cellx)->Name("cellx_1000")->Apply(fixed_iterations);
 
+// A batch of 100 writes, one to each of 100 signals: each signal has a memo and an effect below
+// it, and one more effect reads the sum of all of them, so that it runs once per batch.
+void batch_100_writes(benchmark::State& state)
+{
+    BenchScope scope;
+    std::vector<Signal<int>> heads;
+    for (int i = 0; i < 100; ++i) {
+        auto head = Signal<int>::create(i);
+        heads.push_back(head);
+        auto plus = Memo<int>::create([head] { return head.get() + 1; });
+        effect([plus] { benchmark::DoNotOptimize(plus.get()); });
+    }
+    auto sum = Memo<int>::create([heads] {
+        int total = 0;
+        for (const Signal<int>& head : heads)
+            total += head.get();
+        return total;
+    });
+    int calls = 0;
+    effect([sum, &calls] {
+        benchmark::DoNotOptimize(sum.get());
+        ++calls;
+    });
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        batch([&] {
+            for (const Signal<int>& head : heads)
+                head.set(i);
+        });
+    }
+    benchmark::DoNotOptimize(calls);
+}
+BENCHMARK(batch_100_writes)->Name("batch_100_writes")->Apply(fixed_iterations);
+
 }
 
 BENCHMARK_MAIN();

@@ -134,6 +134,19 @@ const shapes = {
       for (const cell of end) sink += cell.get();
     };
   },
+  batch_100_writes(L) {
+    const heads = [];
+    for (let i = 0; i < 100; i++) {
+      const head = L.signal(i);
+      heads.push(head);
+      const plus = L.computed(() => head.get() + 1);
+      keep.push(L.effect(() => { sink += plus.get(); }));
+    }
+    const sum = L.computed(() => heads.reduce((a, h) => a + h.get(), 0));
+    keep.push(L.effect(() => { sink += sum.get(); }));
+    let i = 0;
+    return () => { ++i; L.batch(() => { for (const head of heads) head.set(i); }); };
+  },
 };
 
 // Five rounds of about 0.2 s each after a warm-up; the time per op of each round.
