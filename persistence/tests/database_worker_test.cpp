@@ -1,8 +1,10 @@
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <map>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -218,6 +220,32 @@ namespace {
         auto started = DatabaseWorker::start(std::move(options));
         ASSERT_FALSE(started);
         EXPECT_EQ(started.error().display(), "Schema: no");
+    }
+
+    // A thread the system refuses: the Driver error (kind 5) with the system's text, and neither the
+    // open nor the thread's body ever runs.
+    TEST(DatabaseWorker, AThreadTheSystemRefusesIsADriverErrorWithItsText)
+    {
+        auto opened = std::make_shared<std::atomic<int>>(0);
+        auto bodies = std::make_shared<std::atomic<int>>(0);
+        DatabaseWorker::Options options;
+        options.open = [opened]() -> DbResult<std::shared_ptr<ModelContainer>> {
+            opened->fetch_add(1);
+            return fail(ErrorKind::Schema, "opened");
+        };
+        options.starter = [bodies](const char* name, std::function<void()> body) {
+            EXPECT_STREQ(name, "zub-persistence");
+            bodies->fetch_add(body ? 1 : 0);
+            const std::error_code refused = std::make_error_code(std::errc::resource_unavailable_try_again);
+            return reactive::ThreadStart(
+                zub::Err { reactive::ThreadStartError { refused.value(), refused.message() } });
+        };
+        auto started = DatabaseWorker::start(std::move(options));
+        ASSERT_FALSE(started);
+        EXPECT_EQ(uint8_t(started.error().kind), 5);
+        EXPECT_EQ(started.error().display(), "Driver: Resource temporarily unavailable");
+        EXPECT_EQ(opened->load(), 0);
+        EXPECT_EQ(bodies->load(), 1);
     }
 
     TEST(WorkerWatch, PublishesNewResultsOnlyAndEndsWithItsSlot)

@@ -72,7 +72,7 @@ void BlockingPool::submit(OnceJob job)
     if (state.queue.size() > state.idle && state.threads < state.max_threads) {
         bool started = false;
         if (state.starter)
-            started = state.starter("zub-blocking", [shared = m_state] { work(*shared); });
+            started = state.starter("zub-blocking", [shared = m_state] { work(*shared); }).has_value();
         if (started) {
             state.threads += 1;
             state.work_available.notify_one();

@@ -3,11 +3,14 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <cerrno>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace zub::reactive {
 
-bool start_named_thread(const char* name, std::function<void()> body)
+ThreadStart start_named_thread(const char* name, std::function<void()> body)
 {
     try {
         std::thread thread([name, body = std::move(body)] {
@@ -15,10 +18,11 @@ bool start_named_thread(const char* name, std::function<void()> body)
             body();
         });
         thread.detach();
-        return true;
-    } catch (...) {
-        // std::system_error when the platform refuses a thread, bad_alloc for the closure.
-        return false;
+        return {};
+    } catch (const std::system_error& refused) {
+        return Err { ThreadStartError { refused.code().value(), refused.code().message() } };
+    } catch (const std::bad_alloc&) {
+        return Err { ThreadStartError { ENOMEM, std::generic_category().message(ENOMEM) } };
     }
 }
 

@@ -78,7 +78,7 @@ uint64_t TimerThread::add(Clock::duration after, OnceJob callback)
     state.callbacks.emplace(id, std::move(callback));
     if (!state.started) {
         if (state.starter)
-            state.started = state.starter("zub-timers", [shared = m_state] { run(*shared); });
+            state.started = state.starter("zub-timers", [shared = m_state] { run(*shared); }).has_value();
         if (!state.started)
             log::warn("zub_reactive",
                 "zub-reactive: the timer thread could not start; timers wait for the next registration");

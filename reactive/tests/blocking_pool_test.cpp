@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -39,7 +40,8 @@ struct CountingStarter {
                    const char* name, std::function<void()> body) {
             if (allowed->load() == 0) {
                 refused->fetch_add(1);
-                return false;
+                return zub::reactive::ThreadStart(
+                    zub::Err { zub::reactive::ThreadStartError { EAGAIN, "refused" } });
             }
             if (allowed->load() > 0)
                 allowed->fetch_sub(1);

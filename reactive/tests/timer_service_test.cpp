@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -277,7 +278,8 @@ TEST(TimerThread, ThreadThatCouldNotStartIsStartedByALaterRegistration)
     auto attempts = std::make_shared<std::atomic<int>>(0);
     TimerThread timers([attempts](const char* name, std::function<void()> body) {
         if (attempts->fetch_add(1) == 0)
-            return false;
+            return zub::reactive::ThreadStart(
+                zub::Err { zub::reactive::ThreadStartError { EAGAIN, "refused" } });
         return zub::reactive::start_named_thread(name, std::move(body));
     });
     Fired fired;

@@ -41,7 +41,7 @@ namespace {
             int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
-            bool started
+            reactive::ThreadStart started
                 = reactive::start_named_thread(CONNECTION_THREAD, [fd, state] { demo::route(fd, *state); });
             if (!started)
                 ::close(fd);
@@ -137,10 +137,10 @@ namespace detail {
         state->environment = std::move(environment);
 
         int fd = listener.fd;
-        bool started
+        reactive::ThreadStart started
             = reactive::start_named_thread(ACCEPT_THREAD, [fd, state] { serve_connections(fd, state); });
         if (!started)
-            return Err { io_error(EAGAIN) };
+            return Err { AuthError::platform(started.error().message) };
         listener.fd = -1;
         return DemoStarter::make(address, std::move(state));
     }

@@ -238,7 +238,7 @@ LoopbackHandle LoopbackListener::start(
             = work->listener.serve(work->limit, work->page ? std::string_view(*work->page) : BUILTIN_PAGE);
         work->listener.close();
         std::move(work->sender).complete(std::move(result));
-    });
+    }).has_value();
     return handle;
 }
 

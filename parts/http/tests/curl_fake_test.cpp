@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 // The libcurl transport's worker on a scripted libcurl: the mapping of every result code, the
 // options a request sets, and the WebSocket state machine (this machine's libcurl has none).
 namespace zub::http {
@@ -21,7 +23,7 @@ namespace {
 
     // The fake workers' threads carry a name of their own, so that counting "zub-http-curl" threads
     // sees the process's worker alone.
-    bool start_fake_thread(const char*, std::function<void()> body)
+    reactive::ThreadStart start_fake_thread(const char*, std::function<void()> body)
     {
         return reactive::start_named_thread("zub-http-fake", std::move(body));
     }
@@ -560,7 +562,7 @@ TEST(CurlWorkerThread, AWorkerWithoutItsThreadFailsAtOnce)
     auto worker = curl::CurlWorker::create(FakeCurl::api(), [&](const char* name, std::function<void()>) {
         EXPECT_STREQ(name, "zub-http-curl");
         ++attempts;
-        return false;
+        return zub::reactive::ThreadStart(zub::Err { zub::reactive::ThreadStartError { EAGAIN, "refused" } });
     });
     auto transport = curl::make_provider(worker, {});
     for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,5 @@
 #include <zub/persistence/database_worker.hpp>
 
-#include <zub/reactive/named_thread.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/scope.hpp>
 
@@ -165,7 +164,9 @@ DbResult<DatabaseWorker> DatabaseWorker::start(Options options)
         opened_changed.notify_all();
     };
     std::weak_ptr<WorkerState> weak = state;
-    bool started = reactive::start_named_thread(
+    if (!options.starter)
+        options.starter = reactive::start_named_thread;
+    reactive::ThreadStart started = options.starter(
         options.thread_name.c_str(), [weak, queue, open = std::move(options.open), report_open]() mutable {
             if (std::shared_ptr<WorkerState> live = weak.lock()) {
                 std::lock_guard lock(live->mutex);
@@ -203,7 +204,7 @@ DbResult<DatabaseWorker> DatabaseWorker::start(Options options)
             finish(weak, queue, outcome);
         });
     if (!started)
-        return fail(ErrorKind::Panicked, "could not start the database worker thread");
+        return fail(ErrorKind::Driver, started.error().message);
     std::unique_lock lock(opened_mutex);
     opened_changed.wait(lock, [&] { return open_result.has_value(); });
     if (!*open_result)

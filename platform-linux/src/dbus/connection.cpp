@@ -221,13 +221,13 @@ Result<Connection, DbusError> Connection::start(
     // the descriptor with it.
     auto input = std::make_shared<UniqueFd>(std::move(reader));
     std::weak_ptr<ConnectionShared> weak = shared;
-    const bool started = reactive::start_named_thread("zub-platform-linux", [input, weak] {
+    const reactive::ThreadStart started = reactive::start_named_thread("zub-platform-linux", [input, weak] {
         if (auto record = weak.lock())
             record->reader_thread.store(std::this_thread::get_id());
         reader_loop(std::move(*input), weak);
     });
     if (!started)
-        return Err { DbusError::io(EAGAIN) };
+        return Err { DbusError::io(started.error().code) };
     return Connection(std::move(shared));
 }
 

@@ -19,6 +19,7 @@
 
 #include <zub/persistence/container.hpp>
 #include <zub/persistence/error.hpp>
+#include <zub/reactive/named_thread.hpp>
 #include <zub/reactive/reply_slot.hpp>
 #include <zub/reactive/waker.hpp>
 
@@ -66,9 +67,12 @@ public:
         size_t capacity { WORKER_QUEUE_CAPACITY };
         // Opens (and prepares) the worker's container on the worker thread.
         std::function<DbResult<std::shared_ptr<ModelContainer>>()> open;
+        // Starts the thread (tests substitute one that fails).
+        reactive::ThreadStarter starter { reactive::start_named_thread };
     };
 
     // Starts the thread and waits until its container is open: the open's error, or a handle.
+    // A thread the system refuses is the Driver error with the system's text for it.
     // Dropping every handle ends the worker once the queue has run dry.
     static DbResult<DatabaseWorker> start(Options options);
 
