@@ -1,9 +1,13 @@
 #include <zub/process/fd_io.hpp>
 
 #include <gtest/gtest.h>
+#include <zub/testing/support.hpp>
 
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -67,6 +71,32 @@ TEST(WriteAll, AFailedWriteIsReported)
     for (const auto& c : cases)
         EXPECT_FALSE(write_all(c.fd, "text")) << c.name;
     ::close(ends[0]);
+}
+
+// Whole files of every size come back byte for byte (past the read buffer, NULs included); what
+// cannot be opened or read is absent, never an empty text.
+TEST(ReadWholeFile, GivesTheWholeFileOrNothing)
+{
+    zub::testing::TempDir dir;
+    std::string large(1 << 20, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 % 256);
+    const struct {
+        const char* name;
+        std::optional<std::string> contents;
+    } files[] = {
+        { "empty", std::string() },
+        { "line", std::string("up\n") },
+        { "binary", std::string("a\0b\xff", 4) },
+        { "one MiB", large },
+    };
+    for (const auto& c : files) {
+        std::ofstream(dir.file(c.name), std::ios::binary) << *c.contents;
+        EXPECT_EQ(read_whole_file(dir.path() / c.name), c.contents) << c.name;
+    }
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+    EXPECT_EQ(read_whole_file(dir.path() / "folder"), std::nullopt) << "a folder is not read as text";
+    EXPECT_EQ(read_whole_file(dir.path() / "missing"), std::nullopt);
 }
 
 }

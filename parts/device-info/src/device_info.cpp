@@ -1,12 +1,10 @@
 #include <zub/device_info/device_info.hpp>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
+#include <zub/process/fd_io.hpp>
 #include <zub/process/utf8.hpp>
 
 namespace zub::device_info {
@@ -15,33 +13,9 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    // The whole file, or absent when it cannot be opened or read (a folder, no permission).
-    std::optional<std::string> read_text(const fs::path& path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return std::nullopt;
-        std::string text;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                ::close(fd);
-                return std::nullopt;
-            }
-            if (got == 0)
-                break;
-            text.append(buffer, size_t(got));
-        }
-        ::close(fd);
-        return text;
-    }
-
     std::string read_trimmed(const fs::path& path)
     {
-        return process::utf8::trim_white_space(read_text(path).value_or(std::string()));
+        return process::utf8::trim_white_space(process::read_whole_file(path).value_or(std::string()));
     }
 
     bool is_quote(char c) { return c == '"' || c == '\''; }
@@ -114,7 +88,7 @@ std::optional<std::string> release_value(std::string_view text, std::string_view
 
 DeviceSystem system(const fs::path& root)
 {
-    const std::string release = read_text(root / "etc/os-release").value_or(std::string());
+    const std::string release = process::read_whole_file(root / "etc/os-release").value_or(std::string());
     DeviceSystem result;
     result.os_name
         = release_value(release, "NAME").value_or(release_value(release, "PRETTY_NAME").value_or("Linux"));
@@ -132,7 +106,7 @@ std::optional<Battery> battery(const fs::path& root)
     if (error)
         return std::nullopt;
     for (const auto& entry : entries) {
-        const auto type = read_text(entry.path() / "type");
+        const auto type = process::read_whole_file(entry.path() / "type");
         if (!type || process::utf8::trim_white_space(*type) != "Battery")
             continue;
         Battery found;

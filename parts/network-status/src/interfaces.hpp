@@ -9,9 +9,6 @@
 
 namespace zub::network_status::detail {
 
-// The whole file, or absent when it cannot be opened or read (a folder, no permission).
-std::optional<std::string> read_text(const std::filesystem::path& path);
-
 struct LinkScan {
     bool any_up { false };
     ConnectionKind kind { ConnectionKind::None };

@@ -1,10 +1,8 @@
 #include "interfaces.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
+#include <zub/process/fd_io.hpp>
 #include <zub/process/utf8.hpp>
 
 namespace zub::network_status {
@@ -42,29 +40,6 @@ ConnectionKind merge_kind(ConnectionKind found, std::string_view name)
 
 namespace detail {
 
-    std::optional<std::string> read_text(const std::filesystem::path& path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return std::nullopt;
-        std::string text;
-        char buffer[256];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                ::close(fd);
-                return std::nullopt;
-            }
-            if (got == 0)
-                break;
-            text.append(buffer, size_t(got));
-        }
-        ::close(fd);
-        return text;
-    }
-
     std::optional<LinkScan> scan_links(const std::filesystem::path& net)
     {
         std::error_code error;
@@ -76,7 +51,7 @@ namespace detail {
             const std::string name = entry.path().filename().string();
             if (name == "lo")
                 continue;
-            const auto text = read_text(entry.path() / "operstate");
+            const auto text = process::read_whole_file(entry.path() / "operstate");
             if (!text || process::utf8::trim_white_space(*text) != "up")
                 continue;
             scan.any_up = true;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zub::process {
@@ -7,5 +10,9 @@ namespace zub::process {
 // Writes all of `bytes` to `fd`, going on after short writes and interrupted calls. Answers false
 // when a write fails or writes nothing; part of the bytes may have been written by then.
 bool write_all(int fd, std::string_view bytes);
+
+// The whole file at `path`, or absent when it cannot be opened or read (a folder, no permission).
+// Interrupted reads are retried.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
 }
