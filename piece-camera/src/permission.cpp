@@ -11,9 +11,7 @@ void request_permission_with(uint32_t code, std::function<void(uint8_t status)> 
 
 PermissionAnswer request_permission(uint32_t code)
 {
-    auto slot = ReplySlot<uint8_t>::create();
-    ReplySlot<uint8_t>::complete(std::move(slot.sender), permission_status(code));
-    return PermissionAnswer(std::move(slot.receiver));
+    return PermissionAnswer(ReplySlot<uint8_t>::answered(permission_status(code)));
 }
 
 uint8_t PermissionAnswer::poll(const Waker& waker)

@@ -137,6 +137,21 @@ TEST(ReplySlot, ReadyPollStoresNoWakerAndLaterPollsReplaceTheStoredOne)
     EXPECT_EQ(pending.receiver.poll(latest.waker)->value(), 2);
 }
 
+// An answered receiver gives its value on the first poll and keeps no waker.
+TEST(ReplySlot, AnAnsweredReceiverIsReadyAtOnce)
+{
+    auto token = std::make_shared<int>(0);
+    zub::ReplyReceiver<std::string> receiver = ReplySlot<std::string>::answered("at once");
+    {
+        zub::Waker holding([token] {});
+        auto first = receiver.poll(holding);
+        ASSERT_TRUE(first.has_value());
+        ASSERT_TRUE(first->is_ok());
+        EXPECT_EQ(first->value(), "at once");
+    }
+    EXPECT_EQ(token.use_count(), 1) << "a ready poll kept the waker";
+}
+
 TEST(ReplySlot, ValueForAGoneReceiverIsReleasedWithTheSender)
 {
     auto token = std::make_shared<int>(0);

@@ -121,12 +121,9 @@ BiometryKind biometry() { return BiometryKind::None; }
 
 AuthPrompt authenticate(AuthRequest request)
 {
-    auto slot = ReplySlot<AuthResult>::create();
     const bool no_reason = process::utf8::trim_white_space(request.reason).empty();
-    ReplySlot<AuthResult>::complete(std::move(slot.sender),
-        Err { BiometricError(
-            no_reason ? BiometricError::Kind::NoReason : BiometricError::Kind::NotAvailable) });
-    return AuthPrompt(std::move(slot.receiver));
+    return AuthPrompt(ReplySlot<AuthResult>::answered(Err {
+        BiometricError(no_reason ? BiometricError::Kind::NoReason : BiometricError::Kind::NotAvailable) }));
 }
 
 bool cancel() { return false; }

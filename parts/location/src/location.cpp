@@ -80,9 +80,7 @@ LocationResult LocationRequest::await_resume()
 
 LocationRequest request()
 {
-    auto slot = ReplySlot<LocationResult>::create();
-    ReplySlot<LocationResult>::complete(std::move(slot.sender), Err { LocationError::unsupported() });
-    return LocationRequest(std::move(slot.receiver));
+    return LocationRequest(ReplySlot<LocationResult>::answered(Err { LocationError::unsupported() }));
 }
 
 uint64_t watch(WatchCallback callback)

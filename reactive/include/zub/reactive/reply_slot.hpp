@@ -181,6 +181,15 @@ template <class T> struct ReplySlot {
 
     // Delivers `value` through `sender`, consuming it.
     static void complete(ReplySender<T> sender, T value) { std::move(sender).complete(std::move(value)); }
+
+    // A receiver whose reply is already there, for a service that answers at once (such as one
+    // this platform does not support).
+    static ReplyReceiver<T> answered(T value)
+    {
+        ReplySlot slot = create();
+        complete(std::move(slot.sender), std::move(value));
+        return std::move(slot.receiver);
+    }
 };
 
 }
