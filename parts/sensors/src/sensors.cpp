@@ -1,7 +1,10 @@
 #include <zub/sensors/sensors.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <thread>
+#include <utility>
 
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/named_thread.hpp>
@@ -102,17 +105,40 @@ void SensorHub::deliver(Subscription& subscription, const Reading& reading)
 
 void SensorHub::store_reading(size_t slot, const Reading& reading)
 {
+    bool sleeping = false;
     {
         std::lock_guard lock(m_mutex);
         m_slots.at(slot).pending = reading;
+        sleeping = m_dispatcher_sleeping;
     }
-    m_wake.notify_all();
+    m_stores.fetch_add(1, std::memory_order_release);
+    // A dispatcher that is not asleep sees the reading on its next pass, without a wake-up call.
+    if (sleeping)
+        m_wake.notify_one(); // the dispatcher is the only thread that waits for readings
+}
+
+bool SensorHub::await_store(uint64_t seen) const
+{
+    const auto until = std::chrono::steady_clock::now() + DISPATCHER_SPIN;
+    for (;;) {
+        for (int i = 0; i < 16; ++i) {
+            if (m_stores.load(std::memory_order_acquire) != seen)
+                return true;
+            std::this_thread::yield();
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    }
 }
 
 void SensorHub::run_dispatcher()
 {
     std::array<uint32_t, SLOT_COUNT> seen {};
     std::array<bool, SLOT_COUNT> active {};
+    // What one pass takes out of the slots; kept across passes, so a pass allocates nothing.
+    std::array<std::optional<Reading>, SLOT_COUNT> readings {};
+    std::array<std::vector<std::shared_ptr<Subscription>>, SLOT_COUNT> receivers {};
+    bool looked_before_sleeping = false;
     std::unique_lock lock(m_mutex);
     for (;;) {
         bool changed = false;
@@ -138,19 +164,26 @@ void SensorHub::run_dispatcher()
             lock.lock();
             continue;
         }
-        std::vector<std::pair<Reading, std::vector<std::shared_ptr<Subscription>>>> taken;
-        for (Slot& slot : m_slots) {
+        bool taken = false;
+        for (size_t i = 0; i < SLOT_COUNT; ++i) {
+            Slot& slot = m_slots[i];
             if (slot.pending) {
-                taken.emplace_back(*slot.pending, slot.subscriptions);
-                slot.pending.reset();
+                readings[i] = std::exchange(slot.pending, std::nullopt);
+                receivers[i] = slot.subscriptions;
+                taken = true;
             }
         }
-        if (!taken.empty()) {
+        if (taken) {
             lock.unlock();
-            for (const auto& [reading, subscriptions] : taken)
-                for (const auto& subscription : subscriptions)
-                    deliver(*subscription, reading);
-            taken.clear();
+            for (size_t i = 0; i < SLOT_COUNT; ++i) {
+                if (!readings[i])
+                    continue;
+                for (const auto& subscription : receivers[i])
+                    deliver(*subscription, *readings[i]);
+                readings[i].reset();
+                receivers[i].clear();
+            }
+            looked_before_sleeping = false;
             lock.lock();
             continue;
         }
@@ -160,7 +193,21 @@ void SensorHub::run_dispatcher()
             m_dispatcher_running = false;
             return;
         }
+        if (!looked_before_sleeping) {
+            // A source that streams usually stores its next reading soon after a delivery: looking
+            // for it a little while spares the source a wake-up call and this thread a wake-up.
+            // The pass after the look checks every slot again under the lock.
+            const uint64_t stores = m_stores.load(std::memory_order_acquire);
+            lock.unlock();
+            (void)await_store(stores);
+            looked_before_sleeping = true;
+            lock.lock();
+            continue;
+        }
+        m_dispatcher_sleeping = true;
         m_wake.wait(lock);
+        m_dispatcher_sleeping = false;
+        looked_before_sleeping = false;
     }
 }
 

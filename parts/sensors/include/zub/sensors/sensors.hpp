@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -82,10 +84,17 @@ private:
         uint32_t generation { 0 };
     };
 
+    // How long the dispatcher looks for a next reading before it sleeps.
+    static constexpr std::chrono::microseconds DISPATCHER_SPIN { 100 };
+    // Whether a reading was stored after `seen` stores, looking for at most DISPATCHER_SPIN.
+    bool await_store(uint64_t seen) const;
+
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::array<Slot, SLOT_COUNT> m_slots;
     bool m_dispatcher_running { false };
+    bool m_dispatcher_sleeping { false }; // waiting on m_wake; a stored reading must wake it
+    std::atomic<uint64_t> m_stores { 0 };
 };
 
 // What a subscriber holds: dropping it unsubscribes.
