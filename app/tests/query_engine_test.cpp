@@ -285,6 +285,65 @@ namespace {
         EXPECT_EQ(census(engine).revision, 1u) << "only the committed edit counts";
     }
 
+    // What the worker's edit history holds, read by a job on the worker.
+    struct HistoryState {
+        size_t undo { 0 };
+        size_t depth { 0 };
+        friend bool operator==(const HistoryState&, const HistoryState&) = default;
+    };
+
+    HistoryState history_state(Engine& engine)
+    {
+        Wait wait;
+        auto reply = engine.submit<HistoryState>([](WorkerContext&) -> DbResult<HistoryState> {
+            std::shared_ptr<zub::model::UndoStack> history = edit_history();
+            if (!history)
+                return zub::persistence::fail(ErrorKind::Closed, "no history on the worker");
+            return HistoryState { history->undo_count(), history->group_depth() };
+        });
+        return wait.reply(reply).value();
+    }
+
+    // A failed edit, by its error or its panic, closes its "edit" group and leaves no entry for the
+    // change it rolled back; the committed edit before it stays the one step to undo.
+    TEST(QueryEngine, AFailedEditClosesItsGroupAndLeavesNoUndoStep)
+    {
+        struct Case {
+            const char* name;
+            bool panics;
+        };
+        for (const Case& c :
+            { Case { "an error after writing", false }, Case { "a panic after writing", true } }) {
+            Engine engine = open_engine();
+            Wait wait;
+            auto on_worker = engine.submit<bool>(
+                [](WorkerContext&) -> DbResult<bool> { return edit_history() != nullptr; });
+            EXPECT_TRUE(wait.reply(on_worker).value_or(false)) << "the worker thread has the history";
+            EXPECT_EQ(edit_history(), nullptr);
+            ASSERT_TRUE(wait.reply(engine.toggle_starred(3))) << c.name;
+            const HistoryState committed = history_state(engine);
+            EXPECT_EQ(committed, (HistoryState { 1, 0 })) << c.name;
+
+            bool panics = c.panics;
+            DbResult<void> failed
+                = wait.reply(engine.edit([panics](ModelContainer& container) -> DbResult<void> {
+                      if (auto done = starred_toggle_edit(container, 9); !done)
+                          return done;
+                      if (panics)
+                          zub::panic("the edit went wrong after writing");
+                      return zub::persistence::fail(ErrorKind::Schema, "the edit went wrong after writing");
+                  }));
+            ASSERT_FALSE(failed) << c.name;
+            EXPECT_EQ(history_state(engine), committed) << c.name << ": the group is closed and empty";
+
+            // The group is closed, so undo works again, and takes back the committed toggle.
+            auto undone = engine.submit<bool>(
+                [](WorkerContext&) -> DbResult<bool> { return edit_history()->undo(); });
+            EXPECT_TRUE(wait.reply(undone).value_or(false)) << c.name;
+            EXPECT_EQ(history_state(engine), (HistoryState { 0, 0 })) << c.name;
+        }
+    }
+
     TEST(QueryEngine, APanickingJobFailsEveryWaiterAndLaterSubmissions)
     {
         Engine engine = open_engine();

@@ -37,12 +37,45 @@ namespace {
         return container;
     }
 
+    // The "edit" group around one admitted transaction: ended on every way out. A transaction
+    // that failed was rolled back, so its group leaves no entry behind: the history is put back as
+    // it was before the group opened.
+    class EditGroup {
+    public:
+        EditGroup()
+        {
+            if (!t_history)
+                return;
+            m_before = t_history->snapshot();
+            m_history = t_history->begin("edit");
+        }
+        EditGroup(const EditGroup&) = delete;
+        EditGroup& operator=(const EditGroup&) = delete;
+        ~EditGroup() { close(false); }
+
+        void close(bool committed)
+        {
+            std::shared_ptr<zub::model::UndoStack> history = std::exchange(m_history, nullptr);
+            if (!history)
+                return;
+            history->end();
+            if (!committed)
+                history->restore(std::move(m_before));
+        }
+
+    private:
+        std::shared_ptr<zub::model::UndoStack> m_history;
+        zub::model::UndoSnapshot m_before;
+    };
+
     Error cancelled_error()
     {
         return Error { ErrorKind::Cancelled, "database read cancelled before execution" };
     }
 
 }
+
+std::shared_ptr<zub::model::UndoStack> edit_history() { return t_history; }
 
 Query to_query(const TrackQuery& query)
 {
@@ -144,21 +177,18 @@ zub::ReplyReceiver<DbResult<void>> Engine::edit(
 {
     return m_worker.submit<void>(
         [change = std::move(change)](WorkerContext& context) -> DbResult<void> {
-            std::shared_ptr<zub::model::UndoStack> group;
-            if (t_history)
-                group = t_history->begin("edit");
+            EditGroup group;
             DbResult<void> result;
             try {
                 result = context.container.admit_transaction(0, [&](ModelContainer& c) { return change(c); });
             } catch (...) {
                 // The transaction was rolled back and the stores re-read before the panic left it.
-                if (group)
-                    group->end();
+                group.close(false);
                 return zub::persistence::fail(ErrorKind::Panicked, "database operation panicked");
             }
-            if (group)
-                group->end();
-            if (result || result.error().kind == ErrorKind::CommittedRefreshFailed)
+            const bool committed = result || result.error().kind == ErrorKind::CommittedRefreshFailed;
+            group.close(committed);
+            if (committed)
                 context.note_committed_edit();
             return result;
         },

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/track.hpp"
+#include <zub/model/undo.hpp>
 #include <zub/persistence/container.hpp>
 #include <zub/persistence/database_worker.hpp>
 
@@ -42,6 +43,9 @@ struct TrackQuery {
 };
 
 zub::persistence::Query to_query(const TrackQuery& query);
+
+// The edits' undo history of the calling thread: the worker's, read by a job; none elsewhere.
+std::shared_ptr<zub::model::UndoStack> edit_history();
 
 // One read of the page: the matching tracks in query order (at most the limit), how many tracks
 // match in all, and how many the engine holds in memory. A NaN coordinate never compares equal.
