@@ -4,7 +4,7 @@
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/signal.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

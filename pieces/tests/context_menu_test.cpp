@@ -6,7 +6,7 @@
 #include <zub/pieces/context_menu.hpp>
 #include <zub/pieces/decorators.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

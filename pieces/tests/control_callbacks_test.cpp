@@ -4,7 +4,7 @@
 #include <zub/pieces/control_callbacks.hpp>
 #include <zub/reactive/signal.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <zub/pieces/cover.hpp>
 #include <zub/reactive/signal.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

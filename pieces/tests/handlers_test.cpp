@@ -2,7 +2,7 @@
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/handlers.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

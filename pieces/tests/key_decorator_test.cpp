@@ -1,6 +1,6 @@
 #include <zub/pieces/decorators.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

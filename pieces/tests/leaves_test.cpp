@@ -7,7 +7,7 @@
 #include <zub/spec/node_props.hpp>
 #include <zub/testing/support.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

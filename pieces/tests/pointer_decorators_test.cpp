@@ -5,7 +5,7 @@
 #include <zub/reactive/signal.hpp>
 #include <zub/testing/support.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <zub/pieces/scope_guard.hpp>
 #include <zub/pieces/split_handlers.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

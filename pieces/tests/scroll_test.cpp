@@ -9,7 +9,7 @@
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/scroll.hpp>
 
-#include "piece_fixture.hpp"
+#include <zub/testing/piece_fixture.hpp>
 
 namespace zub::pieces::testing {
 namespace {

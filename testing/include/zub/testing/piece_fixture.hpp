@@ -127,7 +127,8 @@ struct Jobs {
 };
 
 // Each test runs in a child scope of the thread's runtime over a fresh headless tree; updates
-// that reach widgets are recorded as text.
+// that reach widgets are recorded as text. The piece libraries' tests (pieces/, piece-*/) share it;
+// a fixture of theirs may replace the toolkit's callbacks after SetUp.
 class PieceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -160,7 +161,8 @@ protected:
     void TearDown() override
     {
         zub::reactive::reset_after_panic();
-        zub::reactive::Scope::dispose(scope);
+        if (zub::reactive::Scope::is_alive(scope)) // a test may have disposed it itself
+            zub::reactive::Scope::dispose(scope);
         zub::reactive::restore_owner(zub::reactive::root_scope());
         zub::core::install_tree(nullptr);
     }
