@@ -136,6 +136,13 @@ namespace {
         {
             if (credit_added == 0)
                 return;
+            // A grant made while the task delivers an event (the client answering a head or a chunk)
+            // needs no trip through the strand's queue.
+            if (strand.running_in_this_thread()) {
+                credit += credit_added;
+                wake.cancel();
+                return;
+            }
             asio::post(strand, [self = shared_from_this(), credit_added] {
                 self->credit += credit_added;
                 self->wake.cancel();
@@ -159,46 +166,34 @@ namespace {
         {
             aborted = true;
             wake.cancel();
-            watchdog.cancel();
+            stop_watching();
             if (connection)
                 connection->close();
         }
 
-        // Strand only. Before the head: fires when `timeout` has passed since the last activity
-        // (an upload's progress moves it on).
+        // Strand only. Before the head: the limit runs from the last activity (an upload's progress
+        // moves it on).
         void watch_idle()
         {
-            const uint64_t generation = ++m_watch;
-            const auto deadline = deadline_after(last_activity(), timeout);
-            if (!deadline)
-                return;
-            watchdog.expires_at(*deadline);
-            watchdog.async_wait([self = shared_from_this(), generation](error_code ec) {
-                if (ec || generation != self->m_watch || self->aborted)
-                    return;
-                if (Clock::now() - self->last_activity() >= self->timeout)
-                    self->time_out();
-                else
-                    self->watch_idle();
-            });
+            m_watching = Watch::Idle;
+            arm_watchdog();
         }
         // Strand only. After the head: one limit per chunk, from now.
         void watch_chunk()
         {
-            const uint64_t generation = ++m_watch;
-            const auto deadline = deadline_after(Clock::now(), timeout);
-            if (!deadline)
-                return;
-            watchdog.expires_at(*deadline);
-            watchdog.async_wait([self = shared_from_this(), generation](error_code ec) {
-                if (!ec && generation == self->m_watch && !self->aborted)
-                    self->time_out();
-            });
+            m_watching = Watch::Chunk;
+            m_chunk_start = Clock::now();
+            arm_watchdog();
         }
-        void unwatch()
+        void unwatch() { m_watching = Watch::None; }
+        // Strand only: the task is over; the watchdog lets go of the handle.
+        void stop_watching()
         {
-            ++m_watch;
-            watchdog.cancel();
+            m_watching = Watch::None;
+            if (m_armed) {
+                m_armed.reset();
+                watchdog.cancel();
+            }
         }
 
         Strand strand;
@@ -214,6 +209,48 @@ namespace {
         std::shared_ptr<Connection> connection;
 
     private:
+        enum class Watch : uint8_t { None, Idle, Chunk };
+
+        // The current limit's deadline, absent when none runs (or it cannot be represented).
+        std::optional<Clock::time_point> current_deadline()
+        {
+            switch (m_watching) {
+            case Watch::None:
+                break;
+            case Watch::Idle:
+                return deadline_after(last_activity(), timeout);
+            case Watch::Chunk:
+                return deadline_after(m_chunk_start, timeout);
+            }
+            return std::nullopt;
+        }
+
+        // The watchdog stays armed across chunks and is only set again when it fires before the
+        // current deadline (or would fire after it), so a request costs one timer, not one per chunk.
+        void arm_watchdog()
+        {
+            const auto deadline = current_deadline();
+            if (!deadline || (m_armed && *m_armed <= *deadline))
+                return;
+            m_armed = *deadline;
+            const uint64_t generation = ++m_generation;
+            watchdog.expires_at(*deadline);
+            watchdog.async_wait([self = shared_from_this(), generation](error_code ec) {
+                if (ec || generation != self->m_generation)
+                    return;
+                self->m_armed.reset();
+                if (self->aborted)
+                    return;
+                const auto deadline = self->current_deadline();
+                if (!deadline)
+                    return;
+                if (Clock::now() >= *deadline)
+                    self->time_out();
+                else
+                    self->arm_watchdog();
+            });
+        }
+
         void time_out()
         {
             timed_out = true;
@@ -224,7 +261,10 @@ namespace {
         EventSink m_sink;
         std::mutex m_activity_mutex;
         Clock::time_point m_last_activity;
-        uint64_t m_watch { 0 };
+        Watch m_watching { Watch::None };
+        Clock::time_point m_chunk_start;
+        std::optional<Clock::time_point> m_armed;
+        uint64_t m_generation { 0 };
     };
 
     // A read cursor over a private copy of a bytes body.
@@ -426,8 +466,7 @@ namespace {
     asio::awaitable<Outcome> connect(RequestHandle& handle, ProviderState& state, const Url& url,
         const Url* proxy, std::shared_ptr<Connection>& connection)
     {
-        auto& io = Runtime::get().io();
-        connection = std::make_shared<Connection>(io);
+        connection = std::make_shared<Connection>(handle.strand.get_inner_executor().context());
         handle.connection = connection;
         const Url& peer = proxy ? *proxy : url;
         error_code ec;
@@ -621,6 +660,10 @@ namespace {
     {
         if (handle->aborted || handle->finished.load())
             co_return;
+        struct StopWatching {
+            RequestHandle& handle;
+            ~StopWatching() { handle.stop_watching(); }
+        } stop_watching { *handle };
         auto ready = prepare(request, state->proxies);
         if (auto* failure = std::get_if<Failure>(&ready)) {
             handle->emit(event::Failed { failure->error });
@@ -690,8 +733,8 @@ namespace {
         std::shared_ptr<ExchangeDriver> start_exchange(PreparedRequest request, EventSink sink) override
         {
             auto& runtime = Runtime::get();
-            auto handle
-                = std::make_shared<RequestHandle>(std::move(sink), runtime.make_strand(), request.timeout);
+            auto handle = std::make_shared<RequestHandle>(
+                std::move(sink), runtime.make_strand(url_origin(request.url)), request.timeout);
             asio::co_spawn(handle->strand, run_request(handle, m_state, std::move(request)),
                 [handle](std::exception_ptr error) {
                     if (!error)

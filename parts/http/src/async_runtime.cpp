@@ -62,11 +62,11 @@ struct Runtime::Pool {
 Runtime::Runtime()
     : m_pool(std::make_shared<Pool>())
 {
-    for (int i = 0; i < 2; ++i) {
-        if (!reactive::start_named_thread("zub-http-async", [this] {
+    for (auto& worker : m_workers) {
+        if (!reactive::start_named_thread("zub-http-async", [&io = worker.io] {
                 for (;;) {
                     try {
-                        m_io.run();
+                        io.run();
                         return;
                     } catch (const std::exception& error) {
                         std::fprintf(stderr, "zub-http-async: %s\n", error.what());
@@ -82,6 +82,20 @@ Runtime& Runtime::get()
     // Never destroyed: its threads are detached and run for the rest of the process.
     static Runtime* runtime = new Runtime();
     return *runtime;
+}
+
+asio::io_context& Runtime::io(std::string_view origin)
+{
+    return m_workers[std::hash<std::string_view> {}(origin) % m_workers.size()].io;
+}
+
+std::string_view url_origin(std::string_view url)
+{
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos)
+        return url;
+    const size_t end = url.find_first_of("/?#", scheme + 3);
+    return url.substr(0, end);
 }
 
 void Runtime::run_blocking(MoveFunction<void()> job)

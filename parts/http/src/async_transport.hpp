@@ -13,6 +13,7 @@
 
 #include "move_function.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -28,25 +29,35 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using Strand = asio::strand<asio::io_context::executor_type>;
 
-// The one runtime of the process: two I/O worker threads and a pool of blocking threads that
-// grows on demand up to 512 threads (idle ones end after ten seconds).
+// The one runtime of the process: two I/O worker threads, each running its own I/O context, and a
+// pool of blocking threads that grows on demand up to 512 threads (idle ones end after ten seconds).
+// Work on one context never waits for the other thread, so a request's steps stay on one thread.
 class Runtime {
 public:
     // Built by the first call; a runtime whose threads cannot start ends the process.
     static Runtime& get();
 
-    asio::io_context& io() { return m_io; }
-    Strand make_strand() { return asio::make_strand(m_io); }
+    // The context for work on `origin` ("scheme://host:port"): one origin's requests share one
+    // context, and with it their pooled connections.
+    asio::io_context& io(std::string_view origin);
+    Strand make_strand(std::string_view origin) { return asio::make_strand(io(origin)); }
     // Runs `job` on a blocking thread, never on a worker thread.
     void run_blocking(MoveFunction<void()> job);
 
 private:
     Runtime();
     struct Pool;
-    asio::io_context m_io { 2 };
-    asio::executor_work_guard<asio::io_context::executor_type> m_guard { m_io.get_executor() };
+    struct Worker {
+        // Run by one thread only.
+        asio::io_context io { 1 };
+        asio::executor_work_guard<asio::io_context::executor_type> guard { io.get_executor() };
+    };
+    std::array<Worker, 2> m_workers;
     std::shared_ptr<Pool> m_pool;
 };
+
+// The origin part of a URL text ("scheme://authority"), for choosing a runtime context.
+std::string_view url_origin(std::string_view url);
 
 // The TLS client configuration: TLS 1.3 and 1.2, the fixed suite and group order, the system's
 // trust store and peer verification; no ALPN.

@@ -392,8 +392,7 @@ namespace {
                     handle->close_io();
             });
         }
-        auto& io = Runtime::get().io();
-        tcp::socket socket(io);
+        tcp::socket socket(handle->strand.get_inner_executor().context());
         handle->close_io = [&socket] {
             error_code ignored;
             socket.close(ignored);
@@ -461,7 +460,7 @@ namespace {
 std::shared_ptr<WebSocketDriver> open_websocket(PreparedRequest request, WebSocketSink sink)
 {
     auto& runtime = Runtime::get();
-    auto handle = std::make_shared<WsHandle>(std::move(sink), runtime.make_strand());
+    auto handle = std::make_shared<WsHandle>(std::move(sink), runtime.make_strand(url_origin(request.url)));
     asio::co_spawn(
         handle->strand, run_websocket(handle, std::move(request)), [handle](std::exception_ptr error) {
             if (error) {
