@@ -1,7 +1,10 @@
-// The libcurl transport through Client against libcurl's easy interface called directly, on the
-// same test server in the same run: 10,000 keep-alive GETs of "/" and a 1 GiB "/bytes" body. Then
-// the resident memory of a slow reader. main() prints requests per second, MB/s and the ratios.
+// Each transport (libcurl, asynchronous) through Client against libcurl's easy interface called
+// directly, on the same test server in the same run: 10,000 keep-alive GETs of "/" and a 1 GiB
+// "/bytes" body. Then the resident memory of a slow reader. main() prints requests per second, MB/s
+// and the ratios; "--transport=curl" or "--transport=async" measures one, "--rounds=N" sets the
+// rounds (3), "--compare-only" skips the Google Benchmark runs, "--gets-only" the bodies.
 
+#include <zub/http/async_provider.hpp>
 #include <zub/http/client.hpp>
 #include <zub/http/curl_provider.hpp>
 #include <zub/http/test_server.hpp>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
 #include <mutex>
@@ -19,6 +23,7 @@
 #include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,7 +32,7 @@ using namespace zub::http;
 constexpr int GETS = 10000;
 constexpr uint64_t DOWNLOAD = 1ull << 30;
 
-// libcurl's easy interface, loaded at run time like the transport loads it.
+// libcurl's easy interface, loaded at run time like the libcurl transport loads it.
 struct Easy {
     Easy()
     {
@@ -79,10 +84,28 @@ double easy_run(const std::string& url, int count, uint64_t expected_bytes)
     return seconds;
 }
 
-Client transport_client()
+// A transport under test: its name in the output, its factory and the requests-per-second ratio
+// it needs.
+struct Transport {
+    // As "--transport=" names it.
+    const char* key;
+    const char* name;
+    std::shared_ptr<HttpProvider> (*make)(const TransportSettings&);
+    double needed_gets;
+    // Zero: the ratio is reported, not required.
+    double needed_bytes;
+    const char* slow_reader;
+};
+
+const Transport TRANSPORTS[] = {
+    { "curl", "libcurl", &make_curl_provider, 0.8, 0.9, "the transfer waits in libcurl's pause" },
+    { "async", "asio", &make_async_provider, 1.0, 0.0, "the task reads no chunk without a permit" },
+};
+
+Client transport_client(const Transport& transport)
 {
     ClientBuilder builder;
-    builder.provider = make_curl_provider({});
+    builder.provider = transport.make({});
     return builder.build();
 }
 
@@ -187,84 +210,126 @@ double client_run(const Client& client, const std::string& url, int count, uint6
     return seconds;
 }
 
-void BM_ClientGets(benchmark::State& state)
+void client_gets(benchmark::State& state, const Transport* transport)
 {
     auto server = TestServer::start();
-    Client client = transport_client();
+    Client client = transport_client(*transport);
     for (auto _ : state)
         state.SetIterationTime(client_fetches(client, server->url(""), GETS, uint64_t(GETS) * 11));
     state.SetItemsProcessed(state.iterations() * GETS);
 }
-BENCHMARK(BM_ClientGets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-void BM_EasyGets(benchmark::State& state)
+void easy_gets(benchmark::State& state)
 {
     auto server = TestServer::start();
     for (auto _ : state)
         state.SetIterationTime(easy_run(server->url(""), GETS, uint64_t(GETS) * 11));
     state.SetItemsProcessed(state.iterations() * GETS);
 }
-BENCHMARK(BM_EasyGets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-void compare()
+void compare(const Transport& transport, int rounds, bool gets_only)
 {
     auto server = TestServer::start();
     if (!server)
         std::abort();
-    Client client = transport_client();
+    Client client = transport_client(transport);
     const std::string root = server->url("");
     const std::string bytes = server->url("bytes/" + std::to_string(DOWNLOAD));
-    auto bare = make_curl_provider({});
-    double bare_gets = 1e9;
-    double client_gets = 1e9, streamed_gets = 1e9, easy_gets = 1e9, client_download = 1e9,
+    auto bare = transport.make({});
+    double client_gets = 1e9, streamed_gets = 1e9, bare_gets = 1e9, easy_gets = 1e9, client_download = 1e9,
            easy_download = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         client_gets = std::min(client_gets, client_fetches(client, root, GETS, uint64_t(GETS) * 11));
         streamed_gets = std::min(streamed_gets, client_run(client, root, GETS, uint64_t(GETS) * 11));
         bare_gets = std::min(bare_gets, provider_run(*bare, root, GETS, uint64_t(GETS) * 11));
         easy_gets = std::min(easy_gets, easy_run(root, GETS, uint64_t(GETS) * 11));
+        if (gets_only)
+            continue;
         client_download = std::min(client_download, client_run(client, bytes, 1, DOWNLOAD));
         easy_download = std::min(easy_download, easy_run(bytes, 1, DOWNLOAD));
     }
     const double mb = static_cast<double>(DOWNLOAD) / 1e6;
-    std::printf("best of 3 alternating rounds against the test server:\n");
     std::printf(
-        "  %d keep-alive GETs of /: Client on libcurl %8.0f req/s, easy interface %8.0f req/s, ratio %.2f "
-        "(needs >= 0.8)\n",
-        GETS, GETS / client_gets, GETS / easy_gets, easy_gets / client_gets);
+        "%s transport, best of %d alternating rounds against the test server:\n", transport.name, rounds);
+    std::printf("  %d keep-alive GETs of /: Client %8.0f req/s, easy interface %8.0f req/s, ratio %.2f "
+                "(needs >= %.1f)\n",
+        GETS, GETS / client_gets, GETS / easy_gets, easy_gets / client_gets, transport.needed_gets);
     std::printf("  the same GETs streamed (head, then the body read to its end): %8.0f req/s, ratio %.2f\n",
         GETS / streamed_gets, easy_gets / streamed_gets);
     std::printf("  the same GETs on the transport without the client: %8.0f req/s, ratio %.2f\n",
         GETS / bare_gets, easy_gets / bare_gets);
-    std::printf(
-        "  1 GiB body:                Client on libcurl %8.0f MB/s,  easy interface %8.0f MB/s,  ratio %.2f "
-        "(needs >= 0.9)\n",
+    if (gets_only)
+        return;
+    std::printf("  1 GiB body: Client %8.0f MB/s, easy interface %8.0f MB/s, ratio %.2f",
         mb / client_download, mb / easy_download, easy_download / client_download);
+    if (transport.needed_bytes > 0)
+        std::printf(" (needs >= %.1f)", transport.needed_bytes);
+    std::printf("\n");
 
-    // A slow reader: 64 MiB read with a pause after every chunk; the transfer waits in libcurl's
-    // pause instead of piling up in memory.
+    // A slow reader: 64 MiB read with a pause after every chunk; nothing piles up in memory, since
+    // the transport holds back until the reader asks again.
     const uint64_t slow = 64ull << 20;
     size_t growth = 0;
     const double slow_seconds = client_run(client, server->url("bytes/" + std::to_string(slow)), 1, slow,
         std::chrono::microseconds(500), &growth);
-    std::printf("  slow reader: 64 MiB in %.1f s, resident memory grew by at most %zu KiB during the body\n",
-        slow_seconds, growth / 1024);
+    std::printf("  slow reader: 64 MiB in %.1f s, resident memory grew by at most %zu KiB during the body "
+                "(%s)\n",
+        slow_seconds, growth / 1024, transport.slow_reader);
 }
 
 }
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string_view(argv[1]) == "--transport-gets") {
-        auto server = TestServer::start();
-        auto bare = make_curl_provider({});
-        const double seconds = provider_run(*bare, server->url(""), GETS, uint64_t(GETS) * 11);
-        std::printf("%d GETs on the transport: %.0f req/s\n", GETS, GETS / seconds);
-        return 0;
+    std::vector<const Transport*> chosen;
+    int rounds = 3;
+    bool compare_only = false;
+    bool gets_only = false;
+    std::vector<char*> rest { argv[0] };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--transport=")) {
+            for (const auto& transport : TRANSPORTS)
+                if (arg.substr(12) == transport.key)
+                    chosen.push_back(&transport);
+        } else if (arg.starts_with("--rounds=")) {
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+        } else if (arg == "--gets-only") {
+            gets_only = true;
+        } else if (arg == "--compare-only") {
+            compare_only = true;
+        } else {
+            rest.push_back(argv[i]);
+        }
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    compare();
+    if (chosen.empty())
+        for (const auto& transport : TRANSPORTS)
+            chosen.push_back(&transport);
+    if (!compare_only) {
+        // Pairs "Gets_<transport>/zub" and "Gets_<transport>/easy", the easy interface measured next to each.
+        for (const Transport* transport : chosen) {
+            const std::string name = std::string("Gets_") + transport->name;
+            benchmark::RegisterBenchmark((name + "/zub").c_str(), &client_gets, transport)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark((name + "/easy").c_str(), &easy_gets)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->UseManualTime();
+        }
+        int count = static_cast<int>(rest.size());
+        benchmark::Initialize(&count, rest.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    // The machine's load, since the figures are only comparable within one run.
+    std::ifstream load("/proc/loadavg");
+    std::string one, five, fifteen;
+    load >> one >> five >> fifteen;
+    std::printf("load average: %s, %s, %s on %ld processors\n", one.c_str(), five.c_str(), fifteen.c_str(),
+        ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (const Transport* transport : chosen)
+        compare(*transport, rounds, gets_only);
     return 0;
 }
