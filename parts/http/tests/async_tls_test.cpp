@@ -1,5 +1,5 @@
-#include "curl_support.hpp"
 #include "server_support.hpp"
+#include "transport_support.hpp"
 
 #include <zub/http/async_provider.hpp>
 #include <zub/testing/support.hpp>

@@ -1,5 +1,5 @@
-#include "curl_support.hpp"
 #include "server_support.hpp"
+#include "transport_support.hpp"
 
 #include <zub/http/async_provider.hpp>
 #include <zub/http/client.hpp>
@@ -14,25 +14,13 @@ namespace zub::http {
 namespace {
 
     using namespace std::chrono_literals;
+    using testing::header;
     using testing::PythonPeer;
     using testing::Recorder;
+    using testing::request_of;
     using testing::ServerFixture;
 
-    PreparedRequest request_of(std::string method, std::string url, PreparedBody body = prepared::Empty {})
-    {
-        PreparedRequest request;
-        request.method = std::move(method);
-        request.url = std::move(url);
-        request.body = std::move(body);
-        return request;
-    }
-
     std::shared_ptr<HttpProvider> provider() { return make_async_provider(TransportSettings {}); }
-
-    std::string header(const Headers& headers, std::string_view name)
-    {
-        return std::string(find_header(headers, name).value_or("(none)"));
-    }
 
     std::string body_of(const Recorder& recorder)
     {
@@ -207,11 +195,14 @@ TEST(AsyncTransport, ABodyOfNChunksNeedsNPlusOnePermits)
 
 TEST(AsyncTransport, CancelBeforeTheTaskRanGivesOneCancelledFailure)
 {
-    ServerFixture f;
+    // A peer that never answers: however late the cancel comes (a busy machine may run the task
+    // first), no head can arrive before it.
+    testing::SilentListener peer;
     auto transport = provider();
     for (int i = 0; i < 20; ++i) {
         Recorder recorder;
-        auto driver = transport->start_exchange(request_of("GET", f.server.url("/")), recorder.sink());
+        auto driver = transport->start_exchange(
+            request_of("GET", "http://127.0.0.1:" + std::to_string(peer.port()) + "/"), recorder.sink());
         driver->cancel();
         driver->grant(10);
         std::this_thread::sleep_for(20ms);

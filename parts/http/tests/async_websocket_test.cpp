@@ -1,5 +1,5 @@
-#include "curl_support.hpp"
 #include "server_support.hpp"
+#include "transport_support.hpp"
 
 #include <zub/http/async_provider.hpp>
 #include <zub/http/test_server.hpp>
@@ -16,62 +16,7 @@ namespace {
 
     using namespace std::chrono_literals;
     using testing::ServerFixture;
-
-    // The events of one WebSocket in arrival order.
-    class WsRecorder {
-    public:
-        WebSocketSink sink()
-        {
-            return WebSocketSink([state = m_state](WebSocketTransportEvent event) {
-                std::lock_guard lock(state->mutex);
-                state->events.push_back(std::move(event));
-                state->changed.notify_all();
-            });
-        }
-        bool wait(const std::function<bool(const std::vector<WebSocketTransportEvent>&)>& done,
-            std::chrono::milliseconds limit = 10s)
-        {
-            std::unique_lock lock(m_state->mutex);
-            return m_state->changed.wait_for(lock, limit, [&] { return done(m_state->events); });
-        }
-        template <class T> size_t count() const
-        {
-            std::lock_guard lock(m_state->mutex);
-            size_t n = 0;
-            for (const auto& event : m_state->events)
-                n += std::holds_alternative<T>(event) ? 1 : 0;
-            return n;
-        }
-        template <class T> bool wait_for(size_t n = 1, std::chrono::milliseconds limit = 10s)
-        {
-            return wait(
-                [&](const auto& events) {
-                    size_t found = 0;
-                    for (const auto& event : events)
-                        found += std::holds_alternative<T>(event) ? 1 : 0;
-                    return found >= n;
-                },
-                limit);
-        }
-        template <class T> std::vector<T> all() const
-        {
-            std::lock_guard lock(m_state->mutex);
-            std::vector<T> found;
-            for (const auto& event : m_state->events)
-                if (auto* typed = std::get_if<T>(&event))
-                    found.push_back(*typed);
-            return found;
-        }
-        size_t terminals() const { return count<ws_event::Closed>() + count<ws_event::Failed>(); }
-
-    private:
-        struct State {
-            std::mutex mutex;
-            std::condition_variable changed;
-            std::vector<WebSocketTransportEvent> events;
-        };
-        std::shared_ptr<State> m_state = std::make_shared<State>();
-    };
+    using testing::WsRecorder;
 
     std::pair<SendCompletion, ReplyReceiver<SendOutcome>> completion()
     {

@@ -1,7 +1,7 @@
-#include "curl_support.hpp"
 #include "curl_worker.hpp"
 #include "fake_curl.hpp"
 #include "task_support.hpp"
+#include "transport_support.hpp"
 
 #include <zub/http/client.hpp>
 #include <zub/reactive/log.hpp>
@@ -19,7 +19,10 @@ namespace {
     using testing::FakeCurl;
     using testing::FakeFrame;
     using testing::FakeScript;
+    using testing::header;
     using testing::Recorder;
+    using testing::request_of;
+    using testing::WsRecorder;
 
     // The fake workers' threads carry a name of their own, so that counting "zub-http-curl" threads
     // sees the process's worker alone.
@@ -48,50 +51,10 @@ namespace {
             = curl::CurlWorker::create(FakeCurl::api(), start_fake_thread);
     };
 
-    PreparedRequest request_of(std::string method, std::string url, PreparedBody body = prepared::Empty {})
-    {
-        PreparedRequest request;
-        request.method = std::move(method);
-        request.url = std::move(url);
-        request.body = std::move(body);
-        return request;
-    }
-
     std::vector<std::string> ok_head(std::string status = "HTTP/1.1 200 OK")
     {
         return { std::move(status), "Content-Length: 2", "" };
     }
-
-    // The events of one WebSocket; the sink shares the record (see Recorder).
-    class WsRecorder {
-    public:
-        WebSocketSink sink()
-        {
-            return WebSocketSink([state = m_state](WebSocketTransportEvent event) {
-                std::lock_guard lock(state->mutex);
-                state->events.push_back(std::move(event));
-                state->changed.notify_all();
-            });
-        }
-        bool wait_size(size_t count, std::chrono::milliseconds limit = 5s)
-        {
-            std::unique_lock lock(m_state->mutex);
-            return m_state->changed.wait_for(lock, limit, [&] { return m_state->events.size() >= count; });
-        }
-        std::vector<WebSocketTransportEvent> events()
-        {
-            std::lock_guard lock(m_state->mutex);
-            return m_state->events;
-        }
-
-    private:
-        struct State {
-            std::mutex mutex;
-            std::condition_variable changed;
-            std::vector<WebSocketTransportEvent> events;
-        };
-        std::shared_ptr<State> m_state = std::make_shared<State>();
-    };
 
     // The outcome of a send, once it has one.
     std::optional<SendOutcome> outcome_of(

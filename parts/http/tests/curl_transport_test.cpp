@@ -1,7 +1,7 @@
 #include "curl_api.hpp"
-#include "curl_support.hpp"
 #include "curl_worker.hpp"
 #include "server_support.hpp"
+#include "transport_support.hpp"
 
 #include <zub/http/client.hpp>
 #include <zub/http/curl_provider.hpp>
@@ -18,18 +18,11 @@ namespace zub::http {
 namespace {
 
     using namespace std::chrono_literals;
+    using testing::header;
     using testing::PythonPeer;
     using testing::Recorder;
+    using testing::request_of;
     using testing::ServerFixture;
-
-    PreparedRequest request_of(std::string method, std::string url, PreparedBody body = prepared::Empty {})
-    {
-        PreparedRequest request;
-        request.method = std::move(method);
-        request.url = std::move(url);
-        request.body = std::move(body);
-        return request;
-    }
 
     std::shared_ptr<HttpProvider> provider(TransportSettings settings = {})
     {
@@ -41,11 +34,6 @@ namespace {
         ClientBuilder builder;
         builder.provider = provider();
         return builder.build();
-    }
-
-    std::string header(const Headers& headers, std::string_view name)
-    {
-        return std::string(find_header(headers, name).value_or("(none)"));
     }
 
     PreparedBody shared_body(std::string bytes)

@@ -1,9 +1,12 @@
 #pragma once
 
-// Helpers of the libcurl transport's tests: a recorder of a transfer's events, and small Python
-// peers on 127.0.0.1 that answer with scripted (often broken) bytes.
+// Helpers of the transports' tests (libcurl, its fake, the asynchronous one): request records,
+// recorders of a transfer's and a WebSocket's events, and small peers on 127.0.0.1 (Python scripts
+// answering with scripted, often broken, bytes; a listener that never answers).
 
+#include <zub/http/headers.hpp>
 #include <zub/http/provider.hpp>
+#include <zub/reactive/panic.hpp>
 #include <zub/testing/support.hpp>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,22 @@ extern char** environ;
 namespace zub::http::testing {
 
 using namespace std::chrono_literals;
+
+// A transport request of `method` to `url`.
+inline PreparedRequest request_of(std::string method, std::string url, PreparedBody body = prepared::Empty {})
+{
+    PreparedRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.body = std::move(body);
+    return request;
+}
+
+// The first value of header `name`, "(none)" without one.
+inline std::string header(const Headers& headers, std::string_view name)
+{
+    return std::string(find_header(headers, name).value_or("(none)"));
+}
 
 // The events of one transfer, in arrival order, with their arrival times. The sink shares the
 // record, so a transport may still be delivering when the recorder goes away.
@@ -322,5 +341,97 @@ inline uint16_t closed_port()
     ::close(fd);
     return ntohs(addr.sin_port);
 }
+
+// A listening socket on 127.0.0.1 that never accepts: connections complete in the kernel's
+// backlog and never see an answer.
+class SilentListener {
+public:
+    SilentListener()
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+            || ::listen(m_fd, 64) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+            panic("SilentListener: no listening socket");
+        m_port = ntohs(addr.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    uint16_t port() const { return m_port; }
+
+private:
+    int m_fd;
+    uint16_t m_port { 0 };
+};
+
+// The events of one WebSocket in arrival order.
+class WsRecorder {
+public:
+    WebSocketSink sink()
+    {
+        return WebSocketSink([state = m_state](WebSocketTransportEvent event) {
+            std::lock_guard lock(state->mutex);
+            state->events.push_back(std::move(event));
+            state->changed.notify_all();
+        });
+    }
+    bool wait(const std::function<bool(const std::vector<WebSocketTransportEvent>&)>& done,
+        std::chrono::milliseconds limit = 10s)
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, limit, [&] { return done(m_state->events); });
+    }
+    template <class T> size_t count() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        size_t n = 0;
+        for (const auto& event : m_state->events)
+            n += std::holds_alternative<T>(event) ? 1 : 0;
+        return n;
+    }
+    template <class T> bool wait_for(size_t n = 1, std::chrono::milliseconds limit = 10s)
+    {
+        return wait(
+            [&](const auto& events) {
+                size_t found = 0;
+                for (const auto& event : events)
+                    found += std::holds_alternative<T>(event) ? 1 : 0;
+                return found >= n;
+            },
+            limit);
+    }
+    template <class T> std::vector<T> all() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        std::vector<T> found;
+        for (const auto& event : m_state->events)
+            if (auto* typed = std::get_if<T>(&event))
+                found.push_back(*typed);
+        return found;
+    }
+    bool wait_size(size_t count, std::chrono::milliseconds limit = 5s)
+    {
+        return wait([&](const auto& events) { return events.size() >= count; }, limit);
+    }
+    std::vector<WebSocketTransportEvent> events() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->events;
+    }
+    size_t terminals() const { return count<ws_event::Closed>() + count<ws_event::Failed>(); }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<WebSocketTransportEvent> events;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
 
 }
