@@ -30,6 +30,48 @@ namespace {
     constexpr auto ABORT_AFTER_CLOSE = std::chrono::milliseconds(250);
     const char* const QUEUE_REFUSED = "WebSocket closed or send queue full";
 
+    // A TCP socket whose WebSocket teardown (after a close, ours or the peer's, or after a peer's
+    // protocol error) waits for the peer to end the connection no longer than a close does: Beast
+    // tears down after a protocol error without its close time limit, so a silent peer would keep
+    // the connection open for good.
+    class LimitedTeardownSocket : public tcp::socket {
+    public:
+        explicit LimitedTeardownSocket(tcp::socket&& socket)
+            : tcp::socket(std::move(socket))
+            , m_limit(get_executor())
+        {
+        }
+        void limit_teardown()
+        {
+            m_limit.expires_after(ABORT_AFTER_CLOSE);
+            // A timer destroyed with the socket completes with an error and touches nothing.
+            m_limit.async_wait([this](error_code ec) {
+                if (ec)
+                    return;
+                error_code ignored;
+                close(ignored);
+            });
+        }
+
+    private:
+        asio::steady_timer m_limit;
+    };
+
+    // Found by argument-dependent lookup from Beast's stream, in place of Beast's own teardowns.
+    template <class Handler>
+    void async_teardown(beast::role_type role, LimitedTeardownSocket& socket, Handler&& handler)
+    {
+        socket.limit_teardown();
+        websocket::async_teardown(role, static_cast<tcp::socket&>(socket), std::forward<Handler>(handler));
+    }
+    template <class Handler>
+    void async_teardown(
+        beast::role_type role, asio::ssl::stream<LimitedTeardownSocket>& stream, Handler&& handler)
+    {
+        stream.next_layer().limit_teardown();
+        beast::async_teardown(role, stream, std::forward<Handler>(handler));
+    }
+
     struct WsCommand {
         enum class Kind : uint8_t { Send, Ping, Close };
         Kind kind { Kind::Send };
@@ -417,7 +459,7 @@ namespace {
         }
         socket.set_option(tcp::no_delay(true), ec);
         if (opening.url.scheme() == "wss") {
-            using Stream = websocket::stream<asio::ssl::stream<tcp::socket>>;
+            using Stream = websocket::stream<asio::ssl::stream<LimitedTeardownSocket>>;
             auto tls = tls_config();
             auto ws = std::make_shared<Stream>(std::move(socket), *tls);
             handle->close_io = [ws] {
@@ -444,7 +486,7 @@ namespace {
             handle->close_io = nullptr;
             (void)tls;
         } else {
-            using Stream = websocket::stream<tcp::socket>;
+            using Stream = websocket::stream<LimitedTeardownSocket>;
             auto ws = std::make_shared<Stream>(std::move(socket));
             handle->close_io = [ws] {
                 error_code ignored;

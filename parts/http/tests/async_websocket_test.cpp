@@ -4,6 +4,7 @@
 #include <zub/http/async_provider.hpp>
 #include <zub/http/test_server.hpp>
 #include <zub/reactive/reply_slot.hpp>
+#include <zub/testing/polling.hpp>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ def serve(conn):
     if path == "/proto":
         extra = b"Sec-WebSocket-Protocol: chat\r\n"
     conn.sendall(b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + accept + b"\r\n" + extra + b"\r\n")
-    if path == "/masked":
+    if path in ("/masked", "/masked-silent"):
         conn.sendall(b"\x81\x82\x01\x02\x03\x04" + bytes([ord("h") ^ 1, ord("i") ^ 2]))
     elif path == "/opcode3":
         conn.sendall(b"\x83\x00")
@@ -122,13 +123,17 @@ def serve(conn):
     elif path == "/ping":
         conn.sendall(b"\x89\x00\x8a\x00\x81\x05after")
     started = None
+    # A silent peer answers nothing after its broken frame; the clock runs from that frame.
+    silent = path.endswith("-silent")
+    if silent:
+        started = time.monotonic()
     try:
         while True:
             got = conn.recv(65536)
             if not got:
                 break
             # A close frame from the client (masked, opcode 8) starts the clock; nothing answers it.
-            if started is None and (got[0] & 0x0f) == 8:
+            if not silent and started is None and (got[0] & 0x0f) == 8:
                 started = time.monotonic()
                 # After its own close, the peer ends the connection at the answer.
                 if path in ("/close-empty", "/masked", "/opcode3", "/huge"):
@@ -317,6 +322,21 @@ TEST(AsyncWebSocket, OpeningChecksAndPeerFrames)
         EXPECT_EQ(recorder.count<ws_event::Message>(), 0u);
         EXPECT_EQ(recorder.all<ws_event::Failed>()[0].error.kind(), HttpError::Kind::Io);
     }
+}
+
+TEST(AsyncWebSocket, APeerSilentAfterAProtocolErrorDoesNotKeepTheConnection)
+{
+    // The peer sends a masked frame, then neither answers the close nor ends the connection.
+    WsPeer peer;
+    auto transport = make_async_provider(TransportSettings {});
+    WsRecorder recorder;
+    auto socket = transport->start_websocket(ws_request(peer.url("/masked-silent")), recorder.sink());
+    socket->grant(1);
+    ASSERT_TRUE(recorder.wait_for<ws_event::Failed>(1, 3s));
+    EXPECT_EQ(recorder.terminals(), 1u);
+    EXPECT_EQ(recorder.all<ws_event::Failed>()[0].error.kind(), HttpError::Kind::Io);
+    ASSERT_TRUE(zub::testing::poll_until([&] { return peer.closed_after().has_value(); }, 3s));
+    EXPECT_LT(*peer.closed_after(), 1500);
 }
 
 }
