@@ -38,6 +38,9 @@ namespace {
         explicit Connection(asio::io_context& io)
             : socket(io)
         {
+            // Beast reads as much as the buffer holds: without room a body chunk would be a few
+            // hundred bytes, each costing a permit.
+            buffer.reserve(DOWNLOAD_CHUNK);
         }
         tcp::socket socket;
         std::unique_ptr<asio::ssl::stream<tcp::socket>> tls;
