@@ -222,8 +222,7 @@ bool open_url(std::string_view url)
             colon == std::string_view::npos ? std::string_view {} : url.substr(0, colon));
         return false;
     }
-    with_tree([&](NativeTree& tree) { tree.open_url(url); });
-    return true;
+    return with_tree([&](NativeTree& tree) { return tree.open_url(url); });
 }
 
 }

@@ -186,10 +186,11 @@ void HeadlessToolkit::set_back_capture(bool capture)
     calls.push_back(ToolkitCall { "set_back_capture", capture ? 1u : 0u });
 }
 
-void HeadlessToolkit::open_native_url(std::string_view url)
+bool HeadlessToolkit::open_native_url(std::string_view url)
 {
     calls.push_back(ToolkitCall { "open_native_url", 0 });
     opened_urls.emplace_back(url);
+    return true;
 }
 
 void HeadlessToolkit::set_widget_opacity(

@@ -46,7 +46,7 @@ void ToolkitHooks::present_native_dialog(uint64_t presentation, const PresentSpe
 void ToolkitHooks::close_native_dialog(uint64_t) { }
 
 void ToolkitHooks::set_back_capture(bool) { }
-void ToolkitHooks::open_native_url(std::string_view) { }
+bool ToolkitHooks::open_native_url(std::string_view) { return false; }
 
 void ToolkitHooks::announce_message(std::string_view, Politeness) { }
 void ToolkitHooks::set_window_shielded(bool) { }

@@ -67,7 +67,7 @@ void set_application_url_scheme(std::string scheme);
 
 // Hands the URL to the desktop's default handler through the installed tree, unless the
 // conformance host records it; a scheme the desktop may not open is refused with a warning and
-// answers false.
+// answers false, as does a URL no desktop handler took.
 bool open_url(std::string_view url);
 
 }

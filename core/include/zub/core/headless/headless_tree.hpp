@@ -189,7 +189,7 @@ public:
     // Recorded as the call "set_back_capture" with node key 1 (capture) or 0 (release).
     void set_back_capture(bool capture) override;
     // Recorded as the call "open_native_url"; the URLs are kept in opened_urls.
-    void open_native_url(std::string_view url) override;
+    bool open_native_url(std::string_view url) override;
     std::vector<std::string> opened_urls;
 
     // Toasts (node key of the widget, message), in order.

@@ -145,8 +145,8 @@ public:
     // Whether the window captures the platform's back requests (delivering them as SystemBack)
     // or lets them through to the platform.
     void set_back_capture(bool capture) { m_toolkit->set_back_capture(capture); }
-    // Hands the URL to the desktop's default handler.
-    void open_url(std::string_view url) { m_toolkit->open_native_url(url); }
+    // Hands the URL to the desktop's default handler; false when no handler took it.
+    bool open_url(std::string_view url) { return m_toolkit->open_native_url(url); }
 
     // Element ids, accessibility, text style and tooltips.
     // Stores the node's element id (and accessibility identifier) and adds its base to the catalogue.

@@ -173,8 +173,8 @@ public:
 
     // Whether the main window captures the platform's back requests.
     virtual void set_back_capture(bool capture);
-    // Hands the URL to the desktop's default handler.
-    virtual void open_native_url(std::string_view url);
+    // Hands the URL to the desktop's default handler; false when no handler took it.
+    virtual bool open_native_url(std::string_view url);
 
     // Desktop shell, assistive technology and platform settings (see NativeTree). The defaults are
     // a platform without any of them.
