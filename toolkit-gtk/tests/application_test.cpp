@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/tree/tree_access.hpp>
+#include <zub/core/windows/lifecycle.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/application/application.hpp>
+#include <zub/gtk/application/launch.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/testing/main_loop.hpp>
 #include <zub/testing/support.hpp>
+
+#include "application/mount.hpp"
 
 namespace zub::gtk {
 namespace {
@@ -273,6 +281,56 @@ namespace {
                     ++closes;
             EXPECT_EQ(closes, held ? 1u : 0u);
         }
+    }
+
+    // The core's quit (its last window gone, or asked for) runs WillTerminate once and ends the
+    // toolkit's main loop: the run returns, and GTK's shutdown that follows sends no second one.
+    TEST(RunApplication, QuittingFromTheCoreEndsTheRunWithOneWillTerminate)
+    {
+        zub::log::init_logging();
+        zub::log::set_max_level(zub::log::Level::Warn);
+        zub::testing::ScopedEnv id("ZUB_APP_ID", "org.zub.CoreQuitTest");
+        install_main_thread_hosts();
+        struct Run {
+            std::vector<std::string> phases;
+            bool gave_up { false };
+            bool mounted { false };
+        };
+        static Run run; // the hooks stay registered for the process
+        for (auto phase : { zub::core::LifecyclePhase::DidLaunch, zub::core::LifecyclePhase::WillTerminate })
+            zub::core::on_lifecycle(
+                phase, [phase] { run.phases.emplace_back(zub::core::lifecycle_phase_name(phase)); });
+        guint give_up = 0;
+        run_gtk_application(ApplicationConfig { "Quit", 300, 200 },
+            [&](const MountRequest& request) {
+                mount_main_window(request, nullptr, {});
+                run.mounted = true;
+                g_idle_add(
+                    [](gpointer) -> gboolean {
+                        zub::core::quit_application();
+                        return G_SOURCE_REMOVE;
+                    },
+                    nullptr);
+                give_up = g_timeout_add_seconds(
+                    10,
+                    [](gpointer data) -> gboolean {
+                        static_cast<Run*>(data)->gave_up = true;
+                        g_application_quit(g_application_get_default());
+                        return G_SOURCE_REMOVE;
+                    },
+                    &run);
+            },
+            {});
+        if (!run.gave_up && give_up)
+            g_source_remove(give_up);
+        // What the shutdown posted reaches the core now.
+        zub::testing::run_pending();
+        EXPECT_TRUE(run.mounted);
+        EXPECT_FALSE(run.gave_up) << "the core's quit did not end the run";
+        EXPECT_EQ(run.phases, (std::vector<std::string> { "DidLaunch", "WillTerminate" }));
+        install_event_sink(nullptr);
+        if (zub::core::tree_installed())
+            zub::core::install_tree(nullptr);
     }
 }
 }

@@ -4,8 +4,13 @@
 
 #include <adwaita.h>
 
+#include <zub/core/environment/native_support.hpp>
+#include <zub/core/environment/urls.hpp>
 #include <zub/core/input/cursor.hpp>
+#include <zub/core/windows/windows.hpp>
+#include <zub/gtk/application/uri_launcher.hpp>
 #include <zub/gtk/drawing/role_colors.hpp>
+#include <zub/gtk/windows/window_chrome.hpp>
 
 namespace zub::gtk {
 namespace {
@@ -157,6 +162,134 @@ namespace {
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(run.released) << "the run ended only after the release";
         g_object_unref(application);
+    }
+
+    // Links go to the URI launcher (here the test's own, in place of the desktop's); a scheme the
+    // desktop may not open never reaches it and answers false, as does a link no handler took.
+    TEST_F(DesktopHooks, OpenUrlHandsAllowedLinksToTheLauncherAndRefusesOtherSchemes)
+    {
+        struct Case {
+            const char* url;
+            bool launcher_takes;
+            bool reaches_launcher;
+            bool answer;
+        };
+        const Case cases[] = {
+            { "https://example.org/a?b=c", true, true, true },
+            { "HTTP://example.org/", true, true, true },
+            { "mailto:someone@example.org", true, true, true },
+            { "https://example.org/nobody-takes-it", false, true, false },
+            { "javascript:alert(1)", true, false, false },
+            { "file:///etc/passwd", true, false, false },
+            { "zubtest-other://x", true, false, false },
+            { "no scheme at all", true, false, false },
+        };
+        std::vector<std::string> launched;
+        bool takes = true;
+        UriLauncher previous = set_uri_launcher([&](const std::string& uri) {
+            launched.push_back(uri);
+            return takes;
+        });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.url);
+            launched.clear();
+            takes = c.launcher_takes;
+            EXPECT_EQ(zub::core::open_url(c.url), c.answer);
+            EXPECT_EQ(launched,
+                c.reaches_launcher ? std::vector<std::string> { c.url } : std::vector<std::string> {});
+        }
+        set_uri_launcher(std::move(previous));
+    }
+
+    // Without a launcher of the test's, GIO looks up the desktop's handler for the scheme: one that
+    // no application handles is not opened, and the core hears so.
+    TEST_F(DesktopHooks, TheDesktopLauncherAnswersFalseForASchemeNoApplicationHandles)
+    {
+        zub::core::set_application_url_scheme("zub-nohandler-test");
+        EXPECT_FALSE(zub::core::open_url("zub-nohandler-test://settings"));
+        EXPECT_FALSE(toolkit.open_native_url(std::string_view("https://example.org/\0x", 22)))
+            << "a link with a NUL byte is not handed on";
+        zub::core::set_application_url_scheme("");
+    }
+
+    // Every code below 256 gets the support table's answer, the run-time ones from this display;
+    // only the features this backend has not built yet stay unsupported.
+    TEST_F(DesktopHooks, NativeSupportAnswersEveryFeatureFromTheSupportTable)
+    {
+        using zub::core::Cap;
+        using zub::core::Support;
+        zub::core::RuntimeCapabilities probed;
+        probed.announce = announce_function_available();
+        probed.transparent_window = transparent_windows_supported();
+        for (int code = 0; code < 256; ++code) {
+            Support want = zub::core::native_support_answer(uint8_t(code), probed);
+            if (code == int(Cap::StatusItem) || code == int(Cap::CanvasPdf))
+                want = Support::Unsupported;
+            EXPECT_EQ(toolkit.native_support(Cap(code)), want) << "code " << code;
+        }
+        struct Spot {
+            Cap feature;
+            Support want;
+        } spots[] = {
+            { Cap::Snapshot, Support::Native },
+            { Cap::SearchField, Support::Native },
+            { Cap::HitSlop, Support::Native },
+            { Cap::Monitors, Support::Native },
+            { Cap::DateTimePicker, Support::Emulated },
+            { Cap::ListSections, Support::Emulated },
+            { Cap::DragFilePromises, Support::Unsupported },
+            { Cap::PagerProgress, Support::Unsupported },
+            { Cap(104), Support::Unsupported },
+            { Cap(255), Support::Unsupported },
+        };
+        for (const Spot& spot : spots)
+            EXPECT_EQ(toolkit.native_support(spot.feature), spot.want) << int(spot.feature);
+#if !GTK_CHECK_VERSION(4, 14, 0)
+        EXPECT_EQ(toolkit.native_support(Cap::Announce), Support::Unsupported) << "this GTK cannot announce";
+#endif
+        // Through the tree, as pages ask.
+        EXPECT_EQ(zub::core::with_tree(
+                      [](zub::core::NativeTree& tree) { return tree.native_support(Cap::Toolbar); }),
+            Support::Native);
+    }
+
+    // The monitors are those of the display, in its order, the first one primary. (This display has
+    // as many as its X server reports; Xvfb's single output gives one.)
+    TEST_F(DesktopHooks, MonitorsAreTheDisplaysWithTheFirstPrimary)
+    {
+        GListModel* list = gdk_display_get_monitors(gdk_display_get_default());
+        std::vector<zub::core::Monitor> monitors = toolkit.native_monitors();
+        ASSERT_EQ(monitors.size(), size_t(g_list_model_get_n_items(list)));
+        ASSERT_FALSE(monitors.empty());
+        for (size_t i = 0; i < monitors.size(); ++i) {
+            auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(list, guint(i)));
+            GdkRectangle geometry {};
+            gdk_monitor_get_geometry(monitor, &geometry);
+            const char* connector = gdk_monitor_get_connector(monitor);
+            EXPECT_EQ(monitors[i].id, connector ? std::string(connector) : std::to_string(i));
+            EXPECT_EQ(monitors[i].geometry,
+                (zub::core::Rect { double(geometry.x), double(geometry.y), double(geometry.width),
+                    double(geometry.height) }));
+            EXPECT_EQ(monitors[i].work_area, monitors[i].geometry);
+            EXPECT_EQ(monitors[i].scale_factor, double(gdk_monitor_get_scale_factor(monitor)));
+            EXPECT_EQ(monitors[i].primary, i == 0);
+            g_object_unref(monitor);
+        }
+        // The core's list is the backend's.
+        EXPECT_EQ(zub::core::monitors_or_fallback(), monitors);
+    }
+
+    // A list without monitors (no display, or items of another type) gives none: the core then
+    // falls back to one monitor the size of the root.
+    TEST_F(DesktopHooks, WithoutMonitorsTheCoreFallsBackToTheRootsSize)
+    {
+        GListStore* store = g_list_store_new(G_TYPE_OBJECT);
+        GObject* other = G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+        g_list_store_append(store, other);
+        EXPECT_TRUE(monitors_of(G_LIST_MODEL(store)).empty());
+        EXPECT_TRUE(monitors_of(nullptr).empty());
+        g_object_unref(other);
+        g_object_unref(store);
     }
 
 }

@@ -1,12 +1,16 @@
 #include <zub/gtk/toolkit/gtk_toolkit.hpp>
 
+#include <dlfcn.h>
+
 #include <adwaita.h>
 
+#include <zub/core/environment/native_support.hpp>
+#include <zub/gtk/application/uri_launcher.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/dialog_windows.hpp>
 #include <zub/reactive/log.hpp>
 
-// Cursors, toasts, announcements and the application hold.
+// Cursors, toasts, announcements, the application hold and quit, links and monitors.
 namespace zub::gtk {
 
 namespace {
@@ -18,6 +22,42 @@ namespace {
         thread_local GApplication* held = nullptr;
         return held;
     }
+
+    UriLauncher& installed_launcher()
+    {
+        thread_local UriLauncher launcher;
+        return launcher;
+    }
+
+    bool launch_with_desktop(const std::string& uri)
+    {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkAppLaunchContext* context = display ? gdk_display_get_app_launch_context(display) : nullptr;
+        GError* error = nullptr;
+        bool launched = g_app_info_launch_default_for_uri(
+            uri.c_str(), context ? G_APP_LAUNCH_CONTEXT(context) : nullptr, &error);
+        if (error) {
+            zub::log::debug(LOG_TARGET, "no handler opened the link: {}", error->message);
+            g_error_free(error);
+        }
+        if (context)
+            g_object_unref(context);
+        return launched;
+    }
+}
+
+UriLauncher set_uri_launcher(UriLauncher launcher)
+{
+    UriLauncher previous = std::move(installed_launcher());
+    installed_launcher() = std::move(launcher);
+    return previous;
+}
+
+bool launch_uri(const std::string& uri)
+{
+    if (const UriLauncher& launcher = installed_launcher())
+        return launcher(uri);
+    return launch_with_desktop(uri);
 }
 
 bool application_is_held(GApplication* application)
@@ -99,6 +139,59 @@ void GtkToolkit::hold_native_application(bool hold)
         g_application_release(application);
         held = nullptr;
     }
+}
+
+bool announce_function_available() { return dlsym(RTLD_DEFAULT, "gtk_accessible_announce") != nullptr; }
+
+bool GtkToolkit::open_native_url(std::string_view url)
+{
+    std::string uri(url);
+    if (uri.empty() || uri.find('\0') != std::string::npos)
+        return false;
+    return launch_uri(uri);
+}
+
+void GtkToolkit::quit_application()
+{
+    if (GApplication* application = g_application_get_default())
+        g_application_quit(application);
+}
+
+std::vector<zub::core::Monitor> GtkToolkit::native_monitors()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display ? monitors_of(gdk_display_get_monitors(display)) : std::vector<zub::core::Monitor> {};
+}
+
+std::vector<zub::core::Monitor> monitors_of(GListModel* list)
+{
+    std::vector<zub::core::Monitor> monitors;
+    for (guint i = 0; list && i < g_list_model_get_n_items(list); ++i) {
+        GObject* item = static_cast<GObject*>(g_list_model_get_item(list, i));
+        if (GDK_IS_MONITOR(item)) {
+            GdkMonitor* monitor = GDK_MONITOR(item);
+            zub::core::Monitor entry;
+            const char* connector = gdk_monitor_get_connector(monitor);
+            entry.id = connector ? connector : std::to_string(monitors.size());
+#if GTK_CHECK_VERSION(4, 10, 0)
+            const char* description = gdk_monitor_get_description(monitor);
+#else
+            const char* description = nullptr; // this GTK describes no monitor
+#endif
+            const char* model = gdk_monitor_get_model(monitor);
+            entry.name = description ? description : model ? model : "";
+            GdkRectangle geometry {};
+            gdk_monitor_get_geometry(monitor, &geometry);
+            entry.geometry = zub::core::Rect { double(geometry.x), double(geometry.y), double(geometry.width),
+                double(geometry.height) };
+            entry.work_area = entry.geometry;
+            entry.scale_factor = double(gdk_monitor_get_scale_factor(monitor));
+            entry.primary = monitors.empty();
+            monitors.push_back(std::move(entry));
+        }
+        g_object_unref(item);
+    }
+    return monitors;
 }
 
 }

@@ -142,22 +142,21 @@ void GtkToolkit::set_window_drag_region(const NativeView& widget, bool enabled)
 zub::core::Support GtkToolkit::native_support(zub::core::Cap feature)
 {
     using zub::core::Cap;
-    // Only the image work and transparent windows are answered here so far; everything else keeps
-    // the toolkit default.
     switch (feature) {
-    case Cap::ImageDecode:
-    case Cap::ImageEncode:
-    case Cap::ImageProperties:
-    case Cap::CanvasBitmap:
-        return zub::core::native_support_answer(uint8_t(feature), zub::core::RuntimeCapabilities {});
-    case Cap::TransparentWindow: {
-        zub::core::RuntimeCapabilities probed;
-        probed.transparent_window = transparent_windows_supported();
-        return zub::core::native_support_answer(uint8_t(feature), probed);
-    }
+    // Not built on this backend yet: the status item is registered by no one and PDF export is not
+    // written, so neither may be reported as native.
+    case Cap::StatusItem:
+    case Cap::CanvasPdf:
+        return zub::core::Support::Unsupported;
     default:
-        return ToolkitHooks::native_support(feature);
+        break;
     }
+    zub::core::RuntimeCapabilities probed;
+    if (feature == Cap::Announce)
+        probed.announce = announce_function_available();
+    if (feature == Cap::TransparentWindow)
+        probed.transparent_window = transparent_windows_supported();
+    return zub::core::native_support_answer(uint8_t(feature), probed);
 }
 
 std::vector<uint8_t> GtkToolkit::encodable_formats() { return encodable_image_formats(); }

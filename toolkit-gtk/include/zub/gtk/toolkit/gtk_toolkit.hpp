@@ -103,6 +103,11 @@ public:
     void show_native_toast(const zub::core::NativeView& widget, std::string_view text) override;
     void announce_message(std::string_view message, zub::core::Politeness politeness) override;
     void hold_native_application(bool hold) override;
+    // Hands the URL to the URI launcher (uri_launcher.hpp); quits the default application; the
+    // display's monitors.
+    bool open_native_url(std::string_view url) override;
+    void quit_application() override;
+    std::vector<zub::core::Monitor> native_monitors() override;
 
     // Popovers at a node (popovers.cpp), header-bar toolbar items (toolbar.cpp), drag sources and
     // drop targets (drag_drop.cpp).
@@ -129,6 +134,13 @@ private:
 // The GTK accessible role of the core's role code (1 Button … 12 TabList); none for 0 (the
 // widget keeps its own role) and for codes outside the table.
 std::optional<GtkAccessibleRole> accessible_role(uint8_t role);
+
+// Whether the running GTK has announcements (looked up by name: older versions lack them).
+bool announce_function_available();
+
+// The monitors of a display's monitor list, in its order: the connector (else the index) as id, the
+// description (else the model) as name, the geometry as frame and work area, the first primary.
+std::vector<zub::core::Monitor> monitors_of(GListModel* monitors);
 
 // A tree over the GTK toolkit whose main content widget is `content` (an absolute-layout container
 // from new_fixed_container), laid out in a viewport of width × height.
