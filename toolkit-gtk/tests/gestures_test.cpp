@@ -165,6 +165,69 @@ namespace {
         EXPECT_EQ(scroll->phase, 1);
     }
 
+    // A drag bound to an axis is decided once it has moved three units: it goes on when it moved
+    // along its axis at least as far as across, and is refused otherwise (no more moves reach the
+    // node; its end still does, so the node's drag closes).
+    TEST_F(GestureTest, ADragBoundToAnAxisIsRefusedWhenItFirstMovesAcrossIt)
+    {
+        using zub::core::DragAxis;
+        struct Case {
+            const char* name;
+            std::optional<DragAxis> axis; // none: no axis was ever set
+            std::vector<uint8_t> phases;
+        };
+        // The moves: (1, 1) is below the decision distance, (1, 5) mostly down, then (8, 5).
+        const Case cases[] = {
+            { "unbound", std::nullopt, { 0, 1, 1, 1, 2 } },
+            { "vertical follows a downward move", DragAxis::Vertical, { 0, 1, 1, 1, 2 } },
+            { "horizontal refuses a downward move", DragAxis::Horizontal, { 0, 1, 2 } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NodeId node = append(*zub::core::current_root(), "zub.container", zub::spec::ContainerProps {});
+            enable(node, GestureKind::Drag);
+            if (c.axis)
+                zub::core::with_tree([&](zub::core::NativeTree& tree) { tree.set_drag_axis(node, *c.axis); });
+            GtkWidget* widget = widget_for(node);
+            std::vector<GtkEventController*> drags = controllers_on(widget, GTK_TYPE_GESTURE_DRAG);
+            ASSERT_EQ(drags.size(), 1u);
+            log->events.clear();
+            // Twice: each drag is decided afresh.
+            for (int round = 0; round < 2; ++round) {
+                g_signal_emit_by_name(drags[0], "drag-begin", 10.0, 10.0);
+                g_signal_emit_by_name(drags[0], "drag-update", 1.0, 1.0);
+                g_signal_emit_by_name(drags[0], "drag-update", 1.0, 5.0);
+                g_signal_emit_by_name(drags[0], "drag-update", 8.0, 5.0);
+                g_signal_emit_by_name(drags[0], "drag-end", 8.0, 5.0);
+                std::vector<uint8_t> phases;
+                for (const auto& [key, event] : log->events)
+                    phases.push_back(event.as<zub::core::payload::Drag>()->phase);
+                EXPECT_EQ(phases, c.phases) << "round " << round;
+                log->events.clear();
+            }
+        }
+    }
+
+    TEST(DragAxis, AlongTheAxisAtLeastAsFarAsAcross)
+    {
+        using zub::core::DragAxis;
+        struct Case {
+            DragAxis axis;
+            double dx, dy;
+            bool follows;
+        } cases[] = {
+            { DragAxis::Horizontal, 4, 3, true },
+            { DragAxis::Horizontal, -3, 3, true },
+            { DragAxis::Horizontal, 2, -3, false },
+            { DragAxis::Vertical, 3, -4, true },
+            { DragAxis::Vertical, -4, 3, false },
+            { DragAxis::Free, 0, 9, true },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(drag_follows_axis(c.axis, c.dx, c.dy), c.follows)
+                << int(c.axis) << " " << c.dx << "," << c.dy;
+    }
+
     TEST_F(GestureTest, DragAndHoverReportTheirPhases)
     {
         enable(surface, GestureKind::Drag);

@@ -10,6 +10,8 @@
 #include <zub/process/ffi_guard.hpp>
 #include <zub/reactive/panic.hpp>
 
+#include "input/hit_slop.hpp"
+
 namespace zub::gtk {
 
 namespace {
@@ -141,6 +143,7 @@ namespace {
         widget_class->measure = cell_measure;
         widget_class->get_request_mode = cell_request_mode;
         widget_class->size_allocate = cell_allocate;
+        install_hit_slop_test(widget_class);
     }
 
     void cell_init(GTypeInstance* instance, gpointer)

@@ -10,6 +10,7 @@
 #include <zub/spec/widget_registry.hpp>
 
 #include "draw_list_painter.hpp"
+#include "input/hit_slop.hpp"
 
 namespace zub::gtk {
 
@@ -26,8 +27,10 @@ namespace {
     GType zub_canvas_get_type()
     {
         static GType type = [] {
-            return g_type_register_static_simple(GTK_TYPE_DRAWING_AREA, "ZubCanvas", sizeof(ZubCanvasClass),
-                nullptr, sizeof(ZubCanvas), nullptr, GTypeFlags(0));
+            return g_type_register_static_simple(
+                GTK_TYPE_DRAWING_AREA, "ZubCanvas", sizeof(ZubCanvasClass),
+                [](gpointer klass, gpointer) { install_hit_slop_test(GTK_WIDGET_CLASS(klass)); },
+                sizeof(ZubCanvas), nullptr, GTypeFlags(0));
         }();
         return type;
     }

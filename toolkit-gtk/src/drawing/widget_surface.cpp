@@ -239,4 +239,21 @@ void clear_surface(GtkWidget* widget)
         gtk_widget_remove_css_class(widget, record->class_name.c_str());
 }
 
+std::optional<zub::spec::Rgba> surface_fill_color(GtkWidget* widget, bool dark)
+{
+    std::optional<SurfaceRecord> record = widget ? surfaces().get(widget_key(widget)) : std::nullopt;
+    if (!record || !record->style.fill || record->style.fill->tag != Paint::Tag::Rgba)
+        return std::nullopt;
+    const zub::spec::Color& color = record->style.fill->color;
+    switch (color.tag()) {
+    case zub::spec::Color::Tag::Rgba:
+        return color.first();
+    case zub::spec::Color::Tag::Adaptive:
+        return dark ? color.second() : color.first();
+    case zub::spec::Color::Tag::Role:
+        break;
+    }
+    return std::nullopt;
+}
+
 }

@@ -166,11 +166,30 @@ namespace {
     }
     void drag_began(GtkGestureDrag* gesture, gdouble, gdouble, gpointer)
     {
-        zub::process::ffi_guard([&] { drag_phase(gesture, 0, 0, 0); });
+        zub::process::ffi_guard([&] {
+            gesture_record(widget_of_controller(gesture))->drag_decision
+                = GestureRecord::DragDecision::Undecided;
+            drag_phase(gesture, 0, 0, 0);
+        });
     }
     void drag_updated(GtkGestureDrag* gesture, gdouble dx, gdouble dy, gpointer)
     {
-        zub::process::ffi_guard([&] { drag_phase(gesture, dx, dy, 1); });
+        zub::process::ffi_guard([&] {
+            std::shared_ptr<GestureRecord> record = gesture_record(widget_of_controller(gesture));
+            using Decision = GestureRecord::DragDecision;
+            if (record->drag_decision == Decision::Refused)
+                return;
+            if (record->drag_decision == Decision::Undecided
+                && std::hypot(dx, dy) >= DRAG_DECISION_DISTANCE) {
+                if (!drag_follows_axis(record->drag_axis, dx, dy)) {
+                    record->drag_decision = Decision::Refused;
+                    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
+                    return;
+                }
+                record->drag_decision = Decision::Started;
+            }
+            drag_phase(gesture, dx, dy, 1);
+        });
     }
     void drag_ended(GtkGestureDrag* gesture, gdouble dx, gdouble dy, gpointer)
     {
@@ -485,6 +504,19 @@ void add_grouped_gesture(GtkWidget* widget, GtkGesture* gesture)
         g_weak_ref_set(&record->first_gesture, gesture);
     if (first)
         g_object_unref(first);
+}
+
+bool drag_follows_axis(zub::core::DragAxis axis, double dx, double dy)
+{
+    switch (axis) {
+    case zub::core::DragAxis::Horizontal:
+        return std::abs(dx) >= std::abs(dy);
+    case zub::core::DragAxis::Vertical:
+        return std::abs(dy) >= std::abs(dx);
+    case zub::core::DragAxis::Free:
+        break;
+    }
+    return true;
 }
 
 void install_node_gesture(GtkWidget* widget, uint64_t node_key, GestureKind kind)

@@ -32,6 +32,7 @@
 #include <zub/spec/node_props.hpp>
 #include <zub/spec/placeholder.hpp>
 
+#include "containers/child_transform.hpp"
 #include "containers/piece_covers.hpp"
 #include "controls/leaf_controls.hpp"
 #include "controls/native_state.hpp"
@@ -374,6 +375,8 @@ void GtkToolkit::set_native_frame(
     gtk_fixed_move(GTK_FIXED(parent), widget, x, y);
     toolkit_state().fixed_positions.insert(widget_key(widget), std::make_pair(float(x), float(y)));
     gtk_widget_set_size_request(widget, pixels(rect.width), pixels(rect.height));
+    // Moving set the child transform to the bare position: the node's own transform goes on it again.
+    reapply_child_transform(widget, rect.width, rect.height);
 }
 
 void GtkToolkit::native_update(const NativeView& view, zub::core::NodeKindKey kind,
@@ -407,11 +410,6 @@ void GtkToolkit::set_widget_opacity(
 {
     if (GtkWidget* widget = widget_of(view))
         gtk_widget_set_opacity(widget, std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0));
-}
-
-void GtkToolkit::set_widget_transform(const NativeView&, const zub::core::TransformValue&,
-    const std::optional<zub::core::Animation>&, double, double)
-{
 }
 
 // A canvas drawing is a drawing list of the value layer.

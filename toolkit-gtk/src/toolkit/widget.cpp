@@ -3,6 +3,8 @@
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/widget_registry.hpp>
 
+#include "input/hit_slop.hpp"
+
 namespace zub::gtk {
 
 namespace {
@@ -26,7 +28,9 @@ namespace {
     GType zub_fixed_get_type()
     {
         static GType type = [] {
-            return g_type_register_static_simple(GTK_TYPE_FIXED, "ZubFixed", sizeof(ZubFixedClass), nullptr,
+            return g_type_register_static_simple(
+                GTK_TYPE_FIXED, "ZubFixed", sizeof(ZubFixedClass),
+                [](gpointer klass, gpointer) { install_hit_slop_test(GTK_WIDGET_CLASS(klass)); },
                 sizeof(ZubFixed), nullptr, GTypeFlags(0));
         }();
         return type;

@@ -71,7 +71,7 @@ using FrameCallback = std::function<void()>;
 
 // A drawing list for a canvas; its operations belong to the drawing model of the piece library.
 using DrawList = std::shared_ptr<const void>;
-// A transform value of the value layer (spec/), passed through to the backend.
+// A transform value of the value layer (spec/'s Transform), passed through to the backend.
 using TransformValue = std::shared_ptr<const void>;
 
 class ToolkitHooks {

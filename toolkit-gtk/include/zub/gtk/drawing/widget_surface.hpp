@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -26,6 +27,9 @@ std::string surface_css(
 void apply_surface(GtkWidget* widget, const zub::spec::DecorationProps& style, double width, double height);
 // Applies every surface again: theme colours resolve against the palette now in force.
 void refresh_surfaces();
+// The solid colour the widget's surface fills with (a literal, or an adaptive colour for the
+// appearance in force); none without a surface, or for a gradient or theme-role fill.
+std::optional<zub::spec::Rgba> surface_fill_color(GtkWidget* widget, bool dark);
 // Takes the widget's surface away again (its class and its rule); nothing for a widget without one.
 void clear_surface(GtkWidget* widget);
 

@@ -54,6 +54,11 @@ struct GestureRecord {
     std::vector<Contact> contacts;
     bool click_installed { false };
     bool press_installed { false };
+    // The axis a drag on the widget is bound to, and how the current drag was decided: a bound
+    // drag that first moves across its axis is refused, so an enclosing scroller takes the input.
+    zub::core::DragAxis drag_axis { zub::core::DragAxis::Free };
+    enum class DragDecision : uint8_t { Undecided, Started, Refused };
+    DragDecision drag_decision { DragDecision::Undecided };
 
     GestureRecord() { g_weak_ref_init(&first_gesture, nullptr); }
     ~GestureRecord();
@@ -78,6 +83,12 @@ void add_grouped_gesture(GtkWidget* widget, GtkGesture* gesture);
 
 // The add-gesture hook: registers the kind and, when it is new, installs its controllers.
 void install_node_gesture(GtkWidget* widget, uint64_t node_key, zub::core::GestureKind kind);
+
+// The distance a drag moves before it is started or refused.
+inline constexpr double DRAG_DECISION_DISTANCE = 3.0;
+// Whether a drag bound to `axis` that moved (dx, dy) so far starts (the move along the axis is at
+// least the move across it); a free drag always does.
+bool drag_follows_axis(zub::core::DragAxis axis, double dx, double dy);
 
 // Delivers a single tap that is being held back in case a second click follows.
 void flush_pending_tap(GtkWidget* widget);

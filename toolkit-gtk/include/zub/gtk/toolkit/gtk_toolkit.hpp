@@ -109,6 +109,19 @@ public:
     void quit_application() override;
     std::vector<zub::core::Monitor> native_monitors() override;
 
+    // Settings made on a widget in place and its appearance read back (widget_settings.cpp): text
+    // direction, text entry behaviour, selectable text, input margin, drag axis, the node transform
+    // of a fixed container's child, and whether the widgets have settled.
+    void set_widget_direction(
+        const zub::core::NativeView& widget, zub::core::NodeKindKey kind, bool rtl) override;
+    zub::core::NativeView set_entry_options(
+        const zub::core::NativeView& widget, const zub::core::TextEntryOptions& options) override;
+    zub::core::NativeView set_label_selectable(const zub::core::NativeView& widget, bool selectable) override;
+    void set_widget_hit_slop(const zub::core::NativeView& widget, const zub::core::Insets& insets) override;
+    void set_widget_drag_axis(const zub::core::NativeView& widget, zub::core::DragAxis axis) override;
+    zub::core::WidgetAppearance widget_appearance(const zub::core::NativeView& widget) override;
+    bool native_transitions_settled() override;
+
     // Popovers at a node (popovers.cpp), header-bar toolbar items (toolbar.cpp), drag sources and
     // drop targets (drag_drop.cpp).
     bool present_native_popover(const zub::core::NativeView& anchor, const zub::core::NativeView& content,
@@ -134,6 +147,13 @@ private:
 // The GTK accessible role of the core's role code (1 Button … 12 TabList); none for 0 (the
 // widget keeps its own role) and for codes outside the table.
 std::optional<GtkAccessibleRole> accessible_role(uint8_t role);
+
+// The input purpose and hints of a text entry with these options.
+struct EntryBehaviour {
+    GtkInputPurpose purpose { GTK_INPUT_PURPOSE_FREE_FORM };
+    GtkInputHints hints { GTK_INPUT_HINT_NONE };
+};
+EntryBehaviour entry_behaviour(const zub::core::TextEntryOptions& options);
 
 // Whether the running GTK has announcements (looked up by name: older versions lack them).
 bool announce_function_available();
