@@ -223,7 +223,7 @@ namespace {
         probed.transparent_window = transparent_windows_supported();
         for (int code = 0; code < 256; ++code) {
             Support want = zub::core::native_support_answer(uint8_t(code), probed);
-            if (code == int(Cap::StatusItem) || code == int(Cap::CanvasPdf))
+            if (code == int(Cap::StatusItem) || code == int(Cap::CanvasPdf) || code == int(Cap::ScrollPhases))
                 want = Support::Unsupported;
             EXPECT_EQ(toolkit.native_support(Cap(code)), want) << "code " << code;
         }

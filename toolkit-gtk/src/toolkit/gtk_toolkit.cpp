@@ -144,10 +144,12 @@ zub::core::Support GtkToolkit::native_support(zub::core::Cap feature)
 {
     using zub::core::Cap;
     switch (feature) {
-    // Not built on this backend yet: the status item is registered by no one and PDF export is not
-    // written, so neither may be reported as native.
+    // Not built on this backend yet: the status item is registered by no one, PDF export is not
+    // written and GTK reports no scroll phases (the scroll piece follows the offsets instead), so
+    // none may be reported as native.
     case Cap::StatusItem:
     case Cap::CanvasPdf:
+    case Cap::ScrollPhases:
         return zub::core::Support::Unsupported;
     default:
         break;
