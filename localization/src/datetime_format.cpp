@@ -69,7 +69,7 @@ namespace {
         case DateTimeFields::MonthDate:
             return "MMMd";
         case DateTimeFields::FullDate:
-            return "yMMMd";
+            break;
         case DateTimeFields::HourMinute:
             return "jmm";
         case DateTimeFields::HourMinuteSecond:
@@ -86,8 +86,12 @@ namespace {
         auto it = cache.find(key);
         if (it == cache.end()) {
             std::unique_ptr<DateFormatter> formatter;
+            // The full date is the locale's own medium date format; the other field sets have
+            // no format of their own and are built from a skeleton.
             if (auto locale = parse_locale(tag))
-                formatter = DateFormatter::create(*locale, skeleton_of(fields));
+                formatter = fields == DateTimeFields::FullDate
+                    ? DateFormatter::create_styled(*locale, icu::DateFormat::kMedium, icu::DateFormat::kNone)
+                    : DateFormatter::create(*locale, skeleton_of(fields));
             it = cache.emplace(std::move(key), std::move(formatter)).first;
         }
         return it->second.get();
@@ -157,23 +161,20 @@ std::optional<std::string> format_fluent_datetime(
     if (it == memory.dates.end()) {
         std::unique_ptr<DateFormatter> formatter;
         if (const auto& locale = memory.bundle_locale(bundle.language())) {
-            std::string skeleton;
-            if (value.date_style) {
-                switch (*value.date_style) {
-                case fluent::DateTimeStyle::Long:
-                    skeleton = "yMMMMd";
-                    break;
-                case fluent::DateTimeStyle::Medium:
-                    skeleton = "yMMMd";
-                    break;
-                case fluent::DateTimeStyle::Short:
-                    skeleton = "yMd";
-                    break;
-                }
-            }
-            if (value.time_style)
-                skeleton += *value.time_style == fluent::DateTimeStyle::Short ? "jmm" : "jmmss";
-            formatter = DateFormatter::create(*locale, skeleton.c_str());
+            // The locale's own date format of the date style's length; the time to the minute
+            // for Short (ICU's short time) and to the second otherwise (ICU's medium time, which
+            // unlike its long time names no zone).
+            auto length = [](fluent::DateTimeStyle style) {
+                return style == fluent::DateTimeStyle::Long  ? icu::DateFormat::kLong
+                    : style == fluent::DateTimeStyle::Medium ? icu::DateFormat::kMedium
+                                                             : icu::DateFormat::kShort;
+            };
+            icu::DateFormat::EStyle date
+                = value.date_style ? length(*value.date_style) : icu::DateFormat::kNone;
+            icu::DateFormat::EStyle time = !value.time_style        ? icu::DateFormat::kNone
+                : *value.time_style == fluent::DateTimeStyle::Short ? icu::DateFormat::kShort
+                                                                    : icu::DateFormat::kMedium;
+            formatter = DateFormatter::create_styled(*locale, date, time);
         }
         it = memory.dates.emplace(key, std::move(formatter)).first;
     }

@@ -69,6 +69,28 @@ std::unique_ptr<DateFormatter> DateFormatter::create(const icu::Locale& locale, 
     auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
     if (U_FAILURE(status))
         return nullptr;
+    return adopt(std::move(format), locale);
+}
+
+std::unique_ptr<DateFormatter> DateFormatter::create_styled(
+    const icu::Locale& locale, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time)
+{
+    std::unique_ptr<icu::DateFormat> format;
+    if (time == icu::DateFormat::kNone)
+        format.reset(icu::DateFormat::createDateInstance(date, locale));
+    else if (date == icu::DateFormat::kNone)
+        format.reset(icu::DateFormat::createTimeInstance(time, locale));
+    else
+        format.reset(icu::DateFormat::createDateTimeInstance(date, time, locale));
+    if (!format)
+        return nullptr;
+    return adopt(std::move(format), locale);
+}
+
+std::unique_ptr<DateFormatter> DateFormatter::adopt(
+    std::unique_ptr<icu::DateFormat> format, const icu::Locale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
     // Timestamps are shown in UTC on the proleptic Gregorian calendar, whatever the locale's
     // own calendar is.
     auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), locale, status);

@@ -36,10 +36,18 @@ class DateFormatter {
 public:
     // Nothing when ICU cannot make a pattern for the skeleton.
     static std::unique_ptr<DateFormatter> create(const icu::Locale& locale, const char* skeleton);
+    // The locale's own date and time formats of the given lengths (ICU's DateFormat styles;
+    // kNone leaves that part out). Nothing when ICU has no such format for the locale.
+    static std::unique_ptr<DateFormatter> create_styled(
+        const icu::Locale& locale, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time);
     std::optional<std::string> format(int64_t seconds_since_epoch);
 
 private:
-    std::unique_ptr<icu::SimpleDateFormat> m_format;
+    // Shows UTC on the proleptic Gregorian calendar; nothing when the calendar cannot be made.
+    static std::unique_ptr<DateFormatter> adopt(
+        std::unique_ptr<icu::DateFormat> format, const icu::Locale& locale);
+
+    std::unique_ptr<icu::DateFormat> m_format;
 };
 
 // Parses a BCP 47 tag as a locale; nothing when it is not a well-formed language tag with a

@@ -2,7 +2,14 @@
 
 #include <cmath>
 
+#include <memory>
+
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
 #include <zub/localization/decimal.hpp>
+#include <zub/localization/fluent_bundle.hpp>
 #include <zub/localization/formatting.hpp>
 #include <zub/localization/localizer.hpp>
 
@@ -163,4 +170,75 @@ TEST(Decimal, RoundsOnDecimalDigits)
     }
 }
 
+}
+
+// ICU's own date formats of each length, made here with ICU's DateFormat for the same instant in
+// UTC on the proleptic Gregorian calendar, are what the full date and DATETIME show.
+std::string icu_text(
+    const char* tag, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time, int64_t seconds)
+{
+    UErrorCode parsed = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(tag, parsed);
+    std::unique_ptr<icu::DateFormat> format(time == icu::DateFormat::kNone
+            ? icu::DateFormat::createDateInstance(date, locale)
+            : date == icu::DateFormat::kNone ? icu::DateFormat::createTimeInstance(time, locale)
+                                             : icu::DateFormat::createDateTimeInstance(date, time, locale));
+    EXPECT_TRUE(format) << tag;
+    if (!format)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), locale, status);
+    calendar->setGregorianChange(U_DATE_MIN, status);
+    format->adoptCalendar(calendar.release());
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(seconds) * 1000.0, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+TEST(DateLengths, MatchIcusOwnFormatsPerLocale)
+{
+    const char* const locales[] = { "en-US", "de-DE", "fr-FR", "ar-EG", "ja-JP" };
+    // 1970-01-01 00:00:00 and 2024-03-05 14:07:09.
+    const int64_t instants[] = { 0, 1709647629 };
+    struct Style {
+        l10n::fluent::DateTimeStyle fluent;
+        icu::DateFormat::EStyle icu;
+    } const styles[] = { { l10n::fluent::DateTimeStyle::Long, icu::DateFormat::kLong },
+        { l10n::fluent::DateTimeStyle::Medium, icu::DateFormat::kMedium },
+        { l10n::fluent::DateTimeStyle::Short, icu::DateFormat::kShort } };
+    for (const char* tag : locales) {
+        l10n::fluent::Bundle bundle(tag);
+        for (int64_t t : instants) {
+            EXPECT_EQ(l10n::format_datetime_in(tag, F::FullDate, static_cast<double>(t)),
+                icu_text(tag, icu::DateFormat::kMedium, icu::DateFormat::kNone, t))
+                << tag << " " << t;
+            l10n::CivilDateTime c = l10n::civil_from_seconds(t);
+            l10n::fluent::CivilDate date { static_cast<int32_t>(c.year), static_cast<uint8_t>(c.month),
+                static_cast<uint8_t>(c.day) };
+            l10n::fluent::CivilTime time { static_cast<uint8_t>(c.hour), static_cast<uint8_t>(c.minute),
+                static_cast<uint8_t>(c.second) };
+            for (const Style& s : styles) {
+                l10n::fluent::FluentDateTime date_only { date, std::nullopt, s.fluent, std::nullopt };
+                EXPECT_EQ(l10n::format_fluent_datetime(date_only, bundle),
+                    icu_text(tag, s.icu, icu::DateFormat::kNone, t))
+                    << tag << " " << t << " date style " << int(s.fluent);
+                // The time to the minute (Short) or to the second, beside the date of its length.
+                for (const Style& ts : styles) {
+                    l10n::fluent::FluentDateTime both { date, time, s.fluent, ts.fluent };
+                    icu::DateFormat::EStyle time_length = ts.icu == icu::DateFormat::kShort
+                        ? icu::DateFormat::kShort
+                        : icu::DateFormat::kMedium;
+                    EXPECT_EQ(
+                        l10n::format_fluent_datetime(both, bundle), icu_text(tag, s.icu, time_length, t))
+                        << tag << " " << t << " styles " << int(s.fluent) << "/" << int(ts.fluent);
+                }
+            }
+        }
+    }
+    // The faults this guards against, with ICU's own texts: the medium date of de-DE has two-digit
+    // day and month, the English short date a two-digit year.
+    EXPECT_EQ(icu_text("de-DE", icu::DateFormat::kMedium, icu::DateFormat::kNone, 1709647629), "05.03.2024");
+    EXPECT_EQ(icu_text("en-US", icu::DateFormat::kShort, icu::DateFormat::kNone, 1709647629), "3/5/24");
 }
