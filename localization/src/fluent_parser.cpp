@@ -524,6 +524,13 @@ namespace {
                 std::string id = identifier();
                 size_t save = m_pos;
                 if (peek() == '(') {
+                    // Function names are upper-case identifiers ("NUMBER", "DATETIME"): a call of
+                    // any other name is a syntax error, not an unknown function.
+                    auto upper = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+                    if (!std::all_of(id.begin(), id.end(),
+                            [&](char ch) { return upper(ch) || is_digit(ch) || ch == '_' || ch == '-'; })
+                        || !upper(id.front()))
+                        fail("a function name is written in upper-case letters, digits, \"_\" and \"-\"");
                     auto node = std::make_unique<Expression>();
                     node->kind = ExpressionKind::FunctionReference;
                     node->name = std::move(id);

@@ -78,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(Fluent, MalformedSource,
             "a = {{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{ 1 "
             "}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}\nb = B\n",
             1, { { "b", "B" } }, { "a" } },
+        // Function names are upper-case: a call of any other name is a syntax error.
+        MalformedCase { "lower_case_function", "a = { number($n) }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
+        MalformedCase { "mixed_case_function", "a = { Number($n) }\nb = B\n", 1, { { "b", "B" } }, { "a" } },
+        MalformedCase {
+            "upper_case_names_with_digits_and_marks", "a = { N_1-X($n) }\nb = { NUMBER($n) }\n", 0, {}, {} },
         MalformedCase {
             "crlf_line_ends", "a = A\r\nb B\r\nc = C\r\n", 1, { { "a", "A" }, { "c", "C" } }, { "b" } }),
     [](const auto& info) { return std::string(info.param.name); });
