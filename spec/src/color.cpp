@@ -50,6 +50,24 @@ namespace {
 
 }
 
+uint8_t channel_byte(double channel)
+{
+    if (std::isnan(channel))
+        return 0;
+    return static_cast<uint8_t>(std::round(std::clamp(channel, 0.0, 1.0) * 255.0));
+}
+
+std::string hex_rgb(const Rgba& color)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "#";
+    for (uint8_t b : { channel_byte(color.red), channel_byte(color.green), channel_byte(color.blue) }) {
+        out += digits[b >> 4];
+        out += digits[b & 0xF];
+    }
+    return out;
+}
+
 Color Color::rgba(double red, double green, double blue, double alpha)
 {
     return rgba(Rgba { red, green, blue, alpha });

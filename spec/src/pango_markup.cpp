@@ -15,21 +15,7 @@ namespace {
         return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
     }
 
-    std::string colour_text(const Color& color)
-    {
-        Rgba c = resolve_color(color);
-        auto byte = [](double v) {
-            v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
-            return static_cast<unsigned>(v * 255.0);
-        };
-        static const char digits[] = "0123456789abcdef";
-        std::string out = "#";
-        for (unsigned b : { byte(c.red), byte(c.green), byte(c.blue) }) {
-            out += digits[b >> 4];
-            out += digits[b & 0xF];
-        }
-        return out;
-    }
+    std::string colour_text(const Color& color) { return hex_rgb(resolve_color(color)); }
 
     bool plain(const std::optional<LineDecoration>& d)
     {

@@ -75,9 +75,11 @@ TEST(PangoMarkup, Writer)
                 12.0, "<span size=\"20480\">x</span>" },
             { "tiny_scale_floor", "x", { run(0, 1, with([](auto& a) { a.scale = 0.01; })) }, 12.0,
                 "<span size=\"1024\">x</span>" },
-            { "foreground_truncates", "x",
+            // The one channel rule of every colour written as text (the HTML writer's too): 127.5
+            // rounds to 128.
+            { "foreground_rounds", "x",
                 { run(0, 1, with([](auto& a) { a.foreground = Color::rgba(1, 0.5, 0, 1); })) }, 12,
-                "<span foreground=\"#ff7f00\">x</span>" },
+                "<span foreground=\"#ff8000\">x</span>" },
             { "role_colour", "x",
                 { run(0, 1, with([](auto& a) { a.background = Color::role(ColorRole::Accent); })) }, 12,
                 "<span background=\"#0a66ff\">x</span>" },

@@ -96,6 +96,14 @@ std::vector<std::string> gradient_stop_strings(const std::vector<GradientStop>& 
 // Each number in its shortest round-trip decimal form, without exponent.
 std::vector<std::string> number_strings(const std::vector<double>& numbers);
 
+// One colour channel as a byte, the one rule of every colour written as text (HTML, RTF, Pango
+// markup): clamped to 0..1, × 255, rounded to the nearest integer with halves away from zero; NaN
+// gives 0.
+uint8_t channel_byte(double channel);
+
+// "#rrggbb" in lower-case hexadecimal from `channel_byte`; alpha is not written.
+std::string hex_rgb(const Rgba& color);
+
 // 0xAARRGGBB with each channel above 1 as 255, negative or NaN as 0, otherwise truncated × 255.
 uint32_t pack_argb(const Rgba& color);
 
