@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <zub/process/utf8.hpp>
+
 #include "reader_document.hpp"
+#include "writer_support.hpp"
 
 namespace zub::spec {
 
@@ -15,26 +18,7 @@ namespace {
 
     std::string number(double v) { return std::isnan(v) ? std::string("NaN") : shortest_decimal(v); }
 
-    std::string css_colour(const Rgba& c)
-    {
-        auto byte = [](double v) -> unsigned {
-            if (std::isnan(v))
-                return 0;
-            return static_cast<unsigned>(std::round(std::clamp(v, 0.0, 1.0) * 255.0));
-        };
-        static const char digits[] = "0123456789abcdef";
-        std::string out = "#";
-        for (unsigned b : { byte(c.red), byte(c.green), byte(c.blue) }) {
-            out += digits[b >> 4];
-            out += digits[b & 0xF];
-        }
-        return out;
-    }
-
-    bool boundary(std::string_view text, uint64_t at)
-    {
-        return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-    }
+    std::string css_colour(const Rgba& c) { return hex_rgb(c); }
 
 }
 
@@ -44,11 +28,25 @@ std::string write_html(const StyledText& doc, const BaseStyle& base)
     if (doc.text.empty())
         return out;
     out.reserve(doc.text.size() * 2);
-    std::vector<StyledSegment> segments = doc.segments(base.font);
-    for (auto [s, e] : split_paragraphs(doc.text)) {
-        if (e > s && doc.text[e - 1] == '\n')
-            --e;
-        ParagraphAttributes p = paragraph_attributes_for(doc, s, e);
+    writer::Segments segments(doc, base.font);
+    // List items stand inside the list element of their kind, so that a browser numbers the
+    // numbered ones; "value" carries the item's own number.
+    uint32_t open_list = 0;
+    auto close_list = [&] {
+        if (open_list != 0)
+            out += open_list == 1 ? "</ul>\n" : "</ol>\n";
+        open_list = 0;
+    };
+    for (const writer::Paragraph& para : writer::paragraphs(doc)) {
+        const uint64_t s = para.start, e = para.end;
+        const ParagraphAttributes& p = para.attributes;
+        uint32_t kind = p.list == 0 ? 0 : p.list == 1 ? 1 : 2;
+        if (kind != open_list) {
+            close_list();
+            if (kind != 0)
+                out += kind == 1 ? "<ul>\n" : "<ol>\n";
+            open_list = kind;
+        }
         const char* tag = p.list != 0 ? "li" : "p";
         std::string style;
         if (p.alignment == 1)
@@ -66,23 +64,23 @@ std::string write_html(const StyledText& doc, const BaseStyle& base)
             style += "margin-block-end:" + number(p.space_after) + "px;";
         out += '<';
         out += tag;
+        if (kind == 2)
+            out += " value=\"" + std::to_string(p.ordinal) + "\"";
         if (!style.empty())
             out += " style=\"" + style + "\"";
         out += '>';
-        for (const StyledSegment& seg : segments) {
-            uint64_t a = std::max(seg.start, s), b = std::min(seg.end, e);
-            if (!(a < b) || !boundary(doc.text, a) || !boundary(doc.text, b))
-                continue;
+        segments.each(s, e, [&](uint64_t a, uint64_t b, const StyledSegment& seg) {
             const ResolvedAttributes& r = seg.attributes;
             std::string css;
             if (r.foreground)
                 css += "color:" + css_colour(*r.foreground) + ";";
             if (r.background)
                 css += "background-color:" + css_colour(*r.background) + ";";
-            if (!(r.scale == 1.0))
-                css += "font-size:" + number(r.scale) + "em;";
+            // One font-size declaration: a browser keeps only the last of two.
             if (r.font.tag == Font::System || r.font.tag == Font::Family)
-                css += "font-size:" + number(r.font.size) + "px;";
+                css += "font-size:" + number(r.font.size * r.scale) + "px;";
+            else if (!(r.scale == 1.0))
+                css += "font-size:" + number(r.scale) + "em;";
             if (r.link) {
                 out += "<a href=\"";
                 escape_markup(*r.link, out);
@@ -90,31 +88,39 @@ std::string write_html(const StyledText& doc, const BaseStyle& base)
             }
             if (!css.empty())
                 out += "<span style=\"" + css + "\">";
-            std::vector<const char*> names;
+            const char* names[5];
+            size_t count = 0;
             if (r.weight && static_cast<uint8_t>(*r.weight) >= 5)
-                names.push_back("b");
+                names[count++] = "b";
             if (r.italic)
-                names.push_back("i");
+                names[count++] = "i";
             if (r.underline)
-                names.push_back("u");
+                names[count++] = "u";
             if (r.strikethrough)
-                names.push_back("s");
+                names[count++] = "s";
             if (r.monospace)
-                names.push_back("code");
-            for (const char* n : names)
-                out += std::string("<") + n + ">";
+                names[count++] = "code";
+            for (size_t i = 0; i < count; ++i) {
+                out += '<';
+                out += names[i];
+                out += '>';
+            }
             escape_markup(std::string_view(doc.text).substr(a, b - a), out);
-            for (auto it = names.rbegin(); it != names.rend(); ++it)
-                out += std::string("</") + *it + ">";
+            for (size_t i = count; i-- > 0;) {
+                out += "</";
+                out += names[i];
+                out += '>';
+            }
             if (!css.empty())
                 out += "</span>";
             if (r.link)
                 out += "</a>";
-        }
+        });
         out += "</";
         out += tag;
         out += ">\n";
     }
+    close_list();
     return out;
 }
 
@@ -215,8 +221,15 @@ namespace {
         {
             while (m_pos < m_in.size()) {
                 char c = m_in[m_pos];
-                if (c == '<') {
+                if (c == '<' && starts_markup(m_pos)) {
                     close_run();
+                    if (m_in.compare(m_pos, 4, "<!--") == 0) {
+                        // A comment is skipped whole and styles nothing.
+                        size_t end = m_in.find("-->", m_pos + 4);
+                        m_pos = end == std::string_view::npos ? m_in.size() : end + 3;
+                        m_run_start = m_out.size();
+                        continue;
+                    }
                     size_t gt = m_in.find('>', m_pos + 1);
                     if (gt == std::string_view::npos) {
                         m_pos = m_in.size();
@@ -224,7 +237,10 @@ namespace {
                     }
                     std::string_view tag = m_in.substr(m_pos + 1, gt - m_pos - 1);
                     m_pos = gt + 1;
-                    handle_tag(tag);
+                    // Declarations and processing instructions ("<!DOCTYPE …>", "<?xml …?>") open
+                    // no element.
+                    if (tag.front() != '!' && tag.front() != '?')
+                        handle_tag(tag);
                     m_run_start = m_out.size();
                     continue;
                 }
@@ -237,20 +253,14 @@ namespace {
                     ++m_pos;
                     continue;
                 }
-                // One UTF-8 character (a malformed byte is taken on its own).
-                size_t len = 1;
-                unsigned char b = static_cast<unsigned char>(c);
-                if (b >= 0xC0)
-                    len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-                len = std::min(len, m_in.size() - m_pos);
-                std::string_view ch = m_in.substr(m_pos, len);
-                if (auto scalar = utf8_single(ch)) {
-                    take(*scalar, ch);
-                    m_pos += len;
-                } else {
-                    m_out += c; // a malformed byte is kept as it is; normalisation keeps offsets sane
-                    ++m_pos;
-                }
+                // One character; an ill-formed UTF-8 sequence reads as one U+FFFD.
+                size_t at = m_pos;
+                char32_t scalar = zub::process::utf8::next(m_in, at);
+                if (scalar == 0xFFFD)
+                    take(scalar);
+                else
+                    take(scalar, m_in.substr(m_pos, at - m_pos));
+                m_pos = at;
             }
             close_run();
             finish_paragraph();
@@ -258,6 +268,19 @@ namespace {
         }
 
     private:
+        // Whether the "<" at `at` opens a tag, an end tag, a comment or a declaration, as an HTML
+        // parser decides it: any other "<" (as in "1 < 2") is text.
+        bool starts_markup(size_t at) const
+        {
+            auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+            if (at + 1 >= m_in.size())
+                return false;
+            char next = m_in[at + 1];
+            if (alpha(next) || next == '!' || next == '?')
+                return true;
+            return next == '/' && at + 2 < m_in.size() && alpha(m_in[at + 2]);
+        }
+
         void take(char32_t c, std::string_view raw = {})
         {
             if (is_space_char(c)) {
@@ -269,7 +292,7 @@ namespace {
             if (!raw.empty())
                 m_out += raw;
             else
-                m_out += utf8_encode(c);
+                zub::process::utf8::append(m_out, c);
         }
 
         std::optional<char32_t> entity()
@@ -400,6 +423,17 @@ namespace {
                 m_lists.pop_back();
         }
         size_t open_lists() const { return m_lists.size() + m_list_overflow; }
+
+        // An item number of "ol start" or "li value": a positive decimal integer.
+        static std::optional<uint32_t> list_number(std::string_view text)
+        {
+            text = trim_ascii(text);
+            uint32_t v = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc {} || end != text.data() + text.size() || v == 0)
+                return std::nullopt;
+            return v;
+        }
 
         static std::optional<std::string_view> attribute(std::string_view tag, std::string_view name)
         {
@@ -557,6 +591,16 @@ namespace {
                 finish_paragraph();
                 return;
             }
+            // Void elements have no content and no end tag: they open no style level, and an end
+            // tag of one closes nothing.
+            static const char* const voids[] = { "area", "base", "col", "embed", "hr", "img", "input", "link",
+                "meta", "param", "source", "track", "wbr" };
+            if (std::find_if(std::begin(voids), std::end(voids), [&](const char* v) { return name == v; })
+                != std::end(voids)) {
+                if (name == "hr" && !closing)
+                    finish_paragraph();
+                return;
+            }
             if (closing) {
                 if (block) {
                     finish_paragraph();
@@ -579,14 +623,31 @@ namespace {
             }
             if (name == "ul" || name == "ol") {
                 finish_paragraph();
-                push_list(name == "ul" ? 0 : 1);
-                push_paragraph({});
+                uint32_t first = 1;
+                if (name == "ol")
+                    if (auto start = attribute(tag, "start"))
+                        first = list_number(*start).value_or(1);
+                push_list(name == "ul" ? 0 : first);
+                // A list inside a quote or an item keeps that indent.
+                ParagraphAttributes outer;
+                outer.indent = m_paragraphs.back().indent;
+                push_paragraph(outer);
                 push_style(top());
                 return;
             }
             if (block) {
                 finish_paragraph();
+                // A block inside a list item or a quote stays part of it ("<li><p>", "<blockquote>
+                // <p>"): it starts from the enclosing block's attributes, less its spacing, and
+                // its own margins add to the enclosing indent.
+                const ParagraphAttributes& outer = m_paragraphs.back();
                 ParagraphAttributes p;
+                if (name != "li") {
+                    p.list = outer.list;
+                    p.ordinal = outer.ordinal;
+                    p.indent_level = outer.indent_level;
+                    p.alignment = outer.alignment;
+                }
                 if (name == "li") {
                     // The innermost list's counter is 0 for "ul" and counts from 1 for "ol"; past
                     // the stored depth the list kind is unknown and the item is a bullet.
@@ -594,6 +655,9 @@ namespace {
                         p.list = 1;
                     } else {
                         p.list = 2;
+                        if (auto value = attribute(tag, "value"))
+                            if (auto n = list_number(*value))
+                                m_lists.back() = *n;
                         p.ordinal = m_lists.back();
                         if (m_lists.back() != UINT32_MAX)
                             ++m_lists.back();
@@ -601,9 +665,8 @@ namespace {
                     size_t lists = open_lists();
                     p.indent_level = static_cast<uint8_t>(std::min<size_t>(lists == 0 ? 0 : lists - 1, 255));
                 }
-                if (name == "blockquote")
-                    p.indent = 24;
                 block_declarations(tag, p);
+                p.indent += outer.indent + (name == "blockquote" ? INDENT_STEP : 0);
                 push_paragraph(p);
                 push_style(top());
                 return;

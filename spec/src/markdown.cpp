@@ -701,7 +701,14 @@ namespace {
                 && (cache.found == std::string_view::npos || from <= cache.found))
                 return cache.found;
             cache.from = from;
-            cache.found = m_in.find(c, from);
+            // A backslash-escaped character is text (the level reads it so), never the closer.
+            size_t at = from;
+            while (at < m_in.size() && m_in[at] != c)
+                at += m_in[at] == '\\' && at + 1 < m_in.size()
+                        && ascii_punct(static_cast<unsigned char>(m_in[at + 1]))
+                    ? 2
+                    : 1;
+            cache.found = at < m_in.size() ? at : std::string_view::npos;
             return cache.found;
         }
 

@@ -1,7 +1,11 @@
+#include <zub/process/utf8.hpp>
 #include <zub/spec/markdown.hpp>
 #include <zub/spec/styled_codec.hpp>
 
 #include <cmath>
+#include <optional>
+
+#include "writer_support.hpp"
 
 namespace zub::spec {
 
@@ -19,9 +23,47 @@ namespace {
         return 0;
     }
 
-    bool boundary(std::string_view text, uint64_t at)
+    // Characters that inline markup would read as markup (or, for "&" and "<", that a CommonMark
+    // reader takes for an entity or raw HTML); written after a backslash.
+    bool inline_special(char c)
     {
-        return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        return c == '\\' || c == '*' || c == '_' || c == '`' || c == '[' || c == ']' || c == '~' || c == '&'
+            || c == '<';
+    }
+
+    // Writes `piece` with its markup characters escaped. `line_start` is true while nothing but
+    // spaces has been written of the paragraph's own text: there a character that would open a
+    // block (a heading, a quote, a list item, a rule or a setext underline) is escaped too, and so
+    // is the "." or ")" after up to nine digits. In a heading every "#" is escaped, so that
+    // closing hashes stay text.
+    void write_escaped(std::string_view piece, bool heading, bool& line_start, std::string& out)
+    {
+        for (size_t i = 0; i < piece.size(); ++i) {
+            char c = piece[i];
+            if (line_start && c != ' ') {
+                line_start = false;
+                if (c == '#' || c == '>' || c == '-' || c == '+' || c == '=') {
+                    out += '\\';
+                    out += c;
+                    continue;
+                }
+                size_t digits = 0;
+                while (i + digits < piece.size() && digits < 10 && piece[i + digits] >= '0'
+                    && piece[i + digits] <= '9')
+                    ++digits;
+                if (digits >= 1 && digits <= 9 && i + digits < piece.size()
+                    && (piece[i + digits] == '.' || piece[i + digits] == ')')) {
+                    out.append(piece.substr(i, digits));
+                    out += '\\';
+                    out += piece[i + digits];
+                    i += digits;
+                    continue;
+                }
+            }
+            if (inline_special(c) || (heading && c == '#'))
+                out += '\\';
+            out += c;
+        }
     }
 
 }
@@ -32,14 +74,23 @@ std::string write_markdown(const StyledText& doc, const BaseStyle& base)
     if (doc.text.empty())
         return out;
     out.reserve(doc.text.size() + 32);
-    std::vector<StyledSegment> segments = doc.segments(base.font);
+    writer::Segments segments(doc, base.font);
     std::string_view text = doc.text;
-    for (auto [s, e] : split_paragraphs(text)) {
-        bool had_newline = e > s && text[e - 1] == '\n';
-        if (had_newline)
-            --e;
-        ParagraphAttributes p = paragraph_attributes_for(doc, s, e);
-        int level = s < e ? heading_level(doc.common_attributes(s, std::max(s, e), base.font).scale) : 0;
+    for (const writer::Paragraph& para : writer::paragraphs(doc)) {
+        const uint64_t s = para.start, e = para.end;
+        const ParagraphAttributes& p = para.attributes;
+        // The scale the whole paragraph agrees on, as common_attributes folds it.
+        int level = 0;
+        if (s < e) {
+            std::optional<double> scale;
+            segments.each(s, e, [&](uint64_t, uint64_t, const StyledSegment& seg) {
+                if (!scale)
+                    scale = seg.attributes.scale;
+                else if (!(*scale == seg.attributes.scale))
+                    scale = 1.0;
+            });
+            level = heading_level(scale.value_or(1.0));
+        }
         double q = std::round(p.indent / INDENT_STEP);
         int quotes = std::isnan(q) || q < 0 ? 0 : static_cast<int>(std::min(q, 1e6));
         for (int i = 0; i < quotes; ++i)
@@ -52,47 +103,54 @@ std::string write_markdown(const StyledText& doc, const BaseStyle& base)
             out += std::to_string(p.ordinal) + ". ";
         if (level > 0)
             out += std::string(static_cast<size_t>(level), '#') + " ";
-        for (const StyledSegment& seg : segments) {
-            uint64_t a = std::max(seg.start, s), b = std::min(seg.end, e);
-            if (!(a < b) || !boundary(text, a) || !boundary(text, b))
-                continue;
+        bool line_start = true;
+        segments.each(s, e, [&](uint64_t a, uint64_t b, const StyledSegment& seg) {
             const ResolvedAttributes& r = seg.attributes;
-            std::string prefix;
-            if (level == 0 && r.weight && static_cast<uint8_t>(*r.weight) >= 5)
-                prefix += "**";
-            if (r.italic)
-                prefix += "*";
-            if (r.strikethrough)
-                prefix += "~~";
-            if (r.monospace)
-                prefix += "`";
-            std::string suffix(prefix.rbegin(), prefix.rend());
-            std::string_view piece = text.substr(a, b - a);
-            if (r.link) {
-                out += "[" + prefix;
-                out += piece;
-                out += suffix + "](" + *r.link + ")";
-            } else {
-                out += prefix;
-                for (char c : piece) {
-                    if (c == '\\' || c == '*' || c == '_' || c == '`' || c == '[' || c == ']' || c == '~')
-                        out += '\\';
-                    out += c;
-                }
-                out += suffix;
+            char prefix[8];
+            size_t n = 0;
+            if (level == 0 && r.weight && static_cast<uint8_t>(*r.weight) >= 5) {
+                prefix[n++] = '*';
+                prefix[n++] = '*';
             }
-        }
-        if (had_newline)
+            if (r.italic)
+                prefix[n++] = '*';
+            if (r.strikethrough) {
+                prefix[n++] = '~';
+                prefix[n++] = '~';
+            }
+            if (r.monospace)
+                prefix[n++] = '`';
+            std::string_view piece = text.substr(a, b - a);
+            if (r.link)
+                out += '[';
+            if (n > 0)
+                line_start = false;
+            out.append(prefix, n);
+            write_escaped(piece, level > 0, line_start, out);
+            for (size_t i = n; i-- > 0;)
+                out += prefix[i];
+            if (r.link) {
+                out += "](";
+                out += *r.link;
+                out += ')';
+            }
+        });
+        if (para.newline)
             out += '\n';
     }
     return out;
 }
 
-StyledText read_markdown(std::string_view input, const BaseStyle& base)
+StyledText read_markdown(std::string_view raw, const BaseStyle& base)
 {
     StyledText doc;
-    if (input.empty())
+    if (raw.empty())
         return doc;
+    // Bytes that are not UTF-8 never reach the document: each ill-formed sequence reads as U+FFFD.
+    std::string repaired;
+    if (!zub::process::utf8::is_valid(raw))
+        repaired = zub::process::utf8::decode_lossy(raw);
+    std::string_view input = repaired.empty() ? raw : std::string_view(repaired);
     std::vector<TextRun> runs;
     uint32_t running = 1;
     bool previous_numbered = false;

@@ -5,10 +5,14 @@
 #include <zub/spec/text_util.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
+#include <unicode/ucnv.h>
+
 #include "reader_document.hpp"
+#include "writer_support.hpp"
 
 namespace zub::spec {
 
@@ -30,18 +34,6 @@ namespace {
     }
 
     int64_t twips(double x) { return rounded(x * 20.0); }
-
-    unsigned component(double c)
-    {
-        if (std::isnan(c))
-            return 0;
-        return static_cast<unsigned>(std::min(255.0, std::round(std::clamp(c, 0.0, 1.0) * 255.0)));
-    }
-
-    bool boundary(std::string_view text, uint64_t at)
-    {
-        return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-    }
 
     // Decodes the scalar at `at` (invalid bytes count as U+FFFD, one byte each).
     char32_t next_scalar(std::string_view text, size_t& at)
@@ -97,11 +89,9 @@ std::string write_rtf(const StyledText& doc, const BaseStyle& base)
     };
     std::string body;
     std::string_view text = doc.text;
-    std::vector<StyledSegment> segments = doc.segments(base.font);
-    for (auto [s, e] : split_paragraphs(text)) {
-        if (e > s && text[e - 1] == '\n')
-            --e;
-        ParagraphAttributes p = paragraph_attributes_for(doc, s, e);
+    writer::Segments segments(doc, base.font);
+    for (const writer::Paragraph& para : writer::paragraphs(doc)) {
+        const ParagraphAttributes& p = para.attributes;
         body += "\\pard";
         static const char* const align[] = { "\\ql", "\\qc", "\\qr", "\\qj" };
         body += p.alignment < 4 ? align[p.alignment] : "\\ql";
@@ -118,10 +108,7 @@ std::string write_rtf(const StyledText& doc, const BaseStyle& base)
             body += "\\bullet\\tab ";
         else
             body += " " + std::to_string(p.ordinal) + ".\\tab ";
-        for (const StyledSegment& seg : segments) {
-            uint64_t a = std::max(seg.start, s), b = std::min(seg.end, e);
-            if (!(a < b) || !boundary(text, a) || !boundary(text, b))
-                continue;
+        segments.each(para.start, para.end, [&](uint64_t a, uint64_t b, const StyledSegment& seg) {
             const ResolvedAttributes& r = seg.attributes;
             body += "{";
             size_t words_at = body.size();
@@ -163,7 +150,7 @@ std::string write_rtf(const StyledText& doc, const BaseStyle& base)
                 body += " ";
             write_rtf_text(text.substr(a, b - a), body);
             body += "}";
-        }
+        });
         body += "\\par\n";
     }
     std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 ";
@@ -178,8 +165,8 @@ std::string write_rtf(const StyledText& doc, const BaseStyle& base)
     }
     out += ";}{\\f1 Courier New;}}{\\colortbl;";
     for (const Rgba& c : colours)
-        out += "\\red" + std::to_string(component(c.red)) + "\\green" + std::to_string(component(c.green))
-            + "\\blue" + std::to_string(component(c.blue)) + ";";
+        out += "\\red" + std::to_string(channel_byte(c.red)) + "\\green"
+            + std::to_string(channel_byte(c.green)) + "\\blue" + std::to_string(channel_byte(c.blue)) + ";";
     out += "}\\fs" + std::to_string(rounded(base.size * 2)) + "\n";
     out += body;
     out += "}";
@@ -199,6 +186,66 @@ namespace {
     struct GroupState {
         ResolvedAttributes attributes;
         bool skip { false };
+        // How many fallback characters follow each "\\u" ("\\ucN"; 1 unless a group says otherwise).
+        int64_t fallback { 1 };
+    };
+
+    // The characters of the document's single-byte code page ("\\ansicpg", 1252 unless the
+    // document names another) for the bytes 0x80 to 0xFF; a code page ICU does not know, or one
+    // of several bytes per character, keeps 1252.
+    class CodePage {
+    public:
+        CodePage() { load(1252); }
+
+        void load(int64_t number)
+        {
+            if (number == m_number)
+                return;
+            if (number == 1252 || !fill(number)) {
+                if (m_number == 1252)
+                    return;
+                fill(1252);
+                number = 1252;
+            }
+            m_number = number;
+        }
+
+        char32_t operator[](unsigned char byte) const { return byte < 0x80 ? byte : m_high[byte - 0x80]; }
+
+    private:
+        bool fill(int64_t number)
+        {
+            if (number <= 0 || number > 65535)
+                return false;
+            UErrorCode status = U_ZERO_ERROR;
+            std::string name = "windows-" + std::to_string(number);
+            UConverter* converter = ucnv_open(name.c_str(), &status);
+            if (U_FAILURE(status)) {
+                status = U_ZERO_ERROR;
+                name = "cp" + std::to_string(number);
+                converter = ucnv_open(name.c_str(), &status);
+            }
+            if (U_FAILURE(status) || !converter)
+                return false;
+            bool single = ucnv_getMaxCharSize(converter) == 1;
+            std::array<char32_t, 128> high {};
+            for (unsigned b = 0x80; b <= 0xFF && single; ++b) {
+                char in = static_cast<char>(b);
+                UChar out[4];
+                status = U_ZERO_ERROR;
+                int32_t n = ucnv_toUChars(converter, out, 4, &in, 1, &status);
+                high[b - 0x80] = U_SUCCESS(status) && n == 1 && !(out[0] >= 0xD800 && out[0] <= 0xDFFF)
+                    ? out[0]
+                    : U'\uFFFD';
+            }
+            ucnv_close(converter);
+            if (single)
+                m_high = high;
+            return single;
+        }
+
+        int64_t m_number { 0 };
+        std::array<char32_t, 128> m_high {};
     };
 
     class RtfReader {
@@ -229,7 +276,7 @@ namespace {
                 } else {
                     ++m_pos;
                     flush_units();
-                    append_byte(c);
+                    append_code_page_byte(c);
                 }
             }
             close_run();
@@ -267,9 +314,11 @@ namespace {
         void append_scalar(char32_t c)
         {
             if (!skipping())
-                m_out += utf8_encode(c);
+                zub::process::utf8::append(m_out, c);
         }
 
+        // A byte of text in the document's code page (only "\\'hh" and raw bytes go by it).
+        void append_code_page_byte(unsigned char c) { append_scalar(m_code_page[c]); }
         void append_byte(unsigned char c) { append_scalar(c); }
 
         void backslash()
@@ -289,7 +338,7 @@ namespace {
                 int hi = m_pos + 2 < m_in.size() ? hex_digit_value(m_in[m_pos + 2]) : -1;
                 int lo = m_pos + 3 < m_in.size() ? hex_digit_value(m_in[m_pos + 3]) : -1;
                 if (hi >= 0 && lo >= 0)
-                    append_scalar(static_cast<char32_t>(hi * 16 + lo));
+                    append_code_page_byte(static_cast<unsigned char>(hi * 16 + lo));
                 m_pos = std::min(m_in.size(), m_pos + 4);
                 return;
             }
@@ -365,11 +414,14 @@ namespace {
                     if (v < 0)
                         v += 65536;
                     m_units.push_back(static_cast<uint16_t>(v));
-                    // A "?" right after the word is the fallback character of readers without Unicode.
-                    if (m_pos < m_in.size() && m_in[m_pos] == '?')
-                        ++m_pos;
+                    skip_fallback(top().fallback);
                     decode_units(false);
                 }
+            } else if (name == "uc") {
+                top().fallback = w.parameter ? std::clamp<int64_t>(*w.parameter, 0, 64) : 1;
+            } else if (name == "ansicpg") {
+                if (w.parameter)
+                    m_code_page.load(*w.parameter);
             } else if (name == "ul") {
                 if (on)
                     a.underline = LineDecoration {};
@@ -445,6 +497,36 @@ namespace {
                 read_font_table(after_word);
                 m_pos = after_word;
                 skip_group();
+            }
+        }
+
+        // Skips the `count` characters that stand after "\\uN" for readers without Unicode: a
+        // byte, a "\\'hh" escape or a control word or symbol each count as one; a brace ends them.
+        void skip_fallback(int64_t count)
+        {
+            while (count > 0 && m_pos < m_in.size()) {
+                char c = m_in[m_pos];
+                if (c == '{' || c == '}')
+                    return;
+                if (c == '\r' || c == '\n') {
+                    ++m_pos;
+                    continue;
+                }
+                if (c == '\\' && m_pos + 1 < m_in.size()) {
+                    char n = m_in[m_pos + 1];
+                    if (n == '\'') {
+                        m_pos = std::min(m_in.size(), m_pos + 4);
+                    } else if (std::isalpha(static_cast<unsigned char>(n))) {
+                        m_pos = read_word(m_pos).end;
+                        if (m_pos < m_in.size() && m_in[m_pos] == ' ')
+                            ++m_pos;
+                    } else {
+                        m_pos += 2;
+                    }
+                } else {
+                    ++m_pos;
+                }
+                --count;
             }
         }
 
@@ -611,6 +693,7 @@ namespace {
         std::vector<uint16_t> m_units;
         std::vector<Rgba> m_colours;
         std::vector<int64_t> m_monospace;
+        CodePage m_code_page;
         ParagraphAttributes m_paragraph;
         size_t m_run_start { 0 };
         size_t m_paragraph_start { 0 };

@@ -38,6 +38,19 @@ TEST(WriteHtml, Examples)
     centred.space_before = 4;
     ParagraphAttributes item;
     item.list = 1;
+    auto numbered = [](uint32_t ordinal) {
+        ParagraphAttributes p;
+        p.list = 2;
+        p.ordinal = ordinal;
+        return p;
+    };
+    TextAttributes scaled_size;
+    scaled_size.scale = 1.5;
+    scaled_size.font = Font::system(20);
+    TextAttributes scaled;
+    scaled.scale = 1.5;
+    TextAttributes orange;
+    orange.foreground = Color::rgba(1, 0.5, 0, 1);
     TextAttributes medium;
     medium.weight = FontWeight::Medium;
     medium.small_caps = true;
@@ -51,18 +64,31 @@ TEST(WriteHtml, Examples)
         { "empty", { "", {}, {} }, "" },
         { "everything", { "x", { run(0, 1, all) }, {} },
             "<p><a href=\"a&amp;b\"><span "
-            "style=\"color:#ff0000;background-color:#0000ff;font-size:1.5em;font-size:20px;\">"
+            "style=\"color:#ff0000;background-color:#0000ff;font-size:30px;\">"
             "<b><i><u><s><code>x</code></s></u></i></b></span></a></p>\n" },
         { "paragraph_style", { "a", {}, { { centred, 0, 1 } } },
             "<p style=\"text-align:center;margin-inline-start:30px;margin-block-start:4px;\">a</p>\n" },
-        { "list_item", { "a", {}, { { item, 0, 1 } } }, "<li>a</li>\n" },
+        { "list_item", { "a", {}, { { item, 0, 1 } } }, "<ul>\n<li>a</li>\n</ul>\n" },
+        // Numbered items stand in an "ol", so that a browser numbers them, with their numbers.
+        { "numbered_items",
+            { "a\nb\nc", {}, { { numbered(3), 0, 2 }, { numbered(4), 2, 4 }, { item, 4, 5 } } },
+            "<ol>\n<li value=\"3\">a</li>\n<li value=\"4\">b</li>\n</ol>\n<ul>\n<li>c</li>\n</ul>\n" },
+        { "list_then_paragraph", { "a\nb", {}, { { item, 0, 2 } } }, "<ul>\n<li>a</li>\n</ul>\n<p>b</p>\n" },
+        // One font-size declaration for a scale and a size: a browser keeps only the last of two.
+        { "scale_and_size", { "x", { run(0, 1, scaled_size) }, {} },
+            "<p><span style=\"font-size:30px;\">x</span></p>\n" },
+        { "scale_only", { "x", { run(0, 1, scaled) }, {} },
+            "<p><span style=\"font-size:1.5em;\">x</span></p>\n" },
+        // Channels are rounded, halves away from zero (0.5 × 255 = 127.5 gives 80).
+        { "colour_rounding", { "x", { run(0, 1, orange) }, {} },
+            "<p><span style=\"color:#ff8000;\">x</span></p>\n" },
         { "escaping", { "<\"'&>", {}, {} }, "<p>&lt;&quot;'&amp;&gt;</p>\n" },
         { "no_html_form", { "ab", { run(0, 1, medium) }, {} }, "<p>ab</p>\n" },
         { "run_clipped_to_paragraphs", { "ab\ncd", { run(1, 4, all) }, {} },
             "<p>a<a href=\"a&amp;b\"><span "
-            "style=\"color:#ff0000;background-color:#0000ff;font-size:1.5em;font-size:20px;\">"
+            "style=\"color:#ff0000;background-color:#0000ff;font-size:30px;\">"
             "<b><i><u><s><code>b</code></s></u></i></b></span></a></p>\n<p><a href=\"a&amp;b\"><span "
-            "style=\"color:#ff0000;background-color:#0000ff;font-size:1.5em;font-size:20px;\"><b><i><u><s><"
+            "style=\"color:#ff0000;background-color:#0000ff;font-size:30px;\"><b><i><u><s><"
             "code>c</code>"
             "</s></u></i></b></span></a>d</p>\n" },
     };
@@ -125,6 +151,35 @@ TEST(ReadHtml, Examples)
         std::string paragraphs;
     } cases[] = {
         { "paragraphs", "<p>a</p><p>b</p>", "a\nb", "", "" },
+        // Text an HTML parser keeps: a "<" that opens no tag is a character.
+        { "lone_less_than", "1 < 2 and 3 > 2", "1 < 2 and 3 > 2", "", "" },
+        { "less_than_before_digit_and_slash", "a<1 b</ c<", "a<1 b</ c<", "", "" },
+        // Comments, declarations and void elements open no style level.
+        { "comment_inside_bold", "<b>a<!--c-->b</b>c", "abc", "0..2:B ", "" },
+        { "comment_with_tags", "<b>a<!-- <i> x > y --></b>c", "ac", "0..1:B ", "" },
+        { "image_inside_bold", "<b>a<img src=\"x.png\">b</b>c", "abc", "0..2:B ", "" },
+        { "void_end_tag_closes_nothing", "<b>a</img>b</b>c", "abc", "0..2:B ", "" },
+        { "doctype", "<!DOCTYPE html><?xml version=\"1.0\"?><b>a</b>b", "ab", "0..1:B ", "" },
+        // A paragraph inside an item or a quote stays part of it.
+        { "paragraph_in_item", "<ol><li><p>x</p></li><li><p>y</p></li></ol>", "x\ny", "",
+            "0..2:list2#1/lvl0/in0/al0 2..3:list2#2/lvl0/in0/al0 " },
+        { "paragraph_in_quote", "<blockquote><p>q</p></blockquote>", "q", "", "0..1:list0#0/lvl0/in24/al0 " },
+        { "nested_quotes", "<blockquote><blockquote><p>q</p></blockquote></blockquote>", "q", "",
+            "0..1:list0#0/lvl0/in48/al0 " },
+        { "list_in_quote", "<blockquote><ul><li>i</li></ul></blockquote>", "i", "",
+            "0..1:list1#0/lvl0/in24/al0 " },
+        // Item numbers as written.
+        { "start_and_value", "<ol start=\"3\"><li>a</li><li value=\"7\">b</li><li>c</li></ol>", "a\nb\nc", "",
+            "0..2:list2#3/lvl0/in0/al0 2..4:list2#7/lvl0/in0/al0 4..5:list2#8/lvl0/in0/al0 " },
+        // Bytes that are not UTF-8 become U+FFFD, one for each ill-formed sequence.
+        { "invalid_utf8",
+            "a\xff\xfe"
+            "b\xe2\x82"
+            "c\xC0\xA0",
+            "a\uFFFD\uFFFD"
+            "b\uFFFD"
+            "c\uFFFD\uFFFD",
+            "", "" },
         { "bold_then_plain", "<b>bold</b> plain", "bold plain", "0..4:B ", "" },
         { "bullets", "<ul><li>x</li><li>y</li></ul>", "x\ny", "",
             "0..2:list1#0/lvl0/in0/al0 2..3:list1#0/lvl0/in0/al0 " },

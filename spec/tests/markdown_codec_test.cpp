@@ -42,12 +42,27 @@ TEST(WriteMarkdown, Examples)
         { "two_quotes", { "q", {}, { { deep, 0, 1 } } }, "> > q" },
         { "one_quote_rounded", { "q", {}, { { shallow, 0, 1 } } }, "> q" },
         { "escapes", { "a*b_[c]", {}, {} }, "a\\*b\\_\\[c\\]" },
-        { "link_unescaped", { "a*b_[c]", { run(0, 7, linked) }, {} }, "[a*b_[c]](u)" },
+        // Link text is escaped too, so that a "]" in it cannot end the link early.
+        { "link_text_escaped", { "a*b_[c]", { run(0, 7, linked) }, {} }, "[a\\*b\\_\\[c\\]](u)" },
         { "all_marks", { "x", { run(0, 1, all) }, {} }, "***~~`x`~~***" },
         { "numbered", { "n", {}, { { numbered, 0, 1 } } }, "4. n" },
         { "newlines_kept", { "a\nb\n", {}, {} }, "a\nb\n" },
         { "empty", { "", {}, {} }, "" },
         { "other_escapes", { "\\`~", {}, {} }, "\\\\\\`\\~" },
+        // What would open a block at the start of a line is escaped, so that the paragraph reads
+        // back as a paragraph, here and in a CommonMark reader; so are "&" and "<".
+        { "heading_marker", { "# x", {}, {} }, "\\# x" },
+        { "numbered_marker", { "1. x", {}, {} }, "1\\. x" },
+        { "numbered_paren", { "12) x", {}, {} }, "12\\) x" },
+        { "ten_digits_are_no_marker", { "1234567890. x", {}, {} }, "1234567890. x" },
+        { "bullet_markers", { "- x\n+ y\n* z", {}, {} }, "\\- x\n\\+ y\n\\* z" },
+        { "quote_marker", { "> q", {}, {} }, "\\> q" },
+        { "rule_and_underline", { "---\n===", {}, {} }, "\\---\n\\===" },
+        { "marker_after_spaces", { "  - x", {}, {} }, "  \\- x" },
+        { "marker_inside_item", { "- x", {}, { { nested_item, 0, 3 } } }, "  - \\- x" },
+        { "markers_mid_line_kept", { "a # 1. - > b", {}, {} }, "a # 1. - > b" },
+        { "ampersand_and_less_than", { "a &amp; <b>", {}, {} }, "a \\&amp; \\<b>" },
+        { "hashes_in_heading", { "C# #", { run(0, 4, heading) }, {} }, "## C\\# \\#" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(write_markdown(c.doc, BASE), c.markdown) << c.name;
@@ -121,6 +136,41 @@ TEST(MarkdownCodec, WriteThenReadKeepsWhatMarkdownCarries)
     EXPECT_TRUE(back.runs[1].attributes.monospace);
     ASSERT_EQ(back.paragraph_runs.size(), 1u);
     EXPECT_EQ(back.paragraph_runs[0].attributes.list, 1u);
+}
+
+TEST(MarkdownCodec, BlockMarkersAndEntitiesInTextReadBackAsText)
+{
+    for (const char* text : { "# x", "###### x", "1. x", "12) y", "- x", "+ x", "* x", "> q", "---",
+             "===", "  - x", "a &amp; <b>", "&lt;", "\\# x", "1\\. x" }) {
+        StyledText doc { text, {}, {} };
+        std::string written = write_markdown(doc, BASE);
+        StyledText back = read_markdown(written, BASE);
+        EXPECT_EQ(back.text, doc.text) << written;
+        EXPECT_TRUE(back.runs.empty()) << written;
+        EXPECT_TRUE(back.paragraph_runs.empty()) << written;
+    }
+}
+
+TEST(ReadMarkdown, BytesThatAreNotUtf8BecomeReplacementCharacters)
+{
+    struct Case {
+        const char* name;
+        std::string markdown;
+        std::string text;
+    } cases[] = {
+        { "lone_byte",
+            "a\xff"
+            "b",
+            "a\uFFFD"
+            "b" },
+        { "truncated_sequence", "*\xe2\x82*", "\uFFFD" },
+        { "overlong", "\xC0\xAF", "\uFFFD\uFFFD" },
+        { "surrogate", "- \xED\xA0\x80", "\uFFFD\uFFFD\uFFFD" },
+    };
+    for (const Case& c : cases) {
+        StyledText t = read_markdown(c.markdown, BASE);
+        EXPECT_EQ(t.text, c.text) << c.name;
+    }
 }
 
 }

@@ -145,6 +145,20 @@ TEST(ReadRtf, Examples)
         { "latin1_byte", "{\\rtf1 \xe9}", "\xc3\xa9", "" },
         { "unterminated_tables", "{\\rtf1{\\colortbl;\\red1", "", "" },
         { "long_word_ignored", "{\\rtf1 \\abcdefghijklmnopqrstuvwxyz x}", "x", "" },
+        // "\\ucN" fallback characters after "\\u" are skipped, whatever they are: a "\\'hh"
+        // escape, a byte, a control word; a brace ends them, and the count is the group's.
+        { "fallback_hex", "{\\rtf1\\ansi\\ansicpg1252 \\u8364\\'80 x}", "\u20AC x", "" },
+        { "fallback_two", "{\\rtf1\\uc2 \\u8364\\'80\\'80x}", "\u20ACx", "" },
+        { "fallback_none", "{\\rtf1\\uc0 \\u8364 x}", "\u20ACx", "" },
+        { "fallback_word", "{\\rtf1 \\u8364\\bullet x}", "\u20ACx", "" },
+        { "fallback_ends_at_brace", "{\\rtf1\\uc3 \\u8364{y}}", "\u20ACy", "" },
+        { "fallback_count_is_per_group", "{\\rtf1{\\uc2 \\u8364??}\\u8364?z}", "\u20AC\u20ACz", "" },
+        // Bytes go by the document's code page, 1252 unless it names another.
+        { "default_code_page", "{\\rtf1\\ansi \\'93q\\'94 \\'80}", "\u201Cq\u201D \u20AC", "" },
+        { "raw_byte_code_page", "{\\rtf1\\ansi \x93q\x94}", "\u201Cq\u201D", "" },
+        { "cyrillic_code_page", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", "\u0410\u0431", "" },
+        { "greek_code_page", "{\\rtf1\\ansi\\ansicpg1253 \\'e1}", "\u03B1", "" },
+        { "unknown_code_page", "{\\rtf1\\ansi\\ansicpg99999 \\'93}", "\u201C", "" },
     };
     for (const Case& c : cases) {
         StyledText t = read_rtf(c.rtf, BASE);
