@@ -7,10 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zub::preferences {
@@ -43,11 +46,14 @@ namespace {
         return name;
     }
 
-    enum class FileState { Missing, Read, Unusable };
+    // Unusable: the file exists but is not text this store wrote (kept aside at the next change);
+    // Unopenable: it could not even be opened (a permission, say), so it is left alone.
+    enum class FileState { Missing, Read, Unusable, Unopenable };
 
     struct Loaded {
         PreferenceFile file;
         FileState state { FileState::Missing };
+        std::string problem; // what was wrong, for the warning
     };
 
     Loaded load_from(const fs::path& path)
@@ -55,30 +61,88 @@ namespace {
         Loaded loaded;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            loaded.state = errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unusable;
+            const int error = errno;
+            loaded.state = error == ENOENT || error == ENOTDIR ? FileState::Missing : FileState::Unopenable;
+            loaded.problem = std::strerror(error);
             return loaded;
         }
         std::string text;
         char buffer[8192];
-        bool failed = false;
+        int failed = 0;
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                failed = true;
+                failed = errno;
             if (n <= 0)
                 break;
             text.append(buffer, static_cast<size_t>(n));
         }
         ::close(fd);
-        if (failed || !process::utf8::is_valid(text)) {
+        if (failed != 0 || !process::utf8::is_valid(text)) {
             loaded.state = FileState::Unusable;
+            loaded.problem
+                = failed != 0 ? std::string(std::strerror(failed)) : std::string("it is not UTF-8 text");
             return loaded;
         }
         loaded.file = PreferenceFile::parse(text);
         loaded.state = FileState::Read;
         return loaded;
+    }
+
+    // A file that cannot be used is reported when it is read, once for each state of the file (its
+    // size and modification time), not at every read.
+    void report_when_read(const fs::path& path, const Loaded& loaded)
+    {
+        if (loaded.state != FileState::Unusable && loaded.state != FileState::Unopenable)
+            return;
+        struct stat info { };
+        std::string key = path.native();
+        if (::stat(path.c_str(), &info) == 0)
+            key += ":" + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+                + std::to_string(info.st_mtim.tv_nsec);
+        static std::mutex lock;
+        static std::set<std::string> reported;
+        {
+            std::lock_guard guard(lock);
+            if (!reported.insert(key).second)
+                return;
+        }
+        if (loaded.state == FileState::Unopenable)
+            log::warn(LOG_TARGET,
+                "zub-part-preferences: the preferences file {} cannot be opened ({}); no preference is read "
+                "from it",
+                path.native(), loaded.problem);
+        else
+            log::warn(LOG_TARGET,
+                "zub-part-preferences: the preferences file {} cannot be read ({}); defaults are used, and "
+                "the next "
+                "change keeps the file aside",
+                path.native(), loaded.problem);
+    }
+
+    // Removes the temporary files that a saver killed before its rename left behind. Called with
+    // the folder lock held, when no other saver of this file can be between open and rename.
+    void remove_stale_temporaries(const fs::path& path)
+    {
+        const std::string prefix = path.filename().native() + ".tmp-";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
+            const std::string name = entry.path().filename().native();
+            if (name.compare(0, prefix.size(), prefix) == 0) {
+                std::error_code ignored;
+                fs::remove(entry.path(), ignored);
+            }
+        }
+    }
+
+    bool all_utf8(const PreferenceFile& file)
+    {
+        for (const auto& [key, value] : file.entries)
+            if (!process::utf8::is_valid(key) || !process::utf8::is_valid(value))
+                return false;
+        return true;
     }
 
     std::string random_suffix()
@@ -145,22 +209,32 @@ namespace {
         int m_fd;
     };
 
+    // How many unreadable files are kept: "<name>.corrupt" is the newest, "<name>.corrupt.1" the one
+    // before, and so on; the oldest beyond the number is removed.
+    constexpr int KEPT_CORRUPT_FILES = 5;
+
     // Moves an unreadable file out of the way, so that the save that follows does not silently
     // replace it; false when it could not be moved.
-    bool keep_unusable_file(const fs::path& path)
+    bool keep_unusable_file(const fs::path& path, const Loaded& loaded)
     {
         const std::string kept = path.native() + ".corrupt";
+        auto numbered = [&](int n) { return n == 0 ? kept : kept + "." + std::to_string(n); };
+        ::unlink(numbered(KEPT_CORRUPT_FILES - 1).c_str());
+        for (int n = KEPT_CORRUPT_FILES - 2; n >= 0; --n)
+            ::rename(numbered(n).c_str(), numbered(n + 1).c_str());
         if (::rename(path.c_str(), kept.c_str()) != 0) {
             log::warn(LOG_TARGET,
-                "zub-part-preferences: the preferences file {} cannot be read and could not be moved aside; "
-                "it is left untouched and the change is not stored",
-                path.native());
+                "zub-part-preferences: the preferences file {} cannot be read ({}) and could not be moved "
+                "aside "
+                "({}); it is left untouched and the change is not stored",
+                path.native(), loaded.problem, std::strerror(errno));
             return false;
         }
         log::warn(LOG_TARGET,
-            "zub-part-preferences: the preferences file {} could not be read; it was kept as {} and a new "
+            "zub-part-preferences: the preferences file {} could not be read ({}); it was kept as {} and a "
+            "new "
             "file was started",
-            path.native(), kept);
+            path.native(), loaded.problem, kept);
         return true;
     }
 
@@ -271,14 +345,26 @@ PreferenceFile PreferenceFile::load()
     auto path = file::store_path();
     if (!path)
         return {};
-    return load_from(*path).file;
+    Loaded loaded = load_from(*path);
+    report_when_read(*path, loaded);
+    return std::move(loaded.file);
 }
 
 bool PreferenceFile::save(const PreferenceFile& file)
 {
+    if (!all_utf8(file)) {
+        log::warn(
+            LOG_TARGET, "zub-part-preferences: a key or value is not UTF-8 text; the file is not written");
+        return false;
+    }
+    std::lock_guard guard(store_lock());
     auto path = file::store_path();
     if (!path)
         return false;
+    std::error_code ignored;
+    fs::create_directories(path->parent_path(), ignored);
+    FolderLock folder(path->parent_path());
+    remove_stale_temporaries(*path);
     return save_to(*path, file);
 }
 
@@ -289,6 +375,7 @@ std::optional<std::string> PreferenceFile::get(std::string_view key)
     if (!path)
         return std::nullopt;
     Loaded loaded = load_from(*path);
+    report_when_read(*path, loaded);
     auto found = loaded.file.entries.find(std::string(key));
     if (found == loaded.file.entries.end())
         return std::nullopt;
@@ -297,6 +384,14 @@ std::optional<std::string> PreferenceFile::get(std::string_view key)
 
 bool PreferenceFile::set(std::string_view key, std::string_view value)
 {
+    // Text that is not UTF-8 would make the whole file unreadable: it is refused, and nothing in
+    // the file changes.
+    if (!process::utf8::is_valid(key) || !process::utf8::is_valid(value)) {
+        log::warn(LOG_TARGET,
+            "zub-part-preferences: a key or value is not UTF-8 text; it is not stored and the file is "
+            "unchanged");
+        return false;
+    }
     std::lock_guard guard(store_lock());
     auto path = file::store_path();
     if (!path)
@@ -304,8 +399,17 @@ bool PreferenceFile::set(std::string_view key, std::string_view value)
     std::error_code ignored;
     fs::create_directories(path->parent_path(), ignored);
     FolderLock folder(path->parent_path());
+    remove_stale_temporaries(*path);
     Loaded loaded = load_from(*path);
-    if (loaded.state == FileState::Unusable && !keep_unusable_file(*path))
+    if (loaded.state == FileState::Unopenable) {
+        log::warn(LOG_TARGET,
+            "zub-part-preferences: the preferences file {} cannot be opened ({}); it is left untouched and "
+            "the "
+            "change is not stored",
+            path->native(), loaded.problem);
+        return false;
+    }
+    if (loaded.state == FileState::Unusable && !keep_unusable_file(*path, loaded))
         return false;
     loaded.file.entries.insert_or_assign(std::string(key), std::string(value));
     return save_to(*path, loaded.file);
@@ -318,7 +422,9 @@ bool PreferenceFile::remove(std::string_view key)
     if (!path)
         return false;
     FolderLock folder(path->parent_path());
+    remove_stale_temporaries(*path);
     Loaded loaded = load_from(*path);
+    report_when_read(*path, loaded);
     if (loaded.file.entries.erase(std::string(key)) == 0)
         return false;
     return save_to(*path, loaded.file);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <random>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -252,6 +255,113 @@ TEST(PreferenceFileStore, UnreadableFileIsKeptAsCorruptAndNeverSilentlyReplaced)
         ASSERT_TRUE(PreferenceFile::set("next", "w"));
         EXPECT_EQ(capture.count("WARN"), 1u) << c.name;
     }
+}
+
+TEST(PreferenceFileStore, TextThatIsNotUtf8IsRefusedAndNothingChanges)
+{
+    const struct {
+        const char* name;
+        std::string key;
+        std::string value;
+    } cases[] = {
+        { "value_byte", "k", "\xff" },
+        { "key_byte", "\xfe", "v" },
+        { "overlong", "k", "a\xC0\xAF" },
+        { "surrogate", "k", "\xED\xA0\x80" },
+        { "truncated", "k", "\xE2\x82" },
+    };
+    for (const auto& c : cases) {
+        StoreEnvironment env;
+        ASSERT_TRUE(PreferenceFile::set("other", "kept"));
+        ASSERT_TRUE(PreferenceFile::set("k", "old"));
+        const std::string before = env.content();
+        EXPECT_FALSE(PreferenceFile::set(c.key, c.value)) << c.name;
+        EXPECT_EQ(env.content(), before) << c.name;
+        PreferenceFile all = PreferenceFile::load();
+        all.entries[c.key] = c.value;
+        EXPECT_FALSE(PreferenceFile::save(all)) << c.name;
+        EXPECT_EQ(env.content(), before) << c.name;
+        EXPECT_EQ(PreferenceFile::get("other"), "kept") << c.name;
+        EXPECT_EQ(env.listing(), std::vector<std::string> { "test.app.store" }) << c.name;
+    }
+}
+
+TEST(PreferenceFileStore, CorruptFileIsReportedWhenReadOncePerState)
+{
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Warn);
+    StoreEnvironment env;
+    env.write("a=1\n\xff");
+    zub::testing::StderrCapture capture;
+    EXPECT_EQ(PreferenceFile::get("a"), std::nullopt);
+    EXPECT_EQ(PreferenceFile::load().entries.size(), 0u);
+    EXPECT_EQ(capture.count("WARN"), 1u);
+    EXPECT_EQ(capture.count("cannot be read (it is not UTF-8 text)"), 1u);
+    EXPECT_EQ(env.content(), "a=1\n\xff");
+}
+
+TEST(PreferenceFileStore, SeveralCorruptFilesAreKeptTheOldestPruned)
+{
+    StoreEnvironment env;
+    for (int i = 0; i < 7; ++i) {
+        env.write("bad" + std::to_string(i) + "=\xff");
+        ASSERT_TRUE(PreferenceFile::set("k", std::to_string(i)));
+    }
+    EXPECT_EQ(env.listing(),
+        (std::vector<std::string> { "test.app.store", "test.app.store.corrupt", "test.app.store.corrupt.1",
+            "test.app.store.corrupt.2", "test.app.store.corrupt.3", "test.app.store.corrupt.4" }));
+    // Newest first: the sixth bad file is ".corrupt", the second ".corrupt.4"; the first is gone.
+    EXPECT_EQ(StoreEnvironment::read(env.dir() / "test.app.store.corrupt"), "bad6=\xff");
+    EXPECT_EQ(StoreEnvironment::read(env.dir() / "test.app.store.corrupt.4"), "bad2=\xff");
+    EXPECT_EQ(PreferenceFile::get("k"), "6");
+}
+
+TEST(PreferenceFileStore, AFileThatCannotBeOpenedIsLeftAndTheChangeRefused)
+{
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Warn);
+    StoreEnvironment env;
+    fs::create_symlink("test.app.store", env.file()); // a loop: open fails with ELOOP
+    zub::testing::StderrCapture capture;
+    EXPECT_FALSE(PreferenceFile::set("k", "v"));
+    EXPECT_EQ(capture.count("cannot be opened"), 1u);
+    EXPECT_EQ(capture.count("could not be moved aside"), 0u);
+    EXPECT_TRUE(fs::is_symlink(env.file()));
+    EXPECT_EQ(env.listing(), std::vector<std::string> { "test.app.store" });
+}
+
+// A saver killed at any moment leaves the old file or the new one, whole; the temporary file it
+// may leave is removed by the next change.
+TEST(PreferenceFileStore, KilledSaverLeavesTheOldOrTheNewFile)
+{
+    StoreEnvironment env;
+    const std::string first(64 * 1024, 'a'), second(64 * 1024, 'b');
+    ASSERT_TRUE(PreferenceFile::set("fixed", "kept"));
+    ASSERT_TRUE(PreferenceFile::set("big", first));
+    std::mt19937 rng(5);
+    int left_temporaries = 0;
+    for (int kill = 0; kill < 100; ++kill) {
+        ::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                PreferenceFile::set("big", i % 2 ? first : second);
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(rng));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string text = env.content();
+        PreferenceFile read = PreferenceFile::parse(text);
+        ASSERT_EQ(read.entries.size(), 2u) << "kill " << kill;
+        EXPECT_EQ(read.entries["fixed"], "kept") << "kill " << kill;
+        EXPECT_TRUE(read.entries["big"] == first || read.entries["big"] == second) << "kill " << kill;
+        left_temporaries += env.listing().size() > 1 ? 1 : 0;
+        ASSERT_TRUE(PreferenceFile::set("fixed", "kept"));
+        EXPECT_EQ(env.listing(), std::vector<std::string> { "test.app.store" }) << "kill " << kill;
+    }
+    // Some kills land between the temporary file's creation and its rename.
+    RecordProperty("kills_that_left_a_temporary", left_temporaries);
 }
 
 TEST(PreferenceFileStore, ThreadsOfOneProcessLoseNoEntry)

@@ -36,19 +36,23 @@ public:
     // The value stored under `key`; none when absent or when there is no readable file.
     static std::optional<std::string> get(std::string_view key);
 
-    // Stores `value` under `key` and saves; true when the file was replaced. A file that exists
-    // but cannot be read or decoded is first kept beside the new one as "<name>.corrupt".
+    // Stores `value` under `key` and saves; true when the file was replaced. A key or value that
+    // is not UTF-8 is refused and nothing changes. A file that exists but cannot be read or
+    // decoded is first kept beside the new one as "<name>.corrupt" (the ones kept before become
+    // "<name>.corrupt.1" … ".4", the oldest removed); one that cannot be opened is left alone and
+    // the change refused. Temporary files of savers that were killed are removed.
     static bool set(std::string_view key, std::string_view value);
 
     // Removes `key` and saves, returning whether the file was replaced; an absent key writes
     // nothing and answers false.
     static bool remove(std::string_view key);
 
-    // The parsed file; empty when it is missing, unreadable or not UTF-8.
+    // The parsed file; empty when it is missing, unreadable or not UTF-8 (which is reported, once
+    // for each state of the file).
     static PreferenceFile load();
 
     // Writes the file through a unique temporary file in the same folder and a rename; true when
-    // the file was replaced.
+    // the file was replaced. Refused when a key or value is not UTF-8.
     static bool save(const PreferenceFile& file);
 
     // The file's text form and back. Lines without "=" and empty lines carry no entry; a CR
