@@ -251,14 +251,42 @@ namespace {
                 m_after_blank = 1;
                 return;
             }
-            // 8: new containers.
+            // 8: new containers. A line of many markers ("- - - … x") asks at each marker whether
+            // the rest is a thematic break: the last character that rules each break character
+            // out is found once per line, so the whole line costs linear time.
             bool pushed_item = false;
+            size_t items = 0;
+            for (const Container& c : m_containers)
+                items += c.kind >= 0;
+            static constexpr char BREAK_CHARS[3] = { '-', '*', '_' };
+            size_t last_bad[3] = { std::string_view::npos, std::string_view::npos, std::string_view::npos };
+            for (size_t i = 0; i < line.size(); ++i) {
+                char ch = line[i];
+                if (ch == ' ' || ch == '\t')
+                    continue;
+                for (int k = 0; k < 3; ++k)
+                    if (ch != BREAK_CHARS[k])
+                        last_bad[k] = i;
+            }
+            auto break_from = [&](size_t q) {
+                if (q >= line.size())
+                    return false;
+                if (line[q] == ' ' || line[q] == '\t')
+                    return thematic_break(line.substr(q));
+                const char* k = std::find(std::begin(BREAK_CHARS), std::end(BREAK_CHARS), line[q]);
+                if (k == std::end(BREAK_CHARS))
+                    return false;
+                size_t bad = last_bad[k - std::begin(BREAK_CHARS)];
+                if (bad != std::string_view::npos && bad >= q)
+                    return false;
+                return thematic_break(line.substr(q));
+            };
             while (true) {
                 size_t sp = leading_spaces(line, pos);
                 if (sp > 3)
                     break;
                 size_t q = pos + sp;
-                if (thematic_break(line.substr(q)))
+                if (break_from(q))
                     break;
                 if (q < line.size() && line[q] == '>') {
                     close_block();
@@ -269,7 +297,7 @@ namespace {
                     continue;
                 }
                 if (auto marker = list_marker(line, q)) {
-                    uint32_t number = count_ordinal(*marker);
+                    uint32_t number = count_ordinal(*marker, items++);
                     close_block();
                     m_containers.push_back({ marker->kind, number, marker->content });
                     pos = marker->content;
@@ -342,11 +370,9 @@ namespace {
             return std::min<size_t>(n, 255);
         }
 
-        uint32_t count_ordinal(const Marker& marker)
+        // `d` is the number of open list items around the new one.
+        uint32_t count_ordinal(const Marker& marker, size_t d)
         {
-            size_t d = 0;
-            for (const Container& c : m_containers)
-                d += c.kind >= 0;
             if (marker.kind == 1) {
                 m_counters.resize(d);
                 m_counters.push_back(0);
