@@ -69,8 +69,7 @@ std::string write_html(const StyledText& doc, const BaseStyle& base)
         if (!style.empty())
             out += " style=\"" + style + "\"";
         out += '>';
-        segments.each(s, e, [&](uint64_t a, uint64_t b, const StyledSegment& seg) {
-            const ResolvedAttributes& r = seg.attributes;
+        segments.each(s, e, [&](uint64_t a, uint64_t b, const ResolvedAttributes& r) {
             std::string css;
             if (r.foreground)
                 css += "color:" + css_colour(*r.foreground) + ";";

@@ -83,10 +83,10 @@ std::string write_markdown(const StyledText& doc, const BaseStyle& base)
         int level = 0;
         if (s < e) {
             std::optional<double> scale;
-            segments.each(s, e, [&](uint64_t, uint64_t, const StyledSegment& seg) {
+            segments.each(s, e, [&](uint64_t, uint64_t, const ResolvedAttributes& attributes) {
                 if (!scale)
-                    scale = seg.attributes.scale;
-                else if (!(*scale == seg.attributes.scale))
+                    scale = attributes.scale;
+                else if (!(*scale == attributes.scale))
                     scale = 1.0;
             });
             level = heading_level(scale.value_or(1.0));
@@ -104,8 +104,7 @@ std::string write_markdown(const StyledText& doc, const BaseStyle& base)
         if (level > 0)
             out += std::string(static_cast<size_t>(level), '#') + " ";
         bool line_start = true;
-        segments.each(s, e, [&](uint64_t a, uint64_t b, const StyledSegment& seg) {
-            const ResolvedAttributes& r = seg.attributes;
+        segments.each(s, e, [&](uint64_t a, uint64_t b, const ResolvedAttributes& r) {
             char prefix[8];
             size_t n = 0;
             if (level == 0 && r.weight && static_cast<uint8_t>(*r.weight) >= 5) {

@@ -108,8 +108,7 @@ std::string write_rtf(const StyledText& doc, const BaseStyle& base)
             body += "\\bullet\\tab ";
         else
             body += " " + std::to_string(p.ordinal) + ".\\tab ";
-        segments.each(para.start, para.end, [&](uint64_t a, uint64_t b, const StyledSegment& seg) {
-            const ResolvedAttributes& r = seg.attributes;
+        segments.each(para.start, para.end, [&](uint64_t a, uint64_t b, const ResolvedAttributes& r) {
             body += "{";
             size_t words_at = body.size();
             if (r.weight && static_cast<uint8_t>(*r.weight) >= 5)

@@ -58,45 +58,78 @@ inline std::vector<Paragraph> paragraphs(const StyledText& doc)
     return out;
 }
 
-// The segments of a document, visited paragraph by paragraph in ascending order. When the runs
-// are in text order (as every reader and editor makes them) a cursor moves forward through them;
-// otherwise each paragraph looks at every segment.
+// The segments of a document (as StyledText::segments gives them), visited paragraph by paragraph
+// in ascending order. When the runs are in text order (as every reader and editor makes them) the
+// segments are made on the way from a cursor over the runs, each run's attributes resolved once,
+// so nothing is kept per segment; otherwise they are all made first and each paragraph looks at
+// every one.
 class Segments {
 public:
     Segments(const StyledText& doc, const Font& base)
         : m_text(doc.text)
-        , m_segments(doc.segments(base))
+        , m_runs(doc.runs)
+        , m_neutral(ResolvedAttributes::neutral(base))
     {
-        for (size_t i = 1; i < m_segments.size() && m_ordered; ++i)
-            m_ordered = m_segments[i].start >= m_segments[i - 1].end;
+        for (size_t i = 1; i < m_runs.size() && m_ordered; ++i)
+            m_ordered = m_runs[i].start >= m_runs[i - 1].end && m_runs[i - 1].start <= m_runs[i - 1].end;
+        if (!m_ordered)
+            m_all = doc.segments(base);
     }
 
-    // Calls f(a, b, segment) for each segment clipped to [s, e) and snapped down to character
+    // Calls f(a, b, attributes) for each segment clipped to [s, e) and snapped down to character
     // boundaries, when that leaves it not empty, in segment order; a run boundary inside a
     // character so moves to the character's start instead of dropping its text. Calls must come
     // with ascending s.
     template <class F> void each(uint64_t s, uint64_t e, F&& f)
     {
-        size_t i = 0;
-        if (m_ordered) {
-            while (m_first < m_segments.size() && m_segments[m_first].end <= s)
-                ++m_first;
-            i = m_first;
-        }
-        for (; i < m_segments.size(); ++i) {
-            const StyledSegment& seg = m_segments[i];
-            if (m_ordered && seg.start >= e)
-                break;
-            uint64_t a = snap_to_char_boundary(m_text, std::max(seg.start, s));
-            uint64_t b = snap_to_char_boundary(m_text, std::min(seg.end, e));
+        auto visit = [&](uint64_t from, uint64_t to, const ResolvedAttributes& attributes) {
+            uint64_t a = snap_to_char_boundary(m_text, std::max(from, s));
+            uint64_t b = snap_to_char_boundary(m_text, std::min(to, e));
             if (a < b)
-                f(a, b, seg);
+                f(a, b, attributes);
+        };
+        if (!m_ordered) {
+            for (const StyledSegment& seg : m_all)
+                visit(seg.start, seg.end, seg.attributes);
+            return;
+        }
+        while (m_first < m_runs.size() && m_runs[m_first].end <= s)
+            ++m_first;
+        for (size_t i = m_first;; ++i) {
+            uint64_t gap = i == 0 ? 0 : m_runs[i - 1].end;
+            if (gap >= e)
+                break;
+            if (i == m_runs.size()) {
+                if (gap < m_text.size())
+                    visit(gap, m_text.size(), m_neutral);
+                break;
+            }
+            const TextRun& run = m_runs[i];
+            if (gap < run.start)
+                visit(gap, run.start, m_neutral);
+            if (run.start >= e)
+                break;
+            if (run.start < run.end)
+                visit(run.start, run.end, resolved(i));
         }
     }
 
 private:
+    const ResolvedAttributes& resolved(size_t i)
+    {
+        if (m_resolved_index != i) {
+            m_resolved = resolve(m_runs[i].attributes);
+            m_resolved_index = i;
+        }
+        return m_resolved;
+    }
+
     std::string_view m_text;
-    std::vector<StyledSegment> m_segments;
+    const std::vector<TextRun>& m_runs;
+    ResolvedAttributes m_neutral;
+    std::vector<StyledSegment> m_all;
+    ResolvedAttributes m_resolved;
+    size_t m_resolved_index { SIZE_MAX };
     size_t m_first { 0 };
     bool m_ordered { true };
 };
