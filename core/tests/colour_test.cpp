@@ -58,6 +58,14 @@ TEST(Colour, ParseTable)
         { "C nan payload", "nan(1) 0 0", std::nullopt },
         { "double sign", "--1 0 0", std::nullopt },
         { "broken UTF-8", "\xff 0 0", std::nullopt },
+        // Ill-formed sequences that would spell white space are not white space.
+        { "overlong space", "#fff\xC0\xA0", std::nullopt },
+        { "overlong space between numbers",
+            "0.1\xC0\xA0"
+            "0.2 0.3",
+            std::nullopt },
+        { "overlong no-break space", "\xC1\x80#fff", std::nullopt },
+        { "surrogate before", "\xED\xA0\x80 #fff", std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

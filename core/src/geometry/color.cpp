@@ -15,35 +15,6 @@ using zub::process::utf8::hex_digit_value;
 
 namespace {
 
-    // Decodes the code point that starts at `at` (or ends just before `at` when backwards); a broken
-    // sequence decodes as one invalid unit so that trimming simply stops there.
-    struct Decoded {
-        char32_t code;
-        size_t length;
-    };
-
-    Decoded decode_forward(std::string_view text, size_t at)
-    {
-        auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-        unsigned char lead = byte(at);
-        size_t length = lead < 0x80 ? 1
-            : (lead >> 5) == 0x6    ? 2
-            : (lead >> 4) == 0xe    ? 3
-            : (lead >> 3) == 0x1e   ? 4
-                                    : 0;
-        if (length == 0 || at + length > text.size())
-            return { 0xfffd, 1 };
-        if (length == 1)
-            return { lead, 1 };
-        char32_t code = lead & (0x7f >> length);
-        for (size_t i = 1; i < length; ++i) {
-            if ((byte(at + i) & 0xc0) != 0x80)
-                return { 0xfffd, 1 };
-            code = (code << 6) | (byte(at + i) & 0x3f);
-        }
-        return { code, length };
-    }
-
     // Splits on Unicode white space; leading and trailing white space yields no empty pieces.
     std::vector<std::string_view> split_white_space(std::string_view text)
     {
@@ -51,13 +22,16 @@ namespace {
         size_t start = 0;
         size_t at = 0;
         while (at < text.size()) {
-            Decoded d = decode_forward(text, at);
-            if (process::utf8::is_white_space(d.code)) {
+            // An ill-formed sequence (an overlong "\xC0\xA0", say) reads as U+FFFD, never as the
+            // white space it would spell.
+            size_t next = at;
+            const char32_t code = process::utf8::next(text, next);
+            if (process::utf8::is_white_space(code)) {
                 if (at > start)
                     pieces.push_back(text.substr(start, at - start));
-                start = at + d.length;
+                start = next;
             }
-            at += d.length;
+            at = next;
         }
         if (start < text.size())
             pieces.push_back(text.substr(start));
