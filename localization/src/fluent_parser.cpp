@@ -435,8 +435,10 @@ namespace {
             double value = 0;
             auto [ptr, ec] = std::from_chars(node->name.data(), node->name.data() + node->name.size(), value);
             (void)ptr;
+            // A literal beyond the range of a double has no value to show: a syntax error, not
+            // "inf".
             if (ec != std::errc())
-                value = node->name[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+                fail("a number literal is too large");
             node->number = value;
             return node;
         }

@@ -87,6 +87,23 @@ INSTANTIATE_TEST_SUITE_P(Fluent, MalformedSource,
             "crlf_line_ends", "a = A\r\nb B\r\nc = C\r\n", 1, { { "a", "A" }, { "c", "C" } }, { "b" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FluentParser, NumberLiteralsBeyondADoubleAreSyntaxErrors)
+{
+    for (const std::string& digits :
+        { std::string(400, '9'), "-" + std::string(400, '9'), "1" + std::string(309, '0') }) {
+        fluent::Resource resource = fluent::parse("a = { " + digits + " }\nb = B\n");
+        EXPECT_EQ(resource.errors.size(), 1u) << digits.size();
+        fluent::Bundle bundle("en");
+        bundle.set_use_isolating(false);
+        (void)bundle.add_resource(std::move(resource));
+        EXPECT_FALSE(bundle.has_message("a"));
+        EXPECT_EQ(format(bundle, "b"), "B");
+    }
+    // The largest literals a double holds still format.
+    fluent::Resource resource = fluent::parse("a = { 1" + std::string(300, '0') + " }\n");
+    EXPECT_TRUE(resource.errors.empty());
+}
+
 TEST(FluentParser, MultilinePatternsAreDedented)
 {
     fluent::Resource resource = fluent::parse(
