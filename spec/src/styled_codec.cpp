@@ -50,6 +50,10 @@ void escape_markup(std::string_view text, std::string& out, bool apostrophe)
         case '"':
             out += "&quot;";
             break;
+        case '\0':
+            // No markup reader takes a NUL (Pango refuses the whole text, HTML parsers replace it)
+            // and a C string ends at it: it is dropped.
+            break;
         case '\'':
             if (apostrophe)
                 out += "&#39;";

@@ -77,6 +77,10 @@ TEST(PangoMarkup, Writer)
                 "<span size=\"1024\">x</span>" },
             // The one channel rule of every colour written as text (the HTML writer's too): 127.5
             // rounds to 128.
+            // A NUL would end the C string GTK takes (and Pango refuses it): it is dropped.
+            { "nul_dropped", std::string("a\0b", 3), {}, 12, "ab" },
+            { "nul_in_run", std::string("a\0b", 3), { run(0, 3, with([](auto& a) { a.italic = true; })) }, 12,
+                "<i>ab</i>" },
             { "foreground_rounds", "x",
                 { run(0, 1, with([](auto& a) { a.foreground = Color::rgba(1, 0.5, 0, 1); })) }, 12,
                 "<span foreground=\"#ff8000\">x</span>" },

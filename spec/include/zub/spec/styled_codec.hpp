@@ -25,7 +25,7 @@ std::string write_markdown(const StyledText& document, const BaseStyle& base);
 StyledText read_markdown(std::string_view markdown, const BaseStyle& base);
 
 // Appends `text` with &, <, > and the double quote escaped, and the apostrophe too (as "&#39;")
-// when asked: Pango markup escapes it, the HTML writer leaves it as it is.
+// when asked: Pango markup escapes it, the HTML writer leaves it as it is. A NUL is dropped.
 void escape_markup(std::string_view text, std::string& out, bool apostrophe = false);
 
 // The hexadecimal colour forms the HTML reader accepts: #rgb, #rgba, #rrggbb or #rrggbbaa (the "#"
