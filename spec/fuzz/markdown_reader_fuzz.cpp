@@ -11,6 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view input(reinterpret_cast<const char*>(data), size);
     zub::spec::StyledText doc = zub::spec::styled_from_markdown(input, zub::spec::Font {});
     zub::spec::fuzz::check_document(doc);
-    zub::spec::styled_to_markdown(doc, zub::spec::Font {});
+    std::string written = zub::spec::styled_to_markdown(doc, zub::spec::Font {});
+    zub::spec::StyledText back = zub::spec::styled_from_markdown(written, zub::spec::Font {});
+    zub::spec::fuzz::check_document(back);
+    if (back.text != doc.text)
+        std::abort();
     return 0;
 }

@@ -173,4 +173,21 @@ TEST(ReadMarkdown, BytesThatAreNotUtf8BecomeReplacementCharacters)
     }
 }
 
+TEST(MarkdownCodec, ReadDocumentsWriteAndReadBackToTheSameText)
+{
+    std::string brackets(300, '[');
+    brackets += "x";
+    for (int i = 0; i < 300; ++i)
+        brackets += "](u)";
+    const std::string inputs[]
+        = { brackets, "[a](b) [c]](d) [[e](f)", "\\*x* `a\\`b` ~~s~~", "# h #\n> - [l](u)",
+              "a\rb\n1. x\n  2) y", "**a** *b* __c__ _d_", "x\\", "[`a]`](u)", "\xff\xfe [\xc3](\xa9)" };
+    for (const std::string& input : inputs) {
+        StyledText doc = read_markdown(input, BASE);
+        std::string written = write_markdown(doc, BASE);
+        StyledText back = read_markdown(written, BASE);
+        EXPECT_EQ(back.text, doc.text) << input << "\n" << written;
+    }
+}
+
 }
