@@ -6,6 +6,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
+#include <unicode/numfmt.h>
 #include <unicode/timezone.h>
 
 #include <zub/localization/decimal.hpp>
@@ -241,4 +242,79 @@ TEST(DateLengths, MatchIcusOwnFormatsPerLocale)
     // day and month, the English short date a two-digit year.
     EXPECT_EQ(icu_text("de-DE", icu::DateFormat::kMedium, icu::DateFormat::kNone, 1709647629), "05.03.2024");
     EXPECT_EQ(icu_text("en-US", icu::DateFormat::kShort, icu::DateFormat::kNone, 1709647629), "3/5/24");
+}
+
+// ICU's own number and percent formats of the locale, made with ICU's NumberFormat with the same
+// fraction digits, are what the number formatters show. The percent sign is placed by our own
+// affix rules, which differ from ICU 72's data in two of the locales: French puts a narrow no-break
+// space (U+202F) before the sign where ICU 72 has a no-break space (U+00A0), and Arabic writes the
+// Arabic percent sign alone where ICU 72 follows it with an Arabic letter mark (U+061C).
+std::string icu_number_text(const char* tag, bool percent, int min_fraction, int max_fraction, double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
+    std::unique_ptr<icu::NumberFormat> format(percent
+            ? icu::NumberFormat::createPercentInstance(locale, status)
+            : icu::NumberFormat::createInstance(locale, status));
+    EXPECT_TRUE(U_SUCCESS(status) && format) << tag;
+    if (!format)
+        return {};
+    format->setMinimumFractionDigits(min_fraction);
+    format->setMaximumFractionDigits(max_fraction);
+    icu::UnicodeString text;
+    format->format(value, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+struct PercentDifference {
+    const char* tag;
+    std::string icu;
+    std::string ours;
+};
+const PercentDifference percent_differences[] = {
+    { "fr-FR", "\xC2\xA0%", "\xE2\x80\xAF%" },
+    { "ar-EG", "\xD9\xAA\xD8\x9C", "\xD9\xAA" },
+};
+
+// ICU's percent text with the named difference of the locale applied (at most one sign).
+std::string icu_percent_text(const char* tag, int min_fraction, int max_fraction, double value)
+{
+    std::string text = icu_number_text(tag, true, min_fraction, max_fraction, value);
+    for (const PercentDifference& d : percent_differences) {
+        if (std::string_view(tag) != d.tag)
+            continue;
+        size_t at = text.find(d.icu);
+        EXPECT_NE(at, std::string::npos) << tag << ": ICU no longer writes " << d.icu << " in " << text;
+        if (at != std::string::npos)
+            text.replace(at, d.icu.size(), d.ours);
+    }
+    return text;
+}
+
+TEST(NumberFormats, MatchIcusOwnFormatsPerLocale)
+{
+    const char* const locales[] = { "en-US", "de-DE", "fr-FR", "ar-EG", "ja-JP" };
+    const double values[] = { 0, 1, -1, 0.5, 2.5, 1234.5, -1234567.891, 0.125, 1e9, 0.00042 };
+    for (const char* tag : locales) {
+        l10n::fluent::Bundle bundle(tag);
+        for (double v : values) {
+            for (int digits : { 0, 2 }) {
+                EXPECT_EQ(l10n::format_number_in(tag, v, static_cast<unsigned>(digits)),
+                    icu_number_text(tag, false, digits, digits, v))
+                    << tag << " " << v << " digits " << digits;
+                EXPECT_EQ(l10n::format_percent_in(tag, v, static_cast<unsigned>(digits)),
+                    icu_percent_text(tag, digits, digits, v))
+                    << tag << " percent " << v << " digits " << digits;
+            }
+            // NUMBER() with its default options: at most three fraction digits, none for a percent.
+            l10n::fluent::Number number { v, {} };
+            EXPECT_EQ(l10n::format_fluent_number(number, bundle), icu_number_text(tag, false, 0, 3, v))
+                << tag << " NUMBER " << v;
+            number.options.style = l10n::fluent::NumberOptions::Style::Percent;
+            EXPECT_EQ(l10n::format_fluent_number(number, bundle), icu_percent_text(tag, 0, 0, v))
+                << tag << " NUMBER percent " << v;
+        }
+    }
 }
