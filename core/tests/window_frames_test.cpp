@@ -2,10 +2,16 @@
 #include <zub/reactive/log.hpp>
 #include <zub/testing/support.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <random>
+#include <signal.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,15 @@ std::string read_text(const std::filesystem::path& path)
 void write_text(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> listing(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 size_t file_count(const std::filesystem::path& folder)
@@ -244,6 +259,106 @@ TEST(WindowFrames, UnwritableFolderLogsAtDebugAndKeepsTheOldFile)
         << capture.text();
     EXPECT_EQ(remembered_frame(dir.path(), "main"), (WindowFrame { 1, 2, 3, 4, false }));
     zub::log::set_max_level(zub::log::Level::Info);
+}
+
+// A remember key that is not UTF-8 would make the whole file unreadable and cost every other
+// window its frame at the next save: it is refused with a warning, and the file is unchanged.
+TEST(WindowFrames, KeyThatIsNotUtf8IsRefusedAndTheFileIsUnchanged)
+{
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Warn);
+    TempDir dir;
+    ASSERT_EQ(save_window_frame(dir.path(), "main", { 1, 2, 3, 4, false }), std::nullopt);
+    ASSERT_EQ(save_window_frame(dir.path(), "side", { 5, 6, 7, 8, true }), std::nullopt);
+    const std::string before = read_text(dir.path() / "zub-windows.txt");
+    const char* const keys[] = { "\xFF", "main\xC0\xAF", "\xED\xA0\x80", "ok\xE2\x82" };
+    for (const char* key : keys) {
+        StderrCapture capture;
+        std::optional<std::string> refusal = save_window_frame(dir.path(), key, { 9, 9, 9, 9, false });
+        capture.restore();
+        EXPECT_EQ(refusal, "the remember key is not UTF-8 text") << key;
+        EXPECT_NE(
+            capture.text().find("WARN  zub_core::frames: remembered window frame not saved: the remember "
+                                "key is not UTF-8 text; the file is unchanged"),
+            std::string::npos)
+            << capture.text();
+        EXPECT_EQ(read_text(dir.path() / "zub-windows.txt"), before) << key;
+    }
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string> { "zub-windows.txt" });
+    EXPECT_EQ(remembered_frame(dir.path(), "side"), (WindowFrame { 5, 6, 7, 8, true }));
+}
+
+// A corrupt file is reported when it is read (once for each state of it), not only at the next save.
+TEST(WindowFrames, CorruptFileIsReportedWhenReadOncePerState)
+{
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Warn);
+    TempDir dir;
+    write_text(dir.path() / "zub-windows.txt", "main\t1\t1\t100\t100\t0\n\xFF");
+    StderrCapture capture;
+    EXPECT_EQ(remembered_frame(dir.path(), "main"), std::nullopt);
+    EXPECT_EQ(remembered_frame(dir.path(), "main"), std::nullopt);
+    capture.restore();
+    EXPECT_EQ(capture.count("WARN"), 1u) << capture.text();
+    EXPECT_EQ(capture.count("cannot be read (it is not UTF-8 text); no frame is restored from it"), 1u)
+        << capture.text();
+    EXPECT_EQ(read_text(dir.path() / "zub-windows.txt"), "main\t1\t1\t100\t100\t0\n\xFF");
+}
+
+TEST(WindowFrames, SeveralCorruptFilesAreKeptTheOldestPruned)
+{
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Error);
+    TempDir dir;
+    for (int i = 0; i < 7; ++i) {
+        write_text(dir.path() / "zub-windows.txt", "bad" + std::to_string(i) + "\xFF");
+        ASSERT_EQ(save_window_frame(dir.path(), "main", { double(i), 0, 10, 10, false }), std::nullopt);
+    }
+    EXPECT_EQ(listing(dir.path()),
+        (std::vector<std::string> { "zub-windows.txt", "zub-windows.txt.corrupt", "zub-windows.txt.corrupt.1",
+            "zub-windows.txt.corrupt.2", "zub-windows.txt.corrupt.3", "zub-windows.txt.corrupt.4" }));
+    // Newest first: the seventh bad file is ".corrupt", the third ".corrupt.4"; the first two are gone.
+    EXPECT_EQ(read_text(dir.path() / "zub-windows.txt.corrupt"), "bad6\xFF");
+    EXPECT_EQ(read_text(dir.path() / "zub-windows.txt.corrupt.4"), "bad2\xFF");
+    EXPECT_EQ(remembered_frame(dir.path(), "main"), (WindowFrame { 6, 0, 10, 10, false }));
+}
+
+// A saver killed at any moment leaves the old file or the new one, whole; the temporary file it may
+// leave is removed at the next save.
+TEST(WindowFrames, KilledSaverLeavesTheOldOrTheNewFile)
+{
+    zub::log::init_logging();
+    zub::log::set_max_level(zub::log::Level::Error);
+    TempDir dir;
+    // Many keys make each save long enough for kills to land inside it.
+    std::string many;
+    for (int k = 0; k < 2000; ++k)
+        many += format_window_frame_line("window-" + std::to_string(k), { 1, 2, 3, 4, false }) + "\n";
+    write_text(dir.path() / "zub-windows.txt", many);
+    const std::string others = read_text(dir.path() / "zub-windows.txt");
+    ASSERT_EQ(save_window_frame(dir.path(), "main", { 0, 2, 3, 4, false }), std::nullopt);
+    std::mt19937 rng(7);
+    int left_temporaries = 0;
+    for (int kill = 0; kill < 100; ++kill) {
+        ::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                save_window_frame(dir.path(), "main", { double(i % 2), 2, 3, 4, false });
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(rng));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string text = read_text(dir.path() / "zub-windows.txt");
+        // The old file and every new one differ only in the last line's x.
+        ASSERT_TRUE(text == others + "main\t0\t2\t3\t4\t0\n" || text == others + "main\t1\t2\t3\t4\t0\n")
+            << "kill " << kill;
+        left_temporaries += file_count(dir.path()) > 1 ? 1 : 0;
+        ASSERT_EQ(save_window_frame(dir.path(), "main", { 0, 2, 3, 4, false }), std::nullopt);
+        EXPECT_EQ(listing(dir.path()), std::vector<std::string> { "zub-windows.txt" }) << "kill " << kill;
+    }
+    RecordProperty("kills_that_left_a_temporary", left_temporaries);
 }
 
 }

@@ -2,17 +2,13 @@
 
 #include "text/text_scan.hpp"
 
+#include <zub/process/owned_file.hpp>
+#include <zub/process/utf8.hpp>
 #include <zub/reactive/log.hpp>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace zub::core {
@@ -26,6 +22,7 @@ namespace {
     struct FileLines {
         FileState state { FileState::Missing };
         std::vector<std::string> lines;
+        std::string problem; // what was wrong, for the warning
     };
 
     std::vector<std::string> split_lines(std::string_view content)
@@ -53,19 +50,33 @@ namespace {
         auto status = std::filesystem::status(file, error);
         if (status.type() == std::filesystem::file_type::not_found)
             return {};
-        if (error || status.type() != std::filesystem::file_type::regular)
-            return { FileState::Unreadable, {} };
+        if (error)
+            return { FileState::Unreadable, {}, error.message() };
+        if (status.type() != std::filesystem::file_type::regular)
+            return { FileState::Unreadable, {}, "it is not a regular file" };
         std::ifstream in(file, std::ios::binary);
         if (!in.is_open())
-            return { FileState::Unreadable, {} };
+            return { FileState::Unreadable, {}, "it cannot be opened" };
         std::ostringstream content;
         content << in.rdbuf();
         if (in.bad())
-            return { FileState::Unreadable, {} };
+            return { FileState::Unreadable, {}, "it cannot be read" };
         std::string text = std::move(content).str();
         if (!text::is_valid_utf8(text))
-            return { FileState::Unreadable, {} };
-        return { FileState::Read, split_lines(text) };
+            return { FileState::Unreadable, {}, "it is not UTF-8 text" };
+        return { FileState::Read, split_lines(text), {} };
+    }
+
+    // An unusable file is reported when it is read, once for each state of it, not at every read.
+    FileLines read_and_report(const std::filesystem::path& file)
+    {
+        FileLines lines = read_window_frames(file);
+        if (lines.state == FileState::Unreadable && process::owned_file::first_report_of_state(file))
+            log::warn(log_target,
+                "remembered window frames file {} cannot be read ({}); no frame is restored from it, and "
+                "the next save keeps it aside",
+                file.string(), lines.problem);
+        return lines;
     }
 
     // The field that starts at `at`, up to the next TAB or the end; `at` moves past the TAB, or to
@@ -77,45 +88,6 @@ namespace {
             = line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
         at = tab == std::string_view::npos ? std::string_view::npos : tab + 1;
         return field;
-    }
-
-    bool write_whole_file(const std::filesystem::path& file, const std::string& content, std::string& error)
-    {
-        std::string pattern = file.string() + ".XXXXXX";
-        int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        const char* data = content.data();
-        size_t left = content.size();
-        bool ok = true;
-        while (left > 0) {
-            ssize_t written = ::write(fd, data, left);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            data += written;
-            left -= static_cast<size_t>(written);
-        }
-        if (ok && ::fsync(fd) != 0)
-            ok = false;
-        if (!ok)
-            error = std::strerror(errno);
-        if (::close(fd) != 0 && ok) {
-            error = std::strerror(errno);
-            ok = false;
-        }
-        if (ok && ::rename(pattern.c_str(), file.c_str()) != 0) {
-            error = std::strerror(errno);
-            ok = false;
-        }
-        if (!ok)
-            ::unlink(pattern.c_str());
-        return ok;
     }
 
 }
@@ -161,7 +133,7 @@ std::optional<WindowFrame> remembered_frame(
 {
     if (!config_dir)
         return std::nullopt;
-    FileLines file = read_window_frames(*config_dir / window_frames_file_name);
+    FileLines file = read_and_report(*config_dir / window_frames_file_name);
     for (const std::string& line : file.lines) {
         std::optional<KeyedWindowFrame> parsed = parse_window_frame(line);
         if (parsed && parsed->key == key)
@@ -170,24 +142,39 @@ std::optional<WindowFrame> remembered_frame(
     return std::nullopt;
 }
 
-void save_window_frame(
+std::optional<std::string> save_window_frame(
     const std::optional<std::filesystem::path>& config_dir, std::string_view key, const WindowFrame& frame)
 {
     if (!config_dir)
-        return;
+        return std::string("no configuration folder");
+    // A key that is not UTF-8 would make the whole file unreadable, and the next save would keep
+    // every other window's frame aside.
+    if (!process::utf8::is_valid(key)) {
+        std::string refusal = "the remember key is not UTF-8 text";
+        log::warn(log_target, "remembered window frame not saved: {}; the file is unchanged", refusal);
+        return refusal;
+    }
     if (key.find_first_of("\t\n") != std::string_view::npos) {
-        log::debug(log_target, "remembered window frame not saved: the key contains a tab or a line feed");
-        return;
+        std::string refusal = "the key contains a tab or a line feed";
+        log::debug(log_target, "remembered window frame not saved: {}", refusal);
+        return refusal;
     }
     for (double number : { frame.x, frame.y, frame.width, frame.height }) {
         if (!std::isfinite(number)) {
             log::debug(log_target, "remembered window frame not saved: the frame of {} is not finite", key);
-            return;
+            return std::string("the frame is not finite");
         }
     }
 
+    std::error_code error;
+    std::filesystem::create_directories(*config_dir, error);
+    if (error || !std::filesystem::is_directory(*config_dir, error))
+        return std::string("the configuration folder cannot be made");
+
+    process::owned_file::FolderLock folder(*config_dir);
     const std::filesystem::path file = *config_dir / window_frames_file_name;
-    FileLines existing = read_window_frames(file);
+    process::owned_file::remove_stale_temporaries(file);
+    FileLines existing = read_and_report(file);
 
     std::vector<std::string> lines;
     for (std::string& line : existing.lines) {
@@ -197,24 +184,17 @@ void save_window_frame(
     }
     lines.push_back(format_window_frame_line(key, frame));
 
-    std::error_code error;
-    std::filesystem::create_directories(*config_dir, error);
-    if (error || !std::filesystem::is_directory(*config_dir, error))
-        return;
-
     if (existing.state == FileState::Unreadable) {
-        std::filesystem::path aside = file;
-        aside += ".corrupt";
-        std::filesystem::rename(file, aside, error);
-        if (error) {
+        process::owned_file::KeptAside aside = process::owned_file::keep_aside(file);
+        if (!aside.kept) {
             log::warn(log_target,
-                "remembered window frames file {} cannot be read and cannot be set aside ({}); it is left as "
-                "it is",
-                file.string(), error.message());
-            return;
+                "remembered window frames file {} cannot be read ({}) and cannot be set aside ({}); it is "
+                "left as it is",
+                file.string(), existing.problem, aside.error);
+            return "the file cannot be read and cannot be set aside: " + aside.error;
         }
-        log::warn(log_target, "remembered window frames file {} cannot be read; it is kept as {}",
-            file.string(), aside.string());
+        log::warn(log_target, "remembered window frames file {} cannot be read ({}); it is kept as {}",
+            file.string(), existing.problem, aside.kept->string());
     }
 
     std::string content;
@@ -222,9 +202,10 @@ void save_window_frame(
         content += line;
         content += '\n';
     }
-    std::string write_error;
-    if (!write_whole_file(file, content, write_error))
-        log::debug(log_target, "remembered window frame not saved: {}", write_error);
+    std::optional<std::string> failure = process::owned_file::replace(file, content);
+    if (failure)
+        log::debug(log_target, "remembered window frame not saved: {}", *failure);
+    return failure;
 }
 
 }

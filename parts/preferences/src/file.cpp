@@ -1,19 +1,14 @@
 #include <zub/preferences/file.hpp>
-#include <zub/process/fd_io.hpp>
 #include <zub/process/identity.hpp>
+#include <zub/process/owned_file.hpp>
 #include <zub/process/utf8.hpp>
 #include <zub/reactive/log.hpp>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <random>
-#include <set>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zub::preferences {
@@ -97,18 +92,8 @@ namespace {
     {
         if (loaded.state != FileState::Unusable && loaded.state != FileState::Unopenable)
             return;
-        struct stat info { };
-        std::string key = path.native();
-        if (::stat(path.c_str(), &info) == 0)
-            key += ":" + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
-                + std::to_string(info.st_mtim.tv_nsec);
-        static std::mutex lock;
-        static std::set<std::string> reported;
-        {
-            std::lock_guard guard(lock);
-            if (!reported.insert(key).second)
-                return;
-        }
+        if (!process::owned_file::first_report_of_state(path))
+            return;
         if (loaded.state == FileState::Unopenable)
             log::warn(LOG_TARGET,
                 "zub-part-preferences: the preferences file {} cannot be opened ({}); no preference is read "
@@ -122,21 +107,6 @@ namespace {
                 path.native(), loaded.problem);
     }
 
-    // Removes the temporary files that a saver killed before its rename left behind. Called with
-    // the folder lock held, when no other saver of this file can be between open and rename.
-    void remove_stale_temporaries(const fs::path& path)
-    {
-        const std::string prefix = path.filename().native() + ".tmp-";
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
-            const std::string name = entry.path().filename().native();
-            if (name.compare(0, prefix.size(), prefix) == 0) {
-                std::error_code ignored;
-                fs::remove(entry.path(), ignored);
-            }
-        }
-    }
-
     bool all_utf8(const PreferenceFile& file)
     {
         for (const auto& [key, value] : file.entries)
@@ -145,96 +115,31 @@ namespace {
         return true;
     }
 
-    std::string random_suffix()
-    {
-        static std::atomic<uint64_t> counter { 0 };
-        static const uint64_t seed = std::random_device {}();
-        uint64_t value = seed ^ (uint64_t(::getpid()) << 32) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-        static constexpr char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string out;
-        for (int i = 0; i < 8; ++i) {
-            out.push_back(ALPHABET[value % 36]);
-            value /= 36;
-        }
-        return out;
-    }
-
     bool save_to(const fs::path& path, const PreferenceFile& file)
     {
         std::error_code ignored;
         fs::create_directories(path.parent_path(), ignored);
-        const std::string text = file.serialize();
-
-        // A name of our own in the same folder, so that concurrent savers never share a temporary file.
-        std::string temporary;
-        int fd = -1;
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temporary = path.native() + ".tmp-" + random_suffix();
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST)
-                return false;
-        }
-        if (fd < 0)
-            return false;
-        // No explicit flush: readers see the old or the new file whole, and a change costs no disk sync.
-        bool written = process::write_all(fd, text);
-        written = ::close(fd) == 0 && written;
-        if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        return true;
+        return !process::owned_file::replace(path, file.serialize());
     }
-
-    // Holds an exclusive advisory lock on the file's folder, so that another process changing the
-    // same file waits instead of overwriting this change with its own older copy.
-    class FolderLock {
-    public:
-        explicit FolderLock(const fs::path& folder)
-            : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-        {
-            if (m_fd >= 0) {
-                while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
-            }
-        }
-        ~FolderLock()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        FolderLock(const FolderLock&) = delete;
-        FolderLock& operator=(const FolderLock&) = delete;
-
-    private:
-        int m_fd;
-    };
-
-    // How many unreadable files are kept: "<name>.corrupt" is the newest, "<name>.corrupt.1" the one
-    // before, and so on; the oldest beyond the number is removed.
-    constexpr int KEPT_CORRUPT_FILES = 5;
 
     // Moves an unreadable file out of the way, so that the save that follows does not silently
     // replace it; false when it could not be moved.
     bool keep_unusable_file(const fs::path& path, const Loaded& loaded)
     {
-        const std::string kept = path.native() + ".corrupt";
-        auto numbered = [&](int n) { return n == 0 ? kept : kept + "." + std::to_string(n); };
-        ::unlink(numbered(KEPT_CORRUPT_FILES - 1).c_str());
-        for (int n = KEPT_CORRUPT_FILES - 2; n >= 0; --n)
-            ::rename(numbered(n).c_str(), numbered(n + 1).c_str());
-        if (::rename(path.c_str(), kept.c_str()) != 0) {
+        process::owned_file::KeptAside aside = process::owned_file::keep_aside(path);
+        if (!aside.kept) {
             log::warn(LOG_TARGET,
                 "zub-part-preferences: the preferences file {} cannot be read ({}) and could not be moved "
                 "aside "
                 "({}); it is left untouched and the change is not stored",
-                path.native(), loaded.problem, std::strerror(errno));
+                path.native(), loaded.problem, aside.error);
             return false;
         }
         log::warn(LOG_TARGET,
             "zub-part-preferences: the preferences file {} could not be read ({}); it was kept as {} and a "
             "new "
             "file was started",
-            path.native(), loaded.problem, kept);
+            path.native(), loaded.problem, aside.kept->native());
         return true;
     }
 
@@ -363,8 +268,8 @@ bool PreferenceFile::save(const PreferenceFile& file)
         return false;
     std::error_code ignored;
     fs::create_directories(path->parent_path(), ignored);
-    FolderLock folder(path->parent_path());
-    remove_stale_temporaries(*path);
+    process::owned_file::FolderLock folder(path->parent_path());
+    process::owned_file::remove_stale_temporaries(*path);
     return save_to(*path, file);
 }
 
@@ -398,8 +303,8 @@ bool PreferenceFile::set(std::string_view key, std::string_view value)
         return false;
     std::error_code ignored;
     fs::create_directories(path->parent_path(), ignored);
-    FolderLock folder(path->parent_path());
-    remove_stale_temporaries(*path);
+    process::owned_file::FolderLock folder(path->parent_path());
+    process::owned_file::remove_stale_temporaries(*path);
     Loaded loaded = load_from(*path);
     if (loaded.state == FileState::Unopenable) {
         log::warn(LOG_TARGET,
@@ -421,8 +326,8 @@ bool PreferenceFile::remove(std::string_view key)
     auto path = file::store_path();
     if (!path)
         return false;
-    FolderLock folder(path->parent_path());
-    remove_stale_temporaries(*path);
+    process::owned_file::FolderLock folder(path->parent_path());
+    process::owned_file::remove_stale_temporaries(*path);
     Loaded loaded = load_from(*path);
     report_when_read(*path, loaded);
     if (loaded.file.entries.erase(std::string(key)) == 0)

@@ -5,8 +5,8 @@
 // come back where they were at the next start. Nothing is cached: every lookup and every save reads
 // the file again.
 //
-// The configuration folder is passed in (the window registry passes zub::process::config_dir(), so
-// that the core does not depend on the process library); none means that nothing is remembered.
+// The configuration folder is passed in (the window registry passes zub::process::config_dir());
+// none means that nothing is remembered.
 
 #include <filesystem>
 #include <optional>
@@ -46,11 +46,14 @@ std::optional<WindowFrame> remembered_frame(
     const std::optional<std::filesystem::path>& config_dir, std::string_view key);
 
 // Replaces every valid line of the key by one new last line and keeps every other line as it was.
-// The file is written to a temporary file in the same folder and renamed into place. A file that
-// exists but cannot be read or is not UTF-8 is kept as "zub-windows.txt.corrupt" (with a warning)
-// before the new file is written. A key holding a TAB or a line feed, or a frame with a number that
-// is not finite, would not read back and is not saved. Failures are logged, never reported.
-void save_window_frame(
+// The file is replaced whole through a temporary file of the same folder, and the temporary files
+// of savers killed before their rename are removed first. A file that exists but cannot be read or
+// is not UTF-8 is reported when it is read and kept aside as "zub-windows.txt.corrupt" (the ones
+// kept before become ".corrupt.1" and so on, the oldest removed) before the new file is written. A
+// key that is not UTF-8 is refused with a warning and the file is unchanged; a key holding a TAB or
+// a line feed, or a frame with a number that is not finite, would not read back and is not saved.
+// Nothing on success, else why the frame was not saved (also logged).
+std::optional<std::string> save_window_frame(
     const std::optional<std::filesystem::path>& config_dir, std::string_view key, const WindowFrame& frame);
 
 }
