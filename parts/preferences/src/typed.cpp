@@ -33,6 +33,12 @@ void cache_signal(std::string_view key, std::type_index type, std::any signal)
     entries->insert_or_assign(std::string(key), CachedSignal { type, std::move(signal) });
 }
 
+void forget_cached_signals()
+{
+    SignalCache::Mut entries(cache());
+    entries->clear();
+}
+
 std::source_location typed_location() { return std::source_location::current(); }
 
 }

@@ -31,6 +31,9 @@ namespace detail {
     // Looks `key` up in this thread's cache; the signal when one of `type` is cached.
     std::optional<std::any> cached_signal(std::string_view key, std::type_index type);
     void cache_signal(std::string_view key, std::type_index type, std::any signal);
+    // For tests that run one after another on one thread: forgets this thread's signals, so that
+    // the next use of a preference makes a fresh signal from the store.
+    void forget_cached_signals();
 
     // Where the typed layer's signals and write-back effects say they were created.
     std::source_location typed_location();
