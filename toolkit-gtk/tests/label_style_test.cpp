@@ -5,7 +5,9 @@
 
 #include <zub/gtk/drawing/label_style.hpp>
 #include <zub/spec/node_updates.hpp>
+#include <zub/spec/pango_markup.hpp>
 
+#include "codec_corpus.hpp"
 #include "controls/widget_updates.hpp"
 
 namespace zub::gtk {
@@ -158,6 +160,140 @@ namespace {
         pango_attr_list_unref(list);
     }
 
+    // What Pango reads back from markup we write: the text, and whether each bold and italic run
+    // of the document is covered by a matching attribute.
+    struct ParsedMarkup {
+        bool accepted { false };
+        std::string error;
+        std::string text;
+        PangoAttrList* attributes { nullptr };
+        ~ParsedMarkup()
+        {
+            if (attributes)
+                pango_attr_list_unref(attributes);
+        }
+    };
+
+    // Links are the one difference between the two readers of our markup: GtkLabel takes the
+    // <a href="…"> elements out itself and hands the rest to Pango, which does not know them. The
+    // href values are escaped, so they hold no quote.
+    std::string without_links(const std::string& markup)
+    {
+        std::string out;
+        size_t at = 0;
+        for (;;) {
+            size_t open = markup.find("<a href=\"", at);
+            size_t close = markup.find("</a>", at);
+            size_t next = std::min(open, close);
+            if (next == std::string::npos)
+                break;
+            out.append(markup, at, next - at);
+            at = next == open ? markup.find("\">", open) + 2 : close + 4;
+        }
+        out.append(markup, at);
+        return out;
+    }
+
+    void parse_markup(const std::string& label_markup, ParsedMarkup& out)
+    {
+        const std::string markup = without_links(label_markup);
+        GError* error = nullptr;
+        char* text = nullptr;
+        out.accepted = pango_parse_markup(markup.c_str(), -1, 0, &out.attributes, &text, nullptr, &error);
+        if (error) {
+            out.error = error->message;
+            g_error_free(error);
+        }
+        if (text)
+            out.text = text;
+        g_free(text);
+    }
+
+    bool covered(PangoAttrList* list, PangoAttrType type, uint64_t start, uint64_t end, int at_least)
+    {
+        bool found = false;
+        GSList* attributes = pango_attr_list_get_attributes(list);
+        for (GSList* item = attributes; item; item = item->next) {
+            auto* attribute = static_cast<PangoAttribute*>(item->data);
+            if (attribute->klass->type == type && attribute->start_index <= start
+                && attribute->end_index >= end
+                && reinterpret_cast<PangoAttrInt*>(attribute)->value >= at_least)
+                found = true;
+        }
+        g_slist_free_full(attributes, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+        return found;
+    }
+
+    const zub::spec::corpus::Codec CORPUS_CODECS[] = { zub::spec::corpus::Codec::Html,
+        zub::spec::corpus::Codec::Rtf, zub::spec::corpus::Codec::Markdown };
+
+    TEST(PangoMarkupOracle, PangoAcceptsTheMarkupOfEveryCorpusDocumentWithTheSameTextAndStyles)
+    {
+        for (zub::spec::corpus::Codec codec : CORPUS_CODECS) {
+            for (unsigned seed = 0; seed < 150; ++seed) {
+                zub::spec::corpus::Generator generator { std::mt19937(seed), codec };
+                zub::spec::StyledText doc = generator.document();
+                std::string markup = zub::spec::runs_to_pango_markup(doc.text, doc.runs, 16);
+                ParsedMarkup parsed;
+                parse_markup(markup, parsed);
+                SCOPED_TRACE(std::string(zub::spec::corpus::name(codec)) + " seed " + std::to_string(seed)
+                    + " markup " + markup);
+                ASSERT_TRUE(parsed.accepted) << parsed.error;
+                EXPECT_EQ(parsed.text, doc.text);
+                for (const zub::spec::TextRun& run : doc.runs) {
+                    if (run.start == run.end)
+                        continue;
+                    if (run.attributes.weight && static_cast<uint8_t>(*run.attributes.weight) >= 5) {
+                        EXPECT_TRUE(covered(parsed.attributes, PANGO_ATTR_WEIGHT, run.start, run.end, 700))
+                            << "bold " << run.start << ".." << run.end;
+                    }
+                    if (run.attributes.italic) {
+                        EXPECT_TRUE(covered(
+                            parsed.attributes, PANGO_ATTR_STYLE, run.start, run.end, PANGO_STYLE_ITALIC))
+                            << "italic " << run.start << ".." << run.end;
+                    }
+                }
+            }
+        }
+    }
+
+    // Text that markup must escape or that Pango refuses as it stands; the NUL is dropped, since GTK
+    // takes the markup as a C string.
+    TEST(PangoMarkupOracle, HostileTextIsAcceptedWithTheSameText)
+    {
+        struct Case {
+            const char* name;
+            std::string text;
+            std::string shown;
+        };
+        const Case cases[] = {
+            { "markup characters", "<b>&amp;</b> 1 < 2 > 0 \"q\" 'a'", "<b>&amp;</b> 1 < 2 > 0 \"q\" 'a'" },
+            { "entity lookalikes", "&#0; &#x41; &lt &", "&#0; &#x41; &lt &" },
+            { "nul", std::string("a\0b<\0", 5), "ab<" },
+            { "astral and combining", "\xF0\x9F\x98\x80 e\xCC\x81 \xF0\x9D\x94\xB8",
+                "\xF0\x9F\x98\x80 e\xCC\x81 \xF0\x9D\x94\xB8" },
+            // Pango's markup parser ends lines as XML does: CR LF becomes LF (shown alike in a label).
+            { "line breaks and tabs", "a\nb\r\nc\td", "a\nb\nc\td" },
+            { "markup of a whole element", "<span foreground=\"red\">x</span>",
+                "<span foreground=\"red\">x</span>" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            zub::spec::TextRun bold;
+            bold.start = 0;
+            bold.end = c.text.size();
+            bold.attributes.weight = zub::spec::FontWeight::Bold;
+            bold.attributes.link = "http://example.org/?a=1&b=<2>";
+            for (const std::vector<zub::spec::TextRun>& runs :
+                { std::vector<zub::spec::TextRun> {}, std::vector<zub::spec::TextRun> { bold } }) {
+                ParsedMarkup parsed;
+                parse_markup(zub::spec::runs_to_pango_markup(c.text, runs, 16), parsed);
+                ASSERT_TRUE(parsed.accepted) << parsed.error;
+                EXPECT_EQ(parsed.text, c.shown);
+            }
+        }
+    }
+
     class LabelStyleTest : public GtkTreeFixture {
     protected:
         GtkLabel* label_widget(NodeId node) { return GTK_LABEL(widget_for(node)); }
@@ -281,6 +417,23 @@ namespace {
         EXPECT_FALSE(gtk_label_get_use_markup(label));
         update(node, zub::spec::LabelUpdate::color(zub::spec::Color::rgba(1, 0, 0, 1)));
         EXPECT_STREQ(gtk_label_get_text(label), "new");
+    }
+
+    // The label a user sees shows the document's text: GTK parses the markup itself.
+    TEST_F(LabelStyleTest, ALabelShowsTheTextOfEveryCorpusDocument)
+    {
+        NodeId root = *zub::core::current_root();
+        NodeId node = append(root, "zub.label", zub::spec::LabelProps { "" });
+        GtkLabel* label = label_widget(node);
+        for (zub::spec::corpus::Codec codec : CORPUS_CODECS) {
+            for (unsigned seed = 0; seed < 40; ++seed) {
+                zub::spec::corpus::Generator generator { std::mt19937(seed), codec };
+                zub::spec::StyledText doc = generator.document();
+                SCOPED_TRACE(std::string(zub::spec::corpus::name(codec)) + " seed " + std::to_string(seed));
+                update(node, zub::spec::LabelUpdate::styled_text(doc));
+                EXPECT_STREQ(gtk_label_get_text(label), doc.text.c_str());
+            }
+        }
     }
 
     TEST_F(LabelStyleTest, ALabelCreatedWithRunsShowsThemAndAChangeForALabelWithoutRecordMakesOne)

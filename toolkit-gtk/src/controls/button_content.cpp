@@ -27,7 +27,8 @@ namespace {
         return int(std::min(channel, 1.0) * 255.0);
     }
 
-    std::string hex_rgb(const zub::spec::Rgba& colour)
+    // The tint's channels truncated to bytes, as the tint class names have them.
+    std::string tint_hex(const zub::spec::Rgba& colour)
     {
         char text[8];
         std::snprintf(text, sizeof text, "%02x%02x%02x", byte_of(colour.red), byte_of(colour.green),
@@ -44,7 +45,7 @@ namespace {
         double alpha = std::isfinite(colour.alpha) ? std::clamp(colour.alpha, 0.0, 1.0) : 1.0;
         char fill[64];
         std::snprintf(
-            fill, sizeof fill, " fill=\"#%s\" fill-opacity=\"%.3f\"", hex_rgb(colour).c_str(), alpha);
+            fill, sizeof fill, " fill=\"#%s\" fill-opacity=\"%.3f\"", tint_hex(colour).c_str(), alpha);
         svg.insert(root + 4, fill);
         return svg;
     }
@@ -118,8 +119,8 @@ namespace {
         GdkDisplay* display = gdk_display_get_default();
         if (!display || !toolkit_state().tint_css_classes.insert(name).second)
             return;
-        std::string css = "button." + name + " { background-image: image(#" + hex_rgb(tint) + "); color: #"
-            + hex_rgb(content) + "; }";
+        std::string css = "button." + name + " { background-image: image(#" + tint_hex(tint) + "); color: #"
+            + tint_hex(content) + "; }";
         GtkCssProvider* provider = gtk_css_provider_new();
         gtk_css_provider_load_from_data(provider, css.c_str(), gssize(css.size()));
         gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider), 600);
@@ -127,7 +128,7 @@ namespace {
     }
 }
 
-std::string tint_class_name(const zub::spec::Rgba& tint) { return "zub-tint-" + hex_rgb(tint); }
+std::string tint_class_name(const zub::spec::Rgba& tint) { return "zub-tint-" + tint_hex(tint); }
 
 GtkWidget* button_icon_image(const zub::spec::ButtonIcon& icon, const zub::spec::Rgba& colour)
 {
