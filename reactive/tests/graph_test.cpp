@@ -444,7 +444,9 @@ TEST_F(Graph, DeadWritesRecordEachCallSiteOnce)
     Scope::dispose(inner);
     size_t before;
     {
+        // Call sites are recorded once per thread: a repeat of this test starts from none.
         Borrow rt;
+        rt->dead_writes.clear();
         before = rt->dead_writes.size();
     }
     for (int i = 0; i < 3; ++i)

@@ -74,6 +74,19 @@ struct AppState {
 
 TEST_F(ScopedCalls, RootStateIsMadeOnceAndOutlivesPageScopes)
 {
+    // Root state lives as long as the thread: a repeat of this test starts without the state an
+    // earlier run made.
+    {
+        ScopeKey root = root_scope();
+        Borrow rt;
+        auto& values = rt->scope(root)->values;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            if ((*it)->type() == type_of<AppState>()) {
+                rt->retire(std::move(*it));
+                values.erase(it);
+                break;
+            }
+    }
     int made = 0;
     auto make = [&] {
         ++made;
