@@ -55,7 +55,7 @@ namespace {
     void take_snapshot(std::string_view command)
     {
         std::string path(command.size() > 5 ? command.substr(5) : std::string_view {});
-        auto png = with_tree([](NativeTree& tree) { return tree.snapshot_png(tree.root()); });
+        auto png = with_tree([](NativeTree& tree) { return tree.snapshot_png(); });
         if (!png.is_ok()) {
             zub::log::warn(TARGET, "zub autodrive: snapshot failed: {}", png.error());
             return;

@@ -477,4 +477,64 @@ void HeadlessToolkit::set_window_drag_region(const NativeView& w, bool enabled)
     widget(w).drag_region = enabled;
 }
 
+CaptureStatus HeadlessToolkit::arm_render_checkpoint(const NativeView& w, uint32_t revision)
+{
+    record("arm_render_checkpoint", w);
+    checkpoints.emplace_back(widget(w).node_key, revision);
+    return checkpoint_state;
+}
+
+zub::Result<std::vector<uint8_t>, std::string> HeadlessToolkit::native_capture_window(
+    const NativeView& content)
+{
+    record("native_capture_window", content);
+    if (!snapshot)
+        return zub::Err { std::string("no snapshot in the headless toolkit") };
+    return *snapshot;
+}
+
+std::optional<ImageInfo> HeadlessToolkit::native_image_info(uint64_t handle)
+{
+    for (const auto& [key, info] : image_infos)
+        if (key == handle)
+            return info;
+    return std::nullopt;
+}
+
+void HeadlessToolkit::set_native_window_size(const NativeView& w, double width, double height)
+{
+    record("set_native_window_size", w);
+    window_sizes.emplace_back(widget(w).node_key, Size { width, height });
+}
+
+void HeadlessToolkit::set_native_window_title(const NativeView& w, std::string_view title)
+{
+    record("set_native_window_title", w);
+    window_titles.emplace_back(widget(w).node_key, std::string(title));
+}
+
+void HeadlessToolkit::set_widget_visible(const NativeView& w, bool shown)
+{
+    record("set_widget_visible", w);
+    widget(w).visible = shown;
+}
+
+void HeadlessToolkit::watch_edge_overshoot(const NativeView& w, uint64_t node_key)
+{
+    record("watch_edge_overshoot", w);
+    overshoot_watches.push_back(node_key);
+}
+
+bool HeadlessToolkit::delivers_lifecycle_phase(LifecyclePhase phase)
+{
+    return std::find(undelivered_phases.begin(), undelivered_phases.end(), phase) == undelivered_phases.end();
+}
+
+void HeadlessToolkit::run_native_request(std::string_view request, std::function<void(uint64_t)> done)
+{
+    requests.emplace_back(request);
+    if (done)
+        done(request_answer);
+}
+
 }

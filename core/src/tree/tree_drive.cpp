@@ -35,12 +35,50 @@ void NativeTree::set_synthesized_text(NodeId id, std::string_view text)
         m_toolkit->set_native_text(n->native_view, n->kind_key(), text);
 }
 
-zub::Result<std::vector<uint8_t>, std::string> NativeTree::snapshot_png(NodeId window)
+namespace {
+    using Png = zub::Result<std::vector<uint8_t>, std::string>;
+}
+
+// The main window's content widget is the view of the first root entry's node.
+Png NativeTree::snapshot_png()
 {
-    const Node* n = node(window);
+    const Node* n = m_roots.empty() ? nullptr : node(m_roots.front().root);
     if (!n || !n->native_view)
-        return zub::Err { std::string("the window has no native view") };
+        return zub::Err { std::string("no window") };
     return m_toolkit->native_snapshot_png(n->native_view);
+}
+
+Png NativeTree::snapshot_window(NodeId root)
+{
+    if (!m_roots.empty() && m_roots.front().root == root)
+        return snapshot_png();
+    const Node* n = node(root);
+    if (!n || !n->native_view)
+        return zub::Err { std::string("window is gone") };
+    return m_toolkit->native_snapshot_png(n->native_view);
+}
+
+Png NativeTree::capture_root()
+{
+    const Node* n = m_roots.empty() ? nullptr : node(m_roots.front().root);
+    if (!n || !n->native_view)
+        return zub::Err { std::string("no window") };
+    return m_toolkit->native_capture_window(n->native_view);
+}
+
+CaptureStatus NativeTree::render_checkpoint(std::optional<NodeId> root, uint32_t revision)
+{
+    bool main = !root || root->version == 0 || (!m_roots.empty() && m_roots.front().root == *root);
+    if (main) {
+        const Node* n = m_roots.empty() ? nullptr : node(m_roots.front().root);
+        if (!n || !n->native_view)
+            return CaptureStatus::failed("no window to capture");
+        return m_toolkit->arm_render_checkpoint(n->native_view, revision);
+    }
+    const Node* n = node(*root);
+    if (!n || !n->native_view)
+        return CaptureStatus::failed("window is gone");
+    return m_toolkit->arm_render_checkpoint(n->native_view, revision);
 }
 
 // Image work a toolkit did not start still gets its one completion.

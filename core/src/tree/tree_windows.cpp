@@ -76,6 +76,43 @@ void NativeTree::set_content_size(NodeId node, double width, double height)
     }
 }
 
+void NativeTree::set_window_size(NodeId root, double width, double height)
+{
+    if (const NativeView* view = window_view(*this, root))
+        m_toolkit->set_native_window_size(*view, width, height);
+    set_content_size(root, width, height);
+}
+
+void NativeTree::set_window_title(NodeId root, std::string_view title)
+{
+    if (const NativeView* view = window_view(*this, root))
+        m_toolkit->set_native_window_title(*view, title);
+}
+
+void NativeTree::set_visible(NodeId node, bool visible)
+{
+    std::vector<NodeId> stack { node };
+    while (!stack.empty()) {
+        NodeId id = stack.back();
+        stack.pop_back();
+        const Node* n = this->node(id);
+        if (!n)
+            continue;
+        if (n->native_view) {
+            m_toolkit->set_widget_visible(n->native_view, visible);
+            continue;
+        }
+        // Pushed in reverse, so the children are reached in their order.
+        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+    }
+}
+
+void NativeTree::on_edge_overshot(NodeId node, uint64_t node_key)
+{
+    if (const NativeView* view = window_view(*this, node))
+        m_toolkit->watch_edge_overshoot(*view, node_key);
+}
+
 std::optional<Size> NativeTree::content_size(NodeId node)
 {
     for (const RootEntry& entry : m_roots)

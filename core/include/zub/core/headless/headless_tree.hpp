@@ -79,6 +79,7 @@ struct HeadlessWidget {
     // Direction and drag region as the toolkit set them.
     std::optional<bool> right_to_left;
     bool drag_region { false };
+    bool visible { true };
 
     HeadlessWidget() = default;
     HeadlessWidget(const HeadlessWidget&) = delete;
@@ -300,6 +301,55 @@ public:
     bool update_native_toolbar_item(const NativeView& window, const BarItemUpdate& update) override;
     void set_native_text(const NativeView& widget, NodeKindKey kind, std::string_view text) override;
     zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView& window) override;
+
+    // Captures: checkpoints recorded (widget node key, revision) and answered with the state set
+    // here; the whole-window capture answers `snapshot` as well; images described by handle.
+    std::vector<std::pair<uint64_t, uint32_t>> checkpoints;
+    CaptureStatus checkpoint_state { CaptureStatus::pending() };
+    std::optional<CaptureInsets> capture_insets;
+    std::vector<std::pair<uint64_t, ImageInfo>> image_infos;
+    CaptureStatus arm_render_checkpoint(const NativeView& widget, uint32_t revision) override;
+    zub::Result<std::vector<uint8_t>, std::string> native_capture_window(const NativeView& content) override;
+    std::optional<CaptureInsets> native_capture_insets() override { return capture_insets; }
+    std::optional<ImageInfo> native_image_info(uint64_t handle) override;
+
+    // Windows, visibility and the shell: recorded by node key; a hidden widget keeps `visible` off.
+    std::vector<std::pair<uint64_t, Size>> window_sizes;
+    std::vector<std::pair<uint64_t, std::string>> window_titles;
+    std::vector<uint64_t> overshoot_watches; // the node keys events are posted to
+    std::vector<std::vector<LauncherShortcutEntry>> launcher_shortcut_lists;
+    std::vector<std::vector<StatusItemSpec>> status_item_lists;
+    std::vector<LauncherProgress> launcher_progress;
+    std::vector<bool> activity;
+    void set_native_window_size(const NativeView& window, double width, double height) override;
+    void set_native_window_title(const NativeView& window, std::string_view title) override;
+    void set_widget_visible(const NativeView& widget, bool visible) override;
+    void watch_edge_overshoot(const NativeView& widget, uint64_t node_key) override;
+    void set_native_launcher_shortcuts(const std::vector<LauncherShortcutEntry>& shortcuts) override
+    {
+        launcher_shortcut_lists.push_back(shortcuts);
+    }
+    void set_native_status_items(const std::vector<StatusItemSpec>& items) override
+    {
+        status_item_lists.push_back(items);
+    }
+    void set_native_launcher_progress(const LauncherProgress& progress) override
+    {
+        launcher_progress.push_back(progress);
+    }
+    void note_native_activity(bool active) override { activity.push_back(active); }
+
+    // Backend questions: the answers are what the test sets; requests are recorded and answered
+    // with `request_answer` at once.
+    bool context_answer { false };
+    std::vector<LifecyclePhase> undelivered_phases;
+    std::optional<uint8_t> share_sheet;
+    std::vector<std::string> requests;
+    uint64_t request_answer { 0 };
+    bool native_context_supported() override { return context_answer; }
+    bool delivers_lifecycle_phase(LifecyclePhase phase) override;
+    std::optional<uint8_t> native_share_sheet_state() override { return share_sheet; }
+    void run_native_request(std::string_view request, std::function<void(uint64_t)> done) override;
 
     // Image work: every start is recorded; on_image_job, when set, runs inside the start (it may
     // post the completion at once, as a synchronous backend does).

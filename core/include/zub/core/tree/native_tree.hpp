@@ -396,10 +396,62 @@ public:
     bool update_toolbar_item(NodeId window, const BarItemUpdate& update);
 
     // Driving nodes as a user would (find_by_id is with the queries above). set_synthesized_text
-    // sets a widget's text without the widget reporting it as a user change; snapshot_png answers
-    // the window's content as PNG bytes, or why it cannot.
+    // sets a widget's text without the widget reporting it as a user change.
     void set_synthesized_text(NodeId node, std::string_view text);
-    zub::Result<std::vector<uint8_t>, std::string> snapshot_png(NodeId window);
+
+    // Captures, as PNG bytes or why they cannot be taken. snapshot_png: the main window's content;
+    // snapshot_window: the window of a root (the main root gives the content, a dialog-hosted
+    // window its dialog); capture_root: the whole main window, header and decorations included.
+    zub::Result<std::vector<uint8_t>, std::string> snapshot_png();
+    zub::Result<std::vector<uint8_t>, std::string> snapshot_window(NodeId root);
+    zub::Result<std::vector<uint8_t>, std::string> capture_root();
+    // Arms a paint checkpoint for the revision on the window of the root (none: the main window);
+    // polling with the same revision does not arm again. Pending until the window painted after
+    // the checkpoint was armed.
+    CaptureStatus render_checkpoint(std::optional<NodeId> root, uint32_t revision);
+    // The margins a capture adds around the content; none when it adds none.
+    std::optional<CaptureInsets> capture_insets() { return m_toolkit->native_capture_insets(); }
+    Support snapshot_support() { return native_support(Cap::Snapshot); }
+    // The description of a registered image; none once released or for an unknown handle.
+    std::optional<ImageInfo> image_info(uint64_t handle) { return m_toolkit->native_image_info(handle); }
+
+    // Window size and title of a root's native window, subtree visibility and the top-edge
+    // overshoot of a scroll container ("pullrefresh:begin" posted to the node key).
+    // set_window_size sizes the native window for the content size, then does what
+    // set_content_size does.
+    void set_window_size(NodeId root, double width, double height);
+    void set_window_title(NodeId root, std::string_view title);
+    // Shows or hides the nearest widgets under the node (the node's own, else its children's,
+    // never deeper).
+    void set_visible(NodeId node, bool visible);
+    void on_edge_overshot(NodeId node, uint64_t node_key);
+
+    // The desktop shell: launcher quick jumps, status items, launcher progress, and whether any
+    // per-thread activity is going on.
+    void set_launcher_shortcuts(const std::vector<LauncherShortcutEntry>& shortcuts)
+    {
+        m_toolkit->set_native_launcher_shortcuts(shortcuts);
+    }
+    void set_status_item(const std::vector<StatusItemSpec>& items)
+    {
+        m_toolkit->set_native_status_items(items);
+    }
+    void set_launcher_progress(uint8_t kind, double fraction)
+    {
+        m_toolkit->set_native_launcher_progress(LauncherProgress { kind, fraction });
+    }
+    void note_activity(bool active) { m_toolkit->note_native_activity(active); }
+
+    // Questions about the backend: the pieces' context module, the lifecycle phases delivered, the
+    // share sheet (none: no sheet); run_with_callback hands a request to the backend, which calls
+    // `done` exactly once with its answer.
+    bool context_supported() { return m_toolkit->native_context_supported(); }
+    bool supports_phase(LifecyclePhase phase) { return m_toolkit->delivers_lifecycle_phase(phase); }
+    std::optional<uint8_t> share_sheet_state() { return m_toolkit->native_share_sheet_state(); }
+    void run_with_callback(std::string_view request, std::function<void(uint64_t)> done)
+    {
+        m_toolkit->run_native_request(request, std::move(done));
+    }
 
     // Measuring and placing (used by the layout pass, list cells and popovers).
     Size measure_node(NodeId node, const SizeProposal& proposal);

@@ -29,6 +29,8 @@
 #include <zub/core/tree/node_attachments.hpp>
 #include <zub/core/tree/node_kind.hpp>
 #include <zub/core/tree/props.hpp>
+#include <zub/core/windows/lifecycle_phase.hpp>
+#include <zub/core/windows/shell_items.hpp>
 #include <zub/core/windows/window_types.hpp>
 #include <zub/reactive/result.hpp>
 
@@ -245,6 +247,53 @@ public:
     virtual bool update_native_toolbar_item(const NativeView& widget, const BarItemUpdate& update);
     virtual void set_native_text(const NativeView& widget, NodeKindKey kind, std::string_view text);
     virtual zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(const NativeView& window);
+
+    // Captures (see NativeTree). A checkpoint on the window of the widget: armed once per revision,
+    // pending until the window painted after it. The capture of the whole window around a
+    // content widget (header and decorations included). The default takes no captures.
+    virtual CaptureStatus arm_render_checkpoint(const NativeView& widget, uint32_t revision);
+    virtual zub::Result<std::vector<uint8_t>, std::string> native_capture_window(const NativeView& content);
+    virtual std::optional<CaptureInsets> native_capture_insets();
+    virtual std::optional<ImageInfo> native_image_info(uint64_t handle);
+
+    // Windows, subtrees and the desktop shell (see NativeTree). The defaults are a toolkit
+    // without windows or shell: nothing happens.
+    virtual void set_native_window_size(const NativeView& window, double width, double height);
+    virtual void set_native_window_title(const NativeView& window, std::string_view title);
+    virtual void set_widget_visible(const NativeView& widget, bool visible);
+    virtual void watch_edge_overshoot(const NativeView& widget, uint64_t node_key);
+    virtual void set_native_launcher_shortcuts(const std::vector<LauncherShortcutEntry>& shortcuts);
+    virtual void set_native_status_items(const std::vector<StatusItemSpec>& items);
+    virtual void set_native_launcher_progress(const LauncherProgress& progress);
+    virtual void note_native_activity(bool active);
+
+    // Questions about the backend. The defaults: no context support, every lifecycle phase
+    // delivered, no share sheet, and a request answered 0 at once (so no waiter is left waiting).
+    virtual bool native_context_supported();
+    virtual bool delivers_lifecycle_phase(LifecyclePhase phase);
+    virtual std::optional<uint8_t> native_share_sheet_state();
+    virtual void run_native_request(std::string_view request, std::function<void(uint64_t)> done);
 };
+
+// While one lives, the default bodies of the hooks above record on this thread that they answered
+// (by hook name): a backend's conformance test sees which hooks still fall through to a default.
+class DefaultHookLog {
+public:
+    DefaultHookLog();
+    ~DefaultHookLog();
+    DefaultHookLog(const DefaultHookLog&) = delete;
+    DefaultHookLog& operator=(const DefaultHookLog&) = delete;
+    const std::vector<std::string_view>& reached() const { return m_reached; }
+    bool reached(std::string_view hook) const;
+    void clear() { m_reached.clear(); }
+    void note(std::string_view hook) { m_reached.push_back(hook); }
+
+private:
+    std::vector<std::string_view> m_reached;
+    DefaultHookLog* m_outer { nullptr };
+};
+
+// The names of every hook that has a default body, in declaration order.
+const std::vector<std::string_view>& default_hook_names();
 
 }
