@@ -33,6 +33,8 @@ std::string describe(const NativeEvent& e)
         return zub::format("toggle {}", int(e.byte()));
     case EventKind::Selected:
         return zub::format("select {}", e.as<payload::Signed>()->value);
+    case EventKind::Named:
+        return "named " + e.as<payload::Named>()->name + " '" + e.as<payload::Named>()->detail + "'";
     default:
         return zub::format("event {}", e.tag());
     }
@@ -51,6 +53,10 @@ protected:
         unframed = make("zub.button", true);
         tree->append_child(tree->root(), unframed);
         tree->set_element_id(unframed, "hidden");
+        field = make("zub.text_field", true);
+        tree->append_child(tree->root(), field);
+        tree->set_element_id(field, "field");
+        tree->add_event_handler(field, std::make_shared<Collect>(&seen));
     }
 
     struct Collect final : NodeHandler {
@@ -62,7 +68,7 @@ protected:
         std::vector<std::string>* out;
     };
 
-    NodeId node, unframed;
+    NodeId node, unframed, field;
     std::vector<std::string> seen;
 };
 
@@ -91,9 +97,10 @@ TEST_F(AutodriveTest, CommandTable)
         { "select not a number", "card:select:x", { "select -1" } },
         { "select overflow", "card:select:9223372036854775808", { "select -1" } },
         { "select minimum", "card:select:-9223372036854775808", { "select -9223372036854775808" } },
-        { "text keeps colons", "card:text:a:b", { "text 'a:b'" } },
-        { "empty text", "card:text:", { "text ''" } },
-        { "missing argument", "card:text;card:value;card:toggle;card:select", {} },
+        { "text keeps colons", "field:text:a:b", { "text 'a:b'" } },
+        { "empty text", "field:text:", { "text ''" } },
+        { "text on a node that takes none", "card:text:a", { "named zub:synthesized-text 'a'" } },
+        { "missing argument", "field:text;card:value;card:toggle;card:select", {} },
         { "no action", "card", {} },
         { "unknown action", "card:wiggle:1", {} },
         { "unframed element ignores tap and drag", "hidden:tap;hidden:drag:1:1", {} },
@@ -109,9 +116,9 @@ TEST_F(AutodriveTest, CommandTable)
 
 TEST_F(AutodriveTest, TextIsSetAsSynthesizedInputBeforeTheEvent)
 {
-    autodrive("card:text:hello");
+    autodrive("field:text:hello");
     ASSERT_EQ(toolkit->synthesized_texts.size(), 1u);
-    EXPECT_EQ(toolkit->synthesized_texts[0], std::make_pair(node.key(), std::string("hello")));
+    EXPECT_EQ(toolkit->synthesized_texts[0], std::make_pair(field.key(), std::string("hello")));
     pump_events();
     EXPECT_EQ(seen, (std::vector<std::string> { "text 'hello'" }));
 }

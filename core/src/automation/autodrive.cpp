@@ -9,6 +9,7 @@
 #include "text/text_scan.hpp"
 #include <zub/core/menus/menu_bar.hpp>
 #include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/tree_access.hpp>
 #include <zub/process/decimal.hpp>
 #include <zub/reactive/host.hpp>
@@ -110,7 +111,7 @@ namespace {
             post_event(node.key(), NativeEvent::drag(cx + dx, cy + dy, dx, dy, 1));
             post_event(node.key(), NativeEvent::drag(cx + dx, cy + dy, dx, dy, 2));
         } else if (action == "text") {
-            type_into_node(node, std::string(*c.f3));
+            with_tree_set_input_text(node, std::string(*c.f3));
         } else if (action == "press") {
             post_event(node.key(), NativeEvent::tap());
         } else if (action == "value") {

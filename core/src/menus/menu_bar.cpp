@@ -358,10 +358,4 @@ std::optional<NodeId> current_nav_surface()
     return nav_view_for_window(WindowRegistry::active_or_current_root().key());
 }
 
-void type_into_node(NodeId node, std::string text)
-{
-    with_tree([&](NativeTree& tree) { tree.set_synthesized_text(node, text); });
-    post_event(node.key(), NativeEvent::text_changed(std::move(text)));
-}
-
 }

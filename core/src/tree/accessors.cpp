@@ -2,6 +2,8 @@
 
 #include <zub/core/tree/accessors.hpp>
 
+#include <zub/core/runtime/event_pump.hpp>
+
 namespace zub::core {
 
 NodeId create_layout_node(
@@ -140,6 +142,43 @@ std::optional<Size> with_tree_root_size()
 void with_tree_set_index_value(NodeId node, std::optional<int64_t> index)
 {
     with_tree([&](NativeTree& tree) { tree.set_index_value(node, index.has_value(), index.value_or(0)); });
+}
+
+zub::Result<std::vector<uint8_t>, std::string> with_tree_capture(bool whole_window)
+{
+    return with_tree(
+        [&](NativeTree& tree) { return whole_window ? tree.capture_root() : tree.snapshot_png(); });
+}
+
+void with_tree_conceal(NodeId node)
+{
+    with_tree([&](NativeTree& tree) {
+        tree.set_opacity(node, 0.0);
+        AccessibilityProps hidden;
+        hidden.hidden = 1;
+        hidden.second_flag = 1;
+        tree.set_accessibility(node, std::move(hidden));
+    });
+}
+
+void with_tree_set_input_text(NodeId node, std::string text)
+{
+    bool typed = with_tree([&](NativeTree& tree) {
+        const Node* n = tree.node(node);
+        if (!n || (n->kind_key().kind != NodeKind::TextField && n->kind_key().kind != NodeKind::TextArea))
+            return false;
+        tree.set_synthesized_text(node, text);
+        return true;
+    });
+    if (typed)
+        post_event(node.key(), NativeEvent::text_changed(std::move(text)));
+    else
+        post_event(node.key(), NativeEvent::named(std::string(SYNTHESIZED_TEXT_EVENT), std::move(text)));
+}
+
+uint32_t share_support()
+{
+    return with_tree([](NativeTree& tree) { return uint32_t(tree.share_sheet_state().value_or(2)); });
 }
 
 }

@@ -72,7 +72,4 @@ void register_nav_surface(NodeId surface);
 void unregister_nav_surface(NodeId surface);
 std::optional<NodeId> current_nav_surface();
 
-// Sets the node's native text as synthesized input, lets the pump run, then posts the text change.
-void type_into_node(NodeId node, std::string text);
-
 }

@@ -74,4 +74,18 @@ template <class T> void with_tree_update_and_relayout(NodeId node, T props)
 // The node's selected index and number (none: −1).
 void with_tree_set_index_value(NodeId node, std::optional<int64_t> index);
 
+// The main window as PNG bytes, or why it cannot be captured: its content, or the whole window
+// (header and decorations included).
+zub::Result<std::vector<uint8_t>, std::string> with_tree_capture(bool whole_window);
+// Makes the node invisible (opacity 0) and hides it from assistive technology.
+void with_tree_conceal(NodeId node);
+// The name of the event a node that takes no typed text receives for synthesized input.
+inline constexpr std::string_view SYNTHESIZED_TEXT_EVENT = "zub:synthesized-text";
+// Sets the node's text as if the user had typed it. A text field or text area takes it natively and
+// the node hears the change; any other node, and a stale one, gets the named event
+// SYNTHESIZED_TEXT_EVENT carrying the text.
+void with_tree_set_input_text(NodeId node, std::string text);
+// The backend's share sheet as a small code: 2 when it has none.
+uint32_t share_support();
+
 }
