@@ -201,6 +201,14 @@ void update_progress(GtkWidget* widget, const zub::core::PropsValue& change)
     }
 }
 
+void set_text_field_quietly(GtkWidget* widget, std::string_view text)
+{
+    std::string copy(text);
+    t_text_field_updating = true;
+    gtk_editable_set_text(GTK_EDITABLE(widget), copy.c_str());
+    t_text_field_updating = false;
+}
+
 void update_text_field(GtkWidget* widget, const zub::core::PropsValue& change)
 {
     const auto* update = change.get<zub::spec::TextFieldUpdate>();

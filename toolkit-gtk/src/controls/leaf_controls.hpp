@@ -26,5 +26,7 @@ void update_toggle(GtkWidget* widget, const zub::core::PropsValue& change);
 void update_slider(GtkWidget* widget, const zub::core::PropsValue& change);
 void update_progress(GtkWidget* widget, const zub::core::PropsValue& change);
 void update_text_field(GtkWidget* widget, const zub::core::PropsValue& change);
+// Sets a text field's text without reporting it as the user's change.
+void set_text_field_quietly(GtkWidget* widget, std::string_view text);
 
 }

@@ -135,6 +135,30 @@ public:
     void set_native_drop_target(
         const zub::core::NativeView& widget, const zub::core::DropTargetRecord& target) override;
 
+    // Window size and title, visibility, overshoot, captures, typed text and the backend's
+    // answers about itself (tree_operations.cpp).
+    void set_native_window_size(const zub::core::NativeView& window, double width, double height) override;
+    void set_native_window_title(const zub::core::NativeView& window, std::string_view title) override;
+    void set_widget_visible(const zub::core::NativeView& widget, bool visible) override;
+    void watch_edge_overshoot(const zub::core::NativeView& widget, uint64_t node_key) override;
+    zub::Result<std::vector<uint8_t>, std::string> native_snapshot_png(
+        const zub::core::NativeView& window) override;
+    zub::Result<std::vector<uint8_t>, std::string> native_capture_window(
+        const zub::core::NativeView& content) override;
+    zub::core::CaptureStatus arm_render_checkpoint(
+        const zub::core::NativeView& widget, uint32_t revision) override;
+    std::optional<zub::core::CaptureInsets> native_capture_insets() override;
+    std::optional<zub::core::ImageInfo> native_image_info(uint64_t handle) override;
+    void set_native_text(
+        const zub::core::NativeView& widget, zub::core::NodeKindKey kind, std::string_view text) override;
+    void set_native_launcher_shortcuts(
+        const std::vector<zub::core::LauncherShortcutEntry>& shortcuts) override;
+    void note_native_activity(bool active) override;
+    bool native_context_supported() override;
+    bool delivers_lifecycle_phase(zub::core::LifecyclePhase phase) override;
+    std::optional<uint8_t> native_share_sheet_state() override;
+    void run_native_request(std::string_view request, std::function<void(uint64_t)> done) override;
+
     // The tree's root container: covers shown over the window go into it.
     void set_root_widget(GtkWidget* root) { m_root = WeakWidget(root); }
 
