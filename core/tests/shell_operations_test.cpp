@@ -53,7 +53,7 @@ namespace {
         toolkit->checkpoint_state = CaptureStatus::painted();
 
         EXPECT_EQ(tree->render_checkpoint(std::nullopt, 1), CaptureStatus::painted());
-        EXPECT_EQ(tree->render_checkpoint(NodeId {}, 2), CaptureStatus::painted());
+        EXPECT_EQ(tree->render_checkpoint(NodeId::null(), 2), CaptureStatus::painted());
         EXPECT_EQ(tree->render_checkpoint(second, 3), CaptureStatus::painted());
         EXPECT_EQ(tree->render_checkpoint(gone, 4), CaptureStatus::failed("window is gone"));
         std::vector<std::pair<uint64_t, uint32_t>> expected { { tree->root().key(), 1 },

@@ -68,7 +68,8 @@ Png NativeTree::capture_root()
 
 CaptureStatus NativeTree::render_checkpoint(std::optional<NodeId> root, uint32_t revision)
 {
-    bool main = !root || root->version == 0 || (!m_roots.empty() && m_roots.front().root == *root);
+    bool main = !root || root->version == 0 || *root == NodeId::null()
+        || (!m_roots.empty() && m_roots.front().root == *root);
     if (main) {
         const Node* n = m_roots.empty() ? nullptr : node(m_roots.front().root);
         if (!n || !n->native_view)
