@@ -63,7 +63,6 @@ namespace {
     TEST_F(TreeOperationsTest, AutodriveShotWritesAPngOfTheWindowContentsSize)
     {
         text_field("name");
-        gtk_window_set_default_size(GTK_WINDOW(window), 360, 240);
         ASSERT_TRUE(
             run_until([&] { return gtk_widget_get_width(content) > 0 && gtk_widget_get_mapped(content); }));
         run_pending();

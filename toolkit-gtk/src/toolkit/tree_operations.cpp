@@ -64,10 +64,25 @@ namespace {
         int height = gtk_widget_get_height(widget);
         if (width <= 0 || height <= 0)
             return zub::Err { std::string("zero-size window") };
-        GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+        // A widget is drawn as its parent draws it, then moved back to the origin; a window (which
+        // has no parent) draws itself there.
         GtkSnapshot* snapshot = gtk_snapshot_new();
-        gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
-        g_object_unref(paintable);
+        if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
+            // A relayout queued since the last frame would leave the widget without an allocation
+            // to draw at: it is confirmed at its current size and place first.
+            graphene_matrix_t place;
+            if (gtk_widget_compute_transform(widget, parent, &place))
+                gtk_widget_allocate(widget, width, height, gtk_widget_get_allocated_baseline(widget),
+                    gsk_transform_matrix(nullptr, &place));
+            graphene_rect_t bounds;
+            if (gtk_widget_compute_bounds(widget, parent, &bounds)) {
+                graphene_point_t back = GRAPHENE_POINT_INIT(-bounds.origin.x, -bounds.origin.y);
+                gtk_snapshot_translate(snapshot, &back);
+            }
+            gtk_widget_snapshot_child(parent, widget, snapshot);
+        } else {
+            GTK_WIDGET_GET_CLASS(widget)->snapshot(widget, snapshot);
+        }
         GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
         if (!node)
             return zub::Err { std::string("empty render node") };
