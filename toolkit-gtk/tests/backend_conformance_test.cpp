@@ -167,19 +167,7 @@ namespace {
                 "native dialogs come with the dialog work; until then answered dismissed" },
             { "close_native_dialog", "native dialogs come with the dialog work" },
             { "start_pdf", "the PDF export is not built on GTK yet; callers get the unavailable answer" },
-            { "current_modifier_keys", "not built on GTK yet; answers no modifiers" },
-            // Implemented beside this change (the toolkit hooks on GTK): removed when both land.
-            { "open_native_url", "implemented beside this change" },
-            { "quit_application", "implemented beside this change" },
-            { "set_widget_hit_slop", "implemented beside this change" },
-            { "set_widget_drag_axis", "implemented beside this change" },
-            { "set_widget_direction", "implemented beside this change" },
-            { "set_entry_options", "implemented beside this change" },
-            { "set_label_selectable", "implemented beside this change" },
-            { "widget_appearance", "implemented beside this change" },
-            { "native_monitors", "implemented beside this change" },
-            { "native_transitions_settled", "implemented beside this change" },
-            { "native_support", "implemented beside this change" },
+            { "current_modifier_keys", "on GTK the modifiers come with each event; answers no modifiers" },
         };
         return exceptions;
     }
