@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
 #include "ui_loop.hpp"
 #include <zub/core/environment/appearance.hpp>
 #include <zub/core/headless/headless_tree.hpp>
@@ -23,13 +24,7 @@ namespace {
 
     using testing::on_fresh_thread;
 
-    HeadlessToolkit& install_headless()
-    {
-        auto tree = make_headless_tree(400, 300);
-        HeadlessToolkit& toolkit = headless_toolkit(*tree);
-        install_tree(std::move(tree));
-        return toolkit;
-    }
+    using zub::core::testing::install_headless;
 
     TEST(Appearance, WithoutATreeEverythingIsNeutral)
     {
@@ -75,7 +70,7 @@ namespace {
         };
         for (const Case& c : cases) {
             on_fresh_thread([&] {
-                HeadlessToolkit& toolkit = install_headless();
+                HeadlessToolkit& toolkit = install_headless(400, 300);
                 toolkit.text_scale = c.answer;
                 EXPECT_EQ(text_scale(), c.expected) << c.name;
                 EXPECT_EQ(text_scale_for(2), c.expected) << c.name;
@@ -86,7 +81,7 @@ namespace {
     TEST(Appearance, TextScaleReadersRerunWhenTheScaleChangesAndTheTreeInUseAnswersOne)
     {
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             toolkit.text_scale = 1.25;
             std::vector<double> seen;
             zub::reactive::Effect::create_plain([&] { seen.push_back(text_scale()); });
@@ -115,7 +110,7 @@ namespace {
     TEST(Appearance, TextScaleChangeLaysEveryWindowOutAgain)
     {
         on_fresh_thread([] {
-            install_headless();
+            install_headless(400, 300);
             auto layout = std::make_shared<CountingLayout>();
             with_tree([&](NativeTree& tree) {
                 NewNode spec;
@@ -137,7 +132,7 @@ namespace {
     TEST(MeasureText, TheFiveHundredThirteenthEntryRotatesAndAHitCarriesAnEntryForward)
     {
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             auto text = [](int i) { return "text " + std::to_string(i); };
             for (int i = 0; i < 513; ++i)
                 EXPECT_EQ(measure_text(text(i), {}, 12.0), estimate_text_size(text(i), 12.0));
@@ -170,7 +165,7 @@ namespace {
             { "a size one bit larger", { std::nullopt, uint8_t(3), 0 }, std::nextafter(12.0, 13.0) },
         };
         on_fresh_thread([&] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             for (const Case& c : cases)
                 measure_text("same text", c.font, c.size);
             EXPECT_EQ(toolkit.measured_texts.size(), std::size(cases)) << "every font measured once";
@@ -184,7 +179,7 @@ namespace {
     TEST(MeasureText, ATreeThatCannotMeasureGivesTheEstimateEveryTime)
     {
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             toolkit.measures_text = false;
             EXPECT_EQ(measure_text("abc", {}, 20.0), estimate_text_size("abc", 20.0));
             EXPECT_EQ(measure_text("abc", {}, 20.0), estimate_text_size("abc", 20.0));
@@ -200,7 +195,7 @@ namespace {
     TEST(Appearance, ForcingDarkOnALightDesktopRerunsDarkAndPaletteReaders)
     {
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             const Color dark_accent { 0.2, 0.4, 1.0, 1.0 };
             toolkit.role_colors = { { ColorRole::Accent, dark_accent } };
             std::vector<bool> dark_seen;
@@ -229,7 +224,7 @@ namespace {
     TEST(FontFamilies, ListedOnceFromTheTree)
     {
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             toolkit.font_family_list = { { "Noto Sans", { { "Bold", false, 6 } } }, { "DejaVu Serif", {} } };
             auto [first, count] = font_families();
             EXPECT_EQ(count, 2u);

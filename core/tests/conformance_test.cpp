@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <zub/testing/fresh_thread.hpp>
 
 using namespace zub::core;
 
@@ -18,7 +19,7 @@ TestDescriptor describe_third(const ConformanceTest&) { return {}; }
 const ConformanceTestRegistration probe { { "zub_core::tests::host_state_probe", describe_plain } };
 
 // Runs the body on a new thread, whose host state starts empty.
-template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
+using zub::testing::on_fresh_thread;
 
 std::vector<std::string> names(const std::vector<TestDescriptor>& descriptors)
 {

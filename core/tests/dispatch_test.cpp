@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
 #include "ui_loop.hpp"
 #include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/menus/menu.hpp>
@@ -127,18 +128,12 @@ namespace {
         zub::reactive::Signal<std::string> m_redo_label;
     };
 
-    HeadlessToolkit& install_headless()
-    {
-        auto tree = make_headless_tree(400, 300);
-        HeadlessToolkit& toolkit = headless_toolkit(*tree);
-        install_tree(std::move(tree));
-        return toolkit;
-    }
+    using zub::core::testing::install_headless;
 
     TEST(UndoHandler, CommandsReachTheHistoryAndTheTreeLearnsEachNewState)
     {
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             auto history = std::make_shared<StepHistory>();
             history->push("Rename");
             install_undo_handler(history);
@@ -175,7 +170,7 @@ namespace {
     TEST(UndoHandler, ALaterHistoryReplacesTheEarlierAndTheMenuIdsFollowIt)
     {
         on_fresh_thread([] {
-            install_headless();
+            install_headless(400, 300);
             auto first = std::make_shared<StepHistory>();
             auto second = std::make_shared<StepHistory>();
             first->push("a");

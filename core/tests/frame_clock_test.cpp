@@ -9,12 +9,13 @@
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/testing/fresh_thread.hpp>
 
 using namespace zub::core;
 
 namespace {
 
-template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
+using zub::testing::on_fresh_thread;
 
 // A host that records every native request; the test fires them by hand.
 struct FakeHost {

@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <zub/reactive/panic.hpp>
+#include <zub/testing/fresh_thread.hpp>
 
 using namespace zub::core;
 
 namespace {
 
-template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
+using zub::testing::on_fresh_thread;
 
 NodeId node(uint32_t index) { return NodeId { index, 1 }; }
 

@@ -21,15 +21,6 @@ void support_everything(HeadlessToolkit& toolkit)
         { Cap::CanvasBitmap, Support::Native }, { Cap::CanvasPdf, Support::Native } };
 }
 
-ImageMade made(uint64_t id, double width, double height)
-{
-    ImageMade m;
-    m.id = id;
-    m.info.width = width;
-    m.info.height = height;
-    return m;
-}
-
 SharedBytes some_bytes() { return std::make_shared<const Bytes>(Bytes { 1, 2, 3 }); }
 
 size_t releases_of(const HeadlessToolkit& toolkit, uint64_t id)
@@ -143,7 +134,7 @@ TEST(ImageOperations, ACompletionWakesTheWaiterAndTheLastHandleReleasesTheImage)
 
         post_event(WINDOW_ROOT_KEY,
             image_completion_event(
-                EventKind::ImageDecoded, job.request, DecodeResult(made(job.image, 64, 32))));
+                EventKind::ImageDecoded, job.request, DecodeResult(image_made(job.image, 64, 32))));
         EXPECT_EQ(woken, 1);
         auto result = op.poll(waker);
         ASSERT_TRUE(result && result->is_ok());
@@ -173,7 +164,7 @@ TEST(ImageOperations, AnAbandonedDecodeReleasesTheImageThatArrivesLater)
         }
         post_event(WINDOW_ROOT_KEY,
             image_completion_event(
-                EventKind::ImageDecoded, job.request, DecodeResult(made(job.image, 1, 1))));
+                EventKind::ImageDecoded, job.request, DecodeResult(image_made(job.image, 1, 1))));
         EXPECT_EQ(releases_of(toolkit, job.image), 1u) << "released once, never handed out";
 
         // A result that arrived but was never taken goes back when the operation is dropped.
@@ -183,7 +174,7 @@ TEST(ImageOperations, AnAbandonedDecodeReleasesTheImageThatArrivesLater)
             job = toolkit.image_jobs.at(1);
             post_event(WINDOW_ROOT_KEY,
                 image_completion_event(
-                    EventKind::ImageRendered, job.request, RenderResult(made(job.image, 10, 10))));
+                    EventKind::ImageRendered, job.request, RenderResult(image_made(job.image, 10, 10))));
         }
         EXPECT_EQ(releases_of(toolkit, job.image), 1u);
     });
@@ -192,7 +183,7 @@ TEST(ImageOperations, AnAbandonedDecodeReleasesTheImageThatArrivesLater)
 TEST(ImageOperations, AReleaseDuringATreeOperationIsQueuedForTheNextPump)
 {
     on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
-        NativeImage image = NativeImage::adopt(made(42, 1, 1));
+        NativeImage image = NativeImage::adopt(image_made(42, 1, 1));
         with_tree([&](NativeTree&) {
             image = NativeImage {};
             EXPECT_EQ(releases_of(toolkit, 42), 0u) << "the tree is in use";
@@ -211,7 +202,7 @@ TEST(ImageOperations, ASynchronousBackendAnswersOnTheFirstPoll)
             if (job.kind == 'd')
                 post_event(WINDOW_ROOT_KEY,
                     image_completion_event(
-                        EventKind::ImageDecoded, job.request, DecodeResult(made(job.image, 3, 4))));
+                        EventKind::ImageDecoded, job.request, DecodeResult(image_made(job.image, 3, 4))));
             else if (job.kind == 'e')
                 post_event(WINDOW_ROOT_KEY,
                     image_completion_event(

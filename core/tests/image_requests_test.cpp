@@ -4,33 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
 #include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/tree_access.hpp>
+#include <zub/testing/fresh_thread.hpp>
 
 using namespace zub::core;
 
 namespace {
 
-template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
+using zub::testing::on_fresh_thread;
 
-ImageMade made(uint64_t id, double width, double height)
-{
-    ImageMade m;
-    m.id = id;
-    m.info.width = width;
-    m.info.height = height;
-    return m;
-}
-
-HeadlessToolkit& install_headless()
-{
-    auto tree = make_headless_tree(200, 100);
-    HeadlessToolkit& toolkit = headless_toolkit(*tree);
-    install_tree(std::move(tree));
-    return toolkit;
-}
+using zub::core::testing::image_made;
+using zub::core::testing::install_headless;
 
 TEST(ImageRequests, IdsAreSharedAcrossKindsAndHandlesOnlyByDecodesAndRenders)
 {
@@ -57,11 +45,11 @@ TEST(ImageRequests, ResultReachesTheCompletionAndWakesItsWaiter)
         auto completion = std::make_shared<ImageCompletion<DecodeResult>>();
         *completion->waker.borrow_mut() = zub::Waker([&] { ++woken; });
         insert_decode_request(1, 4, completion, nullptr);
-        EXPECT_TRUE(image_load_done(1, made(4, 10, 20)));
+        EXPECT_TRUE(image_load_done(1, image_made(4, 10, 20)));
         EXPECT_EQ(woken, 1);
         ASSERT_TRUE(completion->result.borrow()->has_value());
         EXPECT_EQ((*completion->result.borrow())->value().info.width, 10);
-        EXPECT_FALSE(image_load_done(1, made(4, 10, 20))) << "a second delivery is dropped";
+        EXPECT_FALSE(image_load_done(1, image_made(4, 10, 20))) << "a second delivery is dropped";
 
         std::optional<EncodeResult> got;
         insert_encode_request(2, nullptr, [&](EncodeResult r) { got = std::move(r); });
@@ -74,12 +62,12 @@ TEST(ImageRequests, ResultReachesTheCompletionAndWakesItsWaiter)
 TEST(ImageRequests, AbandonedDecodeIsReleasedAtOnceWhenTheTreeIsFree)
 {
     on_fresh_thread([] {
-        HeadlessToolkit& toolkit = install_headless();
+        HeadlessToolkit& toolkit = install_headless(200, 100);
         auto completion = std::make_shared<ImageCompletion<DecodeResult>>();
         completion->abandoned = true;
         insert_decode_request(7, 3, completion, nullptr);
         toolkit.clear_calls();
-        image_load_done(7, made(3, 1, 1));
+        image_load_done(7, image_made(3, 1, 1));
         ASSERT_EQ(toolkit.count("release_image"), 1u);
         EXPECT_EQ(toolkit.calls.back().node_key, 3u);
         EXPECT_FALSE(completion->result.borrow()->has_value()) << "nobody wants it";
@@ -97,13 +85,13 @@ TEST(ImageRequests, AbandonedDecodeIsReleasedAtOnceWhenTheTreeIsFree)
 TEST(ImageRequests, ReleaseWhileTheTreeIsInUseWaitsForAFreePump)
 {
     on_fresh_thread([] {
-        HeadlessToolkit& toolkit = install_headless();
+        HeadlessToolkit& toolkit = install_headless(200, 100);
         auto completion = std::make_shared<ImageCompletion<DecodeResult>>();
         completion->abandoned = true;
         insert_decode_request(1, 9, completion, nullptr);
         toolkit.clear_calls();
         with_tree_inner([&](NativeTree&) {
-            image_load_done(1, made(9, 1, 1));
+            image_load_done(1, image_made(9, 1, 1));
             release_pending_images(); // a pump pass while the tree is still in use re-queues it
             return 0;
         });
@@ -119,7 +107,7 @@ TEST(ExportSupport, AskedOnceAfterATreeIsInstalled)
 {
     on_fresh_thread([] {
         EXPECT_EQ(export_support(), (ExportSupport {})) << "no tree: all false";
-        HeadlessToolkit& toolkit = install_headless();
+        HeadlessToolkit& toolkit = install_headless(200, 100);
         toolkit.support = { { Cap::CanvasBitmap, Support::Native }, { Cap::CanvasPdf, Support::Native } };
         toolkit.formats = { 0, 1, 5, 4 };
         toolkit.clear_calls();
@@ -134,7 +122,7 @@ TEST(ExportSupport, AskedOnceAfterATreeIsInstalled)
 TEST(ExportSupport, MissingRenderingIsNotAskedForFormats)
 {
     on_fresh_thread([] {
-        HeadlessToolkit& toolkit = install_headless();
+        HeadlessToolkit& toolkit = install_headless(200, 100);
         toolkit.support = { { Cap::CanvasPdf, Support::Emulated } };
         toolkit.formats = { 0 };
         toolkit.clear_calls();

@@ -8,6 +8,7 @@
 #include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/tree/accessors.hpp>
+#include <zub/testing/fresh_thread.hpp>
 
 using namespace zub::core;
 
@@ -17,7 +18,7 @@ namespace {
 const LauncherShortcutRegistration sample_shortcuts(
     { { "menus", "nav_menus" }, { "localization", "nav_localization" } });
 
-template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
+using zub::testing::on_fresh_thread;
 
 std::string fake_localize(std::string_view key) { return "[" + std::string(key) + "]"; }
 

@@ -13,15 +13,6 @@ using namespace zub::core::testing;
 
 namespace {
 
-MenuItem entry(std::string title, uint64_t action, uint8_t role = menu_role::None)
-{
-    MenuEntry e;
-    e.title = std::move(title);
-    e.action = action;
-    e.role = role;
-    return MenuItem::item(std::move(e));
-}
-
 std::vector<std::string> titles(const std::vector<MenuItem>& items)
 {
     std::vector<std::string> out;
@@ -69,7 +60,8 @@ TEST(StandardMenus, ArrangementTable)
         };
         const Case cases[] = {
             { "empty list, convention 1", 1, {}, { edit, view, help } },
-            { "application Edit by title", 1, { MenuItem::submenu("&" + edit + " ", { entry("Mine", 5) }) },
+            { "application Edit by title", 1,
+                { MenuItem::submenu("&" + edit + " ", { menu_entry("Mine", 5) }) },
                 { "&" + edit + " ", view, help } },
             { "File marked last comes first", 1,
                 { MenuItem::submenu("Tools", {}),
@@ -87,7 +79,7 @@ TEST(StandardMenus, ArrangementTable)
             EXPECT_EQ(titles(arrange_menu_bar(c.convention, c.app)), c.bar) << c.name;
 
         // The application's Edit menu replaces the standard items entirely.
-        auto bar = arrange_menu_bar(1, { MenuItem::submenu(edit, { entry("Mine", 5) }) });
+        auto bar = arrange_menu_bar(1, { MenuItem::submenu(edit, { menu_entry("Mine", 5) }) });
         ASSERT_EQ(bar[0].sub()->children.size(), 1u);
         EXPECT_EQ(bar[0].sub()->children[0].entry()->title, "Mine");
     });
@@ -140,7 +132,7 @@ TEST(MenuBar, FirstInstallAddsPreferencesAndReachesTheTreeOnce)
         register_preferences([] { return WindowContent {}; }, WindowConfig {});
         uint64_t p = preferences_action_id();
         ASSERT_NE(p, 0u);
-        install_menu_bar({ MenuItem::submenu("File", { entry("Open", register_menu_action([] {})) }),
+        install_menu_bar({ MenuItem::submenu("File", { menu_entry("Open", register_menu_action([] {})) }),
             MenuItem::submenu("Edit", {}) });
         ASSERT_EQ(toolkit.menu_bars.size(), 1u);
         const MenuBarUpdate& update = toolkit.menu_bars[0];
@@ -167,7 +159,7 @@ TEST(MenuBar, SameShapeReinstallRebindsOldIdsAndReachesNothing)
             uint64_t open = register_menu_action([&ran, generation] { ran.push_back("open " + generation); });
             uint64_t save = register_menu_action([&ran, generation] { ran.push_back("save " + generation); });
             return std::vector<MenuItem> { MenuItem::submenu(
-                "File", { entry("Open", open), entry("Save", save) }) };
+                "File", { menu_entry("Open", open), menu_entry("Save", save) }) };
         };
         install_menu_bar(build("first"));
         uint64_t old_open = current_menu_bar()[0].sub()->children[0].entry()->action;
@@ -190,7 +182,7 @@ TEST(MenuBar, ChangedShapeUnregistersStaleIdsButNotBuiltIns)
         register_about([] {});
         uint64_t cut = edit_action_id(0);
         uint64_t open = register_menu_action([] {});
-        install_menu_bar({ MenuItem::submenu("File", { entry("Open", open), entry("Cut", cut) }),
+        install_menu_bar({ MenuItem::submenu("File", { menu_entry("Open", open), menu_entry("Cut", cut) }),
             MenuItem::submenu("Help", {}, standard_menu_kind::Help) });
         EXPECT_EQ(toolkit.menu_bars.size(), 1u);
         const auto& help = toolkit.menu_bars[0].items[1].sub()->children;
@@ -198,8 +190,9 @@ TEST(MenuBar, ChangedShapeUnregistersStaleIdsButNotBuiltIns)
         EXPECT_EQ(help[0].entry()->action, about_action_id());
 
         uint64_t reopen = register_menu_action([] {});
-        install_menu_bar({ MenuItem::submenu("Archive", { entry("Open", reopen), entry("Cut", cut) }),
-            MenuItem::submenu("Help", {}, standard_menu_kind::Help) });
+        install_menu_bar(
+            { MenuItem::submenu("Archive", { menu_entry("Open", reopen), menu_entry("Cut", cut) }),
+                MenuItem::submenu("Help", {}, standard_menu_kind::Help) });
         EXPECT_EQ(toolkit.menu_bars.size(), 2u) << "a new title reaches the tree";
         EXPECT_FALSE(menu_action(open)) << "the stale id is unregistered";
         EXPECT_TRUE(menu_action(reopen));
@@ -213,10 +206,11 @@ TEST(MenuBar, AboutItemsTakeTheRegisteredActionWithoutDuplicates)
     on_fresh_tree_thread([](NativeTree&, HeadlessToolkit& toolkit) {
         register_about([] {});
         register_preferences([] { return WindowContent {}; }, WindowConfig {});
-        install_menu_bar({ MenuItem::submenu("App",
-                               { entry("", 0, menu_role::About), entry("", 0, menu_role::Preferences) }),
-            MenuItem::submenu("Help", { entry("", 0, menu_role::About) }, standard_menu_kind::Help),
-            MenuItem::submenu("More", { entry("", 0, menu_role::Preferences) }) });
+        install_menu_bar(
+            { MenuItem::submenu(
+                  "App", { menu_entry("", 0, menu_role::About), menu_entry("", 0, menu_role::Preferences) }),
+                MenuItem::submenu("Help", { menu_entry("", 0, menu_role::About) }, standard_menu_kind::Help),
+                MenuItem::submenu("More", { menu_entry("", 0, menu_role::Preferences) }) });
         const auto& items = toolkit.menu_bars.at(0).items;
         EXPECT_EQ(items[0].sub()->children[0].entry()->action, about_action_id());
         EXPECT_EQ(items[1].sub()->children.size(), 1u) << "no second About";
@@ -233,7 +227,7 @@ TEST(MenuBar, EdgesWithoutSubmenusOrWithoutAnything)
         install_menu_bar({});
         EXPECT_TRUE(toolkit.menu_bars.empty()) << "an empty list on an empty bar reaches nothing";
         register_preferences([] { return WindowContent {}; }, WindowConfig {});
-        install_menu_bar({ entry("Top", 0) });
+        install_menu_bar({ menu_entry("Top", 0) });
         ASSERT_EQ(toolkit.menu_bars.size(), 1u);
         const auto& items = toolkit.menu_bars[0].items;
         ASSERT_EQ(items.size(), 2u) << "appended at the top level, without a separator";

@@ -5,22 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
 #include <zub/reactive/scope.hpp>
+#include <zub/testing/fresh_thread.hpp>
 
 using namespace zub::core;
 namespace reactive = zub::reactive;
 
 namespace {
 
-template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
-
-MenuItem entry(std::string title, uint64_t action)
-{
-    MenuEntry e;
-    e.title = std::move(title);
-    e.action = action;
-    return MenuItem::item(std::move(e));
-}
+using zub::core::testing::menu_entry;
+using zub::testing::on_fresh_thread;
 
 TEST(MenuActions, CounterStartsAtOneAndSkipsZeroWhenItWraps)
 {
@@ -122,7 +117,7 @@ TEST(MenuModel, DeepCopyKeepsEveryField)
     std::vector<MenuItem> menu {
         MenuItem::submenu("File",
             { MenuItem::item(e), MenuItem::separator(),
-                MenuItem::submenu("Recent", { entry("a", 5), entry("none", 0) }) },
+                MenuItem::submenu("Recent", { menu_entry("a", 5), menu_entry("none", 0) }) },
             0),
     };
     std::vector<MenuItem> copy = menu;
@@ -140,9 +135,9 @@ TEST(MenuModel, DeepCopyKeepsEveryField)
 TEST(MenuModel, AppMenusAreReplacedAsAWhole)
 {
     on_fresh_thread([] {
-        store_app_menus({ entry("a", 1) });
+        store_app_menus({ menu_entry("a", 1) });
         store_app_menu_action_ids({ 1 });
-        store_app_menus({ entry("b", 2), entry("c", 3) });
+        store_app_menus({ menu_entry("b", 2), menu_entry("c", 3) });
         store_app_menu_action_ids({ 2, 3 });
         EXPECT_EQ(app_menus().size(), 2u);
         EXPECT_EQ(app_menu_action_ids(), (std::vector<uint64_t> { 2, 3 }));

@@ -11,13 +11,14 @@
 #include <zub/core/runtime/tasks.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/testing/fresh_thread.hpp>
 
 using namespace zub::core;
 namespace reactive = zub::reactive;
 
 namespace {
 
-template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
+using zub::testing::on_fresh_thread;
 
 // A timed animation record: linear progress over the duration after the delay, repeated.
 struct TestAnimation {

@@ -10,12 +10,13 @@
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/tree_access.hpp>
 #include <zub/reactive/panic.hpp>
+#include <zub/testing/fresh_thread.hpp>
 
 using namespace zub::core;
 
 namespace {
 
-template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
+using zub::testing::on_fresh_thread;
 
 NodeId make_node(std::string_view kind)
 {

@@ -9,6 +9,7 @@
 #include "ui_loop.hpp"
 #include <cmath>
 
+#include "test_support.hpp"
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/environment/status.hpp>
 #include <zub/core/geometry/theme_color.hpp>
@@ -27,20 +28,14 @@ namespace {
 
     using testing::on_fresh_thread;
 
-    HeadlessToolkit& install_headless(double width = 400, double height = 300)
-    {
-        auto tree = make_headless_tree(width, height);
-        HeadlessToolkit& toolkit = headless_toolkit(*tree);
-        install_tree(std::move(tree));
-        return toolkit;
-    }
+    using zub::core::testing::install_headless;
 
     TEST(ShieldSync, TheTreeIsToldTheAggregateOnEveryChange)
     {
         on_fresh_thread([] {
             uint64_t early = shield_register(true);
             shield_unregister(early); // before a tree: nothing to tell, no failure
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             uint64_t active = shield_register(true);
             uint64_t inactive = shield_register(false);
             EXPECT_EQ(toolkit.shielded, (std::vector<bool> { true, true })) << "also when unchanged";
@@ -59,7 +54,7 @@ namespace {
     TEST(ShieldSync, RegisteringInsideATreeOperationIsABorrowFailure)
     {
         on_fresh_thread([] {
-            install_headless();
+            install_headless(400, 300);
             EXPECT_THROW(with_tree([](NativeTree&) { shield_register(true); }), zub::Panic);
         });
     }
@@ -80,7 +75,7 @@ namespace {
         };
         for (const Case& c : cases) {
             on_fresh_thread([&] {
-                HeadlessToolkit& toolkit = install_headless();
+                HeadlessToolkit& toolkit = install_headless(400, 300);
                 set_status_keep_alive(c.policy);
                 for (int i = 0; i < c.entries; ++i)
                     add_status_entry();
@@ -103,7 +98,7 @@ namespace {
             apply_reduce_motion(); // no tree: nothing changes
             EXPECT_EQ(reduce_motion(), env);
 
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             std::vector<bool> seen;
             zub::reactive::Effect::create_in_phase([&] { seen.push_back(reduce_motion_tracked()); }, 1);
             ASSERT_EQ(seen, std::vector<bool> { env });
@@ -135,7 +130,7 @@ namespace {
     {
         on_fresh_thread([] {
             EXPECT_EQ(current_modifiers(), 0) << "no tree to ask";
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             toolkit.modifier_keys = 4;
             EXPECT_EQ(current_modifiers(), 4);
             set_synthetic_modifiers(true, 1);
@@ -151,7 +146,7 @@ namespace {
     {
         on_fresh_thread([] {
             EXPECT_THROW(set_launcher_badge(LauncherBadge::count(3)), zub::Panic);
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             set_launcher_badge(LauncherBadge::count(3));
             set_launcher_badge(LauncherBadge::text("new"));
             set_launcher_badge(LauncherBadge::hidden());
@@ -164,7 +159,7 @@ namespace {
     TEST(RolePalette, TheTreesRoleColoursInRoleOrderWithinRange)
     {
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(400, 300);
             toolkit.role_colors = {
                 { ColorRole::Accent, Color { 0.1, 0.2, 0.3, 1.0 } },
                 { ColorRole::Warning, Color { 0.9, 0.8, 0.7, 0.5 } },

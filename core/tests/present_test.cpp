@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
 #include "ui_loop.hpp"
 #include <zub/core/dialogs/present.hpp>
 #include <zub/core/headless/headless_tree.hpp>
@@ -28,19 +29,13 @@ namespace {
         out = std::move(answer);
     }
 
-    HeadlessToolkit& install_headless()
-    {
-        auto tree = make_headless_tree(800, 600);
-        HeadlessToolkit& toolkit = headless_toolkit(*tree);
-        install_tree(std::move(tree));
-        return toolkit;
-    }
+    using zub::core::testing::install_headless;
 
     TEST(Presentations, ScriptedModeShowsNothingAndRespondCompletesTheAwaitOnce)
     {
         zub::testing::ScopedEnv env("ZUB_TEST_DIALOGS", "scripted");
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(800, 600);
             std::optional<Answer> answer;
             uint64_t task = spawn_task(await_answer(alert("Delete?"), answer));
             EXPECT_EQ(dialog_mode(), DialogMode::Scripted);
@@ -83,7 +78,7 @@ namespace {
     {
         zub::testing::ScopedEnv env("ZUB_TEST_DIALOGS", "scripted");
         on_fresh_thread([] {
-            install_headless();
+            install_headless(800, 600);
             std::optional<Answer> first, second;
             spawn_task(await_answer(alert("one"), first));
             spawn_task(await_answer(alert("two"), second));
@@ -100,7 +95,7 @@ namespace {
     {
         zub::testing::ScopedEnv env("ZUB_TEST_DIALOGS", std::nullopt);
         on_fresh_thread([] {
-            install_headless();
+            install_headless(800, 600);
             std::optional<Answer> answer;
             spawn_task(await_answer(alert("native"), answer));
             auto refused = set_dialog_mode(DialogMode::Scripted);
@@ -117,7 +112,7 @@ namespace {
     {
         zub::testing::ScopedEnv env("ZUB_TEST_DIALOGS", std::nullopt);
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(800, 600);
             std::optional<Answer> answer;
             spawn_task(await_answer(alert("shown"), answer));
             ASSERT_EQ(toolkit.dialogs.size(), 1u);
@@ -134,7 +129,7 @@ namespace {
     {
         zub::testing::ScopedEnv env("ZUB_TEST_DIALOGS", std::nullopt);
         on_fresh_thread([] {
-            install_headless();
+            install_headless(800, 600);
             std::optional<Answer> answer;
             PresentSpec prompt { PresentSpec::Prompt { "Name", "", "", "OK", "Cancel", std::nullopt } };
             spawn_task(await_answer(prompt, answer));
@@ -150,7 +145,7 @@ namespace {
     {
         zub::testing::ScopedEnv env("ZUB_TEST_DIALOGS", std::nullopt);
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(800, 600);
             Presentation unpolled(alert("later"));
             EXPECT_FALSE(respond(unpolled.id(), Answer::chosen(1)));
             int first_wakes = 0, second_wakes = 0;
@@ -168,7 +163,7 @@ namespace {
     {
         zub::testing::ScopedEnv env("ZUB_TEST_DIALOGS", std::nullopt);
         on_fresh_thread([] {
-            HeadlessToolkit& toolkit = install_headless();
+            HeadlessToolkit& toolkit = install_headless(800, 600);
             std::optional<Answer> answer;
             PresentSpec folder { PresentSpec::ChooseFolder { "Pick" } };
             spawn_task(await_answer(folder, answer));

@@ -8,6 +8,7 @@
 #include <zub/reactive/scope.hpp>
 
 #include <gtest/gtest.h>
+#include <zub/testing/fresh_thread.hpp>
 
 using namespace zub::core;
 namespace reactive = zub::reactive;
@@ -15,7 +16,7 @@ namespace reactive = zub::reactive;
 namespace {
 
 // Each test runs on its own thread, so that the registries and the id counter start fresh.
-template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
+using zub::testing::on_fresh_thread;
 
 TEST(Shield, AggregateFollowsRegistrationsUpdatesAndRemovals)
 {

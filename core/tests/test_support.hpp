@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <zub/core/headless/headless_tree.hpp>
+#include <zub/core/images/image_types.hpp>
+#include <zub/core/menus/menu_bar.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/accessors.hpp>
@@ -16,6 +18,35 @@
 #include <zub/testing/panics.hpp>
 
 namespace zub::core::testing {
+
+// A menu item that runs `action`, with an optional role.
+inline MenuItem menu_entry(std::string title, uint64_t action, uint8_t role = menu_role::None)
+{
+    MenuEntry e;
+    e.title = std::move(title);
+    e.action = action;
+    e.role = role;
+    return MenuItem::item(std::move(e));
+}
+
+// What a backend answers for a made image: its id and pixel size.
+inline ImageMade image_made(uint64_t id, double width, double height)
+{
+    ImageMade m;
+    m.id = id;
+    m.info.width = width;
+    m.info.height = height;
+    return m;
+}
+
+// Installs a headless tree of the given size as this thread's tree and answers its toolkit.
+inline HeadlessToolkit& install_headless(double width, double height)
+{
+    auto tree = make_headless_tree(width, height);
+    HeadlessToolkit& toolkit = headless_toolkit(*tree);
+    install_tree(std::move(tree));
+    return toolkit;
+}
 
 // Props records of the shape the piece layer uses, for exercising the tree's piece-state cache.
 struct LabelProps {

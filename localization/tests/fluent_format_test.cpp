@@ -4,13 +4,16 @@
 #include <zub/localization/formatting.hpp>
 #include <zub/localization/localizer.hpp>
 
+#include "fluent_values.hpp"
+
 namespace fluent = zub::localization::fluent;
 namespace l10n = zub::localization;
 
 namespace {
 
-const std::string fsi = "\xE2\x81\xA8";
-const std::string pdi = "\xE2\x81\xA9";
+using zub::localization::fluent_values::fsi;
+using zub::localization::fluent_values::number;
+using zub::localization::fluent_values::pdi;
 
 // A bundle configured like the localizer's own (functions and formatting hooks).
 std::unique_ptr<fluent::Bundle> bundle_of(const std::string& language, std::string_view source)
@@ -32,8 +35,6 @@ std::string format(const fluent::Bundle& bundle, std::string_view id, const flue
         *errors_out = errors;
     return text;
 }
-
-fluent::Value number(double value) { return fluent::Number { value, {} }; }
 
 TEST(FluentFormat, PlaceablesAreIsolatedInsideLongerPatterns)
 {

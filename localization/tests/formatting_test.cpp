@@ -21,7 +21,7 @@ namespace {
 const std::string nnbsp = "\xE2\x80\xAF";
 const std::string nbsp = "\xC2\xA0";
 
-struct NumberCase {
+struct FormatNumberCase {
     const char* name;
     const char* locale;
     double value;
@@ -29,7 +29,7 @@ struct NumberCase {
     std::string expected;
 };
 
-class FormatNumber : public ::testing::TestWithParam<NumberCase> { };
+class FormatNumber : public ::testing::TestWithParam<FormatNumberCase> { };
 
 TEST_P(FormatNumber, RoundsHalfEvenAndUsesTheLocale)
 {
@@ -38,23 +38,23 @@ TEST_P(FormatNumber, RoundsHalfEvenAndUsesTheLocale)
 }
 
 INSTANTIATE_TEST_SUITE_P(Localization, FormatNumber,
-    ::testing::Values(NumberCase { "english_grouping", "en", 1234.5, 2, "1,234.50" },
-        NumberCase { "french_grouping", "fr", 1234.5, 2, "1" + nnbsp + "234,50" },
-        NumberCase { "german_separators", "de", 1234.5, 2, "1.234,50" },
-        NumberCase { "tie_to_even_down", "en", 2.5, 0, "2" },
-        NumberCase { "tie_to_even_up", "en", 3.5, 0, "4" },
-        NumberCase { "shortest_decimal_tie", "en", 1.005, 2, "1.00" },
-        NumberCase { "eighth_at_two", "en", 0.125, 2, "0.12" },
-        NumberCase { "not_a_tie_above", "en", 0.135, 2, "0.14" },
-        NumberCase { "carry_into_new_digit", "en", 999.996, 2, "1,000.00" },
-        NumberCase { "twenty_digit_cap", "en", 0.1, 25, "0.10000000000000000000" },
-        NumberCase { "negative", "en", -1234.5678, 1, "-1,234.6" },
-        NumberCase { "infinity", "en", INFINITY, 2, "inf" },
-        NumberCase { "negative_infinity", "en", -INFINITY, 2, "-inf" },
-        NumberCase { "nan", "en", NAN, 2, "NaN" },
-        NumberCase { "unparsable_locale_plain", "en_US.UTF-8", 1234.5, 1, "1234.5" },
-        NumberCase { "unparsable_locale_exact_digits", "C", 2.5, 3, "2.500" },
-        NumberCase { "arabic_digits", "ar", 12.5, 1, "\xD9\xA1\xD9\xA2\xD9\xAB\xD9\xA5" }),
+    ::testing::Values(FormatNumberCase { "english_grouping", "en", 1234.5, 2, "1,234.50" },
+        FormatNumberCase { "french_grouping", "fr", 1234.5, 2, "1" + nnbsp + "234,50" },
+        FormatNumberCase { "german_separators", "de", 1234.5, 2, "1.234,50" },
+        FormatNumberCase { "tie_to_even_down", "en", 2.5, 0, "2" },
+        FormatNumberCase { "tie_to_even_up", "en", 3.5, 0, "4" },
+        FormatNumberCase { "shortest_decimal_tie", "en", 1.005, 2, "1.00" },
+        FormatNumberCase { "eighth_at_two", "en", 0.125, 2, "0.12" },
+        FormatNumberCase { "not_a_tie_above", "en", 0.135, 2, "0.14" },
+        FormatNumberCase { "carry_into_new_digit", "en", 999.996, 2, "1,000.00" },
+        FormatNumberCase { "twenty_digit_cap", "en", 0.1, 25, "0.10000000000000000000" },
+        FormatNumberCase { "negative", "en", -1234.5678, 1, "-1,234.6" },
+        FormatNumberCase { "infinity", "en", INFINITY, 2, "inf" },
+        FormatNumberCase { "negative_infinity", "en", -INFINITY, 2, "-inf" },
+        FormatNumberCase { "nan", "en", NAN, 2, "NaN" },
+        FormatNumberCase { "unparsable_locale_plain", "en_US.UTF-8", 1234.5, 1, "1234.5" },
+        FormatNumberCase { "unparsable_locale_exact_digits", "C", 2.5, 3, "2.500" },
+        FormatNumberCase { "arabic_digits", "ar", 12.5, 1, "\xD9\xA1\xD9\xA2\xD9\xAB\xD9\xA5" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PercentCase {

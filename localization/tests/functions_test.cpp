@@ -4,17 +4,19 @@
 
 #include <zub/localization/localizer.hpp>
 
+#include "fluent_values.hpp"
+
 namespace fluent = zub::localization::fluent;
 namespace l10n = zub::localization;
 
 namespace {
 
+using zub::localization::fluent_values::number;
+
 fluent::Value datetime(fluent::Value argument, fluent::NamedValues named = {})
 {
     return l10n::datetime_function({ std::move(argument) }, named);
 }
-
-fluent::Value number(double value) { return fluent::Number { value, {} }; }
 
 struct DateTimeCase {
     const char* name;

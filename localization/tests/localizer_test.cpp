@@ -7,13 +7,15 @@
 #include <zub/reactive/log.hpp>
 #include <zub/testing/support.hpp>
 
+#include "fluent_values.hpp"
+
 namespace l10n = zub::localization;
 using zub::testing::ScopedEnv;
 
 namespace {
 
-const std::string fsi = "\xE2\x81\xA8";
-const std::string pdi = "\xE2\x81\xA9";
+using zub::localization::fluent_values::fsi;
+using zub::localization::fluent_values::pdi;
 
 // The localizer lives per thread: each scenario runs on a thread of its own, so that it starts
 // from a localizer that reads the environment afresh.

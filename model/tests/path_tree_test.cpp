@@ -18,7 +18,7 @@ namespace {
     using testing::Reader;
 
     constexpr uint64_t STORE = 900;
-    const uint64_t TITLE = field_key("title");
+    const uint64_t TITLE_KEY = field_key("title");
 
     TEST(PathTree, AFreshThreadHasOnlyTheRoot)
     {
@@ -51,16 +51,16 @@ namespace {
         on_fresh_thread([] {
             PathNode store = path_node(PathAddress { PathNode::root(), STORE });
             PathNode record = path_node(PathAddress { store, 1 });
-            track_path_read(PathAddress { record, TITLE });
+            track_path_read(PathAddress { record, TITLE_KEY });
             EXPECT_EQ(observed_path_count(), 0u) << "no computation is running";
 
             auto reads = reactive::Signal<int>::create(2);
             Reader reader([&] {
                 for (int i = 0; i < reads.get(); ++i)
-                    track_path_read(PathAddress { record, TITLE });
+                    track_path_read(PathAddress { record, TITLE_KEY });
             });
             EXPECT_EQ(observed_path_count(), 1u) << "two reads, one entry";
-            notify_path_changed(PathAddress { record, TITLE });
+            notify_path_changed(PathAddress { record, TITLE_KEY });
             reactive::drain_effects();
             EXPECT_EQ(reader.runs(), 2);
             EXPECT_EQ(observed_path_count(), 1u) << "the re-run dropped its subscription and made it again";
@@ -68,7 +68,7 @@ namespace {
             reads.set(0);
             reactive::drain_effects();
             EXPECT_EQ(observed_path_count(), 0u) << "one cleanup was registered and it ran";
-            notify_path_changed(PathAddress { record, TITLE });
+            notify_path_changed(PathAddress { record, TITLE_KEY });
             reactive::drain_effects();
             EXPECT_EQ(reader.runs(), 3) << "no longer subscribed";
         });
@@ -83,7 +83,7 @@ namespace {
             auto reading = reactive::Signal<bool>::create(true);
             Reader reader([&] {
                 if (reading.get())
-                    track_path_read(PathAddress { record, TITLE });
+                    track_path_read(PathAddress { record, TITLE_KEY });
             });
             EXPECT_EQ(live_path_count(), 2u);
 
@@ -109,7 +109,7 @@ namespace {
             PathNode store = path_node(PathAddress { PathNode::root(), STORE });
             pin_path_node(store.index);
             PathNode record = path_node(PathAddress { store, 1 });
-            PathNode field = path_node(PathAddress { record, TITLE });
+            PathNode field = path_node(PathAddress { record, TITLE_KEY });
             auto reading = reactive::Signal<bool>::create(true);
             Reader reader([&] {
                 if (reading.get()) {
@@ -132,13 +132,13 @@ namespace {
             PathNode store = path_node(PathAddress { PathNode::root(), STORE });
             PathNode record = path_node(PathAddress { store, 1 });
             PathNode sibling = path_node(PathAddress { store, 2 });
-            Reader field_reader([&] { track_path_read(PathAddress { record, TITLE }); });
+            Reader field_reader([&] { track_path_read(PathAddress { record, TITLE_KEY }); });
             Reader record_reader([&] { track_path_read(PathAddress { store, 1 }); });
             Reader store_reader([&] { track_path_read(PathAddress { PathNode::root(), STORE }); });
-            Reader sibling_reader([&] { track_path_read(PathAddress { sibling, TITLE }); });
+            Reader sibling_reader([&] { track_path_read(PathAddress { sibling, TITLE_KEY }); });
             Reader sibling_record([&] { track_path_read(PathAddress { store, 2 }); });
 
-            notify_path_changed(PathAddress { record, TITLE });
+            notify_path_changed(PathAddress { record, TITLE_KEY });
             EXPECT_EQ(field_reader.runs(), 1) << "readers run at the drain, not inside the notification";
             reactive::drain_effects();
             EXPECT_EQ(field_reader.runs(), 2);
@@ -164,7 +164,7 @@ namespace {
             // The record's node is freed and made again around each re-run: look it up every time.
             reactive::NodeKey effect = reactive::Effect::create_in_phase(
                 [&] {
-                    track_path_read(PathAddress { path_node(PathAddress { store, 3 }), TITLE });
+                    track_path_read(PathAddress { path_node(PathAddress { store, 3 }), TITLE_KEY });
                 },
                 1);
             int heard = 0;
@@ -174,12 +174,12 @@ namespace {
                 EXPECT_EQ(rt->node(effect)->state, reactive::NodeState::Clean) << change.label;
                 EXPECT_FALSE(rt->node(effect)->queued);
             });
-            Key path[] = { Key(STORE), Key(3), Key(TITLE) };
+            Key path[] = { Key(STORE), Key(3), Key(TITLE_KEY) };
             auto woken = [&] {
                 reactive::Borrow rt;
                 return rt->node(effect)->state != reactive::NodeState::Clean;
             };
-            emit_change(PathAddress { record, TITLE }, path, "title", {}, {}, ChangeKind::Updated);
+            emit_change(PathAddress { record, TITLE_KEY }, path, "title", {}, {}, ChangeKind::Updated);
             EXPECT_TRUE(woken()) << "woken after the listeners";
             reactive::drain_effects();
             publish_changes(path, "title");
@@ -195,7 +195,7 @@ namespace {
             PathNode store = path_node(PathAddress { PathNode::root(), STORE });
             Reader record_reader([&] { track_path_read(PathAddress { store, 4 }); });
             Reader store_reader([&] { track_path_read(PathAddress { PathNode::root(), STORE }); });
-            Key path[] = { Key(STORE), Key(4), Key(TITLE) };
+            Key path[] = { Key(STORE), Key(4), Key(TITLE_KEY) };
             publish_changes(path, "title");
             EXPECT_FALSE(lookup_path_node(PathAddress { store, 4 }).has_value())
                 << "publishing makes no node";
@@ -207,7 +207,7 @@ namespace {
                 ChangeLog log;
                 publish_changes(path, "title", ChangeKind::Moved);
                 ASSERT_EQ(log.size(), 1u);
-                EXPECT_EQ(testing::words(log[0].path), (std::vector<uint64_t> { STORE, 4, TITLE }));
+                EXPECT_EQ(testing::words(log[0].path), (std::vector<uint64_t> { STORE, 4, TITLE_KEY }));
                 EXPECT_EQ(log[0].label, "title");
                 EXPECT_EQ(log[0].kind, ChangeKind::Moved);
                 EXPECT_FALSE(log[0].before.has_value());
@@ -277,7 +277,7 @@ namespace {
     TEST(PathTree, ANestedUseOfTheEditTablePanicsAsAlreadyBorrowed)
     {
         on_fresh_thread([] {
-            FieldPath path { Key(STORE), Key(1), Key(TITLE) };
+            FieldPath path { Key(STORE), Key(1), Key(TITLE_KEY) };
             std::string text = panic_text([&] {
                 remember_field_edit(path, [&] {
                     remember_field_edit(path, [] { return SharedValue(); });

@@ -24,7 +24,7 @@ namespace {
     using vitrello::Task;
     using vitrello::Track;
 
-    constexpr uint64_t ALL_ONES = ~uint64_t(0);
+    constexpr uint64_t ALL_ONES_WORD = ~uint64_t(0);
 
     Store<Task> five_tasks()
     {
@@ -55,7 +55,7 @@ namespace {
         on_fresh_thread([] {
             Store<Task> tasks = five_tasks();
             Reader record_reader([&] { track_path_read(PathAddress { tasks.node(), 6 }); });
-            Reader list_reader([&] { track_path_read(PathAddress { tasks.node(), ALL_ONES }); });
+            Reader list_reader([&] { track_path_read(PathAddress { tasks.node(), ALL_ONES_WORD }); });
             Reader other_record([&] { track_path_read(PathAddress { tasks.node(), 2 }); });
             EXPECT_EQ(vitrello::add_task(tasks), 6u);
             EXPECT_FALSE(has_change_listeners());
@@ -83,7 +83,7 @@ namespace {
             EXPECT_EQ(position(log[0].before), 5u);
             ASSERT_NE(log[0].after.get<Task>(), nullptr);
             EXPECT_EQ(*log[0].after.get<Task>(), (Task { 6, "Task 6", false }));
-            EXPECT_EQ(words(log[1].path), (std::vector<uint64_t> { collection, ALL_ONES }));
+            EXPECT_EQ(words(log[1].path), (std::vector<uint64_t> { collection, ALL_ONES_WORD }));
             EXPECT_EQ(log[1].kind, ChangeKind::Created);
             EXPECT_FALSE(log[1].before.has_value() || log[1].after.has_value());
         });
@@ -221,7 +221,7 @@ namespace {
                 { { 1, "one", 0, false, 0, 0 }, { 2, "two", 0, false, 0, 0 } }));
             auto starred = vitrello::track_starred(tracks, Key(1));
             Reader field_reader([&] { tracks.read_field_tracked(starred); });
-            Reader list_reader([&] { track_path_read(PathAddress { tracks.node(), ALL_ONES }); });
+            Reader list_reader([&] { track_path_read(PathAddress { tracks.node(), ALL_ONES_WORD }); });
             ChangeLog log;
             vitrello::toggle_starred(tracks, Key(1));
             EXPECT_TRUE(tracks.get(Key(1))->starred);
@@ -247,7 +247,7 @@ namespace {
         on_fresh_thread([] {
             testing::Recording recording;
             Store<Task> tasks = five_tasks();
-            Reader list_reader([&] { track_path_read(PathAddress { tasks.node(), ALL_ONES }); });
+            Reader list_reader([&] { track_path_read(PathAddress { tasks.node(), ALL_ONES_WORD }); });
             ChangeLog log;
             {
                 SilentWriteScope silent;

@@ -24,7 +24,7 @@ namespace {
     using vitrello::Task;
     using vitrello::Track;
 
-    void end_turn() { reactive::drain_effects(); }
+    void finish_turn() { reactive::drain_effects(); }
 
     Store<Task> tasks_with(uint32_t count)
     {
@@ -107,7 +107,7 @@ namespace {
                 Page page(c.capacity);
                 for (uint32_t id = 1; id <= 3; ++id) {
                     page.set_title(id, "turn " + std::to_string(id));
-                    end_turn();
+                    finish_turn();
                 }
                 EXPECT_EQ(page.history->capacity(), std::max<uint64_t>(c.capacity, 1));
                 EXPECT_EQ(page.history->undo_count(), c.kept);
@@ -129,7 +129,7 @@ namespace {
             Page page(10);
             page.set_done(1, true);
             page.set_title(2, "renamed");
-            end_turn();
+            finish_turn();
             EXPECT_EQ(page.history->undo_count(), 1u);
             EXPECT_EQ(shown(*page.history), (Shown { true, "Done", false, "" }));
             EXPECT_TRUE(page.history->undo());
@@ -148,7 +148,7 @@ namespace {
         on_fresh_thread([] {
             Page page(10);
             page.set_title(1, "first");
-            end_turn();
+            finish_turn();
             page.set_title(1, "second");
             EXPECT_TRUE(page.history->undo()) << "the pending change becomes the newest entry first";
             EXPECT_EQ(page.title(1), "first");
@@ -162,11 +162,11 @@ namespace {
         on_fresh_thread([] {
             Page page(10);
             page.set_title(1, "a");
-            end_turn();
+            finish_turn();
             page.history->undo();
             EXPECT_TRUE(page.history->can_redo().get_untracked());
             page.set_title(2, "b");
-            end_turn();
+            finish_turn();
             EXPECT_FALSE(page.history->can_redo().get_untracked());
             EXPECT_FALSE(page.history->redo());
             EXPECT_EQ(page.title(1), "Task 1");
@@ -178,9 +178,9 @@ namespace {
         on_fresh_thread([] {
             Page page(10);
             page.set_title(1, "a");
-            end_turn();
+            finish_turn();
             page.set_title(2, "b");
-            end_turn();
+            finish_turn();
             page.history->undo();
             page.history->undo();
             EXPECT_EQ(page.history->redo_count(), 2u);
@@ -188,7 +188,7 @@ namespace {
             EXPECT_TRUE(page.history->redo());
             EXPECT_EQ(page.title(1), "a");
             EXPECT_EQ(page.history->redo_count(), 1u);
-            end_turn(); // pushes the pending change, which empties what is left to redo
+            finish_turn(); // pushes the pending change, which empties what is left to redo
             EXPECT_EQ(page.history->redo_count(), 0u);
             EXPECT_EQ(page.history->undo_count(), 2u);
             EXPECT_EQ(shown(*page.history), (Shown { true, "Title", false, "" }));
@@ -202,9 +202,9 @@ namespace {
             page.set_done(3, true);
             auto group = page.history->begin("edit");
             page.set_title(1, "one");
-            end_turn();
+            finish_turn();
             page.set_title(2, "two");
-            end_turn();
+            finish_turn();
             EXPECT_FALSE(page.history->undo()) << "a group is open";
             EXPECT_FALSE(page.history->redo());
             EXPECT_EQ(page.title(1), "one");
@@ -223,7 +223,7 @@ namespace {
             auto inner = page.history->begin("rename");
             page.set_title(1, "x");
             inner->end();
-            end_turn();
+            finish_turn();
             EXPECT_EQ(page.history->group_depth(), 1u);
             page.set_title(2, "y");
             outer->end();
@@ -237,7 +237,7 @@ namespace {
         on_fresh_thread([] {
             Page page(10, 5);
             vitrello::remove_task(page.tasks, Key(3)); // index 2 of five
-            end_turn();
+            finish_turn();
             EXPECT_EQ(shown(*page.history), (Shown { true, "Remove", false, "" }));
             page.history->undo();
             EXPECT_EQ(ids(page.tasks), (std::vector<uint32_t> { 1, 2, 3, 4, 5 }));
@@ -260,7 +260,7 @@ namespace {
             Reader record_reader([&] { track_path_read(PathAddress { page.tasks.node(), 4 }); });
             Reader list_reader([&] { track_path_read(PathAddress { page.tasks.node(), ~uint64_t(0) }); });
             vitrello::add_task(page.tasks);
-            end_turn();
+            finish_turn();
             EXPECT_EQ(page.history->undo_label().get_untracked(), "Add");
             page.history->undo();
             EXPECT_EQ(ids(page.tasks), (std::vector<uint32_t> { 1, 2, 3 }));
@@ -280,7 +280,7 @@ namespace {
                 data.records.insert(data.records.begin() + 1, Task { 9, "middle", false });
                 data.index_rebuild = true;
             });
-            end_turn();
+            finish_turn();
             page.history->undo();
             EXPECT_EQ(ids(page.tasks), (std::vector<uint32_t> { 1, 2, 3 }));
             page.history->redo();
@@ -294,7 +294,7 @@ namespace {
         on_fresh_thread([] {
             Page page(10, 5);
             EXPECT_TRUE(page.tasks.move_record(Key(1), 3));
-            end_turn();
+            finish_turn();
             EXPECT_EQ(ids(page.tasks), (std::vector<uint32_t> { 2, 3, 4, 1, 5 }));
             EXPECT_EQ(page.history->undo_label().get_untracked(), "Move");
             page.history->undo();
@@ -355,7 +355,7 @@ namespace {
         on_fresh_thread([] {
             Page page(10);
             page.set_done(2, true);
-            end_turn();
+            finish_turn();
             ChangeLog log;
             page.history->undo();
             EXPECT_FALSE(page.tasks.get(Key(2))->done);
@@ -379,7 +379,7 @@ namespace {
                     page.set_title(1, "under a label");
                     page.tasks.move_record(Key(1), 2);
                 });
-                end_turn();
+                finish_turn();
                 EXPECT_EQ(page.history->undo_count(), 0u);
                 EXPECT_FALSE(page.history->can_undo().get_untracked());
             }
@@ -399,10 +399,10 @@ namespace {
                         page.set_title(2, text);
                 });
             });
-            end_turn();
+            finish_turn();
             page.history->undo(); // the mirror's own first write
             page.set_title(1, "changed");
-            end_turn();
+            finish_turn();
             EXPECT_EQ(page.title(2), "changed");
             size_t entries = page.history->undo_count();
             page.history->undo();
@@ -417,19 +417,19 @@ namespace {
         on_fresh_thread([] {
             Page page(10);
             page.set_title(1, "a");
-            end_turn();
+            finish_turn();
             page.history->undo();
             page.set_title(1, "b");
             page.tasks.replace_all("seed", [] { return std::vector<Task> { Task { 1, "seeded", false } }; });
             EXPECT_EQ(page.history->undo_count(), 0u);
             EXPECT_EQ(page.history->redo_count(), 0u);
-            end_turn();
+            finish_turn();
             EXPECT_EQ(page.history->undo_count(), 0u) << "the pending change went too";
             EXPECT_EQ(shown(*page.history), (Shown { false, "", false, "" }));
 
             Store<Task> elsewhere = tasks_with(1);
             elsewhere.set_field(vitrello::task_title(elsewhere, Key(1)), std::string("not registered"));
-            end_turn();
+            finish_turn();
             EXPECT_EQ(page.history->undo_count(), 0u) << "a store without handlers is not recorded";
         });
     }
@@ -439,9 +439,9 @@ namespace {
         on_fresh_thread([] {
             Page page(10);
             page.set_title(1, "a");
-            end_turn();
+            finish_turn();
             page.set_title(2, "b");
-            end_turn();
+            finish_turn();
             page.history->undo();
             Shown before = shown(*page.history);
             UndoSnapshot snapshot = page.history->snapshot();
@@ -475,7 +475,7 @@ namespace {
             EXPECT_FALSE(has_change_listeners());
             Store<Task> tasks = tasks_with(1);
             tasks.set_field(vitrello::task_title(tasks, Key(1)), std::string("x"));
-            end_turn(); // the hooks of the released histories find nothing
+            finish_turn(); // the hooks of the released histories find nothing
         });
     }
 
@@ -505,14 +505,14 @@ namespace {
             page.history->register_handlers(tasks.collection_key(), handlers);
 
             page.set_title(1, "edited");
-            end_turn();
+            finish_turn();
             EXPECT_EQ(panic_text([&] { page.history->undo(); }), "already borrowed");
             EXPECT_EQ(current_transaction_label(), std::nullopt) << "the replay's label was put back";
             EXPECT_EQ(shown(*page.history), (Shown { false, "", false, "" })) << "the failed entry is gone";
 
             page.history->register_store(tasks); // the ordinary handlers again
             page.set_title(1, "again");
-            end_turn();
+            finish_turn();
             EXPECT_EQ(page.history->undo_count(), 1u) << "recording goes on after the failure";
             EXPECT_TRUE(page.history->undo());
             EXPECT_EQ(page.title(1), "edited");
@@ -531,7 +531,7 @@ namespace {
             EXPECT_EQ(toolkit.undo_states[0], (core::UndoState { "", "", false, false }));
 
             page.set_title(1, "renamed");
-            end_turn();
+            finish_turn();
             EXPECT_EQ(toolkit.undo_states.back(), (core::UndoState { "Title", "", true, false }));
             EXPECT_TRUE(core::dispatch_undo_command(0));
             EXPECT_EQ(page.title(1), "Task 1");

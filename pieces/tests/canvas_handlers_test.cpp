@@ -15,8 +15,6 @@ namespace {
     using zub::core::Size;
     using zub::reactive::Signal;
 
-    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
     // The outline of a plain rectangle filling its rect.
     bool inside(const Rect& r, double x, double y)
     {

@@ -19,8 +19,6 @@ namespace {
     using zub::reactive::Scope;
     using zub::reactive::ScopeKey;
 
-    const double NaN = std::numeric_limits<double>::quiet_NaN();
-
     TEST(ContextMenuPanel, IsKeptInsideTheBounds)
     {
         struct Case {

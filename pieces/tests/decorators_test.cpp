@@ -18,8 +18,6 @@ namespace {
     using zub::core::SizeProposal;
     using zub::reactive::Signal;
 
-    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
     Background style_of(Background::RadiusKind kind, double radius,
         std::optional<zub::spec::BackgroundShadow> shadow = std::nullopt)
     {

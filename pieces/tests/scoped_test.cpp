@@ -13,8 +13,6 @@ namespace {
     using zub::reactive::ScopeKey;
     using zub::reactive::Signal;
 
-    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
     class Scoped : public PieceTest { };
 
     TEST_F(Scoped, DragSourcesAndDropRunnersStopWithTheirPage)

@@ -17,7 +17,7 @@ using Data = AsyncData<int, int, std::string>;
 using Kind = Data::Kind;
 
 // A fetch that waits until the test completes it.
-struct Gate {
+struct FetchGate {
     std::optional<zub::Result<int, std::string>> outcome;
     zub::Waker waker;
     void succeed(int value)
@@ -34,16 +34,16 @@ struct Gate {
 
 // Holds a plain pointer: g++ 12 destroys an aggregate temporary of a co_await expression twice,
 // so an awaiter with an owning member would release it twice.
-struct GateAwaiter {
-    Gate* gate;
+struct FetchGateAwaiter {
+    FetchGate* gate;
     bool await_ready() const { return gate->outcome.has_value(); }
     void await_suspend(std::coroutine_handle<>) { gate->waker = zub::current_waker(); }
     void await_resume() const { }
 };
 
-zub::Task<zub::Result<int, std::string>> gated(std::shared_ptr<Gate> gate)
+zub::Task<zub::Result<int, std::string>> gated(std::shared_ptr<FetchGate> gate)
 {
-    co_await GateAwaiter { gate.get() };
+    co_await FetchGateAwaiter { gate.get() };
     co_return *gate->outcome;
 }
 
@@ -51,7 +51,7 @@ struct Harness {
     ScopeKey owner;
     Signal<std::optional<int>> key;
     Data data;
-    std::vector<std::shared_ptr<Gate>> requests;
+    std::vector<std::shared_ptr<FetchGate>> requests;
     bool instant { false }; // fetches that are complete before their first poll
 
     Harness(std::optional<int> first_key, bool keep_previous)
@@ -61,7 +61,7 @@ struct Harness {
         key = Signal<std::optional<int>>::create(first_key);
         data = Data::create([k = key] { return k.get(); },
             [this](int requested) {
-                auto gate = std::make_shared<Gate>();
+                auto gate = std::make_shared<FetchGate>();
                 if (instant)
                     gate->outcome.emplace(requested * 10);
                 requests.push_back(gate);

@@ -7,11 +7,11 @@ using namespace zub::spec;
 
 namespace {
 
-using Tag = PathSegment::Tag;
+using SegmentTag = PathSegment::Tag;
 
-std::vector<Tag> tags(const Path& p)
+std::vector<SegmentTag> tags(const Path& p)
 {
-    std::vector<Tag> out;
+    std::vector<SegmentTag> out;
     for (const auto& s : p)
         out.push_back(s.tag);
     return out;
@@ -25,16 +25,18 @@ TEST(RoundedRect, RadiiCases)
         double radii[4];
         Geometry::Tag tag;
         double radius; // for RoundedRect
-        std::vector<Tag> segments; // for Path
+        std::vector<SegmentTag> segments; // for Path
     } cases[] = {
         { "uniform_scaled_by_short_side", { 0, 0, 100, 40 }, { 30, 30, 30, 30 }, Geometry::Tag::RoundedRect,
             20, {} },
         { "uniform_fits", { 0, 0, 100, 100 }, { 8, 8, 8, 8 }, Geometry::Tag::RoundedRect, 8, {} },
         { "two_zero_corners", { 0, 0, 100, 100 }, { 10, 0, 10, 0 }, Geometry::Tag::Path, 0,
-            { Tag::MoveTo, Tag::CubicTo, Tag::LineTo, Tag::LineTo, Tag::CubicTo, Tag::LineTo, Tag::Close } },
+            { SegmentTag::MoveTo, SegmentTag::CubicTo, SegmentTag::LineTo, SegmentTag::LineTo,
+                SegmentTag::CubicTo, SegmentTag::LineTo, SegmentTag::Close } },
         { "all_different", { 0, 0, 100, 100 }, { 1, 2, 3, 4 }, Geometry::Tag::Path, 0,
-            { Tag::MoveTo, Tag::CubicTo, Tag::LineTo, Tag::CubicTo, Tag::LineTo, Tag::CubicTo, Tag::LineTo,
-                Tag::CubicTo, Tag::Close } },
+            { SegmentTag::MoveTo, SegmentTag::CubicTo, SegmentTag::LineTo, SegmentTag::CubicTo,
+                SegmentTag::LineTo, SegmentTag::CubicTo, SegmentTag::LineTo, SegmentTag::CubicTo,
+                SegmentTag::Close } },
         { "zero_width", { 0, 0, 0, 50 }, { 10, 10, 10, 10 }, Geometry::Tag::Rect, 0, {} },
         { "negative_height", { 0, 0, 50, -5 }, { 10, 10, 10, 10 }, Geometry::Tag::Rect, 0, {} },
         { "all_zero", { 0, 0, 50, 50 }, { 0, 0, 0, 0 }, Geometry::Tag::Rect, 0, {} },

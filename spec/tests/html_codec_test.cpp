@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "styled_runs.hpp"
+
 using namespace zub::spec;
 
 namespace {
 
-const BaseStyle BASE { Font::style(Font::Body), 16 };
-
-TextRun run(uint64_t s, uint64_t e, TextAttributes a) { return { std::move(a), s, e }; }
+using zub::spec::styled_runs::BASE;
+using zub::spec::styled_runs::run;
 
 // Every attribute with an HTML form at once.
 TextAttributes everything()

@@ -7,7 +7,7 @@ using namespace zub::spec;
 
 namespace {
 
-using Tag = KeyboardKey::Tag;
+using KeyTag = KeyboardKey::Tag;
 
 TEST(KeyParse, Cases)
 {
@@ -16,30 +16,30 @@ TEST(KeyParse, Cases)
         std::string text;
         KeyboardKey expected;
     } cases[] = {
-        { "enter", "Enter", KeyboardKey::of(Tag::Enter) },
-        { "lower_case_is_not_a_name", "enter", KeyboardKey::of(Tag::Unidentified) },
-        { "insert", "Insert", KeyboardKey::of(Tag::Insert) },
-        { "arrow_left", "ArrowLeft", KeyboardKey::of(Tag::ArrowLeft) },
-        { "page_down", "PageDown", KeyboardKey::of(Tag::PageDown) },
+        { "enter", "Enter", KeyboardKey::of(KeyTag::Enter) },
+        { "lower_case_is_not_a_name", "enter", KeyboardKey::of(KeyTag::Unidentified) },
+        { "insert", "Insert", KeyboardKey::of(KeyTag::Insert) },
+        { "arrow_left", "ArrowLeft", KeyboardKey::of(KeyTag::ArrowLeft) },
+        { "page_down", "PageDown", KeyboardKey::of(KeyTag::PageDown) },
         { "space_word", "Space", KeyboardKey::of_character(U' ') },
         { "space_char", " ", KeyboardKey::of_character(U' ') },
         { "f12", "F12", KeyboardKey::of_function(12) },
         { "f1", "F1", KeyboardKey::of_function(1) },
         { "f_plus_5", "F+5", KeyboardKey::of_function(5) },
         { "f_05", "F05", KeyboardKey::of_function(5) },
-        { "f13", "F13", KeyboardKey::of(Tag::Unidentified) },
-        { "f0", "F0", KeyboardKey::of(Tag::Unidentified) },
+        { "f13", "F13", KeyboardKey::of(KeyTag::Unidentified) },
+        { "f0", "F0", KeyboardKey::of(KeyTag::Unidentified) },
         { "f_alone", "F", KeyboardKey::of_character(U'F') },
-        { "f_minus", "F-1", KeyboardKey::of(Tag::Unidentified) },
-        { "f_plus_only", "F+", KeyboardKey::of(Tag::Unidentified) },
-        { "f_huge", "F99999999999999999999", KeyboardKey::of(Tag::Unidentified) },
+        { "f_minus", "F-1", KeyboardKey::of(KeyTag::Unidentified) },
+        { "f_plus_only", "F+", KeyboardKey::of(KeyTag::Unidentified) },
+        { "f_huge", "F99999999999999999999", KeyboardKey::of(KeyTag::Unidentified) },
         { "e_acute", "\xc3\xa9", KeyboardKey::of_character(U'\u00e9') },
         { "euro", "\xe2\x82\xac", KeyboardKey::of_character(U'\u20ac') },
         { "emoji", "\xf0\x9f\x98\x80", KeyboardKey::of_character(U'\U0001F600') },
-        { "two_chars", "ab", KeyboardKey::of(Tag::Unidentified) },
-        { "two_non_ascii", "\xc3\xa9\xc3\xa9", KeyboardKey::of(Tag::Unidentified) },
-        { "empty", "", KeyboardKey::of(Tag::Unidentified) },
-        { "broken_utf8", "\xc3", KeyboardKey::of(Tag::Unidentified) },
+        { "two_chars", "ab", KeyboardKey::of(KeyTag::Unidentified) },
+        { "two_non_ascii", "\xc3\xa9\xc3\xa9", KeyboardKey::of(KeyTag::Unidentified) },
+        { "empty", "", KeyboardKey::of(KeyTag::Unidentified) },
+        { "broken_utf8", "\xc3", KeyboardKey::of(KeyTag::Unidentified) },
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeyboardKey::parse(c.text), c.expected) << c.name;
@@ -51,10 +51,10 @@ TEST(KeyName, RoundTripsThroughParse)
         KeyboardKey key;
         const char* name;
     } cases[] = {
-        { KeyboardKey::of(Tag::Unidentified), "" },
-        { KeyboardKey::of(Tag::Escape), "Escape" },
-        { KeyboardKey::of(Tag::Backspace), "Backspace" },
-        { KeyboardKey::of(Tag::End), "End" },
+        { KeyboardKey::of(KeyTag::Unidentified), "" },
+        { KeyboardKey::of(KeyTag::Escape), "Escape" },
+        { KeyboardKey::of(KeyTag::Backspace), "Backspace" },
+        { KeyboardKey::of(KeyTag::End), "End" },
         { KeyboardKey::of_function(7), "F7" },
         { KeyboardKey::of_character(U' '), " " },
         { KeyboardKey::of_character(U'\u00e9'), "\xc3\xa9" },
@@ -64,7 +64,7 @@ TEST(KeyName, RoundTripsThroughParse)
         EXPECT_EQ(KeyboardKey::parse(c.key.name()), c.key) << c.name;
     }
     for (int t = 1; t <= 14; ++t) {
-        KeyboardKey k = KeyboardKey::of(static_cast<Tag>(t));
+        KeyboardKey k = KeyboardKey::of(static_cast<KeyTag>(t));
         EXPECT_EQ(KeyboardKey::parse(k.name()), k) << t;
     }
 }
@@ -106,12 +106,12 @@ TEST(KeyCode, NativeCodesOfKeysAndBack)
         KeyboardKey key;
         uint32_t code;
     } cases[] = {
-        { "arrow_left", KeyboardKey::of(Tag::ArrowLeft), 1 },
-        { "arrow_right", KeyboardKey::of(Tag::ArrowRight), 2 },
-        { "arrow_up", KeyboardKey::of(Tag::ArrowUp), 3 },
-        { "arrow_down", KeyboardKey::of(Tag::ArrowDown), 4 },
-        { "escape", KeyboardKey::of(Tag::Escape), 7 },
-        { "insert", KeyboardKey::of(Tag::Insert), 14 },
+        { "arrow_left", KeyboardKey::of(KeyTag::ArrowLeft), 1 },
+        { "arrow_right", KeyboardKey::of(KeyTag::ArrowRight), 2 },
+        { "arrow_up", KeyboardKey::of(KeyTag::ArrowUp), 3 },
+        { "arrow_down", KeyboardKey::of(KeyTag::ArrowDown), 4 },
+        { "escape", KeyboardKey::of(KeyTag::Escape), 7 },
+        { "insert", KeyboardKey::of(KeyTag::Insert), 14 },
         { "f1", KeyboardKey::of_function(1), 0x11 },
         { "f12", KeyboardKey::of_function(12), 0x1C },
         { "space", KeyboardKey::of_character(U' '), 0x20 },
@@ -126,11 +126,11 @@ TEST(KeyCode, NativeCodesOfKeysAndBack)
 
 TEST(KeyCode, CodesForNoKey)
 {
-    EXPECT_EQ(key_code(KeyboardKey::of(Tag::Unidentified)), 0u);
+    EXPECT_EQ(key_code(KeyboardKey::of(KeyTag::Unidentified)), 0u);
     EXPECT_EQ(key_code(KeyboardKey::of_function(13)), 0u) << "no F13";
     EXPECT_EQ(key_code(KeyboardKey::of_character(U'\t')), 0u) << "a control character is no key";
     for (uint32_t code : { 0u, 0x0Fu, 0x10u, 0x1Du, 0x1Fu, 0xD800u, 0x110000u })
-        EXPECT_EQ(key_from_code(code), KeyboardKey::of(Tag::Unidentified)) << code;
+        EXPECT_EQ(key_from_code(code), KeyboardKey::of(KeyTag::Unidentified)) << code;
 }
 
 }

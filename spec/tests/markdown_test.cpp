@@ -7,7 +7,7 @@ using namespace zub::spec;
 
 namespace {
 
-using Tag = MarkdownBlockKind::Tag;
+using BlockTag = MarkdownBlockKind::Tag;
 
 std::vector<MarkdownBlock> parse(std::string_view text)
 {
@@ -21,16 +21,16 @@ std::string describe(const MarkdownBlock& b)
 {
     std::string out;
     switch (b.kind.tag) {
-    case Tag::Paragraph:
+    case BlockTag::Paragraph:
         out = "P";
         break;
-    case Tag::Heading:
+    case BlockTag::Heading:
         out = "H" + std::to_string(b.kind.level);
         break;
-    case Tag::CodeBlock:
+    case BlockTag::CodeBlock:
         out = "C[" + b.kind.language + "]";
         break;
-    case Tag::Rule:
+    case BlockTag::Rule:
         out = "R";
         break;
     }

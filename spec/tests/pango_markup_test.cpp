@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "styled_runs.hpp"
+
 using namespace zub::spec;
 
 namespace {
 
-TextRun run(uint64_t s, uint64_t e, TextAttributes a = {}) { return { std::move(a), s, e }; }
+using zub::spec::styled_runs::run;
 
 TEST(ValidateRuns, Messages)
 {

@@ -21,7 +21,7 @@ std::string read(const fs::path& p)
     return out.str();
 }
 
-void touch(const fs::path& p, std::string_view content = "<svg/>")
+void touch_svg(const fs::path& p, std::string_view content = "<svg/>")
 {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << content;
@@ -106,11 +106,11 @@ TEST(BuiltinSymbolFile, ExistingFileIsTrustedAndALinkIsReplaced)
     TempDir dir;
     ScopedEnv cache("ZUB_CACHE_DIR", dir.path().string());
     fs::path folder = *symbol_cache_dir();
-    touch(folder / "Add.svg", "custom");
+    touch_svg(folder / "Add.svg", "custom");
     EXPECT_EQ(read(*builtin_symbol_file(0)), "custom");
 
     // A link planted at the cache name is replaced, and its target is left alone.
-    touch(dir.path() / "victim.txt", "precious");
+    touch_svg(dir.path() / "victim.txt", "precious");
     fs::create_symlink(dir.path() / "victim.txt", folder / "Stop.svg");
     auto stop = builtin_symbol_file(26);
     ASSERT_TRUE(stop);
@@ -132,19 +132,19 @@ TEST(VectorSymbolPath, VariantsAndRoots)
     fs::path program = dir.path() / "bin";
     fs::path env = dir.path() / "svg";
     ScopedEnv root("ZUB_VECTOR_SVG_ROOT", env.string());
-    touch(env / "gear.svg");
+    touch_svg(env / "gear.svg");
     EXPECT_EQ(vector_symbol_path_from("gear__bold", program), env / "gear.svg");
-    touch(program / "vectors/svg/gear__bold.svg");
+    touch_svg(program / "vectors/svg/gear__bold.svg");
     EXPECT_EQ(vector_symbol_path_from("gear__bold", program), program / "vectors/svg/gear__bold.svg");
-    touch(program / "../Resources/vectors/svg/gear__bold.svg");
+    touch_svg(program / "../Resources/vectors/svg/gear__bold.svg");
     EXPECT_EQ(
         vector_symbol_path_from("gear__bold", program), program / "../Resources/vectors/svg/gear__bold.svg");
-    touch(env / "__light.svg");
+    touch_svg(env / "__light.svg");
     EXPECT_EQ(vector_symbol_path_from("__light", program), env / "__light.svg");
     fs::remove(env / "__light.svg");
-    touch(env / ".svg");
+    touch_svg(env / ".svg");
     EXPECT_FALSE(vector_symbol_path_from("__light", program)); // no fallback for the bare suffix
-    touch(env / "x.svg.svg");
+    touch_svg(env / "x.svg.svg");
     EXPECT_EQ(vector_symbol_path_from("x.svg", program), env / "x.svg.svg"); // ".svg" is always appended
     EXPECT_FALSE(vector_symbol_path_from("x", std::nullopt));
 }

@@ -13,6 +13,9 @@ namespace {
 
     using namespace zub::gtk::test;
     using namespace zub::spec;
+    // The drawing's own colour and list, not the core's of the same names.
+    using zub::spec::Color;
+    using zub::spec::DrawList;
 
     const Paint RED = Paint::solid(Color::rgba(1, 0, 0, 1));
     const Paint BLUE = Paint::solid(Color::rgba(0, 0, 1, 1));

@@ -55,7 +55,7 @@ namespace {
         EXPECT_EQ(made->config, config);
     }
 
-    struct UrlCase {
+    struct AuthorizationUrlCase {
         const char* name;
         void (*change)(ProviderConfig&);
         bool nonce;
@@ -66,7 +66,7 @@ namespace {
     TEST(AuthorizationUrl, ChecksAndOptionalPairs)
     {
         const char* OVERRIDE = "invalid request: authorization parameters cannot override protocol fields";
-        const UrlCase cases[] = {
+        const AuthorizationUrlCase cases[] = {
             { "profile without PKCE",
                 [](ProviderConfig& c) {
                     c.scopes = { "profile" };

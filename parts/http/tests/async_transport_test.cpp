@@ -18,9 +18,10 @@ namespace {
     using testing::PythonPeer;
     using testing::Recorder;
     using testing::request_of;
+    using testing::run_to_end;
     using testing::ServerFixture;
 
-    std::shared_ptr<HttpProvider> provider() { return make_async_provider(TransportSettings {}); }
+    std::shared_ptr<HttpProvider> async_provider() { return make_async_provider(TransportSettings {}); }
 
     std::string body_of(const Recorder& recorder)
     {
@@ -65,16 +66,6 @@ namespace {
         return prepared::Stream { std::make_shared<BodyStream>(std::move(source)), length };
     }
 
-    std::unique_ptr<Recorder> run_to_end(
-        HttpProvider& transport, PreparedRequest request, std::chrono::milliseconds limit = 20s)
-    {
-        auto recorder = std::make_unique<Recorder>();
-        auto driver = transport.start_exchange(std::move(request), recorder->sink());
-        driver->grant(1000000);
-        EXPECT_TRUE(recorder->wait_terminal(limit));
-        return recorder;
-    }
-
     std::vector<uint64_t> progress_of(const Recorder& recorder)
     {
         std::vector<uint64_t> sent;
@@ -88,7 +79,7 @@ namespace {
 TEST(AsyncTransport, StreamBodiesAreReadInChunksOf16384WithProgress)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = async_provider();
     struct Case {
         const char* name;
         size_t total;
@@ -121,7 +112,7 @@ TEST(AsyncTransport, StreamBodiesAreReadInChunksOf16384WithProgress)
 TEST(AsyncTransport, BodyFramingFollowsTheKnownLength)
 {
     PythonPeer peer;
-    auto transport = provider();
+    auto transport = async_provider();
     struct Case {
         const char* name;
         PreparedBody body;
@@ -153,7 +144,7 @@ TEST(AsyncTransport, BodyFramingFollowsTheKnownLength)
 TEST(AsyncTransport, AStreamBodySentTwiceIsRefused)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = async_provider();
     auto body = stream_body(std::make_unique<FillingSource>(10), 10);
     auto first = run_to_end(*transport, request_of("POST", f.server.url("/echo"), body));
     EXPECT_FALSE(first->failure());
@@ -166,7 +157,7 @@ TEST(AsyncTransport, AStreamBodySentTwiceIsRefused)
 TEST(AsyncTransport, ABodyOfNChunksNeedsNPlusOnePermits)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = async_provider();
     Recorder recorder;
     auto driver
         = transport->start_exchange(request_of("GET", f.server.url("/bytes/300000")), recorder.sink());
@@ -198,7 +189,7 @@ TEST(AsyncTransport, CancelBeforeTheTaskRanGivesOneCancelledFailure)
     // A peer that never answers: however late the cancel comes (a busy machine may run the task
     // first), no head can arrive before it.
     testing::SilentListener peer;
-    auto transport = provider();
+    auto transport = async_provider();
     for (int i = 0; i < 20; ++i) {
         Recorder recorder;
         auto driver = transport->start_exchange(
@@ -218,7 +209,7 @@ TEST(AsyncTransport, CancelBeforeTheTaskRanGivesOneCancelledFailure)
 TEST(AsyncTransport, RedirectsComeBackUnchangedAndConnectionsAreReused)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = async_provider();
     auto recorder
         = run_to_end(*transport, request_of("GET", f.server.url("/redirect-to?url=/elsewhere&status=307")));
     auto heads = recorder->all<event::Head>();
@@ -243,7 +234,7 @@ TEST(AsyncTransport, RedirectsComeBackUnchangedAndConnectionsAreReused)
 TEST(AsyncTransport, BadPeersEndWithOneFailure)
 {
     PythonPeer peer;
-    auto transport = provider();
+    auto transport = async_provider();
     const char* paths[] = { "/bad-status", "/bad-chunk", "/short", "/two-lengths", "/huge-line", "/close" };
     for (const char* path : paths) {
         SCOPED_TRACE(path);
@@ -264,7 +255,7 @@ TEST(AsyncTransport, BadPeersEndWithOneFailure)
 TEST(AsyncTransport, BadMethodsAndHeadersFailBeforeSending)
 {
     PythonPeer peer;
-    auto transport = provider();
+    auto transport = async_provider();
     auto bad_method = run_to_end(*transport, request_of("GE T", peer.url("/record")));
     EXPECT_EQ(bad_method->failure(), HttpError::io("invalid HTTP method"));
     auto request = request_of("GET", peer.url("/record"));
@@ -277,7 +268,7 @@ TEST(AsyncTransport, BadMethodsAndHeadersFailBeforeSending)
 TEST(AsyncTransport, IdleLimits)
 {
     PythonPeer peer;
-    auto transport = provider();
+    auto transport = async_provider();
     // After the head, a chunk that does not come within the limit times out.
     auto request = request_of("GET", peer.url("/stall"));
     request.timeout = 1s;
@@ -303,7 +294,7 @@ TEST(AsyncTransport, IdleLimits)
 TEST(AsyncTransport, ASlowUploadThatKeepsProgressingIsNotTimedOut)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = async_provider();
     // Ten chunks a quarter second apart: 2.5 s of upload against a 1 s limit.
     class SlowSource final : public ByteSource {
     public:
@@ -332,7 +323,7 @@ TEST(AsyncTransport, ClientOnTheAsynchronousChoice)
 {
     ServerFixture f;
     ClientBuilder builder;
-    builder.provider = provider();
+    builder.provider = async_provider();
     Client client = builder.build();
     auto outcome = client.fetch(HttpRequest::get(f.server.url("/bytes/200000"))).result_blocking();
     ASSERT_TRUE(outcome) << outcome.error().display();

@@ -22,9 +22,10 @@ namespace {
     using testing::PythonPeer;
     using testing::Recorder;
     using testing::request_of;
+    using testing::run_to_end;
     using testing::ServerFixture;
 
-    std::shared_ptr<HttpProvider> provider(TransportSettings settings = {})
+    std::shared_ptr<HttpProvider> curl_provider(TransportSettings settings = {})
     {
         return make_curl_provider(settings);
     }
@@ -32,7 +33,7 @@ namespace {
     Client curl_client()
     {
         ClientBuilder builder;
-        builder.provider = provider();
+        builder.provider = curl_provider();
         return builder.build();
     }
 
@@ -59,17 +60,6 @@ namespace {
     private:
         size_t m_left;
     };
-
-    // Runs one request on the provider to its end, granting every chunk.
-    std::unique_ptr<Recorder> run_to_end(
-        HttpProvider& transport, PreparedRequest request, std::chrono::milliseconds limit = 20s)
-    {
-        auto recorder = std::make_unique<Recorder>();
-        auto driver = transport.start_exchange(std::move(request), recorder->sink());
-        driver->grant(1000000);
-        EXPECT_TRUE(recorder->wait_terminal(limit));
-        return recorder;
-    }
 
 }
 
@@ -127,7 +117,7 @@ TEST(CurlTransport, HeadsAndContentLengths)
 TEST(CurlTransport, InterimBlockGivesOneHead)
 {
     PythonPeer peer;
-    auto transport = provider();
+    auto transport = curl_provider();
     auto recorder = run_to_end(*transport, request_of("GET", peer.url("/interim")));
     EXPECT_EQ(recorder->count<event::Head>(), 1u);
     auto heads = recorder->all<event::Head>();
@@ -139,7 +129,7 @@ TEST(CurlTransport, InterimBlockGivesOneHead)
 TEST(CurlTransport, MethodsAndBodiesOnTheWire)
 {
     PythonPeer peer;
-    auto transport = provider();
+    auto transport = curl_provider();
     zub::testing::TempDir dir;
     const auto body_file = dir.path() / "body.bin";
     std::ofstream(body_file) << std::string(3000, 'f');
@@ -223,7 +213,7 @@ TEST(CurlTransport, UploadProgressOfAFileBody)
 TEST(CurlTransport, CreditPausesAndResumes)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = curl_provider();
     Recorder recorder;
     auto driver
         = transport->start_exchange(request_of("GET", f.server.url("/bytes/20000000")), recorder.sink());
@@ -250,7 +240,7 @@ TEST(CurlTransport, CreditPausesAndResumes)
 TEST(CurlTransport, EarlyGrantAccumulates)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = curl_provider();
     Recorder recorder;
     auto driver
         = transport->start_exchange(request_of("GET", f.server.url("/bytes/20000000")), recorder.sink());
@@ -266,7 +256,7 @@ TEST(CurlTransport, EarlyGrantAccumulates)
 TEST(CurlTransport, MetricsThenFinishedAndConnectionReuse)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = curl_provider();
     std::vector<Tristate> reused;
     for (int i = 0; i < 2; ++i) {
         auto recorder = run_to_end(*transport, request_of("GET", f.server.url("/")));
@@ -289,7 +279,7 @@ TEST(CurlTransport, MetricsThenFinishedAndConnectionReuse)
 TEST(CurlTransport, CancelAfterTheEndDeliversNothing)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = curl_provider();
     Recorder recorder;
     auto driver = transport->start_exchange(request_of("GET", f.server.url("/")), recorder.sink());
     driver->grant(10);
@@ -304,7 +294,7 @@ TEST(CurlTransport, CancelAfterTheEndDeliversNothing)
 TEST(CurlTransport, BadPeersEndWithOneFailure)
 {
     PythonPeer peer;
-    auto transport = provider();
+    auto transport = curl_provider();
     struct Case {
         std::string url;
         HttpError::Kind kind;
@@ -338,7 +328,7 @@ TEST(CurlTransport, AHeadOfManyLinesWithinLibcurlsLimitIsDelivered)
     // 205 lines of 1000 bytes: libcurl takes the block whole (its limits are per line and in
     // total), and it arrives as one head.
     PythonPeer peer;
-    auto transport = provider();
+    auto transport = curl_provider();
     auto recorder = run_to_end(*transport, request_of("GET", peer.url("/many-heads")));
     EXPECT_EQ(Recorder::terminal_count(recorder->events()), 1u);
     ASSERT_EQ(recorder->count<event::Done>(), 1u) << recorder->failure().value_or(HttpError()).display();
@@ -351,7 +341,7 @@ TEST(CurlTransport, AHeadOfManyLinesWithinLibcurlsLimitIsDelivered)
 TEST(CurlTransport, StallAfterTheHeadTimesOut)
 {
     PythonPeer peer;
-    auto transport = provider();
+    auto transport = curl_provider();
     PreparedRequest request = request_of("GET", peer.url("/stall"));
     request.timeout = 2s;
     Recorder recorder;
@@ -368,7 +358,7 @@ TEST(CurlTransport, StallAfterTheHeadTimesOut)
 
 TEST(CurlTransport, SetUpFailures)
 {
-    auto transport = provider();
+    auto transport = curl_provider();
     zub::testing::TempDir dir;
     auto used = std::make_shared<BodyStream>(std::make_unique<CountingSource>(1));
     (void)used->take();
@@ -395,10 +385,10 @@ TEST(CurlTransport, SetUpFailures)
 TEST(CurlTransport, TwoClientsShareOneWorker)
 {
     ServerFixture f;
-    auto first = provider();
+    auto first = curl_provider();
     TransportSettings other;
     other.total_timeout = 10s;
-    auto second = provider(other);
+    auto second = curl_provider(other);
     std::vector<std::unique_ptr<Recorder>> recorders;
     std::vector<std::shared_ptr<ExchangeDriver>> drivers;
     for (int i = 0; i < 6; ++i) {
@@ -439,7 +429,7 @@ TEST(CurlTransport, TwoClientsShareOneWorker)
 TEST(CurlTransport, ACommandDuringThePollIsTakenAtOnce)
 {
     ServerFixture f;
-    auto transport = provider();
+    auto transport = curl_provider();
     // The worker runs and is idle: it waits in curl_multi_poll (up to a second).
     run_to_end(*transport, request_of("GET", f.server.url("/")));
     for (int round = 0; round < 3; ++round) {
@@ -461,7 +451,7 @@ TEST(CurlTransport, LibcurlHereHasNoWebSockets)
         EXPECT_TRUE(capabilities.flags[position]) << position;
     for (size_t position : { 4, 5, 6, 8, 9, 11, 12, 13, 14 })
         EXPECT_FALSE(capabilities.flags[position]) << position;
-    auto transport = provider();
+    auto transport = curl_provider();
     std::optional<WebSocketTransportEvent> seen;
     auto driver = transport->start_websocket(request_of("GET", "ws://127.0.0.1:1/ws/echo"),
         WebSocketSink([&](WebSocketTransportEvent event) { seen = event; }));

@@ -16,11 +16,11 @@ using zub::http::testing::FakeProvider;
 
 namespace {
 
-struct Fixture {
+struct ExchangeFixture {
     std::shared_ptr<FakeProvider> provider = std::make_shared<FakeProvider>();
     ClientBuilder builder;
 
-    Fixture() { builder.provider = provider; }
+    ExchangeFixture() { builder.provider = provider; }
     Client client() const { return builder.build(); }
 };
 
@@ -49,7 +49,7 @@ std::vector<std::string> drain_body(ResponseBody& body)
 
 TEST(Redirects, TenAreFollowedAndTheEleventhFails)
 {
-    Fixture f;
+    ExchangeFixture f;
     f.provider->on_start = [&](FakeAttempt& attempt) {
         const size_t n = f.provider->attempt_count();
         attempt.head(302, { { "Location", "/hop/" + std::to_string(n) } });
@@ -63,7 +63,7 @@ TEST(Redirects, TenAreFollowedAndTheEleventhFails)
     EXPECT_EQ(f.provider->attempt(10)->request.url, "http://h/hop/10");
 
     // With ten redirects in all, the eleventh response is the final one.
-    Fixture g;
+    ExchangeFixture g;
     g.provider->on_start = [&](FakeAttempt& attempt) {
         const size_t n = g.provider->attempt_count();
         if (n <= 10)
@@ -114,7 +114,7 @@ TEST(Redirects, MethodBodyAndHeaderRules)
             sent },
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ExchangeFixture f;
         f.builder.cookies = CookieSetting::disabled();
         f.provider->on_start = [&](FakeAttempt& attempt) {
             if (f.provider->attempt_count() == 1)
@@ -161,7 +161,7 @@ TEST(Redirects, ResponsesThatAreNotFollowed)
         { "not a redirect status", 300, { { "Location", "/next" } }, 0, true },
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ExchangeFixture f;
         f.builder.redirect_policy = c.policy;
         f.provider->caps.set(ProviderCapabilities::ReportsRedirects, c.reports_redirects);
         f.provider->on_start = [&](FakeAttempt& attempt) {
@@ -183,7 +183,7 @@ TEST(Redirects, ResponsesThatAreNotFollowed)
 
 TEST(Redirects, LocationResolvesAgainstTheResponseUrlAndCookiesFollow)
 {
-    Fixture f;
+    ExchangeFixture f;
     auto jar = CookieJar::create();
     f.builder.cookie_jar(jar);
     f.provider->on_start = [&](FakeAttempt& attempt) {
@@ -202,7 +202,7 @@ TEST(Redirects, LocationResolvesAgainstTheResponseUrlAndCookiesFollow)
 
 TEST(Redirects, SupersededAttemptsChangeNothing)
 {
-    Fixture f;
+    ExchangeFixture f;
     ExchangeHandle handle = f.client().send(HttpRequest::get("http://h/"));
     auto first = f.provider->wait_for_attempt(1);
     first->head(302, { { "Location", "/second" } });
@@ -240,7 +240,7 @@ TEST(Redirects, HookQuestionsAndTheirAnswers)
         { "a dropped responder follows", std::nullopt, true, {} },
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ExchangeFixture f;
         std::vector<RedirectQuestion> asked;
         f.builder.redirect_hook = std::make_shared<const RedirectHook>(
             [&](const RedirectQuestion& question, Responder responder) {
@@ -278,7 +278,7 @@ TEST(Redirects, HookQuestionsAndTheirAnswers)
 
 TEST(Redirects, AnUnansweredQuestionFollowsAfterTheDecisionTimeout)
 {
-    Fixture f;
+    ExchangeFixture f;
     std::optional<Responder> kept;
     f.builder.decision_timeout = std::chrono::milliseconds(20);
     f.builder.redirect_hook = std::make_shared<const RedirectHook>(
@@ -301,7 +301,7 @@ TEST(Redirects, AnUnansweredQuestionFollowsAfterTheDecisionTimeout)
 TEST(Redirects, AHookNeedsATransportThatReportsRedirects)
 {
     for (uint32_t policy : { 0u, 1u }) {
-        Fixture f;
+        ExchangeFixture f;
         f.provider->caps.set(ProviderCapabilities::ReportsRedirects, false);
         f.builder.redirect_policy = policy;
         f.builder.redirect_hook
@@ -339,7 +339,7 @@ TEST(Exchange, TerminalEventsBeforeAnyHead)
             HttpError::io("the exchange ended without a response") },
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ExchangeFixture f;
         f.provider->on_start = c.script;
         ExchangeHandle handle = f.client().send(HttpRequest::get("http://h/"));
         HeadResult head = head_of(handle);
@@ -347,7 +347,7 @@ TEST(Exchange, TerminalEventsBeforeAnyHead)
         EXPECT_EQ(head.error(), c.error) << c.name;
     }
     // Failing preparation never reaches the transport.
-    Fixture f;
+    ExchangeFixture f;
     ExchangeHandle handle = f.client().send(HttpRequest::get("nonsense"));
     EXPECT_EQ(head_of(handle).error().display(), "bad url: nonsense");
     EXPECT_EQ(f.provider->attempt_count(), 0u);
@@ -355,7 +355,7 @@ TEST(Exchange, TerminalEventsBeforeAnyHead)
 
 TEST(Exchange, CreditWindowOfFour)
 {
-    Fixture f;
+    ExchangeFixture f;
     ExchangeHandle handle = f.client().send(HttpRequest::get("http://h/"));
     auto attempt = f.provider->wait_for_attempt(1);
     attempt->head(200);
@@ -396,7 +396,7 @@ TEST(Exchange, CreditWindowOfFour)
 
 TEST(Exchange, ErrorAfterThreeChunksIsReportedOnce)
 {
-    Fixture f;
+    ExchangeFixture f;
     f.provider->on_start = [](FakeAttempt& attempt) { attempt.head(200); };
     ExchangeHandle handle = f.client().send(HttpRequest::get("http://h/"));
     StreamedResponse response = take_head(handle);
@@ -424,14 +424,14 @@ TEST(Exchange, CreditBeforeTheDriverIsReplayedAndAfterTheEndDropped)
 {
     // The transport answers inside start_exchange, before its driver is known: the first grant
     // waits and reaches the driver once it attaches.
-    Fixture f;
+    ExchangeFixture f;
     f.provider->on_start = [](FakeAttempt& attempt) { attempt.head(200); };
     ExchangeHandle handle = f.client().send(HttpRequest::get("http://h/"));
     auto attempt = f.provider->last();
     EXPECT_EQ(attempt->driver->grants, std::vector<uint32_t> { 4 });
 
     // A transport that is done before the head is delivered gets no credit at all.
-    Fixture g;
+    ExchangeFixture g;
     g.provider->on_start = [](FakeAttempt& a) {
         a.head(200, {}, {}, 0);
         a.done();
@@ -445,7 +445,7 @@ TEST(Exchange, CreditBeforeTheDriverIsReplayedAndAfterTheEndDropped)
 
 TEST(Exchange, CancellingAndDropping)
 {
-    Fixture f;
+    ExchangeFixture f;
     {
         ExchangeHandle handle = f.client().send(HttpRequest::get("http://h/"));
         ASSERT_TRUE(f.provider->wait_for_attempt(1));
@@ -484,7 +484,7 @@ TEST(Exchange, CancellingAndDropping)
 
 TEST(Exchange, TotalTimeout)
 {
-    Fixture f;
+    ExchangeFixture f;
     f.builder.total_timeout = std::chrono::milliseconds(30);
     ExchangeHandle handle = f.client().send(HttpRequest::get("http://h/"));
     HeadResult head = head_of(handle);
@@ -517,7 +517,7 @@ public:
 
 TEST(Exchange, UploadProgressAndMetrics)
 {
-    Fixture f;
+    ExchangeFixture f;
     auto upload = std::make_shared<RecordingUpload>();
     f.provider->on_start = [&](FakeAttempt& a) {
         if (f.provider->attempt_count() == 1) {
@@ -551,7 +551,7 @@ TEST(Exchange, UploadProgressAndMetrics)
 
 TEST(Exchange, FetchCollectsOnATransportThread)
 {
-    Fixture f;
+    ExchangeFixture f;
     std::unique_ptr<zub::http::testing::ChunkPump> pump;
     f.provider->on_start = [&](FakeAttempt& a) {
         pump = std::make_unique<zub::http::testing::ChunkPump>(f.provider->last(), 40, 100);
@@ -568,7 +568,7 @@ TEST(Exchange, FetchCollectsOnATransportThread)
 
 TEST(Exchange, FetchCallbackIsCalledExactlyOnce)
 {
-    Fixture f;
+    ExchangeFixture f;
     std::atomic<int> calls { 0 };
     std::optional<FetchOutcome> seen;
     f.provider->on_start = [](FakeAttempt& a) {
@@ -604,7 +604,7 @@ TEST(Exchange, FetchCallbackIsCalledExactlyOnce)
 
 TEST(Exchange, AwaitingInATask)
 {
-    Fixture f;
+    ExchangeFixture f;
     f.provider->on_start = [](FakeAttempt& a) { a.head(200); };
     std::thread transport;
     auto task = [&]() -> zub::Task<std::string> {
@@ -633,7 +633,7 @@ TEST(Exchange, AwaitingInATask)
 
 TEST(Exchange, ChunksBeyondTheCreditAreKeptAndCountedFromZero)
 {
-    Fixture f;
+    ExchangeFixture f;
     f.provider->on_start = [](FakeAttempt& a) { a.head(200); };
     ExchangeHandle handle = f.client().send(HttpRequest::get("http://h/"));
     StreamedResponse response = take_head(handle);
@@ -691,7 +691,7 @@ TEST(Exchange, ServerTrustQuestionsAreJudgedFromPinsAndTheEvaluator)
         { "the evaluator refuses", "elsewhere.org", { good }, false, Answer::Kind::DistrustServer },
     };
     for (const auto& c : cases) {
-        Fixture f;
+        ExchangeFixture f;
         f.provider->caps.set(ProviderCapabilities::ServerTrust);
         f.builder.pins = { ServerPin { "*.example.com", 0, good } };
         f.builder.trust_evaluator = std::make_shared<const TrustEvaluator>(
@@ -706,7 +706,7 @@ TEST(Exchange, ServerTrustQuestionsAreJudgedFromPinsAndTheEvaluator)
         EXPECT_EQ(attempt->driver->answers[0].second.kind(), c.verdict) << c.name;
     }
     // Without the capability, pins make every exchange unsupported.
-    Fixture f;
+    ExchangeFixture f;
     f.builder.pins = { ServerPin { "h", 0, good } };
     ExchangeHandle handle = f.client().send(HttpRequest::get("https://h/"));
     EXPECT_EQ(handle.head_blocking().error(), HttpError::unsupported());
@@ -719,7 +719,7 @@ TEST(Exchange, ServerTrustQuestionsAreJudgedFromPinsAndTheEvaluator)
 
 TEST(Exchange, QuestionIdsCountUp)
 {
-    Fixture f;
+    ExchangeFixture f;
     auto state = f.client().state();
     auto exchange = std::make_shared<Exchange>(
         derive_client(state, HttpRequest::get("http://h/")), HttpRequest::get("http://h/"));

@@ -123,7 +123,7 @@ std::string describe(const WebSocketTransportEvent& event)
         event);
 }
 
-struct Fixture {
+struct SimulationFixture {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<NetworkSimulation> simulation = NetworkSimulation::with_clock(clock);
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
@@ -266,7 +266,7 @@ TEST(NetworkSimulation, BandwidthLatencyAndUploadTimes)
 {
     {
         // 4096 bytes at 1024 B/s, credit granted before the head: the Data 4 s after it.
-        Fixture f;
+        SimulationFixture f;
         f.serve("http://sim/big", SimulatedResponse::make(200, std::string(4096, 'x')));
         f.set([](SimulationConditions& c) { c.bandwidth = 1024; });
         auto driver = f.start("http://sim/big");
@@ -276,7 +276,7 @@ TEST(NetworkSimulation, BandwidthLatencyAndUploadTimes)
     }
     {
         // Bandwidth 0 acts as one byte per second.
-        Fixture f;
+        SimulationFixture f;
         f.serve("http://sim/small", SimulatedResponse::make(200, "0123456789"));
         f.set([](SimulationConditions& c) { c.bandwidth = 0; });
         auto driver = f.start("http://sim/small");
@@ -286,7 +286,7 @@ TEST(NetworkSimulation, BandwidthLatencyAndUploadTimes)
     }
     {
         // A 1000-byte upload at 1000 B/s after 50 ms of latency, plus the handler's own delay.
-        Fixture f;
+        SimulationFixture f;
         SimulatedResponse response = SimulatedResponse::make(201, "ok");
         f.serve("http://sim/upload", response);
         f.set([](SimulationConditions& c) {
@@ -300,7 +300,7 @@ TEST(NetworkSimulation, BandwidthLatencyAndUploadTimes)
         f.clock->advance(10s);
         EXPECT_EQ(f.log(), (Log { "1050 Upload 1000/1000", "1050 Head 201 2", "1052 Data 2", "1052 Done" }));
         response.delay = 200ms;
-        Fixture g;
+        SimulationFixture g;
         g.serve("http://sim/slow", response);
         g.set([](SimulationConditions& c) { c.latency = 50ms; });
         auto slow = g.start("http://sim/slow");
@@ -319,7 +319,7 @@ TEST(NetworkSimulation, CreditIdleLimitAndPauses)
 {
     {
         // No credit after the head: Timeout once the idle limit has passed since the head.
-        Fixture f;
+        SimulationFixture f;
         f.serve("http://sim/a", SimulatedResponse::make(200, "abc"));
         f.set([](SimulationConditions& c) { c.latency = 100ms; });
         auto driver = f.start("http://sim/a", "GET", 0, 2s);
@@ -328,7 +328,7 @@ TEST(NetworkSimulation, CreditIdleLimitAndPauses)
     }
     {
         // More credit than chunks: every chunk, then Done; Done repeats nothing.
-        Fixture f;
+        SimulationFixture f;
         SimulatedResponse response;
         response.chunks = { "a", "b", "c" };
         f.serve("http://sim/b", response);
@@ -348,7 +348,7 @@ TEST(NetworkSimulation, CreditIdleLimitAndPauses)
     }
     {
         // A pause shorter than the idle limit delays delivery (to the next 10 ms retry) and loses nothing.
-        Fixture f;
+        SimulationFixture f;
         SimulatedResponse response;
         response.chunks = { "a", "b" };
         f.serve("http://sim/c", response);
@@ -363,7 +363,7 @@ TEST(NetworkSimulation, CreditIdleLimitAndPauses)
     }
     {
         // A pause longer than the idle limit: Timeout, nothing else.
-        Fixture f;
+        SimulationFixture f;
         f.serve("http://sim/d", SimulatedResponse::make(200, "x"));
         f.set([](SimulationConditions& c) { c.paused = true; });
         auto driver = f.start("http://sim/d", "GET", 0, 1s);
@@ -372,7 +372,7 @@ TEST(NetworkSimulation, CreditIdleLimitAndPauses)
     }
     {
         // An initial delay beyond the idle limit fails before the head.
-        Fixture f;
+        SimulationFixture f;
         SimulatedResponse response = SimulatedResponse::make(200, "x");
         response.delay = 3s;
         f.serve("http://sim/e", response);
@@ -382,7 +382,7 @@ TEST(NetworkSimulation, CreditIdleLimitAndPauses)
     }
     {
         // An absurd latency neither overflows nor fires.
-        Fixture f;
+        SimulationFixture f;
         f.serve("http://sim/f", SimulatedResponse::make(200, "x"));
         f.set([](SimulationConditions& c) { c.latency = Duration::max(); });
         auto driver = f.start("http://sim/f", "GET", 0, 1s);
@@ -408,7 +408,7 @@ TEST(NetworkSimulation, OutcomesAndFailures)
         { "304 has no body", "GET", 304, std::nullopt, { "0 Head 304 0", "0 Done" } },
     };
     for (const auto& c : cases) {
-        Fixture f;
+        SimulationFixture f;
         SimulatedResponse response;
         response.status = c.status;
         response.chunks = { "1", "2", "3", "4", "5" };
@@ -421,7 +421,7 @@ TEST(NetworkSimulation, OutcomesAndFailures)
     }
     {
         // Offline at a step, after the head.
-        Fixture f;
+        SimulationFixture f;
         f.serve("http://sim/y", SimulatedResponse::make(200, "ab"));
         auto driver = f.start("http://sim/y");
         f.clock->advance(1ms);
@@ -432,7 +432,7 @@ TEST(NetworkSimulation, OutcomesAndFailures)
     }
     {
         // The handler's error passes through; cancelling fails once.
-        Fixture f;
+        SimulationFixture f;
         f.simulation->route([](std::string_view, std::string_view) { return true; },
             [](PreparedRequest) -> Result<SimulatedResponse, HttpError> {
                 return Err { HttpError::status(503) };
@@ -441,7 +441,7 @@ TEST(NetworkSimulation, OutcomesAndFailures)
         f.clock->advance(1ms);
         f.serve("http://sim/never", SimulatedResponse::make(200, "x"));
         EXPECT_EQ(f.log(), (Log { "0 Failed " + HttpError::status(503).display() }));
-        Fixture g;
+        SimulationFixture g;
         g.serve("http://sim/c", SimulatedResponse::make(200, "abc"));
         auto cancelled = g.start("http://sim/c");
         g.clock->advance(1ms);
@@ -453,7 +453,7 @@ TEST(NetworkSimulation, OutcomesAndFailures)
     }
     {
         // A dropped driver: due callbacks find nothing and deliver nothing.
-        Fixture f;
+        SimulationFixture f;
         f.serve("http://sim/gone", SimulatedResponse::make(200, "x"));
         f.start("http://sim/gone").reset();
         f.clock->advance(60s);
@@ -462,7 +462,7 @@ TEST(NetworkSimulation, OutcomesAndFailures)
     }
     {
         // Routing: nothing claimed without intercept_all; with it, an unrouted request fails.
-        Fixture f;
+        SimulationFixture f;
         f.serve("http://sim/known", SimulatedResponse::make(200, "x"));
         f.simulation->websocket_route(
             [](std::string_view, std::string_view url) { return url == "ws://sim/socket"; },
@@ -491,7 +491,7 @@ TEST(NetworkSimulation, OutcomesAndFailures)
 
 TEST(NetworkSimulation, WebSockets)
 {
-    auto echo = [](Fixture& f) {
+    auto echo = [](SimulationFixture& f) {
         f.simulation->websocket_route(
             [](std::string_view, std::string_view url) { return url == "ws://sim/echo"; },
             [](WsItem item) -> Result<WsItem, HttpError> {
@@ -502,7 +502,7 @@ TEST(NetworkSimulation, WebSockets)
                 return item;
             });
     };
-    auto open = [](Fixture& f, std::string url, Duration timeout = std::chrono::seconds(30)) {
+    auto open = [](SimulationFixture& f, std::string url, Duration timeout = std::chrono::seconds(30)) {
         PreparedRequest request;
         request.method = "GET";
         request.url = std::move(url);
@@ -521,20 +521,20 @@ TEST(NetworkSimulation, WebSockets)
     };
     {
         // No route: the opening fails after the latency.
-        Fixture f;
+        SimulationFixture f;
         f.set([](SimulationConditions& c) { c.latency = 30ms; });
         auto socket = open(f, "ws://sim/none");
         f.clock->advance(1s);
         EXPECT_EQ(f.log(), (Log { "30 Failed simulated connection failure" }));
         // A send before that opening finds no handler.
-        Fixture g;
+        SimulationFixture g;
         auto early = open(g, "ws://sim/none");
         EXPECT_EQ(send(*early, ws::Text { "x" }), "not supported on this platform");
         EXPECT_EQ(g.log(), (Log { "0 Failed not supported on this platform" }));
     }
     {
         // The opening comes after the deadline: Timeout.
-        Fixture f;
+        SimulationFixture f;
         echo(f);
         f.set([](SimulationConditions& c) { c.latency = 50ms; });
         auto socket = open(f, "ws://sim/echo", 20ms);
@@ -542,7 +542,7 @@ TEST(NetworkSimulation, WebSockets)
         EXPECT_EQ(f.log(), (Log { "50 Failed request timed out" }));
     }
     {
-        Fixture f;
+        SimulationFixture f;
         echo(f);
         f.set([](SimulationConditions& c) { c.latency = 30ms; });
         auto socket = open(f, "ws://sim/echo");
@@ -568,7 +568,7 @@ TEST(NetworkSimulation, WebSockets)
     }
     {
         // Replies are paced by the bandwidth on their way back; a handler error fails the socket.
-        Fixture f;
+        SimulationFixture f;
         echo(f);
         f.set([](SimulationConditions& c) { c.bandwidth = 100; });
         auto socket = open(f, "ws://sim/echo");
@@ -581,7 +581,7 @@ TEST(NetworkSimulation, WebSockets)
     }
     {
         // The client's close ends it at once; the ping-only operation then answers Cancelled.
-        Fixture f;
+        SimulationFixture f;
         echo(f);
         auto socket = open(f, "ws://sim/echo");
         f.clock->advance(1ms);

@@ -134,6 +134,17 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
+// Runs one request on the provider to its end, granting every chunk.
+inline std::unique_ptr<Recorder> run_to_end(HttpProvider& transport, PreparedRequest request,
+    std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    auto recorder = std::make_unique<Recorder>();
+    auto driver = transport.start_exchange(std::move(request), recorder->sink());
+    driver->grant(1000000);
+    EXPECT_TRUE(recorder->wait_terminal(limit));
+    return recorder;
+}
+
 // A scripted HTTP peer in python3 on 127.0.0.1: each connection's request is answered according
 // to its path (see PEER_SCRIPT), several requests per connection when the answer allows it.
 class PythonPeer {

@@ -10,6 +10,7 @@
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/core/windows/windows.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/testing/fresh_thread.hpp>
 
 namespace zub::preferences {
 namespace {
@@ -17,7 +18,7 @@ namespace {
     using zub::core::NativeEvent;
     using zub::core::NodeId;
 
-    template <class F> void on_fresh_thread(F body) { std::thread(body).join(); }
+    using zub::testing::on_fresh_thread;
 
     const zub::core::payload::Named* named(const std::optional<NativeEvent>& event)
     {

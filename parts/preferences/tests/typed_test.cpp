@@ -27,7 +27,7 @@ namespace {
 // Each test uses keys of its own: the typed layer keeps one signal per key and thread for the
 // thread's whole life, as the application does.
 const Preference<std::string> NOTE { "test.typed.note", [] { return std::string(); } };
-const Preference<uint64_t> LAUNCHES { "test.typed.launches", [] { return uint64_t(0); } };
+const Preference<uint64_t> TYPED_LAUNCHES { "test.typed.launches", [] { return uint64_t(0); } };
 const Preference<uint64_t> LAUNCHES_AGAIN { "test.typed.launches", [] { return uint64_t(0); } };
 const Preference<std::string> LAUNCHES_AS_TEXT { "test.typed.launches", [] { return std::string("none"); } };
 const Preference<ColorScheme> THEME { "test.typed.theme", [] { return ColorScheme::System; }, "ZUB_THEME" };
@@ -91,13 +91,13 @@ TEST_F(TypedTest, CreatingTheSignalWritesNothingAndChangesAreWrittenAtTheDrain)
 TEST_F(TypedTest, UnsignedPreferenceStoresDecimalAndTheDefaultRemovesIt)
 {
     ASSERT_TRUE(PreferenceFile::set("test.typed.launches", "+12"));
-    EXPECT_EQ(LAUNCHES.get(), 12u);
+    EXPECT_EQ(TYPED_LAUNCHES.get(), 12u);
     drain_effects();
     EXPECT_EQ(PreferenceFile::get("test.typed.launches"), "+12") << "creating the signal rewrites nothing";
-    LAUNCHES.set(LAUNCHES.signal().get_untracked() + 1);
+    TYPED_LAUNCHES.set(TYPED_LAUNCHES.signal().get_untracked() + 1);
     drain_effects();
     EXPECT_EQ(PreferenceFile::get("test.typed.launches"), "13");
-    LAUNCHES.set(0);
+    TYPED_LAUNCHES.set(0);
     drain_effects();
     EXPECT_EQ(PreferenceFile::get("test.typed.launches"), std::nullopt);
 }
@@ -175,17 +175,17 @@ TEST_F(TypedTest, RecordsWithOneKeyShareASignalOfOneTypeAndAnotherTypeReplacesIt
 {
     auto fake = std::make_shared<FakeStore>();
     install_preference_store(fake);
-    Signal<uint64_t> first = LAUNCHES.signal();
+    Signal<uint64_t> first = TYPED_LAUNCHES.signal();
     EXPECT_EQ(LAUNCHES_AGAIN.signal(), first);
     fake->calls.clear();
     LAUNCHES_AGAIN.set(7);
     drain_effects();
     EXPECT_EQ(fake->calls, std::vector<std::string> { "set test.typed.launches=7" }) << "one binding only";
-    EXPECT_EQ(LAUNCHES.signal().get_untracked(), 7u);
+    EXPECT_EQ(TYPED_LAUNCHES.signal().get_untracked(), 7u);
 
     Signal<std::string> text = LAUNCHES_AS_TEXT.signal();
     EXPECT_EQ(text.get_untracked(), "7");
-    EXPECT_NE(LAUNCHES.signal(), first) << "the text signal replaced the cached integer one";
+    EXPECT_NE(TYPED_LAUNCHES.signal(), first) << "the text signal replaced the cached integer one";
 }
 
 TEST_F(TypedTest, OnChangeSeesLaterValuesOnly)

@@ -193,11 +193,11 @@ TEST(SoundService, PreloadAndAvailabilityAskTheEngine)
     EXPECT_FALSE(f.service.is_available());
 }
 
-std::optional<SoundEngine> no_library() { return std::nullopt; }
+std::optional<SoundEngine> no_sound_library() { return std::nullopt; }
 
 TEST(SoundService, WithoutLibpulseEverythingButTheSoundWorks)
 {
-    set_engine_factory(&no_library);
+    set_engine_factory(&no_sound_library);
     std::thread([] {
         uint64_t now = 0;
         SoundService service(thread_engine_port(), [&] { return now; });

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ namespace zub::pieces::testing {
 
 using zub::core::HeadlessWidget;
 using zub::core::PropsValue;
+
+// The "not set" value of a piece's numeric properties.
+inline constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 inline std::string number_text(double v)
 {
