@@ -106,6 +106,11 @@ function(zub_test_compile_settings target)
     target_precompile_headers(zub_test_pch PRIVATE ${ZUB_TEST_PRECOMPILED_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM zub_test_pch)
+  # Eight test files are compiled as one source: most of a test compile is the shared headers and
+  # the templates they instantiate, which a batch then parses and generates once. The files of a
+  # binary therefore share one translation unit: file-local helpers need distinct names, and
+  # helpers several files use live in a shared test header.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # A process per test costs the binary's start (dynamic linking, GLib and GTK set-up) every time,
