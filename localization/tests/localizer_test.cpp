@@ -8,6 +8,7 @@
 #include <zub/testing/support.hpp>
 
 #include "fluent_values.hpp"
+#include <zub/testing/fresh_thread.hpp>
 
 namespace l10n = zub::localization;
 using zub::testing::ScopedEnv;
@@ -19,11 +20,7 @@ using zub::localization::fluent_values::pdi;
 
 // The localizer lives per thread: each scenario runs on a thread of its own, so that it starts
 // from a localizer that reads the environment afresh.
-template <class F> void on_fresh_thread(F body)
-{
-    std::thread thread(body);
-    thread.join();
-}
+using zub::testing::on_fresh_thread;
 
 // A small stand-in for the application's table, with the same four locales.
 constexpr l10n::CatalogSource app_table[] = {

@@ -12,6 +12,7 @@
 
 #include <zub/localization/fluent_syntax.hpp>
 #include <zub/localization/localizer.hpp>
+#include <zub/testing/fresh_thread.hpp>
 #include <zub/testing/support.hpp>
 
 namespace vitrello {
@@ -119,11 +120,7 @@ TEST(AppCatalog, OtherLanguagesAreTranslations)
     }
 }
 
-template <class F> void on_fresh_thread(F body)
-{
-    std::thread thread(body);
-    thread.join();
-}
+using zub::testing::on_fresh_thread;
 
 TEST(AppCatalog, ResolvesThroughTheLocalizer)
 {

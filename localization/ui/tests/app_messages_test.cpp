@@ -7,6 +7,7 @@
 
 #include <vitrello/messages.hpp>
 #include <zub/localization/localizer.hpp>
+#include <zub/testing/fresh_thread.hpp>
 #include <zub/testing/support.hpp>
 
 namespace vitrello {
@@ -17,11 +18,7 @@ namespace l10n = zub::localization;
 
 namespace {
 
-template <class F> void on_fresh_thread(F body)
-{
-    std::thread thread(body);
-    thread.join();
-}
+using zub::testing::on_fresh_thread;
 
 std::vector<std::string> names(const l10n::LocalizedString& value)
 {

@@ -8,6 +8,7 @@
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/runtime.hpp>
 #include <zub/res/str.hpp>
+#include <zub/testing/fresh_thread.hpp>
 #include <zub/testing/support.hpp>
 
 namespace l10n = zub::localization;
@@ -15,11 +16,7 @@ using zub::testing::ScopedEnv;
 
 namespace {
 
-template <class F> void on_fresh_thread(F body)
-{
-    std::thread thread(body);
-    thread.join();
-}
+using zub::testing::on_fresh_thread;
 
 constexpr l10n::CatalogSource app_table[] = {
     { "ar", "shared = مشترك\n" },
