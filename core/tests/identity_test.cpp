@@ -4,6 +4,7 @@
 #include <zub/testing/support.hpp>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -115,16 +116,22 @@ TEST(Identity, RecordingStartsTheProfileAndTheSummaryReportsIt)
 
 namespace {
 
-TEST(Identity, ProcessExitIsClaimedOnce)
+// The claim is once per process, and any earlier test that reaches the exit phase takes it; so the
+// race runs in a process of its own, which exits 0 only when exactly one thread won.
+TEST(IdentityDeathTest, ProcessExitIsClaimedOnce)
 {
-    std::atomic<int> winners { 0 };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i)
-        threads.emplace_back([&] { winners += claim_process_exit() ? 1 : 0; });
-    for (std::thread& t : threads)
-        t.join();
-    EXPECT_EQ(winners.load(), 1);
-    EXPECT_FALSE(claim_process_exit());
+    EXPECT_EXIT(
+        {
+            std::atomic<int> winners { 0 };
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 8; ++i)
+                threads.emplace_back([&] { winners += claim_process_exit() ? 1 : 0; });
+            for (std::thread& t : threads)
+                t.join();
+            bool second = claim_process_exit();
+            std::_Exit(winners.load() == 1 && !second ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }
