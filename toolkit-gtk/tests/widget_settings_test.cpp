@@ -143,6 +143,7 @@ namespace {
         settle();
         GtkWidget* a = widget_for(first);
         GtkWidget* b = widget_for(second);
+        run_until([&] { return origin_in_content(a).first < origin_in_content(b).first; });
         ASSERT_LT(origin_in_content(a).first, origin_in_content(b).first);
         ASSERT_NE(gtk_widget_get_direction(a), GTK_TEXT_DIR_RTL);
 
