@@ -60,10 +60,69 @@ void ReplySender::drop() noexcept
     slot->ready.notify_one();
 }
 
-ConnectionShared::~ConnectionShared()
+void ConnectionShared::wait_out_dispatch()
 {
+    if (reader_thread.load() == std::this_thread::get_id())
+        return;
+    std::lock_guard wait(dispatch_lock);
+}
+
+void ConnectionShared::release_handles()
+{
+    released.store(true);
     if (closer)
         ::shutdown(closer.get(), SHUT_RDWR);
+    mark_closed(*this);
+    wait_out_dispatch();
+}
+
+// --- Handles ----------------------------------------------------------------------------------------
+
+Connection::Connection(std::shared_ptr<ConnectionShared> shared, bool owning)
+    : m_shared(std::move(shared))
+    , m_owning(owning)
+{
+    if (m_owning)
+        m_shared->handles.fetch_add(1, std::memory_order_relaxed);
+}
+
+Connection::Connection(const Connection& other)
+    : m_shared(other.m_shared)
+{
+    if (m_shared)
+        m_shared->handles.fetch_add(1, std::memory_order_relaxed);
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : m_shared(std::move(other.m_shared))
+    , m_owning(other.m_owning)
+{
+}
+
+Connection& Connection::operator=(const Connection& other)
+{
+    if (this != &other)
+        *this = Connection(other);
+    return *this;
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept
+{
+    if (this != &other) {
+        drop();
+        m_shared = std::move(other.m_shared);
+        m_owning = other.m_owning;
+    }
+    return *this;
+}
+
+Connection::~Connection() { drop(); }
+
+void Connection::drop() noexcept
+{
+    auto shared = std::move(m_shared);
+    if (shared && m_owning && shared->handles.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        shared->release_handles();
 }
 
 uint32_t ConnectionShared::take_serial()
@@ -282,15 +341,18 @@ Result<void, DbusError> Connection::export_object(std::string_view path, ObjectH
 
 void Connection::unexport(std::string_view path) const
 {
+    // The handler is released after the lock, in case it holds the last copy of something whose
+    // destructor uses this connection.
     std::shared_ptr<const ObjectHandler> removed;
-    std::lock_guard lock(m_shared->table_lock);
-    auto found = m_shared->tables.objects.find(path);
-    if (found != m_shared->tables.objects.end()) {
-        // The handler is released after the lock, in case it holds the last copy of something
-        // whose destructor uses this connection.
+    {
+        std::lock_guard lock(m_shared->table_lock);
+        auto found = m_shared->tables.objects.find(path);
+        if (found == m_shared->tables.objects.end())
+            return;
         removed = std::move(found->second);
         m_shared->tables.objects.erase(found);
     }
+    m_shared->wait_out_dispatch();
 }
 
 uint64_t Connection::subscribe(MatchRule rule, SignalHandler handler) const
@@ -305,12 +367,16 @@ uint64_t Connection::subscribe(MatchRule rule, SignalHandler handler) const
 void Connection::unsubscribe(uint64_t id) const
 {
     std::vector<Subscription> removed;
-    std::lock_guard lock(m_shared->table_lock);
-    auto& list = m_shared->tables.subscriptions;
-    auto keep = std::stable_partition(
-        list.begin(), list.end(), [id](const Subscription& entry) { return entry.id != id; });
-    removed.assign(std::make_move_iterator(keep), std::make_move_iterator(list.end()));
-    list.erase(keep, list.end());
+    {
+        std::lock_guard lock(m_shared->table_lock);
+        auto& list = m_shared->tables.subscriptions;
+        auto keep = std::stable_partition(
+            list.begin(), list.end(), [id](const Subscription& entry) { return entry.id != id; });
+        removed.assign(std::make_move_iterator(keep), std::make_move_iterator(list.end()));
+        list.erase(keep, list.end());
+    }
+    if (!removed.empty())
+        m_shared->wait_out_dispatch();
 }
 
 std::vector<std::string> Connection::child_nodes(std::string_view path) const

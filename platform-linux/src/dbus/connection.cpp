@@ -220,15 +220,14 @@ Result<Connection, DbusError> Connection::start(
     // The body takes the reader descriptor; if the thread never starts, the body is dropped and
     // the descriptor with it.
     auto input = std::make_shared<UniqueFd>(std::move(reader));
-    std::weak_ptr<ConnectionShared> weak = shared;
-    const reactive::ThreadStart started = reactive::start_named_thread("zub-platform-linux", [input, weak] {
-        if (auto record = weak.lock())
-            record->reader_thread.store(std::this_thread::get_id());
-        reader_loop(std::move(*input), weak);
-    });
+    const reactive::ThreadStart started
+        = reactive::start_named_thread("zub-platform-linux", [input, shared]() mutable {
+              shared->reader_thread.store(std::this_thread::get_id());
+              reader_loop(std::move(*input), std::move(shared));
+          });
     if (!started)
         return Err { DbusError::io(started.error().code) };
-    return Connection(std::move(shared));
+    return Connection(std::move(shared), true);
 }
 
 const std::string& Connection::unique_name() const { return m_shared->unique_name; }

@@ -63,8 +63,9 @@ struct ConnectionTables {
     bool closed { false };
 };
 
-// The record every handle of one connection shares. The write lock and the table lock are never
-// held together.
+// The record every handle of one connection shares, and the reader thread with them. The write
+// lock and the table lock are never held together; the dispatch lock is held by the reader while
+// it handles one message, and taken by other threads only to wait for that to end.
 struct ConnectionShared {
     ConnectionShared(std::string name, UniqueFd closer_fd, UniqueFd writer_fd)
         : unique_name(std::move(name))
@@ -72,8 +73,6 @@ struct ConnectionShared {
         , writer(std::move(writer_fd))
     {
     }
-    // Shuts the socket down, which ends the reader's blocking read.
-    ~ConnectionShared();
 
     // The next serial; 0 is skipped when the counter wraps.
     uint32_t take_serial();
@@ -81,6 +80,11 @@ struct ConnectionShared {
     Result<void, DbusError> write(std::span<const uint8_t> bytes);
     // Gives an encoded message its serial and writes it.
     Result<uint32_t, DbusError> send_encoded(std::vector<uint8_t>& bytes);
+    // Returns once the reader is not handling a message, at once on the reader thread itself.
+    void wait_out_dispatch();
+    // The last owning handle is gone: shuts the socket down, which ends the reader's blocking
+    // read, marks the connection closed, and waits out a handler that is running.
+    void release_handles();
 
     const std::string unique_name;
     UniqueFd closer;
@@ -90,10 +94,22 @@ struct ConnectionShared {
     ConnectionTables tables;
     std::atomic<std::thread::id> reader_thread {};
     std::atomic<uint32_t> next_serial { 2 };
+    // The owning handles; the reader handles nothing more once they are gone.
+    std::atomic<size_t> handles { 0 };
+    std::atomic<bool> released { false };
+    std::mutex dispatch_lock;
 };
 
 struct ConnectionAccess {
-    static Connection wrap(std::shared_ptr<ConnectionShared> shared) { return Connection(std::move(shared)); }
+    static Connection wrap(std::shared_ptr<ConnectionShared> shared)
+    {
+        return Connection(std::move(shared), true);
+    }
+    // The handle handlers are given: it does not keep the connection open.
+    static Connection borrow(std::shared_ptr<ConnectionShared> shared)
+    {
+        return Connection(std::move(shared), false);
+    }
     static ConnectionShared& shared(const Connection& connection) { return *connection.m_shared; }
 };
 
@@ -106,8 +122,9 @@ bool send_all(int fd, std::span<const uint8_t> bytes);
 // Sets the closed flag and drops every pending reply slot, which wakes their callers.
 void mark_closed(ConnectionShared& shared);
 
-// The reader thread's body.
-void reader_loop(UniqueFd reader, std::weak_ptr<ConnectionShared> weak);
+// The reader thread's body. It keeps the record until it ends, which the shutdown of the socket
+// by release_handles (or the peer hanging up) brings about.
+void reader_loop(UniqueFd reader, std::shared_ptr<ConnectionShared> shared);
 
 // Reads one message as the reader frames it: the 16-byte fixed part, then the rest. Framing
 // failures are Io errors ("unknown byte order mark", "message too long", end of stream).

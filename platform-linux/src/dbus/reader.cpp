@@ -87,10 +87,11 @@ namespace {
                 if (found != shared->tables.objects.end())
                     handler = found->second;
             }
-            Connection connection = ConnectionAccess::wrap(shared);
+            Connection connection = ConnectionAccess::borrow(shared);
             if (handler) {
+                // A borrowed handle of its own: a copy of `connection` would own the connection.
                 IncomingCall incoming { path, member, std::move(call.body), call.interface, call.sender,
-                    connection };
+                    ConnectionAccess::borrow(shared) };
                 answer = process::ffi_guard(Answer(Err { MethodError("org.freedesktop.DBus.Error.Failed",
                                                 "the method handler failed") }),
                     [&] { return (*handler)(incoming); });
@@ -154,7 +155,7 @@ namespace {
         }
         if (handlers.empty())
             return;
-        const Connection connection = ConnectionAccess::wrap(shared);
+        const Connection connection = ConnectionAccess::borrow(shared);
         for (const auto& handler : handlers)
             process::ffi_guard([&] { (*handler)(connection, signal); });
     }
@@ -203,12 +204,15 @@ Result<std::vector<uint8_t>, DbusError> read_frame(int fd)
     return bytes;
 }
 
-void reader_loop(UniqueFd reader, std::weak_ptr<ConnectionShared> weak)
+void reader_loop(UniqueFd reader, std::shared_ptr<ConnectionShared> shared)
 {
     while (true) {
         auto frame = read_frame(reader.get());
-        auto shared = weak.lock();
-        if (!shared)
+        // Holding the dispatch lock while handling a message lets the thread that drops the last
+        // handle, or removes a handler, wait for the handler to return. Once the handles are gone,
+        // nothing more is handled, not even a message read before the socket was shut down.
+        std::lock_guard dispatching(shared->dispatch_lock);
+        if (shared->released.load())
             return;
         if (!frame) {
             mark_closed(*shared);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gio/gio.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,9 +63,10 @@ namespace {
 
     TEST(DbusConnectionParts, SubscriptionIdsCountFromOneAndUnsubscribingKeepsTheOthers)
     {
-        Paired pair = paired();
+        // What the handlers use outlives the connection.
         std::atomic<int> first { 0 };
         std::atomic<int> second { 0 };
+        Paired pair = paired();
         EXPECT_EQ(
             pair.connection.subscribe(MatchRule(), [&](const Connection&, const Message&) { ++first; }), 1u);
         EXPECT_EQ(
@@ -183,6 +185,131 @@ namespace {
         // What was registered stays in place.
         EXPECT_TRUE(pair.connection.export_object("/still", nothing()));
         EXPECT_EQ(pair.connection.subscribe(MatchRule(), [](const Connection&, const Message&) {}), 1u);
+    }
+
+    // The peer's end sees the connection's socket shut down: reading gives end of stream.
+    bool peer_sees_end(int fd)
+    {
+        pollfd entry { fd, POLLIN, 0 };
+        if (::poll(&entry, 1, 5000) <= 0)
+            return false;
+        char byte;
+        while (true) {
+            const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+            if (got == 0)
+                return true;
+            if (got < 0)
+                return false;
+        }
+    }
+
+    void send_message(int fd, Message message, uint32_t serial)
+    {
+        message.serial = serial;
+        auto bytes = encode_message(message);
+        ASSERT_TRUE(bytes);
+        ASSERT_TRUE(send_all(fd, *bytes));
+    }
+
+    // A handler that is running when its connection's last handle is dropped, or when it is
+    // removed, is waited for: what it uses may be destroyed as soon as that returns. Messages that
+    // arrive once the handles are gone are not handled.
+    TEST(DbusConnectionParts, RunningHandlersAreWaitedForAndNothingRunsAfterTheLastHandle)
+    {
+        enum class Act { DropLastHandle, Unsubscribe, Unexport, DropFromTheHandler };
+        struct Case {
+            const char* name;
+            Act act;
+            bool method_call;
+        };
+        const Case cases[] = {
+            { "last handle dropped during a signal", Act::DropLastHandle, false },
+            { "last handle dropped during a method call", Act::DropLastHandle, true },
+            { "unsubscribed during its signal", Act::Unsubscribe, false },
+            { "unexported during its call", Act::Unexport, true },
+            { "last handle dropped by the handler itself", Act::DropFromTheHandler, false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::atomic<int> entered { 0 };
+            std::atomic<int> finished { 0 };
+            std::mutex keep_mutex;
+            std::optional<Connection> kept;
+            Paired pair = paired();
+            std::optional<Connection> connection = std::move(pair.connection);
+            auto body = [&] {
+                ++entered;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (c.act == Act::DropFromTheHandler) {
+                    std::lock_guard lock(keep_mutex);
+                    kept.reset();
+                }
+                ++finished;
+            };
+            uint64_t subscription = 0;
+            if (c.method_call) {
+                ASSERT_TRUE(connection->export_object(
+                    "/obj", [&](const IncomingCall&) -> Result<std::vector<V>, MethodError> {
+                        body();
+                        return std::vector<V> {};
+                    }));
+            } else {
+                subscription = connection->subscribe(
+                    MatchRule().member("S"), [&](const Connection&, const Message&) { body(); });
+            }
+            if (c.act == Act::DropFromTheHandler) {
+                std::lock_guard lock(keep_mutex);
+                kept = *connection;
+            }
+            Message message = c.method_call ? Message::method_call(":1.77", "/obj", "org.zub.I", "M", {})
+                                            : Message::signal("/s", "org.zub.I", "S", {});
+            message.flags = NO_REPLY_EXPECTED;
+            send_message(pair.peer.get(), message, 5);
+            send_message(pair.peer.get(), message, 6);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (entered == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(entered, 1);
+
+            switch (c.act) {
+            case Act::DropLastHandle:
+            case Act::DropFromTheHandler:
+                connection.reset();
+                break;
+            case Act::Unsubscribe:
+                connection->unsubscribe(subscription);
+                break;
+            case Act::Unexport:
+                connection->unexport("/obj");
+                break;
+            }
+            if (c.act == Act::DropFromTheHandler) {
+                // The handler drops the last handle on the reader thread, which does not wait for
+                // itself.
+                EXPECT_TRUE(peer_sees_end(pair.peer.get()));
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (finished == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                EXPECT_EQ(finished, 1);
+                EXPECT_EQ(entered, 1) << "a message was handled after the last handle was gone";
+                continue;
+            }
+            EXPECT_EQ(finished, 1) << "returned while the handler was still running";
+            if (c.act == Act::DropLastHandle) {
+                EXPECT_TRUE(peer_sees_end(pair.peer.get()));
+                EXPECT_EQ(entered, 1) << "a message was handled after the last handle was gone";
+                continue;
+            }
+            // The second message found no handler, and the connection serves on.
+            send_message(pair.peer.get(),
+                Message::method_call(":1.77", "/", "org.freedesktop.DBus.Peer", "Ping", {}), 7);
+            auto frame = read_frame(pair.peer.get());
+            ASSERT_TRUE(frame);
+            auto reply = decode_message(*frame);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->reply_serial, 7u);
+            EXPECT_EQ(entered, 1);
+        }
     }
 
     TEST(DbusConnectionParts, SessionBusAddressComesFromTheEnvironment)

@@ -204,11 +204,11 @@ namespace {
 
     TEST(DbusSession, CallsReachTheExportedHandlerAndUnknownPathsAreRefused)
     {
+        std::mutex mutex;
+        std::optional<std::string> seen_sender;
         PrivateBus bus;
         Connection service = open_on(bus);
         Connection client = open_on(bus);
-        std::mutex mutex;
-        std::optional<std::string> seen_sender;
         ASSERT_TRUE(service.export_object(
             "/calc", [&](const IncomingCall& call) -> Result<std::vector<V>, MethodError> {
                 {
@@ -277,6 +277,7 @@ namespace {
 
     TEST(DbusSession, HandlersMayNotBlockTheReaderThreadButMaySend)
     {
+        std::atomic<int> signals { 0 };
         PrivateBus bus;
         Connection service = open_on(bus);
         Connection client = open_on(bus);
@@ -289,7 +290,6 @@ namespace {
                 return std::vector<V> { V::String { blocked ? "answered" : blocked.error().message() },
                     V::String { owned ? "owned" : owned.error().message() }, V::Bool { signalled.is_ok() } };
             }));
-        std::atomic<int> signals { 0 };
         client.subscribe(MatchRule().sender(service.unique_name()).member("Called"),
             [&](const Connection&, const Message&) { ++signals; });
         ASSERT_TRUE(client.add_match("type='signal',interface='org.zub.Reentrant'"));
@@ -325,11 +325,11 @@ namespace {
 
     TEST(DbusSession, SignalsReachMatchingSubscriptionsInOrder)
     {
+        std::mutex mutex;
+        std::vector<std::string> heard;
         PrivateBus bus;
         Connection emitter = open_on(bus);
         Connection listener = open_on(bus);
-        std::mutex mutex;
-        std::vector<std::string> heard;
         auto record = [&](std::string tag) {
             return [&, tag](const Connection&, const Message& signal) {
                 std::lock_guard lock(mutex);
@@ -363,11 +363,13 @@ namespace {
 
     TEST(DbusSession, NameOwnerChangedFromAnOrdinaryPeerNeverPassesForTheBus)
     {
-        PrivateBus bus;
-        Connection connection = open_on(bus);
+        // What the handlers use outlives the connection: the bus announces every peer that
+        // leaves, so they run until the connection is gone.
         std::mutex mutex;
         std::vector<std::string> from_bus;
         std::vector<std::string> from_anyone;
+        PrivateBus bus;
+        Connection connection = open_on(bus);
         connection.subscribe(MatchRule()
                                  .sender("org.freedesktop.DBus")
                                  .interface("org.freedesktop.DBus")

@@ -54,8 +54,20 @@ private:
 // until the last copy is gone; its reader thread "zub-platform-linux" delivers replies, runs the
 // signal and object handlers and answers org.freedesktop.DBus.Peer itself. Every operation may be
 // called from any thread.
+//
+// Dropping the last copy closes the connection and, unless it happens on the reader thread, waits
+// for a handler that is running to return; no handler runs after that. Unexporting and
+// unsubscribing wait likewise. What a handler uses may therefore be destroyed once the last copy
+// is dropped, or once its handler is removed, on any other thread. The handles that handlers are
+// given do not keep the connection open, a copy made of one does.
 class Connection {
 public:
+    Connection(const Connection& other);
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(const Connection& other);
+    Connection& operator=(Connection&& other) noexcept;
+    ~Connection();
+
     // How long the bus's own methods and call_default wait for their reply.
     static constexpr std::chrono::milliseconds DEFAULT_TIMEOUT { 2000 };
 
@@ -113,12 +125,12 @@ public:
 
 private:
     friend struct ConnectionAccess;
-    explicit Connection(std::shared_ptr<ConnectionShared> shared)
-        : m_shared(std::move(shared))
-    {
-    }
+    // An owning handle counts towards keeping the connection open; a borrowed one does not.
+    Connection(std::shared_ptr<ConnectionShared> shared, bool owning);
+    void drop() noexcept;
 
     std::shared_ptr<ConnectionShared> m_shared;
+    bool m_owning { true };
 };
 
 // What an exported object's handler receives for one method call.
@@ -130,6 +142,7 @@ struct IncomingCall {
     std::optional<std::string> interface;
     // The caller's unique name.
     std::optional<std::string> sender;
+    // The connection the call came in on, as a borrowed handle.
     Connection connection;
 };
 
