@@ -40,5 +40,8 @@ GtkWidget* create_from_record(const zub::core::PropsValue& props, uint64_t node_
 // The widget's own natural size: its width capped by a proposed width (never below its minimum),
 // its height for that width. A size request from an earlier frame does not count.
 zub::core::Size measure_own_size(GtkWidget* widget, const zub::core::SizeProposal& proposal);
+// The widget's natural width and height, each measured without a constraint and without the size
+// request that layout gave it.
+zub::core::Size natural_size(GtkWidget* widget);
 
 }

@@ -302,13 +302,45 @@ void GtkToolkit::remove_widget(NativeView view)
     view.reset();
 }
 
+namespace {
+    // The frame the widget was last given is its size request; measuring asks for its own size, so
+    // the request is put aside for the measure and set again afterwards.
+    class WithoutSizeRequest {
+    public:
+        explicit WithoutSizeRequest(GtkWidget* widget)
+            : m_widget(widget)
+        {
+            gtk_widget_get_size_request(widget, &m_width, &m_height);
+            if (m_width != -1 || m_height != -1)
+                gtk_widget_set_size_request(widget, -1, -1);
+        }
+        ~WithoutSizeRequest()
+        {
+            if (m_width != -1 || m_height != -1)
+                gtk_widget_set_size_request(m_widget, m_width, m_height);
+        }
+        WithoutSizeRequest(const WithoutSizeRequest&) = delete;
+        WithoutSizeRequest& operator=(const WithoutSizeRequest&) = delete;
+
+    private:
+        GtkWidget* m_widget;
+        int m_width { -1 };
+        int m_height { -1 };
+    };
+}
+
+zub::core::Size natural_size(GtkWidget* widget)
+{
+    WithoutSizeRequest own(widget);
+    int width = 0, height = 0;
+    gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &width, nullptr, nullptr);
+    gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, -1, nullptr, &height, nullptr, nullptr);
+    return { double(width), double(height) };
+}
+
 zub::core::Size measure_own_size(GtkWidget* widget, const zub::core::SizeProposal& proposal)
 {
-    // The frame the widget was last given is its size request; measuring asks for its own size.
-    int request_width = -1, request_height = -1;
-    gtk_widget_get_size_request(widget, &request_width, &request_height);
-    if (request_width != -1 || request_height != -1)
-        gtk_widget_set_size_request(widget, -1, -1);
+    WithoutSizeRequest own(widget);
     int min_width = 0, natural_width = 0;
     gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, &min_width, &natural_width, nullptr, nullptr);
     int width = natural_width;
@@ -317,8 +349,6 @@ zub::core::Size measure_own_size(GtkWidget* widget, const zub::core::SizeProposa
     int min_height = 0, natural_height = 0;
     gtk_widget_measure(
         widget, GTK_ORIENTATION_VERTICAL, width, &min_height, &natural_height, nullptr, nullptr);
-    if (request_width != -1 || request_height != -1)
-        gtk_widget_set_size_request(widget, request_width, request_height);
     return { double(width), double(natural_height) };
 }
 
