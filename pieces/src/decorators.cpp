@@ -335,63 +335,9 @@ Wrapper accessibility_selected(std::optional<ValueSource<bool>> selected)
     return accessibility(std::move(attrs));
 }
 
-Wrapper on_tap(std::function<void(double, double)> handler)
-{
-    return decorator([handler = std::move(handler)](BoxedPiece inner, NodeId parent) {
-        NodeId node = build_piece(std::move(inner), parent);
-        zub::core::with_tree(
-            [&](NativeTree& tree) { tree.enable_gesture(node, zub::core::GestureKind::Tap); });
-        on_native_event(node, [handler](const zub::core::NativeEvent& event) {
-            if (event.kind != zub::core::EventKind::TapAt)
-                return;
-            if (const auto* at = event.as<zub::core::payload::Point>())
-                handler(at->x, at->y);
-        });
-        return node;
-    });
-}
-
 Wrapper tap_link(LinkTarget link)
 {
     return on_tap([link = std::move(link)](double, double) { follow_link(link); });
-}
-
-Wrapper on_key(std::function<void(const zub::core::payload::Key&)> handler)
-{
-    return decorator([handler = std::move(handler)](BoxedPiece inner, NodeId parent) {
-        NodeId node = build_piece(std::move(inner), parent);
-        zub::core::with_tree([&](NativeTree& tree) {
-            tree.register_key_input(node);
-            if (std::optional<NodeId> view = tree.native_view_node(node); view && *view != node)
-                tree.register_key_input(*view);
-        });
-        on_native_event(node, [handler](const zub::core::NativeEvent& event) {
-            if (event.kind != zub::core::EventKind::Key)
-                return;
-            if (const auto* key = event.as<zub::core::payload::Key>())
-                handler(*key);
-        });
-        return node;
-    });
-}
-
-Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, zub::core::DragAxis axis)
-{
-    return decorator([handler = std::move(handler), axis](BoxedPiece inner, NodeId parent) {
-        NodeId node = build_piece(std::move(inner), parent);
-        zub::core::with_tree([&](NativeTree& tree) {
-            tree.enable_gesture(node, zub::core::GestureKind::Drag);
-            if (axis != zub::core::DragAxis::Free)
-                tree.set_drag_axis(node, axis);
-        });
-        on_native_event(node, [handler](const zub::core::NativeEvent& event) {
-            if (event.kind != zub::core::EventKind::Drag)
-                return;
-            if (const auto* drag = event.as<zub::core::payload::Drag>())
-                handler(*drag);
-        });
-        return node;
-    });
 }
 
 }

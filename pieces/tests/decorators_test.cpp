@@ -336,8 +336,7 @@ namespace {
                   }))
                   .wrap(on_tap([&](double, double) { log.push_back("second"); }))
                   .wrap(on_drag(
-                      [&](const zub::core::payload::Drag& d) { log.push_back("drag " + number_text(d.dx)); },
-                      zub::core::DragAxis::Free)));
+                      [&](const DragValue& d) { log.push_back("drag " + number_text(d.translation.x)); })));
         EXPECT_EQ(tree->gesture_registrations(node),
             (std::vector<zub::core::GestureKind> {
                 zub::core::GestureKind::Tap, zub::core::GestureKind::Drag }));
@@ -348,7 +347,7 @@ namespace {
 
         NodeId axis_node;
         build(Decorated(leaf_piece("zub.canvas", &axis_node))
-                  .wrap(on_drag([](const zub::core::payload::Drag&) {}, zub::core::DragAxis::Vertical)));
+                  .wrap(on_drag_along(zub::core::DragAxis::Vertical, [](const DragValue&) {})));
     }
 
     TEST_F(Decorators, NodeSlotsPublishLiveNodesOnly)

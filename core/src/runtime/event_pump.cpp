@@ -3,6 +3,8 @@
 #include <exception>
 
 #include <zub/core/environment/launch_env.hpp>
+#include <zub/core/input/gesture.hpp>
+#include <zub/core/motion/frame_clock.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/tree_access.hpp>
 #include <zub/reactive/drain.hpp>
@@ -159,6 +161,25 @@ namespace {
         }
     }
 
+    // Drags and pans feed the velocity tracker of the node that owns them before their handlers
+    // run, so a handler of the end reads the release velocity.
+    void track_gesture_velocity(uint64_t key, const NativeEvent& event)
+    {
+        GestureKind kind = event.kind == EventKind::Drag ? GestureKind::Drag : GestureKind::Pan;
+        std::optional<NodeId> target = with_tree([&](NativeTree& tree) -> std::optional<NodeId> {
+            NodeId node = NodeId::from_key(key);
+            NodeId owner = tree.gesture_target(node, kind).value_or(node);
+            return has_gesture_state(owner) ? std::optional<NodeId>(owner) : std::nullopt;
+        });
+        if (!target)
+            return;
+        double now = process_seconds();
+        if (const auto* drag = event.as<payload::Drag>())
+            track_drag(*target, drag->phase, std::nullopt, now, Vec2 { drag->dx, drag->dy });
+        else if (const auto* pan = event.as<payload::Scroll>())
+            track_pan(*target, pan->phase, Vec2 { pan->dx, pan->dy }, now);
+    }
+
     void handle_entry(QueuedEvent entry)
     {
         const uint64_t key = entry.node_key;
@@ -192,6 +213,8 @@ namespace {
             if (with_tree([&](NativeTree& tree) { return tree.is_disabled(node); }))
                 return;
         }
+        if (!window_root && (event.kind == EventKind::Drag || event.kind == EventKind::Scroll))
+            track_gesture_velocity(key, event);
         dispatch_node_event(key, event);
     }
 }

@@ -14,6 +14,7 @@
 #include <zub/core/menus/menu.hpp>
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/node.hpp>
+#include <zub/pieces/gestures.hpp>
 #include <zub/pieces/handlers.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/value_source.hpp>
@@ -86,15 +87,9 @@ Wrapper accessibility_label(TextSource label);
 Wrapper accessibility_selected(std::optional<ValueSource<bool>> selected);
 zub::core::AccessibilityProps to_node_accessibility(const zub::spec::Accessibility& record);
 
-// Input decorators.
-Wrapper on_tap(std::function<void(double x, double y)> handler);
+// Input decorators (the gesture and key decorators are in gestures.hpp).
 // A tap that follows a link target (the link rule).
 Wrapper tap_link(LinkTarget link);
-// Drags along the axis (DragAxis::Free: any direction).
-Wrapper on_drag(std::function<void(const zub::core::payload::Drag&)> handler, zub::core::DragAxis axis);
-// The keys of the node's focused widget: presses, repeats and releases. The node (and the node that
-// carries its native view) is registered for key input.
-Wrapper on_key(std::function<void(const zub::core::payload::Key&)> handler);
 
 // Pointer, text and menu decorators (in place).
 // The cursor of the node's native view; a dynamic cursor stays bound.
