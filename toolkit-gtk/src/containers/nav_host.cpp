@@ -282,6 +282,147 @@ namespace {
             adw_view_stack_page_set_icon_name(page, nullptr);
     }
 
+    // ---- document tabs --------------------------------------------------------------------
+
+    // The key a tab is reported by; none for a page the backend did not make.
+    std::optional<std::string> tab_key(const NavTabEvents& events, AdwTabPage* page)
+    {
+        auto found = events.page_keys.find(adw_tab_page_get_child(page));
+        if (found == events.page_keys.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    gboolean tab_close_asked(AdwTabView* view, AdwTabPage* page, gpointer data)
+    {
+        gboolean handled = FALSE;
+        zub::process::ffi_guard([&] {
+            const auto& events = *static_cast<const std::shared_ptr<NavTabEvents>*>(data);
+            // The backend closing a page itself: let the view finish the close.
+            if (*events->guard)
+                return;
+            handled = TRUE;
+            // The user's close is a request: the page stays until the core removes its child.
+            adw_tab_view_close_page_finish(view, page, FALSE);
+            if (*events->guard)
+                return;
+            if (std::optional<std::string> key = tab_key(*events, page))
+                emit_native_event(events->node_key, NativeEvent::named("zub:tab-close", std::move(*key)));
+        });
+        return handled;
+    }
+
+    void tab_reordered(AdwTabView*, AdwTabPage* page, gint position, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            const auto& events = *static_cast<const std::shared_ptr<NavTabEvents>*>(data);
+            if (*events->guard)
+                return;
+            if (std::optional<std::string> key = tab_key(*events, page))
+                emit_native_event(
+                    events->node_key, NativeEvent::named("zub:tab-move", std::move(*key), double(position)));
+        });
+    }
+
+    void tab_selected(GObject* view, GParamSpec*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            const auto& events = *static_cast<const std::shared_ptr<NavTabEvents>*>(data);
+            if (*events->guard || !events->selection_node)
+                return;
+            AdwTabPage* page = adw_tab_view_get_selected_page(ADW_TAB_VIEW(view));
+            if (!page)
+                return;
+            emit_native_event(*events->selection_node,
+                NativeEvent::selected(int64_t(adw_tab_view_get_page_position(ADW_TAB_VIEW(view), page))));
+        });
+    }
+
+    void new_tab_clicked(GtkButton*, gpointer data)
+    {
+        zub::process::ffi_guard(
+            [&] { emit_native_event(*static_cast<uint64_t*>(data), NativeEvent::named("zub:tab-new", "")); });
+    }
+
+    void connect_tab_events(
+        GtkWidget* view, const char* signal, GCallback handler, const std::shared_ptr<NavTabEvents>& events)
+    {
+        connect_owned(view, signal, handler, new std::shared_ptr<NavTabEvents>(events));
+    }
+
+    GtkWidget* create_tab_host(const zub::spec::NavTabs& description, NavHost& host)
+    {
+        GtkWidget* view = GTK_WIDGET(adw_tab_view_new());
+        gtk_widget_set_vexpand(view, TRUE);
+        GtkWidget* bar = GTK_WIDGET(adw_tab_bar_new());
+        adw_tab_bar_set_view(ADW_TAB_BAR(bar), ADW_TAB_VIEW(view));
+        adw_tab_bar_set_autohide(ADW_TAB_BAR(bar), FALSE);
+        GtkWidget* header = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_widget_set_visible(header, FALSE); // until the host's first child arrives
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(box), header);
+        gtk_box_append(GTK_BOX(box), bar);
+        gtk_box_append(GTK_BOX(box), view);
+
+        auto events = std::make_shared<NavTabEvents>();
+        events->node_key = host.node_key;
+        events->guard = host.guard;
+        if (description.new_tab_button) {
+            GtkWidget* button = gtk_button_new_from_icon_name("list-add-symbolic");
+            const char* tooltip = description.new_tab_tooltip.c_str();
+            gtk_widget_set_tooltip_text(button, tooltip);
+            gtk_accessible_update_property(
+                GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tooltip, -1);
+            connect_owned(button, "clicked", G_CALLBACK(new_tab_clicked), new uint64_t(host.node_key));
+            adw_tab_bar_set_end_action_widget(ADW_TAB_BAR(bar), button);
+        }
+        connect_tab_events(view, "notify::selected-page", G_CALLBACK(tab_selected), events);
+        connect_tab_events(view, "close-page", G_CALLBACK(tab_close_asked), events);
+        connect_tab_events(view, "page-reordered", G_CALLBACK(tab_reordered), events);
+
+        auto tabs = std::make_shared<NavTabHost>();
+        tabs->bar = WidgetRef(bar);
+        tabs->view = WidgetRef(view);
+        tabs->header = WidgetRef(header);
+        tabs->events = std::move(events);
+        host.variant = NavHost::Variant::Tabs;
+        host.tabs = std::move(tabs);
+        return box;
+    }
+
+    AdwTabPage* tab_page_of(const NavHost& host, GtkWidget* wrapper)
+    {
+        if (!wrapper || gtk_widget_get_parent(wrapper) == nullptr)
+            return nullptr;
+        return adw_tab_view_get_page(ADW_TAB_VIEW(host.tabs->view.get()), wrapper);
+    }
+
+    // The tab at position p > 0 among the host's children takes the menu's title, icon and key at
+    // p − 1; without a menu title it shows the page's own title, without a menu key it is reported
+    // by the child's node key.
+    void name_tab(const NavHost& host, AdwTabPage* page, GtkWidget* child, uint64_t position)
+    {
+        if (!page || position == 0)
+            return;
+        size_t index = size_t(position - 1);
+        if (index < host.titles.size()) {
+            adw_tab_page_set_title(page, host.titles[index].c_str());
+        } else if (std::optional<std::string> own = nav_registries().page_titles.get(widget_key(child))) {
+            adw_tab_page_set_title(page, own->c_str());
+        }
+        if (index < host.icons.size() && !host.icons[index].empty()) {
+            GIcon* icon = g_themed_icon_new(host.icons[index].c_str());
+            adw_tab_page_set_icon(page, icon);
+            g_object_unref(icon);
+        }
+        std::string key;
+        if (index < host.tabs->keys.size() && host.tabs->keys[index])
+            key = *host.tabs->keys[index];
+        else if (std::optional<uint64_t> node = node_of(child))
+            key = std::to_string(*node);
+        host.tabs->events->page_keys[adw_tab_page_get_child(page)] = std::move(key);
+    }
+
     // ---- pushed pages ---------------------------------------------------------------------
 
 #if ADW_CHECK_VERSION(1, 4, 0)
@@ -512,7 +653,9 @@ GtkWidget* create_nav_host(const zub::core::PropsValue& props, uint64_t node_key
     auto host = std::make_shared<NavHost>();
     host->node_key = node_key;
     GtkWidget* widget = nullptr;
-    if (style >= 2)
+    if (record && record->tabs)
+        widget = create_tab_host(*record->tabs, *host);
+    else if (style >= 2)
         widget = create_view_stack(*host);
     else if (style == 1)
         widget = create_navigation(*host);
@@ -550,8 +693,27 @@ bool nav_host_attach(GtkWidget* host_widget, GtkWidget* child, uint64_t position
     NavRegistries& registries = nav_registries();
     std::optional<uint64_t> key = node_of(child);
     std::string title = registries.page_titles.get(widget_key(child)).value_or(std::string());
-    NavChild entry { WidgetRef(child), key, WidgetRef() };
+    NavChild entry { WidgetRef(child), key, WidgetRef(), position };
     switch (host->variant) {
+    case NavHost::Variant::Tabs: {
+        NavTabHost& tabs = *host->tabs;
+        tabs.events->selection_node = host->node_key;
+        if (position == 0) {
+            // Above the tabs, and no page of the host.
+            gtk_box_append(GTK_BOX(tabs.header.get()), child);
+            gtk_widget_set_visible(tabs.header.get(), TRUE);
+            return true;
+        }
+        GtkWidget* wrapper = new_page_wrapper(child);
+        AdwTabPage* page = nullptr;
+        {
+            GuardRaised raised(host->guard);
+            page = adw_tab_view_append(ADW_TAB_VIEW(tabs.view.get()), wrapper);
+        }
+        name_tab(*host, page, child, position);
+        entry.page = WidgetRef(wrapper);
+        break;
+    }
     case NavHost::Variant::Split:
         gtk_widget_set_parent(child, host->split->cells[pane_of(child)].get());
         break;
@@ -600,6 +762,12 @@ bool nav_host_detach(GtkWidget* host_widget, GtkWidget* child)
     std::shared_ptr<NavHost> host = nav_host(host_widget);
     if (!host)
         return false;
+    if (host->variant == NavHost::Variant::Tabs && gtk_widget_get_parent(child) == host->tabs->header.get()) {
+        GtkWidget* header = host->tabs->header.get();
+        gtk_box_remove(GTK_BOX(header), child);
+        gtk_widget_set_visible(header, gtk_widget_get_first_child(header) != nullptr);
+        return true;
+    }
     auto found = std::find_if(host->children.begin(), host->children.end(),
         [&](const NavChild& entry) { return entry.child.get() == child; });
     if (found == host->children.end())
@@ -607,6 +775,18 @@ bool nav_host_detach(GtkWidget* host_widget, GtkWidget* child)
     NavChild entry = std::move(*found);
     host->children.erase(found);
     switch (host->variant) {
+    case NavHost::Variant::Tabs: {
+        GtkWidget* wrapper = entry.page.get();
+        if (AdwTabPage* page = tab_page_of(*host, wrapper)) {
+            GuardRaised raised(host->guard);
+            adw_tab_view_close_page(ADW_TAB_VIEW(host->tabs->view.get()), page);
+        }
+        if (wrapper) {
+            host->tabs->events->page_keys.erase(wrapper);
+            remove_cell_child(wrapper, child);
+        }
+        break;
+    }
     case NavHost::Variant::Split:
         for (const WidgetRef& cell : host->split->cells)
             remove_cell_child(cell.get(), child);
@@ -650,7 +830,18 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
         if (host->variant == NavHost::Variant::Navigation)
             set_back_blocked(*host, change->flag);
         break;
+    case Tag::TabBar:
+        if (host->variant == NavHost::Variant::Tabs)
+            gtk_widget_set_visible(host->tabs->bar.get(), change->flag);
+        break;
     case Tag::Select:
+        if (host->variant == NavHost::Variant::Tabs) {
+            AdwTabView* view = ADW_TAB_VIEW(host->tabs->view.get());
+            if (change->index < uint64_t(adw_tab_view_get_n_pages(view))) {
+                GuardRaised raised(host->guard);
+                adw_tab_view_set_selected_page(view, adw_tab_view_get_nth_page(view, int(change->index)));
+            }
+        }
         if (host->variant == NavHost::Variant::Stack
             && change->index < std::numeric_limits<uint64_t>::max()) {
             std::string name = zub::format("p{}", change->index + 1);
@@ -679,6 +870,14 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
             if (index < host->children.size() && host->children[index].child.get())
                 ordered.push_back(host->children[index]);
         host->children = std::move(ordered);
+        if (host->variant == NavHost::Variant::Tabs) {
+            AdwTabView* view = ADW_TAB_VIEW(host->tabs->view.get());
+            GuardRaised raised(host->guard);
+            int at = 0;
+            for (const NavChild& entry : host->children)
+                if (AdwTabPage* page = tab_page_of(*host, entry.page.get()))
+                    adw_tab_view_reorder_page(view, page, at++);
+        }
         break;
     }
     }
@@ -691,8 +890,11 @@ std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget
     std::shared_ptr<NavHost> host = nav_host(host_widget);
     if (!host)
         return sizes;
-    GtkWidget* extent
-        = host->variant == NavHost::Variant::Split ? host->split->outer_paned.get() : host_widget;
+    GtkWidget* extent = host_widget;
+    if (host->variant == NavHost::Variant::Split)
+        extent = host->split->outer_paned.get();
+    else if (host->variant == NavHost::Variant::Tabs)
+        extent = host->tabs->view.get();
     int host_width = gtk_widget_get_width(extent);
     int host_height = gtk_widget_get_height(extent);
     if (host_width < 1 || host_height < 1)
@@ -715,7 +917,9 @@ std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget
             else
                 width = nav_detail_width(host_width, split);
         } else {
-            GtkWidget* wrapper = host->variant == NavHost::Variant::Stack ? entry.page.get() : nullptr;
+            bool wrapped
+                = host->variant == NavHost::Variant::Stack || host->variant == NavHost::Variant::Tabs;
+            GtkWidget* wrapper = wrapped ? entry.page.get() : nullptr;
             std::optional<WidgetRef> pushed = registries.page_wrappers.get(widget_key(entry.child.get()));
             if (pushed)
                 wrapper = pushed->get();
@@ -742,9 +946,17 @@ std::vector<uint64_t> nav_host_children_in_slot(GtkWidget* host_widget, uint8_t 
 }
 
 bool nav_host_take_menu(GtkWidget* host_widget, uint64_t link, const std::vector<std::string>& titles,
-    const std::vector<std::string>& icons)
+    const std::vector<std::string>& icons, const std::vector<std::optional<std::string>>& keys)
 {
     std::shared_ptr<NavHost> host = nav_host(host_widget);
+    if (host && host->variant == NavHost::Variant::Tabs) {
+        host->titles = titles;
+        host->icons = icons;
+        host->tabs->keys = keys;
+        for (const NavChild& entry : host->children)
+            name_tab(*host, tab_page_of(*host, entry.page.get()), entry.child.get(), entry.position);
+        return true;
+    }
     if (!host || host->variant != NavHost::Variant::Stack)
         return false;
     *host->selection_node = link;

@@ -241,8 +241,8 @@ GtkWidget* create_nav_menu(const zub::core::PropsValue& props, uint64_t node_key
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), list);
     NavMenuRegistries& registries = nav_menu_registries();
     registries.nav_items.insert(widget_key(scrolled), item_keys(menu->items));
-    registries.nav_menu_items.insert(
-        widget_key(scrolled), NavMenuLink { node_key, titles_of(menu->items), icons_of(menu->items) });
+    registries.nav_menu_items.insert(widget_key(scrolled),
+        NavMenuLink { node_key, titles_of(menu->items), icons_of(menu->items), item_keys(menu->items) });
     registries.nav_menus.insert(widget_key(scrolled), record);
     return scrolled;
 }
@@ -286,6 +286,7 @@ bool nav_menu_update(GtkWidget* menu, const zub::core::PropsValue& props)
     bool linked = registries.nav_menu_items.with_mut(widget_key(menu), [&](NavMenuLink& link) {
         link.titles = titles_of(change->items);
         link.icons = icons_of(change->items);
+        link.keys = item_keys(change->items);
     });
     if (linked)
         if (GtkWidget* parent = gtk_widget_get_parent(menu))
@@ -314,7 +315,7 @@ bool hand_menu_to_host(GtkWidget* parent, GtkWidget* menu)
     // The menu sits in a page wrapper or pane of its host, or is being attached to the host itself.
     for (GtkWidget* at = parent; at; at = gtk_widget_get_parent(at))
         if (nav_host(at))
-            return nav_host_take_menu(at, link->link, link->titles, link->icons);
+            return nav_host_take_menu(at, link->link, link->titles, link->icons, link->keys);
     return false;
 }
 

@@ -34,19 +34,28 @@ struct InspectorProps {
     bool leading { false };
 };
 
+// The tab form of a navigation host: document tabs the user can select, close and reorder, and
+// optionally a button that asks for a new tab (its tooltip is also its accessible label).
+struct NavTabs {
+    bool new_tab_button { false };
+    std::string new_tab_tooltip;
+};
+
 // "zub.nav": 0 three panes (sidebar, optional middle pane, detail), 1 a stack of pushed pages,
-// 2 and above pages switched by a tab switcher.
+// 2 and above pages switched by a tab switcher. With tabs the host is a tab view whatever the
+// style: its first child sits above the tabs, every later child is a tab.
 struct NavProps {
     std::optional<double> middle_width;
     bool show_middle { false };
     uint8_t style { 0 };
+    std::optional<NavTabs> tabs {};
 };
 
 // A change the core makes to a navigation host: go back one page, block or allow going back
-// from the newest page, show a page by index, show or hide the middle pane, or put the host's
-// pages in a new order (indices into the pages as they stand).
+// from the newest page, show a page by index, show or hide the middle pane, put the host's
+// pages in a new order (indices into the pages as they stand), or show or hide a tab host's bar.
 struct NavHostChange {
-    enum class Tag : uint8_t { Pop = 0, BackBlocked = 1, Select = 2, MiddlePane = 3, Order = 4 };
+    enum class Tag : uint8_t { Pop = 0, BackBlocked = 1, Select = 2, MiddlePane = 3, Order = 4, TabBar = 5 };
     Tag tag { Tag::Pop };
     bool flag { false };
     uint64_t index { 0 };

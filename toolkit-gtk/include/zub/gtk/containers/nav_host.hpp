@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -14,9 +15,9 @@
 #include <zub/spec/widget_registry.hpp>
 
 // Navigation hosts show their child nodes as pages: three resizable panes (sidebar, middle,
-// detail), a stack of pushed pages with a back button, or pages switched by a view switcher. The
-// backend's own changes to a host run with the host's guard raised, so the host's handlers report
-// only what the user did.
+// detail), a stack of pushed pages with a back button, pages switched by a view switcher, or
+// document tabs. The backend's own changes to a host run with the host's guard raised, so the
+// host's handlers report only what the user did.
 namespace zub::gtk {
 
 // The shared state of a three-pane host.
@@ -39,20 +40,43 @@ struct NavChild {
     WidgetRef child;
     std::optional<uint64_t> node_key;
     WidgetRef page;
+    uint64_t position { 0 }; // among the host node's children when attached
+};
+
+// What the handlers of a tab host share: the page keys they report, and the node selections go to
+// (set once the host's children are attached). No widget is held here, so the handlers keep no
+// widget alive.
+struct NavTabEvents {
+    uint64_t node_key { 0 };
+    std::shared_ptr<bool> guard;
+    std::optional<uint64_t> selection_node;
+    // A tab's page widget (the wrapper around the child) → the key its close and move report.
+    std::unordered_map<GtkWidget*, std::string> page_keys;
+};
+
+// The widgets of a tab host and what a navigation menu handed it.
+struct NavTabHost {
+    WidgetRef bar;
+    WidgetRef view;
+    // Holds the host's first child, above the tabs.
+    WidgetRef header;
+    std::shared_ptr<NavTabEvents> events;
+    std::vector<std::optional<std::string>> keys; // from the menu, by tab position
 };
 
 struct NavHost {
-    enum class Variant : uint8_t { Split = 1, Stack = 2, Navigation = 3 };
+    enum class Variant : uint8_t { Tabs = 0, Split = 1, Stack = 2, Navigation = 3 };
     Variant variant { Variant::Split };
     uint64_t node_key { 0 };
     // Raised around every change the backend makes itself.
     std::shared_ptr<bool> guard { std::make_shared<bool>(false) };
     std::vector<NavChild> children;
     std::shared_ptr<NavSplitState> split; // Split
+    std::shared_ptr<NavTabHost> tabs; // Tabs
     WidgetRef stack; // Stack: the view stack
     // Stack: the node page selections go to, set once a menu hands itself over.
     std::shared_ptr<std::optional<uint64_t>> selection_node { std::make_shared<std::optional<uint64_t>>() };
-    std::vector<std::string> titles, icons; // Stack: from the menu
+    std::vector<std::string> titles, icons; // Stack and Tabs: from the menu
     WidgetRef view; // Navigation: the leaflet (or navigation view)
     // Navigation: the position of the page shown, to tell a step back from a step forward.
     std::optional<uint32_t> shown_page;
@@ -85,9 +109,11 @@ bool nav_host_update(GtkWidget* host, const zub::core::PropsValue& props);
 std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget* host);
 // Node keys of the children placed in one pane of a three-pane host.
 std::vector<uint64_t> nav_host_children_in_slot(GtkWidget* host, uint8_t pane);
-// A menu's titles and icons reaching the host; `link` is the node page selections go to.
+// A menu's titles, icons and item keys reaching the host; `link` is the node a view stack's page
+// selections go to. A tab host names its tabs with the titles and reports each tab by the item key
+// at its position (by the child's node key where the menu has none).
 bool nav_host_take_menu(GtkWidget* host, uint64_t link, const std::vector<std::string>& titles,
-    const std::vector<std::string>& icons);
+    const std::vector<std::string>& icons, const std::vector<std::optional<std::string>>& keys = {});
 // Hides or shows the sidebar of a three-pane host; false for any other widget.
 bool nav_host_toggle_sidebar(GtkWidget* host);
 

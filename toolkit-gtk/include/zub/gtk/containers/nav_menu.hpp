@@ -31,6 +31,7 @@ struct NavMenuRecord {
 struct NavMenuLink {
     uint64_t link { 0 };
     std::vector<std::string> titles, icons;
+    std::vector<std::optional<std::string>> keys;
 };
 
 struct NavMenuRegistries {
