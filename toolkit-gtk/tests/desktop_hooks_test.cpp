@@ -223,7 +223,7 @@ namespace {
         probed.transparent_window = transparent_windows_supported();
         for (int code = 0; code < 256; ++code) {
             Support want = zub::core::native_support_answer(uint8_t(code), probed);
-            if (code == int(Cap::StatusItem) || code == int(Cap::CanvasPdf) || code == int(Cap::ScrollPhases))
+            if (code == int(Cap::StatusItem) || code == int(Cap::CanvasPdf))
                 want = Support::Unsupported;
             EXPECT_EQ(toolkit.native_support(Cap(code)), want) << "code " << code;
         }
@@ -235,6 +235,7 @@ namespace {
             { Cap::SearchField, Support::Native },
             { Cap::HitSlop, Support::Native },
             { Cap::Monitors, Support::Native },
+            { Cap::ScrollPhases, Support::Native },
             { Cap::DateTimePicker, Support::Emulated },
             { Cap::ListSections, Support::Emulated },
             { Cap::DragFilePromises, Support::Unsupported },

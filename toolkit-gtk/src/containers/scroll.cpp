@@ -6,8 +6,10 @@
 #include <memory>
 #include <utility>
 
+#include <zub/gtk/containers/scroll_phases.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/signals.hpp>
+#include <zub/gtk/toolkit/widget.hpp>
 #include <zub/spec/node_props.hpp>
 
 namespace zub::gtk {
@@ -212,14 +214,6 @@ namespace {
         return G_SOURCE_CONTINUE;
     }
 
-    int extent_pixels(double value)
-    {
-        if (!(value > 0.0))
-            return 0;
-        if (value >= double(std::numeric_limits<int>::max()))
-            return std::numeric_limits<int>::max();
-        return int(std::lround(value));
-    }
 }
 
 GtkWidget* create_scroll_view(const zub::core::PropsValue& props, uint64_t node_key)
@@ -237,6 +231,8 @@ GtkWidget* create_scroll_view(const zub::core::PropsValue& props, uint64_t node_
     gtk_widget_add_css_class(window, "zub-scroll");
     if (scroll && scroll->report_offsets)
         track_scroll_offset(GTK_SCROLLED_WINDOW(window), node_key);
+    if (scroll && scroll->report_phase)
+        track_scroll_phase(GTK_SCROLLED_WINDOW(window), node_key);
     return window;
 }
 
@@ -271,6 +267,12 @@ void reveal_in_scroll_view(GtkWidget* widget, const zub::core::Rect& rect, bool 
 
 bool scroll_animation_running(GtkWidget* widget) { return widget && running_animation(widget) != 0; }
 
+void stop_scroll_animation(GtkWidget* widget)
+{
+    if (widget)
+        set_running_animation(widget, 0);
+}
+
 GtkWidget* scrollable_content(GtkWidget* widget)
 {
     if (!widget || !GTK_IS_SCROLLED_WINDOW(widget))
@@ -286,7 +288,7 @@ void size_scroll_content(GtkWidget* widget, double width, double height)
     GtkWidget* content = scrollable_content(widget);
     if (!content || content == widget)
         return;
-    gtk_widget_set_size_request(content, extent_pixels(width), extent_pixels(height));
+    gtk_widget_set_size_request(content, size_pixels(width), size_pixels(height));
 }
 
 }

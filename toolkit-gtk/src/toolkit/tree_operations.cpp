@@ -10,6 +10,7 @@
 
 #include <adwaita.h>
 
+#include <zub/gtk/containers/scroll_phases.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/deferred_job.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
@@ -165,9 +166,13 @@ namespace {
         delete wait;
     }
 
-    void edge_overshot(GtkScrolledWindow*, GtkPositionType position, gpointer data)
+    void edge_overshot(GtkScrolledWindow* window, GtkPositionType position, gpointer data)
     {
         if (position != GTK_POS_TOP)
+            return;
+        // GTK repeats the signal while the user keeps pulling: one pull starts one refresh.
+        std::shared_ptr<ScrollPhaseTracker> tracker = scroll_phase_tracker(GTK_WIDGET(window));
+        if (tracker && !tracker->claim_pull())
             return;
         uint64_t key = *static_cast<uint64_t*>(data);
         defer_job([key] { emit_native_event(key, zub::core::NativeEvent::named("pullrefresh:begin", "")); });
@@ -279,6 +284,8 @@ void GtkToolkit::watch_edge_overshoot(const NativeView& view, uint64_t node_key)
         *key = node_key;
         return;
     }
+    // The phases tell one pull from the next.
+    scroll_phase_tracker(widget);
     auto* key = new uint64_t(node_key);
     g_object_set_data_full(
         G_OBJECT(widget), KEY, key, [](gpointer data) { delete static_cast<uint64_t*>(data); });

@@ -36,5 +36,7 @@ void reveal_in_scroll_view(GtkWidget* widget, const zub::core::Rect& rect, bool 
 
 // Whether a reveal is moving the window now.
 bool scroll_animation_running(GtkWidget* widget);
+// Ends a running reveal where it is.
+void stop_scroll_animation(GtkWidget* widget);
 
 }
