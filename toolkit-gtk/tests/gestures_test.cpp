@@ -253,9 +253,8 @@ namespace {
         g_signal_emit_by_name(motions[0], "motion", 3.0, 4.0);
         g_signal_emit_by_name(motions[0], "leave");
         std::vector<zub::core::NativeEvent> expected = {
-            zub::core::NativeEvent::hover(1.0, 2.0, 0),
-            zub::core::NativeEvent::hover(3.0, 4.0, 1),
-            zub::core::NativeEvent::hover(0.0, 0.0, 2),
+            zub::core::NativeEvent::hover(1.0, 2.0, 0), zub::core::NativeEvent::hover(3.0, 4.0, 1),
+            zub::core::NativeEvent::hover(3.0, 4.0, 2), // a leave repeats the last point
         };
         ASSERT_EQ(log->events.size(), 3u);
         for (size_t i = 0; i < expected.size(); ++i)

@@ -204,21 +204,30 @@ namespace {
         });
     }
 
-    // Hover: 0 entered, 1 moved, 2 left.
+    // Hover: 0 entered, 1 moved, 2 left (at the last point seen).
+    void hover_at(GtkEventControllerMotion* motion, double x, double y, uint8_t phase)
+    {
+        GtkWidget* widget = widget_of_controller(motion);
+        std::shared_ptr<GestureRecord> record = gesture_record(widget);
+        record->hover_x = x;
+        record->hover_y = y;
+        emit_for(widget, GestureKind::Hover, NativeEvent::hover(x, y, phase));
+    }
     void hover_entered(GtkEventControllerMotion* motion, gdouble x, gdouble y, gpointer)
     {
-        zub::process::ffi_guard(
-            [&] { emit_for(widget_of_controller(motion), GestureKind::Hover, NativeEvent::hover(x, y, 0)); });
+        zub::process::ffi_guard([&] { hover_at(motion, x, y, 0); });
     }
     void hover_moved(GtkEventControllerMotion* motion, gdouble x, gdouble y, gpointer)
     {
-        zub::process::ffi_guard(
-            [&] { emit_for(widget_of_controller(motion), GestureKind::Hover, NativeEvent::hover(x, y, 1)); });
+        zub::process::ffi_guard([&] { hover_at(motion, x, y, 1); });
     }
     void hover_left(GtkEventControllerMotion* motion, gpointer)
     {
-        zub::process::ffi_guard(
-            [&] { emit_for(widget_of_controller(motion), GestureKind::Hover, NativeEvent::hover(0, 0, 2)); });
+        zub::process::ffi_guard([&] {
+            GtkWidget* widget = widget_of_controller(motion);
+            std::shared_ptr<GestureRecord> record = gesture_record(widget);
+            emit_for(widget, GestureKind::Hover, NativeEvent::hover(record->hover_x, record->hover_y, 2));
+        });
     }
 
     // Pinch and rotate: the amount with the bounding-box centre, 0 began, 1 changed, 2 ended.

@@ -21,6 +21,7 @@
 #include <zub/gtk/lists/list_item.hpp>
 #include <zub/gtk/lists/list_view.hpp>
 #include <zub/gtk/lists/outline_view.hpp>
+#include <zub/gtk/toolkit/property_animation.hpp>
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/dialog_windows.hpp>
@@ -53,15 +54,6 @@ using zub::core::NativeView;
 
 namespace {
     GtkWidget* placeholder(std::string_view kind) { return placeholder_widget(kind); }
-
-    int pixels(double value)
-    {
-        if (!(value > 0.0))
-            return 0;
-        if (value >= double(std::numeric_limits<int>::max()))
-            return std::numeric_limits<int>::max();
-        return int(std::lround(value));
-    }
 
     class TickHandle final : public zub::core::FrameCallbackHandle {
     public:
@@ -144,12 +136,10 @@ zub::core::Support GtkToolkit::native_support(zub::core::Cap feature)
 {
     using zub::core::Cap;
     switch (feature) {
-    // Not built on this backend yet: the status item is registered by no one, PDF export is not
-    // written and GTK reports no scroll phases (the scroll piece follows the offsets instead), so
-    // none may be reported as native.
+    // Not built on this backend yet: the status item is registered by no one and PDF export is
+    // not written, so neither may be reported as native.
     case Cap::StatusItem:
     case Cap::CanvasPdf:
-    case Cap::ScrollPhases:
         return zub::core::Support::Unsupported;
     default:
         break;
@@ -223,7 +213,7 @@ void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView&
         return;
     // A menu put into a navigation host hands it its titles and icons first.
     if (std::optional<NavMenuLink> link = nav_menu_link(widget))
-        nav_host_take_menu(container, link->link, link->titles, link->icons);
+        nav_host_take_menu(container, link->link, link->titles, link->icons, link->keys);
     if (nav_host_attach(container, widget, position))
         return;
     if (attach_to_pane_host(container, widget, position))
@@ -265,7 +255,7 @@ bool GtkToolkit::toggle_native_sidebar(const NativeView& view)
 void GtkToolkit::set_size_request(const NativeView& view, double width, double height)
 {
     if (GtkWidget* widget = widget_of(view))
-        gtk_widget_set_size_request(widget, pixels(width), pixels(height));
+        gtk_widget_set_size_request(widget, size_pixels(width), size_pixels(height));
 }
 
 void GtkToolkit::release_by_kind(zub::core::NodeKindKey kind, const NativeView& view)
@@ -345,7 +335,7 @@ zub::core::Size measure_own_size(GtkWidget* widget, const zub::core::SizeProposa
     gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, &min_width, &natural_width, nullptr, nullptr);
     int width = natural_width;
     if (proposal.width && double(width) > *proposal.width)
-        width = std::max(min_width, pixels(*proposal.width));
+        width = std::max(min_width, size_pixels(*proposal.width));
     int min_height = 0, natural_height = 0;
     gtk_widget_measure(
         widget, GTK_ORIENTATION_VERTICAL, width, &min_height, &natural_height, nullptr, nullptr);
@@ -370,8 +360,8 @@ std::optional<double> GtkToolkit::native_baseline(
     if (!widget)
         return std::nullopt;
     int min = 0, natural = 0, min_baseline = -1, natural_baseline = -1;
-    gtk_widget_measure(
-        widget, GTK_ORIENTATION_VERTICAL, pixels(width), &min, &natural, &min_baseline, &natural_baseline);
+    gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, size_pixels(width), &min, &natural, &min_baseline,
+        &natural_baseline);
     if (natural_baseline < 0)
         return std::nullopt;
     return double(natural_baseline);
@@ -387,8 +377,8 @@ void GtkToolkit::reveal_rect(const NativeView& view, const zub::core::Rect& rect
     reveal_in_scroll_view(widget_of(view), rect, animated);
 }
 
-void GtkToolkit::set_native_frame(
-    const NativeView& view, const zub::core::Rect& rect, const std::optional<zub::core::Animation>&)
+void GtkToolkit::set_native_frame(const NativeView& view, const zub::core::Rect& rect,
+    const std::optional<zub::core::Animation>& transition)
 {
     GtkWidget* widget = widget_of(view);
     if (!widget)
@@ -402,13 +392,8 @@ void GtkToolkit::set_native_frame(
         set_cell_child_frame(parent, widget, zub::core::Rect { x, y, rect.width, rect.height });
         return;
     }
-    if (!GTK_IS_FIXED(parent))
-        return;
-    gtk_fixed_move(GTK_FIXED(parent), widget, x, y);
-    toolkit_state().fixed_positions.insert(widget_key(widget), std::make_pair(float(x), float(y)));
-    gtk_widget_set_size_request(widget, pixels(rect.width), pixels(rect.height));
-    // Moving set the child transform to the bare position: the node's own transform goes on it again.
-    reapply_child_transform(widget, rect.width, rect.height);
+    if (GTK_IS_FIXED(parent))
+        set_frame_animated(widget, zub::core::Rect { x, y, rect.width, rect.height }, transition);
 }
 
 void GtkToolkit::native_update(const NativeView& view, zub::core::NodeKindKey kind,
@@ -438,10 +423,9 @@ void GtkToolkit::set_widget_tooltip(const NativeView& view, std::string_view tex
 }
 
 void GtkToolkit::set_widget_opacity(
-    const NativeView& view, const std::optional<zub::core::Animation>&, double opacity)
+    const NativeView& view, const std::optional<zub::core::Animation>& animation, double opacity)
 {
-    if (GtkWidget* widget = widget_of(view))
-        gtk_widget_set_opacity(widget, std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0));
+    set_opacity_animated(widget_of(view), animation, opacity);
 }
 
 // A canvas drawing is a drawing list of the value layer.

@@ -1,5 +1,8 @@
 #include <zub/gtk/toolkit/widget.hpp>
 
+#include <cmath>
+#include <limits>
+
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/widget_registry.hpp>
 
@@ -60,6 +63,15 @@ GtkWidget* new_fixed_container() { return GTK_WIDGET(g_object_new(zub_fixed_get_
 bool is_fixed_container(GtkWidget* widget)
 {
     return widget && G_TYPE_CHECK_INSTANCE_TYPE(widget, zub_fixed_get_type());
+}
+
+int size_pixels(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(std::lround(value));
 }
 
 }

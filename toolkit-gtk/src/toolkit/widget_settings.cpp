@@ -11,6 +11,7 @@
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/drawing/widget_surface.hpp>
 #include <zub/gtk/input/gestures.hpp>
+#include <zub/gtk/toolkit/property_animation.hpp>
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/spec/transform.hpp>
@@ -117,12 +118,12 @@ void GtkToolkit::set_widget_drag_axis(const NativeView& view, zub::core::DragAxi
 // The transform value is the value layer's Transform; it applies to children of absolute-layout
 // containers, which the core places.
 void GtkToolkit::set_widget_transform(const NativeView& view, const zub::core::TransformValue& transform,
-    const std::optional<zub::core::Animation>&, double width, double height)
+    const std::optional<zub::core::Animation>& animation, double width, double height)
 {
     GtkWidget* widget = widget_of(view);
     auto value = std::static_pointer_cast<const zub::spec::Transform>(transform);
     if (widget && value)
-        set_child_transform(widget, *value, width, height);
+        set_transform_animated(widget, *value, animation, width, height);
 }
 
 zub::core::WidgetAppearance GtkToolkit::widget_appearance(const NativeView& view)
@@ -143,6 +144,12 @@ zub::core::WidgetAppearance GtkToolkit::widget_appearance(const NativeView& view
         return seen;
     GtkWidget* parent = gtk_widget_get_parent(widget);
     double width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
+    // While its frame moves, the widget is as large as the frame shown, not as its last allocation.
+    if (std::optional<PropertyAnimation> animated = property_animation(widget);
+        animated && animated->frame.running() && animated->presented_frame) {
+        width = animated->presented_frame->width;
+        height = animated->presented_frame->height;
+    }
     double x = 0, y = 0;
     if (parent && GTK_IS_FIXED(parent)) {
         // A fixed container's child: its container's origin, its place and its transform's offset.

@@ -59,6 +59,9 @@ struct GestureRecord {
     zub::core::DragAxis drag_axis { zub::core::DragAxis::Free };
     enum class DragDecision : uint8_t { Undecided, Started, Refused };
     DragDecision drag_decision { DragDecision::Undecided };
+    // Where the pointer was last seen over the widget: a leave reports it again.
+    double hover_x { 0.0 };
+    double hover_y { 0.0 };
 
     GestureRecord() { g_weak_ref_init(&first_gesture, nullptr); }
     ~GestureRecord();

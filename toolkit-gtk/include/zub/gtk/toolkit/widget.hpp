@@ -20,6 +20,10 @@ GtkWidget* widget_of(const zub::core::NativeView& view);
 // The key per-widget registries use for a widget: its address.
 inline zub::spec::WidgetKey widget_key(const void* widget) { return zub::spec::WidgetKey(uintptr_t(widget)); }
 
+// A size in points as the whole pixels of a size request: rounded (halves away from zero),
+// negative sizes and NaN as 0, saturated to the int range.
+int size_pixels(double value);
+
 // A new absolute-layout container (a GtkFixed subclass); its children sit at their frames.
 GtkWidget* new_fixed_container();
 bool is_fixed_container(GtkWidget* widget);
