@@ -5,6 +5,8 @@
 
 #include "gtk_tree_fixture.hpp"
 
+#include <zub/core/layout/node_layouts.hpp>
+
 #include <zub/gtk/toolkit/renderers.hpp>
 #include <zub/spec/native_controls.hpp>
 #include <zub/testing/panics.hpp>
@@ -20,6 +22,7 @@ namespace {
     using zub::spec::CalendarDate;
     using zub::spec::TimeOfDay;
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double VIEWPORT_WIDTH = 400.0; // the width of the fixture's tree
 
     // The value texts of the events, without a display.
 
@@ -136,11 +139,15 @@ namespace {
         {
             GtkTreeFixture::SetUp();
             log = record_events();
+            column = append(root(), "zub.container", zub::spec::ContainerProps {},
+                std::make_shared<zub::core::StackLayout>(zub::core::StackLayout::Config { 8.0 }));
         }
 
+        // A control node in a column, sized by its renderer's measure as a piece's leaf is.
         template <class P> std::pair<NodeId, GtkWidget*> make(std::string_view kind, P props)
         {
-            NodeId node = append(root(), kind, std::move(props));
+            NodeId node
+                = append(column, kind, std::move(props), std::make_shared<zub::core::NativeSizeLayout>());
             return { node, widget_for(node) };
         }
 
@@ -151,6 +158,16 @@ namespace {
                 tree.flush_layout();
             });
             run_pending();
+        }
+        // The frame the tree gave the widget (its size request), once it has one.
+        static std::pair<int, int> frame_of(GtkWidget* widget)
+        {
+            int width = -1, height = -1;
+            EXPECT_TRUE(run_until([&] {
+                gtk_widget_get_size_request(widget, &width, &height);
+                return width != -1;
+            })) << "laid out";
+            return { width, height };
         }
 
         // The texts of the text changes, and the texts of the named events called `name`.
@@ -294,6 +311,14 @@ namespace {
                 : make(kind, zub::spec::ComboProps { { "one", "two" } });
             const auto measure = renderers.at(kind).measure;
             ASSERT_NE(measure, nullptr) << kind;
+            // The tree lays the control out at the width of the viewport it offers.
+            lay_out();
+            auto [frame_width, frame_height] = frame_of(widget);
+            zub::core::Size offered
+                = measure(widget, zub::core::SizeProposal { VIEWPORT_WIDTH, std::nullopt });
+            EXPECT_EQ(offered.width, VIEWPORT_WIDTH) << kind;
+            EXPECT_EQ(frame_width, int(offered.width)) << kind;
+            EXPECT_EQ(frame_height, int(offered.height)) << kind;
             int width = 0, height = 0;
             gtk_widget_set_size_request(widget, -1, -1);
             gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &width, nullptr, nullptr);
@@ -462,6 +487,12 @@ namespace {
             node, zub::spec::ColorProps { "Other", zub::core::Color { 0, 0.25, 1, 1 } });
         EXPECT_EQ(shown_color(button).green, 0.25f) << "a whole record gives its colour";
         EXPECT_STREQ(gtk_color_button_get_title(GTK_COLOR_BUTTON(button)), "Accent");
+        // A colour that is no colour is GTK's to show; it reaches the button without an event.
+        zub::core::with_tree_update_node(node, zub::core::Color { NaN, 0, 0, NaN });
+        run_until([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_TRUE(std::isnan(shown_color(button).red));
+        zub::core::with_tree_update_node(
+            node, zub::spec::ColorProps { "Other", zub::core::Color { 0, 0.25, 1, 1 } });
         zub::core::with_tree_update_node(node, std::string("#00ff00"));
         EXPECT_EQ(shown_color(button).green, 0.25f) << "a text is not a colour";
         EXPECT_TRUE(log->events.empty());
@@ -868,7 +899,10 @@ namespace {
             { zub::spec::TIME_PICKER_KIND,
                 make(zub::spec::TIME_PICKER_KIND, zub::spec::TimeProps { 0, 0, 1, 2, 3 }).second, 60, 22 },
         };
+        lay_out();
         for (const Case& c : cases) {
+            auto [frame_width, frame_height] = frame_of(c.widget);
+            gtk_widget_set_size_request(c.widget, -1, -1);
             int width = 0, height = 0;
             gtk_widget_measure(c.widget, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &width, nullptr, nullptr);
             gtk_widget_measure(c.widget, GTK_ORIENTATION_VERTICAL, -1, nullptr, &height, nullptr, nullptr);
@@ -879,6 +913,8 @@ namespace {
             EXPECT_EQ(size.height, std::max(double(height), c.min_height)) << c.kind;
             EXPECT_GE(size.width, c.min_width) << c.kind;
             EXPECT_GE(size.height, c.min_height) << c.kind;
+            EXPECT_EQ(frame_width, int(size.width)) << c.kind << ": the tree lays it out at its measure";
+            EXPECT_EQ(frame_height, int(size.height)) << c.kind;
         }
     }
 
