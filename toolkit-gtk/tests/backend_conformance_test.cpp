@@ -148,12 +148,7 @@ namespace {
     const std::map<std::string_view, std::string_view>& default_exceptions()
     {
         static const std::map<std::string_view, std::string_view> exceptions {
-            // Waiting for the desktop's D-Bus launcher entry and status-notifier (tray) services.
-            { "set_launcher_badge", "waits for the D-Bus launcher entry service" },
-            { "set_native_launcher_progress", "waits for the D-Bus launcher entry service" },
-            { "set_native_status_items", "waits for the D-Bus status-notifier (tray) service" },
-            { "set_native_dock_menu",
-                "no dock menu on this desktop; waits for the D-Bus launcher entry service" },
+            { "set_native_dock_menu", "the desktop's launcher entry carries no dock menu" },
             // Not possible or without meaning on GTK 4.8 under X11.
             { "native_window_frame", "GTK 4 tells no window position on X11 or Wayland" },
             { "set_back_capture", "a desktop window receives no platform back requests" },

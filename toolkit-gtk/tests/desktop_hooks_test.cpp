@@ -212,18 +212,21 @@ namespace {
         zub::core::set_application_url_scheme("");
     }
 
-    // Every code below 256 gets the support table's answer, the run-time ones from this display;
-    // only the features this backend has not built yet stay unsupported.
+    // Every code below 256 gets the support table's answer, the run-time ones from this display
+    // (and, for the status item, from a session bus that cannot be reached); only the features this
+    // backend has not built yet stay unsupported.
     TEST_F(DesktopHooks, NativeSupportAnswersEveryFeatureFromTheSupportTable)
     {
         using zub::core::Cap;
         using zub::core::Support;
+        zub::testing::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zub-bus");
         zub::core::RuntimeCapabilities probed;
         probed.announce = announce_function_available();
         probed.transparent_window = transparent_windows_supported();
+        probed.status_item = false;
         for (int code = 0; code < 256; ++code) {
             Support want = zub::core::native_support_answer(uint8_t(code), probed);
-            if (code == int(Cap::StatusItem) || code == int(Cap::CanvasPdf))
+            if (code == int(Cap::CanvasPdf))
                 want = Support::Unsupported;
             EXPECT_EQ(toolkit.native_support(Cap(code)), want) << "code " << code;
         }

@@ -21,6 +21,7 @@
 #include <zub/gtk/lists/list_item.hpp>
 #include <zub/gtk/lists/list_view.hpp>
 #include <zub/gtk/lists/outline_view.hpp>
+#include <zub/gtk/shell/status_items.hpp>
 #include <zub/gtk/toolkit/property_animation.hpp>
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
@@ -136,9 +137,8 @@ zub::core::Support GtkToolkit::native_support(zub::core::Cap feature)
 {
     using zub::core::Cap;
     switch (feature) {
-    // Not built on this backend yet: the status item is registered by no one and PDF export is
-    // not written, so neither may be reported as native.
-    case Cap::StatusItem:
+    // Not built on this backend yet: PDF export is not written, so it may not be reported as
+    // native.
     case Cap::CanvasPdf:
         return zub::core::Support::Unsupported;
     default:
@@ -149,6 +149,8 @@ zub::core::Support GtkToolkit::native_support(zub::core::Cap feature)
         probed.announce = announce_function_available();
     if (feature == Cap::TransparentWindow)
         probed.transparent_window = transparent_windows_supported();
+    if (feature == Cap::StatusItem)
+        probed.status_item = status_item_watcher_present();
     return zub::core::native_support_answer(uint8_t(feature), probed);
 }
 

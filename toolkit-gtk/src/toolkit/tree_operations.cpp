@@ -12,6 +12,8 @@
 
 #include <zub/gtk/containers/scroll_phases.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/shell/launcher_entry.hpp>
+#include <zub/gtk/shell/status_items.hpp>
 #include <zub/gtk/toolkit/deferred_job.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/dialog_windows.hpp>
@@ -295,6 +297,21 @@ void GtkToolkit::watch_edge_overshoot(const NativeView& view, uint64_t node_key)
 // The desktop's launcher has no quick-jump list this backend could fill; the shortcuts reach the
 // user through the dock menu instead.
 void GtkToolkit::set_native_launcher_shortcuts(const std::vector<zub::core::LauncherShortcutEntry>&) { }
+
+void GtkToolkit::set_native_status_items(const std::vector<zub::core::StatusItemSpec>& items)
+{
+    apply_status_items(items);
+}
+
+void GtkToolkit::set_launcher_badge(const zub::core::LauncherBadge& badge)
+{
+    zub::gtk::set_launcher_badge(badge);
+}
+
+void GtkToolkit::set_native_launcher_progress(const zub::core::LauncherProgress& progress)
+{
+    set_launcher_progress(progress);
+}
 
 // Nothing on this desktop reacts to the application being busy.
 void GtkToolkit::note_native_activity(bool) { }

@@ -153,6 +153,10 @@ public:
         const zub::core::NativeView& widget, zub::core::NodeKindKey kind, std::string_view text) override;
     void set_native_launcher_shortcuts(
         const std::vector<zub::core::LauncherShortcutEntry>& shortcuts) override;
+    // The desktop shell's tray icons and launcher entry (shell/).
+    void set_native_status_items(const std::vector<zub::core::StatusItemSpec>& items) override;
+    void set_launcher_badge(const zub::core::LauncherBadge& badge) override;
+    void set_native_launcher_progress(const zub::core::LauncherProgress& progress) override;
     void note_native_activity(bool active) override;
     bool native_context_supported() override;
     bool delivers_lifecycle_phase(zub::core::LifecyclePhase phase) override;
