@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include <gtk/gtk.h>
 
 #include <zub/testing/processes.hpp>
+#include <zub/testing/support.hpp>
 
 extern char** environ;
 
@@ -66,6 +68,36 @@ std::pair<int, int> window_frame()
     gtk_window_destroy(GTK_WINDOW(window));
     return { padding.left + padding.right + border.left + border.right,
         padding.top + padding.bottom + border.top + border.bottom };
+}
+
+struct DecodedPng {
+    int width { 0 };
+    int height { 0 };
+    int colours { 0 };
+};
+
+// A PNG file decoded by GDK's loader, with the size `file` reads from its header agreeing, and how
+// many distinct colours it has; none when either cannot read it.
+std::optional<DecodedPng> decode_png(const std::string& path)
+{
+    GError* error = nullptr;
+    GdkTexture* texture = gdk_texture_new_from_filename(path.c_str(), &error);
+    if (!texture) {
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    int width = gdk_texture_get_width(texture);
+    int height = gdk_texture_get_height(texture);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), size_t(width) * 4);
+    g_object_unref(texture);
+    std::string described = run_tool({ "file", "-b", path }).output;
+    std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (described.find("PNG image data, " + size) == std::string::npos)
+        return std::nullopt;
+    std::sort(pixels.begin(), pixels.end());
+    int colours = int(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+    return DecodedPng { width, height, colours };
 }
 
 // One run of the executable with its output in a private folder.
@@ -160,8 +192,11 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
     const LaunchCase& c = GetParam();
     static int round = 0;
     std::string app_id = "org.zub.LaunchTest.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
+    // Autodrive takes a snapshot of the window's content once the window has painted.
+    zub::testing::TempDir shots;
+    std::string shot = shots.file("window:content.png");
     std::vector<std::pair<std::string, std::string>> variables { { "ZUB_LOG", "debug" },
-        { "ZUB_WINDOW", "800x600" } };
+        { "ZUB_WINDOW", "800x600" }, { "ZUB_AUTODRIVE", "shot:" + shot } };
     variables.insert(variables.end(), c.variables.begin(), c.variables.end());
     AppProcess app(app_id, variables);
     ASSERT_TRUE(app.started());
@@ -179,6 +214,24 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
     std::string size = "Geometry: " + std::to_string(800 + frame_width) + "x"
         + std::to_string(600 + header_height() + frame_height) + "\n";
     EXPECT_NE(geometry.find(size), std::string::npos) << geometry;
+
+    // The snapshot decodes to the content's size and shows more than one colour (the title). It is
+    // written while the test looks, so a file that does not decode yet is read again.
+    std::optional<DecodedPng> decoded;
+    EXPECT_TRUE(poll_until(
+        [&] {
+            decoded = std::filesystem::exists(shot) ? decode_png(shot) : std::nullopt;
+            return decoded.has_value();
+        },
+        20s))
+        << "no snapshot that decodes as PNG\n"
+        << app.log();
+    if (decoded) {
+        EXPECT_EQ(decoded->width, 800);
+        EXPECT_EQ(decoded->height, 600);
+        EXPECT_GT(decoded->colours, 1) << "a snapshot of one colour shows nothing of the window";
+    }
+    EXPECT_EQ(app.log().find("snapshot failed"), std::string::npos) << app.log();
 
     auto quitting = [&] { return app.logged("lifecycle: WillTerminate") || app.wait_exit(0ms).has_value(); };
     if (c.quit == Quit::PrimaryQ) {

@@ -174,11 +174,55 @@ TEST_F(AutodriveTest, ScheduledOnceWhenTheVariableIsSet)
         UiLoop::clear();
     }
     zub::testing::ScopedEnv set("ZUB_AUTODRIVE", "card:press");
+    toolkit->checkpoint_state = CaptureStatus::painted();
     EXPECT_TRUE(schedule_autodrive());
     EXPECT_EQ(UiLoop::pending(), 0u) << "nothing runs at once";
     EXPECT_EQ(UiLoop::run_delayed(), 1u);
     pump_events();
     EXPECT_EQ(seen, (std::vector<std::string> { "tap" }));
+    EXPECT_EQ(UiLoop::pending_delayed(), 0u);
+}
+
+// A window that has not painted yet is waited for, poll by poll; one that never paints gets its
+// commands after the last poll, and one that cannot be captured at once.
+TEST_F(AutodriveTest, TheScheduledCommandsWaitForTheWindowsFirstPaint)
+{
+    UiLoop::install();
+    zub::testing::ScopedEnv set("ZUB_AUTODRIVE", "card:press");
+    struct Case {
+        const char* name;
+        uint32_t pending_polls; // polls answered pending before the window paints
+        CaptureStatus then;
+        size_t jobs; // delayed turns until the commands ran
+    };
+    const Case cases[] = {
+        { "painted at once", 0, CaptureStatus::painted(), 1 },
+        { "painted after three polls", 3, CaptureStatus::painted(), 4 },
+        { "never painted", AUTODRIVE_PAINT_POLLS + 5, CaptureStatus::painted(), AUTODRIVE_PAINT_POLLS + 1 },
+        { "cannot be captured", 0, CaptureStatus::failed("window is gone"), 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiLoop::clear();
+        seen.clear();
+        toolkit->checkpoints.clear();
+        toolkit->checkpoint_state = c.pending_polls ? CaptureStatus::pending() : c.then;
+        ASSERT_TRUE(schedule_autodrive());
+        size_t turns = 0;
+        while (UiLoop::pending_delayed() > 0 && turns < AUTODRIVE_PAINT_POLLS + 10) {
+            ++turns;
+            UiLoop::run_delayed();
+            pump_events();
+            if (turns < c.jobs)
+                EXPECT_TRUE(seen.empty()) << "turn " << turns;
+            if (turns == c.pending_polls)
+                toolkit->checkpoint_state = c.then;
+        }
+        EXPECT_EQ(turns, c.jobs);
+        EXPECT_EQ(seen, (std::vector<std::string> { "tap" }));
+        ASSERT_FALSE(toolkit->checkpoints.empty());
+        EXPECT_EQ(toolkit->checkpoints.front().first, tree->root().key()) << "the main window's paint";
+    }
 }
 
 }

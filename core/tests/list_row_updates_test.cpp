@@ -1,6 +1,7 @@
 #include <map>
 
 #include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/lists/list_access.hpp>
 #include <zub/core/lists/list_callbacks.hpp>
 #include <zub/core/lists/list_row_updates.hpp>
 #include <zub/reactive/scope.hpp>
@@ -40,7 +41,7 @@ namespace {
         {
             list = make("zub.list", true);
             tree->append_child(tree->root(), list);
-            core::mount_list(list, std::move(s));
+            with_tree_mount_list(list, std::move(s));
         }
         ListCallbacks& binding() { return *widget_of(list).list_binding; }
         std::vector<ListUpdate>& updates() { return widget_of(list).list_updates; }
@@ -226,8 +227,8 @@ namespace {
         EXPECT_EQ(log.back(), "move 3");
         EXPECT_EQ(tree_move(tree->root(), { 3, 0, 0, 0, 0 }), "no tree at this node");
 
-        set_tree_expanded(outline, 40, true);
-        set_tree_selection(outline, { 40 });
+        with_tree_tree_set_expanded(outline, 40, true);
+        with_tree_tree_select(outline, { 40 });
         EXPECT_EQ(widget_of(outline).expanded, std::set<uint64_t> { 40 });
         EXPECT_EQ(widget_of(outline).tree_updates.back().keys, std::vector<uint64_t> { 40 });
     }

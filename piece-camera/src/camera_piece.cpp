@@ -4,7 +4,6 @@
 #include <limits>
 #include <memory>
 
-#include <zub/core/layout/node_layouts.hpp>
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/node_handler.hpp>
@@ -154,13 +153,8 @@ NodeId build_camera(NodeId parent, CameraInputs inputs)
     const bool active = inputs.active.evaluate_untracked();
     const bool facing = inputs.facing.evaluate_untracked();
 
-    const auto props = zub::core::PropsValue::make(CameraProps { uint8_t(facing), uint8_t(active) });
-    zub::core::NewNode node_spec;
-    node_spec.kind = CAMERA_KIND;
-    node_spec.props = &props;
-    node_spec.layout = std::make_shared<zub::core::NativeSizeLayout>();
-    node_spec.create_native = true;
-    const NodeId node = zub::core::append_new_node(parent, std::move(node_spec));
+    const NodeId node = zub::core::append_new_text_node(
+        parent, CAMERA_KIND, zub::core::PropsValue::make(CameraProps { uint8_t(facing), uint8_t(active) }));
 
     std::optional<StateCell> state;
     if (inputs.state)

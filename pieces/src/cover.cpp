@@ -70,8 +70,7 @@ namespace {
             } else {
                 show.first = size.width;
             }
-            zub::core::with_tree_update_node(node, show);
-            zub::core::with_tree_invalidate_and_relayout(node);
+            zub::core::with_tree_update_cover(node, show);
         }
 
         void withdraw()

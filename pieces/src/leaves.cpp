@@ -29,14 +29,7 @@ namespace {
     template <class Props>
     NodeId leaf_node(NodeId parent, std::string_view kind, Props props, zub::core::LayoutTraits traits = {})
     {
-        PropsValue boxed = PropsValue::make(std::move(props));
-        zub::core::NewNode node;
-        node.kind = kind;
-        node.props = &boxed;
-        node.layout = std::make_shared<zub::core::NativeSizeLayout>();
-        node.traits = traits;
-        node.create_native = true;
-        return zub::core::append_new_node(parent, std::move(node));
+        return zub::core::append_new_text_node(parent, kind, PropsValue::make(std::move(props)), traits);
     }
 
     // A vertical divider measures as its native line turned on its side.

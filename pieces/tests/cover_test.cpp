@@ -1,3 +1,4 @@
+#include <zub/core/input/shield.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/windows/cover_hold.hpp>
 #include <zub/pieces/cover.hpp>
@@ -89,6 +90,24 @@ namespace {
         post(cover, NativeEvent::dismissed());
         EXPECT_EQ(children(cover), 1u) << "the new content stays";
         EXPECT_EQ(log.size(), 2u);
+    }
+
+    // The show update carries whether an input shield is up, and the content is laid out in the
+    // same call: its frame is there when the update has been sent.
+    TEST_F(Covers, TheShowCarriesTheShieldStateAndLaysTheContentOut)
+    {
+        NodeId cover = build_cover(Cover(presented, content()));
+        post(cover, NativeEvent::resized(120, 80));
+        uint64_t shield = zub::core::shield_register(true);
+        set("shielded");
+        EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover show plain 120 shielded" }));
+        std::optional<zub::core::Rect> frame
+            = zub::core::with_tree_call(&zub::core::NativeTree::frame, tree->node(cover)->children.at(0));
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width, 120);
+        zub::core::shield_unregister(shield);
+        set("open");
+        EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover show plain 120" }));
     }
 
     TEST_F(Covers, SystemBackClearsTheKey)

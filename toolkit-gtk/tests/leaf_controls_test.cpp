@@ -110,6 +110,92 @@ namespace {
         }
     }
 
+    // The mark widgets GTK keeps for a scale, by the side of the track they sit on: each side is a
+    // "marks" node (class "top" or "bottom") whose "mark" children are the marks in value order.
+    std::vector<GtkWidget*> scale_marks(GtkWidget* scale, const char* side)
+    {
+        std::vector<GtkWidget*> marks;
+        std::vector<GtkWidget*> pending { scale };
+        while (!pending.empty()) {
+            GtkWidget* widget = pending.back();
+            pending.pop_back();
+            for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+                 child = gtk_widget_get_next_sibling(child)) {
+                if (std::string_view(gtk_widget_get_css_name(child)) == "marks"
+                    && gtk_widget_has_css_class(child, side)) {
+                    for (GtkWidget* mark = gtk_widget_get_first_child(child); mark;
+                         mark = gtk_widget_get_next_sibling(mark))
+                        if (std::string_view(gtk_widget_get_css_name(mark)) == "mark")
+                            marks.push_back(mark);
+                } else {
+                    pending.push_back(child);
+                }
+            }
+        }
+        return marks;
+    }
+
+    TEST_F(LeafControlTest, SliderMarksAreSpreadFromTheLowerToTheUpperBoundOnTheChosenSide)
+    {
+        NodeId node = zub::core::append_new_text_node(
+            root(), "zub.slider", PropsValue::make(zub::spec::SliderProps { 30, 0, 100 }));
+        GtkWidget* slider = widget_for(node);
+        ASSERT_TRUE(GTK_IS_SCALE(slider));
+        zub::core::with_tree_request_layout();
+        run_pending();
+        double plain_height = zub::core::with_tree_call(&zub::core::NativeTree::frame, node)->height;
+
+        struct Case {
+            const char* name;
+            uint32_t count;
+            uint8_t placement;
+            size_t above, below;
+        };
+        const Case cases[] = {
+            { "eleven above", 11, 1, 11, 0 },
+            { "three below", 3, 0, 0, 3 },
+            { "both sides", 5, 2, 5, 5 },
+            { "one mark", 1, 0, 0, 1 },
+            { "none clears them", 0, 0, 0, 0 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            zub::core::slider_marks(node, c.count, c.placement);
+            zub::core::with_tree_request_layout();
+            run_until([&] { return gtk_widget_get_mapped(slider) && gtk_widget_get_width(slider) > 0; });
+            run_pending();
+            std::vector<GtkWidget*> above = scale_marks(slider, "top");
+            std::vector<GtkWidget*> below = scale_marks(slider, "bottom");
+            EXPECT_EQ(above.size(), c.above);
+            EXPECT_EQ(below.size(), c.below);
+            double height = zub::core::with_tree_call(&zub::core::NativeTree::frame, node)->height;
+            if (c.count == 0)
+                EXPECT_EQ(height, plain_height) << "the core laid the slider out again without marks";
+            else
+                EXPECT_GT(height, plain_height) << "the core laid the slider out again with its marks";
+            // Evenly spaced from the track's start to its end: equal gaps between neighbours.
+            std::vector<GtkWidget*>& marks = above.empty() ? below : above;
+            if (marks.size() >= 3) {
+                std::vector<double> x;
+                for (GtkWidget* mark : marks) {
+                    graphene_rect_t bounds;
+                    ASSERT_TRUE(gtk_widget_compute_bounds(mark, slider, &bounds));
+                    x.push_back(bounds.origin.x + bounds.size.width / 2);
+                }
+                double gap = (x.back() - x.front()) / double(x.size() - 1);
+                EXPECT_GT(gap, 0.0);
+                for (size_t i = 1; i < x.size(); ++i)
+                    EXPECT_NEAR(x[i] - x[i - 1], gap, 1.5) << "gap " << i;
+            }
+        }
+
+        // A widget that is no slider keeps its children and its size.
+        auto [toggle_node, toggle] = make("zub.toggle", zub::spec::ToggleProps {});
+        zub::core::slider_marks(toggle_node, 4, 2);
+        EXPECT_TRUE(scale_marks(toggle, "top").empty());
+        EXPECT_TRUE(scale_marks(toggle, "bottom").empty());
+    }
+
     TEST_F(LeafControlTest, AToggleReportsEveryChangeOfStateOnce)
     {
         auto [node, toggle] = make("zub.toggle", zub::spec::ToggleProps { true, true });

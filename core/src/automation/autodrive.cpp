@@ -144,12 +144,35 @@ void autodrive(std::string_view commands)
     }
 }
 
+namespace {
+    // The checkpoint revision autodrive waits on; it arms a checkpoint once and polls it after.
+    constexpr uint32_t AUTODRIVE_REVISION = 0x7a756200;
+
+    // Runs the commands once the main window painted, or when it can tell that it never will, or
+    // after the last poll.
+    void run_when_painted(std::string commands, uint32_t polls_left)
+    {
+        CaptureStatus status = with_tree(
+            [](NativeTree& tree) { return tree.render_checkpoint(std::nullopt, AUTODRIVE_REVISION); });
+        if (status.state == CaptureStatus::State::Pending && polls_left > 0) {
+            zub::reactive::post_delayed(
+                AUTODRIVE_PAINT_POLL_MS, [commands = std::move(commands), polls_left]() mutable {
+                    run_when_painted(std::move(commands), polls_left - 1);
+                });
+            return;
+        }
+        autodrive(commands);
+    }
+}
+
 bool schedule_autodrive()
 {
     const char* value = std::getenv("ZUB_AUTODRIVE");
     if (!value || !text::is_valid_utf8(value))
         return false;
-    zub::reactive::post_delayed(AUTODRIVE_DELAY_MS, [commands = std::string(value)] { autodrive(commands); });
+    zub::reactive::post_delayed(AUTODRIVE_DELAY_MS, [commands = std::string(value)]() mutable {
+        run_when_painted(std::move(commands), AUTODRIVE_PAINT_POLLS);
+    });
     return true;
 }
 

@@ -537,4 +537,18 @@ void HeadlessToolkit::run_native_request(std::string_view request, std::function
         done(request_answer);
 }
 
+bool HeadlessToolkit::set_native_slider_marks(const NativeView& view, uint32_t count, uint8_t placement)
+{
+    if (!view || widget(view).kind_id != NodeKind::Slider)
+        return false;
+    slider_marks.push_back(SliderMarks { widget(view).node_key, count, placement });
+    return true;
+}
+
+uint32_t HeadlessToolkit::present_native_share(const NativeView& anchor, const ShareSheetRequest& request)
+{
+    share_requests.emplace_back(anchor ? widget(anchor).node_key : 0, request);
+    return share_answer;
+}
+
 }

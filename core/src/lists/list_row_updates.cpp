@@ -1,5 +1,6 @@
 #include <unordered_map>
 
+#include <zub/core/lists/list_access.hpp>
 #include <zub/core/lists/list_callbacks.hpp>
 #include <zub/core/lists/list_row_updates.hpp>
 #include <zub/core/tree/tree_access.hpp>
@@ -24,7 +25,7 @@ RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys
     const std::optional<std::vector<uint64_t>>& old_sections, const std::vector<uint64_t>& new_keys,
     const std::optional<std::vector<uint64_t>>& new_sections)
 {
-    std::shared_ptr<const ListSpec> spec = with_tree([&](NativeTree& tree) { return tree.list_info(node); });
+    std::shared_ptr<const ListSpec> spec = with_tree_list_info(node);
     if (!spec)
         return RowKeysOutcome::Unchanged;
     DecorationFlags flags = decoration_flags(*spec);
@@ -33,12 +34,12 @@ RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys
     std::optional<std::vector<ListOp>> ops = diff_entry_keys(
         entry_sequence(old_keys, old_sections, flags), entry_sequence(new_keys, new_sections, flags));
     if (!ops) {
-        with_tree([&](NativeTree& tree) { tree.list_reload(node); });
+        with_tree_list_reload(node);
         return RowKeysOutcome::Reloaded;
     }
     RowKeysOutcome outcome = RowKeysOutcome::Unchanged;
     if (!ops->empty()) {
-        with_tree([&](NativeTree& tree) { tree.list_apply_changes(node, std::move(*ops)); });
+        with_tree_list_changes(node, std::move(*ops));
         outcome = RowKeysOutcome::Applied;
     }
     rebind_bound_cells(node);
@@ -103,37 +104,6 @@ void rebind_bound_cells(NodeId node)
         for (uint64_t handle : collected)
             tree.list_relayout_cell(node, handle);
     });
-}
-
-void mount_list(NodeId node, ListSpec spec)
-{
-    with_tree([&](NativeTree& tree) { tree.mount_list(node, std::move(spec)); });
-}
-
-void list_reload(NodeId node)
-{
-    with_tree([&](NativeTree& tree) { tree.list_reload(node); });
-}
-
-void list_set_mode(NodeId node, uint8_t mode)
-{
-    with_tree([&](NativeTree& tree) { tree.list_set_mode(node, mode); });
-}
-
-void list_select_rows(NodeId node, std::vector<uint64_t> rows)
-{
-    with_tree([&](NativeTree& tree) { tree.list_select(node, std::move(rows)); });
-}
-
-void list_scroll(NodeId node, bool animated)
-{
-    with_tree(
-        [&](NativeTree& tree) { tree.list_scroll_to(node, false, 0, ScrollAnchor::Nearest, animated); });
-}
-
-void list_scroll_to_row(NodeId node, uint64_t row, ScrollAnchor anchor, bool animated)
-{
-    with_tree([&](NativeTree& tree) { tree.list_scroll_to(node, true, row, anchor, animated); });
 }
 
 }

@@ -1,5 +1,7 @@
 #include <zub/core/lists/tree_driver.hpp>
 
+#include <zub/core/lists/list_access.hpp>
+
 namespace zub::core {
 
 std::optional<std::string_view> tree_move_in(const TreeSource* source, const TreeMoveRequest& request)
@@ -46,7 +48,7 @@ namespace {
             });
         }
         reactive::drain_effects();
-        with_tree([&](NativeTree& tree) { tree.tree_relayout_cell(node, handle); });
+        with_tree_tree_relayout_cell(node, handle);
     }
 }
 
@@ -109,20 +111,9 @@ TreeCallbacks build_tree_callbacks(NodeId node, std::shared_ptr<const TreeSource
     return callbacks;
 }
 
-void set_tree_expanded(NodeId node, uint64_t key, bool expanded)
-{
-    with_tree([&](NativeTree& tree) { tree.tree_set_expanded(node, key, expanded); });
-}
-
-void set_tree_selection(NodeId node, std::vector<uint64_t> keys)
-{
-    with_tree([&](NativeTree& tree) { tree.tree_select(node, std::move(keys)); });
-}
-
 std::optional<std::string_view> tree_move(NodeId node, const TreeMoveRequest& request)
 {
-    std::shared_ptr<const TreeSource> source
-        = with_tree([&](NativeTree& tree) { return tree.tree_info(node); });
+    std::shared_ptr<const TreeSource> source = with_tree_tree_info(node);
     return tree_move_in(source.get(), request);
 }
 

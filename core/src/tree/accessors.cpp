@@ -2,7 +2,9 @@
 
 #include <zub/core/tree/accessors.hpp>
 
+#include <zub/core/layout/node_layouts.hpp>
 #include <zub/core/runtime/event_pump.hpp>
+#include <zub/reactive/panic.hpp>
 
 namespace zub::core {
 
@@ -47,6 +49,18 @@ NodeId append_new_layout_node(NodeId parent, LayoutRef layout, const LayoutTrait
     finish_tree_call();
     with_tree_call(&NativeTree::append_child, parent, id);
     return id;
+}
+
+NodeId append_new_text_node(
+    NodeId parent, std::string_view kind, const PropsValue& props, const LayoutTraits& traits)
+{
+    NewNode node;
+    node.kind = kind;
+    node.props = &props;
+    node.layout = std::make_shared<NativeSizeLayout>();
+    node.traits = traits;
+    node.create_native = true;
+    return append_new_node(parent, std::move(node));
 }
 
 NodeId with_tree_create_container(NewNode node)
@@ -142,6 +156,26 @@ std::optional<Size> with_tree_root_size()
 void with_tree_set_index_value(NodeId node, std::optional<int64_t> index)
 {
     with_tree([&](NativeTree& tree) { tree.set_index_value(node, index.has_value(), index.value_or(0)); });
+}
+
+void with_tree_link_stepper_field(NodeId node, const std::optional<NodeId>& field)
+{
+    with_tree([&](NativeTree& tree) {
+        if (!field)
+            zub::panic("the field was built");
+        tree.link_nodes(node, *field);
+    });
+}
+
+void slider_marks(NodeId node, uint32_t count, uint8_t placement)
+{
+    with_tree([&](NativeTree& tree) {
+        // The marks change the slider's size.
+        if (tree.set_slider_marks(node, count, placement)) {
+            tree.invalidate_layout(node);
+            tree.request_layout();
+        }
+    });
 }
 
 zub::Result<std::vector<uint8_t>, std::string> with_tree_capture(bool whole_window)

@@ -114,6 +114,8 @@ const std::vector<std::string_view>& default_hook_names()
         "delivers_lifecycle_phase",
         "native_share_sheet_state",
         "run_native_request",
+        "set_native_slider_marks",
+        "present_native_share",
     };
     return names;
 }
@@ -438,6 +440,17 @@ void ToolkitHooks::run_native_request(std::string_view, std::function<void(uint6
     reached_default("run_native_request");
     if (done)
         done(0);
+}
+
+bool ToolkitHooks::set_native_slider_marks(const NativeView&, uint32_t, uint8_t)
+{
+    reached_default("set_native_slider_marks");
+    return false;
+}
+uint32_t ToolkitHooks::present_native_share(const NativeView&, const ShareSheetRequest&)
+{
+    reached_default("present_native_share");
+    return 0;
 }
 
 }

@@ -46,6 +46,13 @@ std::optional<Rect> NativeTree::window_frame(NodeId root)
 
 std::vector<Monitor> NativeTree::monitors() { return m_toolkit->native_monitors(); }
 
+uint32_t NativeTree::share_sheet(std::optional<NodeId> anchor, const ShareSheetRequest& request)
+{
+    const Node* n = anchor ? node(*anchor) : nullptr;
+    static const NativeView no_anchor;
+    return m_toolkit->present_native_share(n && n->native_view ? n->native_view : no_anchor, request);
+}
+
 void NativeTree::add_root(NodeId node, double width, double height)
 {
     if (!live(node))

@@ -36,6 +36,14 @@ void NativeTree::mark_tweaked(NodeId id)
         n->tweaked = 1;
 }
 
+bool NativeTree::set_slider_marks(NodeId id, uint32_t count, uint8_t placement)
+{
+    const Node* n = node(id);
+    if (!n || !n->native_view)
+        return false;
+    return m_toolkit->set_native_slider_marks(n->native_view, count, placement);
+}
+
 void NativeTree::set_cursor(NodeId id, Cursor cursor)
 {
     NodeId owner = view_lookup(id);

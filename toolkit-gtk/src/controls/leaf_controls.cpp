@@ -118,6 +118,26 @@ GtkWidget* create_slider(const zub::spec::SliderProps& props, uint64_t node_key)
     return slider;
 }
 
+bool set_slider_marks(GtkWidget* widget, uint32_t count, uint8_t placement)
+{
+    if (!widget || !GTK_IS_SCALE(widget))
+        return false;
+    GtkScale* scale = GTK_SCALE(widget);
+    GtkAdjustment* range = gtk_range_get_adjustment(GTK_RANGE(widget));
+    double lower = gtk_adjustment_get_lower(range);
+    double upper = gtk_adjustment_get_upper(range);
+    gtk_scale_clear_marks(scale);
+    for (uint32_t i = 0; i < count; ++i) {
+        // Spread over count − 1 gaps; a single mark has no gap and sits at the lower bound.
+        double at = count == 1 ? lower : lower + (upper - lower) * double(i) / double(count - 1);
+        if (placement != 1)
+            gtk_scale_add_mark(scale, at, GTK_POS_BOTTOM, nullptr);
+        if (placement != 0)
+            gtk_scale_add_mark(scale, at, GTK_POS_TOP, nullptr);
+    }
+    return true;
+}
+
 GtkWidget* create_text_field(const zub::spec::TextFieldProps& props, uint64_t node_key)
 {
     GtkWidget* field = gtk_entry_new();

@@ -26,6 +26,10 @@ void update_toggle(GtkWidget* widget, const zub::core::PropsValue& change);
 void update_slider(GtkWidget* widget, const zub::core::PropsValue& change);
 void update_progress(GtkWidget* widget, const zub::core::PropsValue& change);
 void update_text_field(GtkWidget* widget, const zub::core::PropsValue& change);
+// Replaces a slider's marks by `count` marks spread evenly from its lower to its upper bound (one
+// mark sits at the lower bound), without labels: placement 0 below the track, 1 above, any other
+// value both (below first). False, changing nothing, for a widget that is no slider.
+bool set_slider_marks(GtkWidget* widget, uint32_t count, uint8_t placement);
 // Sets a text field's text without reporting it as the user's change.
 void set_text_field_quietly(GtkWidget* widget, std::string_view text);
 

@@ -331,6 +331,18 @@ bool GtkToolkit::delivers_lifecycle_phase(zub::core::LifecyclePhase phase)
 // This desktop has no share sheet.
 std::optional<uint8_t> GtkToolkit::native_share_sheet_state() { return std::nullopt; }
 
+// Without a share sheet nothing is shown for any request, whatever its anchor: answered 0, so the
+// caller shows its own fallback at once.
+uint32_t GtkToolkit::present_native_share(const NativeView&, const zub::core::ShareSheetRequest&)
+{
+    return 0;
+}
+
+bool GtkToolkit::set_native_slider_marks(const NativeView& view, uint32_t count, uint8_t placement)
+{
+    return set_slider_marks(widget_of(view), count, placement);
+}
+
 // No platform service takes such requests here: each is answered 0 (declined) at once.
 void GtkToolkit::run_native_request(std::string_view, std::function<void(uint64_t)> done)
 {

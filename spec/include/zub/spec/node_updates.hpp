@@ -257,7 +257,8 @@ struct DecorationUpdate {
 };
 
 // Updates of a "zub.cover" node made by the cover piece. Show carries the background to draw behind
-// the content (none: the window's own background) and two numbers for the backend's presentation.
+// the content (none: the window's own background), two numbers for the backend's presentation and
+// whether an input shield was up when it was shown; Hold carries the core's hold flag.
 struct CoverUpdate {
     enum class Tag : uint8_t { Show = 0, Hold = 1, Dismiss = 2 };
     Tag tag { Tag::Show };
@@ -265,6 +266,7 @@ struct CoverUpdate {
     double first { 0.0 };
     double second { 0.0 };
     bool hold { false };
+    bool shielded { false };
     friend bool operator==(const CoverUpdate&, const CoverUpdate&) = default;
 };
 

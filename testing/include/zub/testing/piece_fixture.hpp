@@ -81,7 +81,7 @@ inline std::string describe(const PropsValue& props)
         switch (c->tag) {
         case zub::spec::CoverUpdate::Tag::Show:
             return std::string("cover show ") + (c->background ? "with background" : "plain") + " "
-                + number_text(c->first);
+                + number_text(c->first) + (c->shielded ? " shielded" : "");
         case zub::spec::CoverUpdate::Tag::Dismiss:
             return "cover dismiss";
         default:

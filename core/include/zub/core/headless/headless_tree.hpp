@@ -351,6 +351,21 @@ public:
     std::optional<uint8_t> native_share_sheet_state() override { return share_sheet; }
     void run_native_request(std::string_view request, std::function<void(uint64_t)> done) override;
 
+    // Slider marks, recorded by widget node key; only a "zub.slider" widget takes them. Share
+    // sheets, recorded with the anchor widget's node key (0 without one) and answered
+    // `share_answer`.
+    struct SliderMarks {
+        uint64_t node_key { 0 };
+        uint32_t count { 0 };
+        uint8_t placement { 0 };
+        bool operator==(const SliderMarks&) const = default;
+    };
+    std::vector<SliderMarks> slider_marks;
+    std::vector<std::pair<uint64_t, ShareSheetRequest>> share_requests;
+    uint32_t share_answer { 0 };
+    bool set_native_slider_marks(const NativeView& widget, uint32_t count, uint8_t placement) override;
+    uint32_t present_native_share(const NativeView& anchor, const ShareSheetRequest& request) override;
+
     // Image work: every start is recorded; on_image_job, when set, runs inside the start (it may
     // post the completion at once, as a synchronous backend does).
     struct ImageJob {

@@ -30,12 +30,4 @@ RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys
 // lays those cells out again; cells whose entry is gone are left alone.
 void rebind_bound_cells(NodeId node);
 
-// Mechanical wrappers over the list tree operations.
-void mount_list(NodeId node, ListSpec spec);
-void list_reload(NodeId node);
-void list_set_mode(NodeId node, uint8_t mode);
-void list_select_rows(NodeId node, std::vector<uint64_t> rows);
-void list_scroll(NodeId node, bool animated);
-void list_scroll_to_row(NodeId node, uint64_t row, ScrollAnchor anchor, bool animated);
-
 }

@@ -61,10 +61,6 @@ struct TreeCallbacks {
 
 TreeCallbacks build_tree_callbacks(NodeId node, std::shared_ptr<const TreeSource> source);
 
-// Expansion and selection of a mounted outline, forwarded to the native outline by row key.
-void set_tree_expanded(NodeId node, uint64_t key, bool expanded);
-void set_tree_selection(NodeId node, std::vector<uint64_t> keys);
-
 // Moves a row of the tree whose source is `source` (null: the node is no mounted tree) on behalf
 // of automation; answers the refusal text, or nothing when the move was committed.
 std::optional<std::string_view> tree_move_in(const TreeSource* source, const TreeMoveRequest& request);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <zub/core/input/shield.hpp>
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/props.hpp>
 #include <zub/core/tree/tree_access.hpp>
@@ -28,6 +29,10 @@ NodeId create_node_with_layout(std::string_view kind, const PropsValue& props, L
     const TextStyle& style, bool layout_boundary, const LayoutTraits& traits = {});
 NodeId append_new_node(NodeId parent, NewNode node);
 NodeId append_new_layout_node(NodeId parent, LayoutRef layout, const LayoutTraits& traits = {});
+// A leaf that its own widget measures (a label, a control, a native piece): created with its
+// widget from the props (lent for the call).
+NodeId append_new_text_node(
+    NodeId parent, std::string_view kind, const PropsValue& props, const LayoutTraits& traits = {});
 
 // Structure and layout.
 NodeId with_tree_create_container(NewNode node);
@@ -70,6 +75,30 @@ template <class T> void with_tree_update_and_relayout(NodeId node, T props)
         tree.flush_layout();
     });
 }
+
+// Shows a cover with the caller's show record, which carries whether an input shield is up (its
+// `shielded` field, read once the tree is borrowed), and lays the cover out again in the same
+// borrow. Inside an effect the shield read is tracked.
+template <class CoverShow> void with_tree_update_cover(NodeId node, CoverShow show)
+{
+    with_tree([&](NativeTree& tree) {
+        show.shielded = shield_active();
+        tree.update_node(node, PropsValue::make(std::move(show)), false);
+        tree.invalidate_layout(node);
+        tree.request_layout();
+        tree.flush_layout();
+    });
+}
+
+// Ties a stepper to the text field it built, so that the field's events reach the stepper and
+// the stepper's element id lands on the field. The field's cell is read once the tree is
+// borrowed; an empty cell (the field not built) is a programming error.
+void with_tree_link_stepper_field(NodeId node, const std::optional<NodeId>& field);
+
+// Replaces the marks of a slider by `count` evenly spaced marks, the first at the lower end and
+// the last at the upper end (placement 0 below the track, 1 above, any other value both), then
+// lays the slider out again. A node whose widget is no slider, or that has none, is left alone.
+void slider_marks(NodeId node, uint32_t count, uint8_t placement);
 
 // The node's selected index and number (none: −1).
 void with_tree_set_index_value(NodeId node, std::optional<int64_t> index);

@@ -163,6 +163,9 @@ public:
     void set_selectable(NodeId node, bool selectable);
     // Remembers that user code changed the node's widget directly (never cleared).
     void mark_tweaked(NodeId node);
+    // Replaces the marks of the node's own slider widget (see ToolkitHooks); false, changing
+    // nothing, when the node has no widget or its widget is no slider.
+    bool set_slider_marks(NodeId node, uint32_t count, uint8_t placement);
     // The cursor of the node's native view (the native view lookup); without one it is dropped.
     void set_cursor(NodeId node, Cursor cursor);
     // Attaches a context menu built on demand to the node's widget, or to the first topmost widget
@@ -448,6 +451,9 @@ public:
     bool context_supported() { return m_toolkit->native_context_supported(); }
     bool supports_phase(LifecyclePhase phase) { return m_toolkit->delivers_lifecycle_phase(phase); }
     std::optional<uint8_t> share_sheet_state() { return m_toolkit->native_share_sheet_state(); }
+    // Asks the backend's share sheet to show the request, pointing at the anchor's own widget (a
+    // stale anchor, or one without a widget, points at nothing); 0 when nothing was shown.
+    uint32_t share_sheet(std::optional<NodeId> anchor, const ShareSheetRequest& request);
     void run_with_callback(std::string_view request, std::function<void(uint64_t)> done)
     {
         m_toolkit->run_native_request(request, std::move(done));

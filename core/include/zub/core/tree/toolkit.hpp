@@ -273,6 +273,14 @@ public:
     virtual bool delivers_lifecycle_phase(LifecyclePhase phase);
     virtual std::optional<uint8_t> native_share_sheet_state();
     virtual void run_native_request(std::string_view request, std::function<void(uint64_t)> done);
+
+    // Native controls and the share sheet. Replaces the marks of a slider's widget by `count`
+    // evenly spaced marks (placement 0 below the track, 1 above, any other both) and answers
+    // whether the widget is a slider; the default has no sliders. The share sheet shows the
+    // request pointing at the anchor's widget (none: no anchor) and answers a code whose 0 means
+    // not shown; the default shows none.
+    virtual bool set_native_slider_marks(const NativeView& widget, uint32_t count, uint8_t placement);
+    virtual uint32_t present_native_share(const NativeView& anchor, const ShareSheetRequest& request);
 };
 
 // While one lives, the default bodies of the hooks above record on this thread that they answered

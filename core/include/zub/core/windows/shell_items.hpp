@@ -44,6 +44,24 @@ struct StatusItemSpec {
     bool tint { false };
 };
 
+// One action of a share sheet besides the platform's own: its title, the menu action that runs
+// when the user picks it, and a symbol byte the sheet may show.
+struct ShareSheetItem {
+    std::string label;
+    uint64_t action { 0 };
+    uint8_t symbol { 0 };
+    bool operator==(const ShareSheetItem&) const = default;
+};
+
+// What a share sheet is asked to show: a title (the subject), the text shared and the extra
+// actions in order.
+struct ShareSheetRequest {
+    std::string title;
+    std::string text;
+    std::vector<ShareSheetItem> items;
+    bool operator==(const ShareSheetRequest&) const = default;
+};
+
 // How the launcher entry shows progress: kinds 0 and 1 hide it, 2 and above show the fraction, 4
 // and above also ask for the user's attention.
 struct LauncherProgress {
