@@ -253,6 +253,10 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
                 ADD_FAILURE() << "ctrl+q could not be sent to window " << *window;
         } while (!poll_until(quitting, 3s) && std::chrono::steady_clock::now() < give_up);
         EXPECT_TRUE(quitting()) << "ctrl+q sent " << rounds << " times and never taken\n" << app.log();
+        // A window that goes while the keys are pressed can leave xdotool without the window to
+        // release them on: the display would keep them held (and repeating) for the next test's
+        // window.
+        run_tool({ "xdotool", "keyup", "ctrl", "q" });
     } else {
         std::string path = "/" + app_id;
         std::replace(path.begin(), path.end(), '.', '/');

@@ -1,6 +1,7 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <zub/spec/node_updates.hpp>
@@ -141,6 +142,7 @@ namespace {
             root(), "zub.slider", PropsValue::make(zub::spec::SliderProps { 30, 0, 100 }));
         GtkWidget* slider = widget_for(node);
         ASSERT_TRUE(GTK_IS_SCALE(slider));
+        gtk_widget_set_size_request(slider, 300, -1); // room to tell the marks apart
         zub::core::with_tree_request_layout();
         run_pending();
         double plain_height = zub::core::with_tree_call(&zub::core::NativeTree::frame, node)->height;
@@ -162,10 +164,17 @@ namespace {
             SCOPED_TRACE(c.name);
             zub::core::slider_marks(node, c.count, c.placement);
             zub::core::with_tree_request_layout();
-            run_until([&] { return gtk_widget_get_mapped(slider) && gtk_widget_get_width(slider) > 0; });
-            run_pending();
-            std::vector<GtkWidget*> above = scale_marks(slider, "top");
-            std::vector<GtkWidget*> below = scale_marks(slider, "bottom");
+            std::vector<GtkWidget*> above, below;
+            // The marks are placed at the scale's next allocation.
+            run_until([&] {
+                above = scale_marks(slider, "top");
+                below = scale_marks(slider, "bottom");
+                std::vector<GtkWidget*> all = above;
+                all.insert(all.end(), below.begin(), below.end());
+                return std::all_of(all.begin(), all.end(), [](GtkWidget* mark) {
+                    return gtk_widget_get_mapped(mark) && gtk_widget_get_width(mark) > 0;
+                });
+            });
             EXPECT_EQ(above.size(), c.above);
             EXPECT_EQ(below.size(), c.below);
             double height = zub::core::with_tree_call(&zub::core::NativeTree::frame, node)->height;
