@@ -174,54 +174,56 @@ TEST_F(AutodriveTest, ScheduledOnceWhenTheVariableIsSet)
         UiLoop::clear();
     }
     zub::testing::ScopedEnv set("ZUB_AUTODRIVE", "card:press");
-    toolkit->checkpoint_state = CaptureStatus::painted();
     EXPECT_TRUE(schedule_autodrive());
     EXPECT_EQ(UiLoop::pending(), 0u) << "nothing runs at once";
     EXPECT_EQ(UiLoop::run_delayed(), 1u);
     pump_events();
     EXPECT_EQ(seen, (std::vector<std::string> { "tap" }));
-    EXPECT_EQ(UiLoop::pending_delayed(), 0u);
 }
 
-// A window that has not painted yet is waited for, poll by poll; one that never paints gets its
-// commands after the last poll, and one that cannot be captured at once.
-TEST_F(AutodriveTest, TheScheduledCommandsWaitForTheWindowsFirstPaint)
+// A list with a shot waits for the main window's first paint, poll by poll; a window that never
+// paints gets the commands after the last poll, one that cannot be captured at once; a list without
+// a shot does not wait. (The test loop lets every delay pass, so the polls run in one turn.)
+TEST_F(AutodriveTest, AShotWaitsForTheWindowsFirstPaint)
 {
     UiLoop::install();
-    zub::testing::ScopedEnv set("ZUB_AUTODRIVE", "card:press");
+    zub::testing::TempDir dir;
+    std::string shot = "shot:" + dir.file("w.png") + ";card:press";
+    toolkit->snapshot = std::vector<uint8_t> { 0x89, 'P', 'N', 'G' };
     struct Case {
         const char* name;
+        std::string commands;
         uint32_t pending_polls; // polls answered pending before the window paints
         CaptureStatus then;
-        size_t jobs; // delayed turns until the commands ran
+        size_t checkpoints;
     };
     const Case cases[] = {
-        { "painted at once", 0, CaptureStatus::painted(), 1 },
-        { "painted after three polls", 3, CaptureStatus::painted(), 4 },
-        { "never painted", AUTODRIVE_PAINT_POLLS + 5, CaptureStatus::painted(), AUTODRIVE_PAINT_POLLS + 1 },
-        { "cannot be captured", 0, CaptureStatus::failed("window is gone"), 1 },
+        { "painted at once", shot, 0, CaptureStatus::painted(), 1 },
+        { "painted after three polls", shot, 3, CaptureStatus::painted(), 4 },
+        { "never painted", shot, AUTODRIVE_PAINT_POLLS + 5, CaptureStatus::painted(),
+            AUTODRIVE_PAINT_POLLS + 1 },
+        { "cannot be captured", shot, 0, CaptureStatus::failed("window is gone"), 1 },
+        { "no shot, no wait", "card:press", AUTODRIVE_PAINT_POLLS + 5, CaptureStatus::painted(), 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UiLoop::clear();
         seen.clear();
         toolkit->checkpoints.clear();
-        toolkit->checkpoint_state = c.pending_polls ? CaptureStatus::pending() : c.then;
+        toolkit->checkpoint_answers.assign(c.pending_polls, CaptureStatus::pending());
+        toolkit->checkpoint_state = c.then;
+        zub::testing::ScopedEnv set("ZUB_AUTODRIVE", c.commands);
         ASSERT_TRUE(schedule_autodrive());
-        size_t turns = 0;
-        while (UiLoop::pending_delayed() > 0 && turns < AUTODRIVE_PAINT_POLLS + 10) {
-            ++turns;
-            UiLoop::run_delayed();
-            pump_events();
-            if (turns < c.jobs)
-                EXPECT_TRUE(seen.empty()) << "turn " << turns;
-            if (turns == c.pending_polls)
-                toolkit->checkpoint_state = c.then;
-        }
-        EXPECT_EQ(turns, c.jobs);
+        EXPECT_EQ(UiLoop::run_delayed(), 1u);
+        pump_events();
         EXPECT_EQ(seen, (std::vector<std::string> { "tap" }));
-        ASSERT_FALSE(toolkit->checkpoints.empty());
-        EXPECT_EQ(toolkit->checkpoints.front().first, tree->root().key()) << "the main window's paint";
+        EXPECT_EQ(toolkit->checkpoints.size(), c.checkpoints);
+        for (const auto& [key, revision] : toolkit->checkpoints) {
+            EXPECT_EQ(key, tree->root().key()) << "the main window's paint";
+            EXPECT_EQ(revision, toolkit->checkpoints.front().second) << "armed once, then polled";
+        }
+        while (UiLoop::pending_delayed() > 0)
+            UiLoop::run_delayed();
     }
 }
 

@@ -148,10 +148,26 @@ namespace {
     // The checkpoint revision autodrive waits on; it arms a checkpoint once and polls it after.
     constexpr uint32_t AUTODRIVE_REVISION = 0x7a756200;
 
+    bool takes_a_shot(std::string_view commands)
+    {
+        while (true) {
+            size_t end = commands.find(';');
+            if (split_command(commands.substr(0, end)).f1 == "shot")
+                return true;
+            if (end == std::string_view::npos)
+                return false;
+            commands.remove_prefix(end + 1);
+        }
+    }
+
     // Runs the commands once the main window painted, or when it can tell that it never will, or
-    // after the last poll.
+    // after the last poll; a list without a shot at once.
     void run_when_painted(std::string commands, uint32_t polls_left)
     {
+        if (!takes_a_shot(commands)) {
+            autodrive(commands);
+            return;
+        }
         CaptureStatus status = with_tree(
             [](NativeTree& tree) { return tree.render_checkpoint(std::nullopt, AUTODRIVE_REVISION); });
         if (status.state == CaptureStatus::State::Pending && polls_left > 0) {

@@ -481,6 +481,11 @@ CaptureStatus HeadlessToolkit::arm_render_checkpoint(const NativeView& w, uint32
 {
     record("arm_render_checkpoint", w);
     checkpoints.emplace_back(widget(w).node_key, revision);
+    if (!checkpoint_answers.empty()) {
+        CaptureStatus answer = checkpoint_answers.front();
+        checkpoint_answers.pop_front();
+        return answer;
+    }
     return checkpoint_state;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -306,6 +307,8 @@ public:
     // here; the whole-window capture answers `snapshot` as well; images described by handle.
     std::vector<std::pair<uint64_t, uint32_t>> checkpoints;
     CaptureStatus checkpoint_state { CaptureStatus::pending() };
+    // Answered first, one per checkpoint, before checkpoint_state.
+    std::deque<CaptureStatus> checkpoint_answers;
     std::optional<CaptureInsets> capture_insets;
     std::vector<std::pair<uint64_t, ImageInfo>> image_infos;
     CaptureStatus arm_render_checkpoint(const NativeView& widget, uint32_t revision) override;
