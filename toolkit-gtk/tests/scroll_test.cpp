@@ -357,6 +357,38 @@ namespace {
         }
     }
 
+    TEST_F(ListWatch, APinnedHeadersWheelMovesTheListUnderIt)
+    {
+        GtkWidget* header = gtk_label_new("Section");
+        gtk_fixed_put(GTK_FIXED(content), header, 0, 0);
+        auto moved = std::make_shared<int>(0);
+        forward_header_scroll(header, vertical, [moved] { ++*moved; });
+        GtkEventController* scroll = last_controller_on(header, GTK_TYPE_EVENT_CONTROLLER_SCROLL);
+        ASSERT_TRUE(scroll);
+        double page = gtk_adjustment_get_page_size(vertical);
+        double bottom = gtk_adjustment_get_upper(vertical) - page;
+        struct Step {
+            const char* name;
+            double from, dy, to;
+            int moved;
+        };
+        const Step steps[] = {
+            { "a notch down moves the list by GTK's wheel step", 0, 1, std::pow(page, 2.0 / 3.0), 1 },
+            { "two notches up from the middle", 1000, -2, 1000 - 2 * std::pow(page, 2.0 / 3.0), 1 },
+            { "at the end nothing moves and nobody hears of it", bottom, 1, bottom, 0 },
+            { "at the top going up", 0, -1, 0, 0 },
+        };
+        for (const Step& step : steps) {
+            move_to(step.from);
+            *moved = 0;
+            gboolean handled = FALSE;
+            g_signal_emit_by_name(scroll, "scroll", 0.0, step.dy, &handled);
+            EXPECT_TRUE(handled) << step.name << ": the header consumes the scroll";
+            EXPECT_NEAR(gtk_adjustment_get_value(vertical), step.to, 1e-9) << step.name;
+            EXPECT_EQ(*moved, step.moved) << step.name;
+        }
+    }
+
     TEST_F(ScrollView, AScrollPieceIsAScrolledWindowHoldingItsContentInAFixed)
     {
         auto scope = zub::reactive::Scope::new_root();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include <zub/core/runtime/native_event.hpp>
@@ -446,6 +447,45 @@ void watch_list_user_scroll(GtkScrolledWindow* window, std::function<void()> cal
 
     connect_owned(gtk_scrolled_window_get_vadjustment(window), "value-changed",
         G_CALLBACK(user_scroll_value_changed), new SharedWatch(watch));
+}
+
+// ---- a pinned header's wheel -------------------------------------------------------------------
+
+namespace {
+    struct HeaderScroll {
+        GtkAdjustment* vertical { nullptr };
+        std::function<void()> moved;
+        ~HeaderScroll()
+        {
+            if (vertical)
+                g_object_unref(vertical);
+        }
+    };
+
+    gboolean header_scrolled(GtkEventControllerScroll* controller, gdouble, gdouble dy, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            auto& forward = *static_cast<HeaderScroll*>(data);
+            double step = 1.0;
+            // A wheel notch moves as far as GTK moves a list for it.
+            if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL)
+                step = std::pow(gtk_adjustment_get_page_size(forward.vertical), 2.0 / 3.0);
+            double before = gtk_adjustment_get_value(forward.vertical);
+            gtk_adjustment_set_value(forward.vertical, before + dy * step);
+            if (std::fabs(gtk_adjustment_get_value(forward.vertical) - before)
+                > std::numeric_limits<double>::epsilon())
+                forward.moved();
+        });
+        return TRUE; // the header never scrolls itself
+    }
+}
+
+void forward_header_scroll(GtkWidget* header, GtkAdjustment* vertical, std::function<void()> moved)
+{
+    auto* forward = new HeaderScroll { GTK_ADJUSTMENT(g_object_ref(vertical)), std::move(moved) };
+    GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL);
+    connect_owned(scroll, "scroll", G_CALLBACK(header_scrolled), forward);
+    gtk_widget_add_controller(header, scroll);
 }
 
 }

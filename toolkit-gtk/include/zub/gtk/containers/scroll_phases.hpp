@@ -105,6 +105,11 @@ void watch_list_user_scroll(GtkScrolledWindow* window, std::function<void()> cal
 // vertical scroll bar (`on_bar`), by event type: a touch or button held counts as the user's.
 void list_user_scroll_pointer(GtkWidget* window, GdkEventType type, bool on_bar);
 
+// Lets a widget floating over a list (its pinned section header) pass the wheel on to the list:
+// the list's vertical adjustment moves by the scroll (a wheel notch by page size^(2/3), GTK's own
+// step), and `moved` is called when it did move. The header takes the scroll either way.
+void forward_header_scroll(GtkWidget* header, GtkAdjustment* vertical, std::function<void()> moved);
+
 // The vertical navigation keys (Home, End, Up, Down, Page Up, Page Down and their keypad forms).
 bool is_vertical_scroll_key(guint keyval);
 
