@@ -5,6 +5,7 @@
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/core/motion/motion.hpp>
+#include <zub/gtk/drawing/widget_surface.hpp>
 #include <zub/gtk/toolkit/property_animation.hpp>
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 
@@ -173,6 +174,98 @@ namespace {
         // A change of less than a quarter point is no move.
         set_frame_animated(widget, { 110.2, 20.1, 120, 40 }, linear(200));
         EXPECT_FALSE(property_animation(widget)->frame.running());
+    }
+
+    TEST_F(PropertyAnimationTest, ABackgroundMovesBetweenColoursAndEndsOnTheFillAskedFor)
+    {
+        using zub::spec::Color;
+        using zub::spec::Paint;
+        using zub::spec::Rgba;
+        auto shown = [&] { return applied_surface(widget)->style.fill; };
+        auto surfaced = [&](Paint fill) {
+            zub::spec::DecorationProps style;
+            style.fill = fill;
+            style.corner_radius = 6;
+            apply_surface(widget, style, 80, 40);
+        };
+        const Paint red = Paint::solid(Color::rgba(1, 0, 0, 1));
+        const Paint blue = Paint::solid(Color::rgba(0, 0, 1, 1));
+
+        surfaced(red);
+        set_background_animated(widget, blue, linear(200));
+        EXPECT_EQ(shown(), red) << "nothing moves before the next frame";
+        advance_property_animation(widget, at_ms(0));
+        advance_property_animation(widget, at_ms(100));
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(shown()->tag, Paint::Tag::Rgba) << "a literal colour in flight";
+        EXPECT_EQ(zub::spec::resolve_color(shown()->color), (Rgba { 0.5, 0, 0.5, 1 }));
+        EXPECT_EQ(applied_surface(widget)->style.corner_radius, 6.0) << "the rest of the style stays";
+        EXPECT_FALSE(advance_property_animation(widget, at_ms(200)));
+        EXPECT_EQ(shown(), blue);
+
+        // A theme colour: literal colours on the way, the theme colour itself at the end.
+        const Paint accent = Paint::solid(Color::role(zub::core::ColorRole::Accent));
+        set_background_animated(widget, accent, linear(100));
+        advance_property_animation(widget, at_ms(300));
+        advance_property_animation(widget, at_ms(350));
+        EXPECT_EQ(shown()->tag, Paint::Tag::Rgba);
+        EXPECT_FALSE(advance_property_animation(widget, at_ms(400)));
+        EXPECT_EQ(shown(), accent) << "so it follows the theme from now on";
+
+        struct Immediate {
+            const char* name;
+            Paint from, to;
+        };
+        const Immediate immediate[] = {
+            { "to a gradient", red,
+                Paint::linear(
+                    { { 0, Color::rgba(1, 1, 1, 1) }, { 1, Color::rgba(0, 0, 0, 1) } }, 0, 0, 1, 1) },
+            { "from a gradient",
+                Paint::linear({ { 0, Color::rgba(1, 1, 1, 1) }, { 1, Color::rgba(0, 0, 0, 1) } }, 0, 0, 1, 1),
+                red },
+            { "to the same colour", red, Paint::solid(Color::rgba(1, 0, 0, 1)) },
+        };
+        for (const Immediate& c : immediate) {
+            surfaced(c.from);
+            set_background_animated(widget, c.to, linear(200));
+            EXPECT_EQ(shown(), c.to) << c.name;
+            EXPECT_FALSE(property_animation(widget)->background.running()) << c.name;
+        }
+
+        // A whole new style keeps the fill shown and moves it to the new one.
+        surfaced(red);
+        zub::spec::DecorationProps restyled;
+        restyled.fill = blue;
+        restyled.corner_radius = 12;
+        apply_decoration_update(widget, zub::spec::DecorationUpdate { restyled }, linear(200));
+        EXPECT_EQ(shown(), red);
+        EXPECT_EQ(applied_surface(widget)->style.corner_radius, 12.0);
+        advance_property_animation(widget, at_ms(500));
+        EXPECT_FALSE(advance_property_animation(widget, at_ms(700)));
+        EXPECT_EQ(shown(), blue);
+    }
+
+    TEST_F(PropertyAnimationTest, ADecorationContainersFillChangesThroughTheTree)
+    {
+        zub::spec::DecorationProps style;
+        style.fill = zub::spec::Paint::solid(zub::spec::Color::rgba(0, 1, 0, 1));
+        NodeId node = append(root(), "zub.container", style);
+        GtkWidget* view = widget_for(node);
+        ASSERT_TRUE(applied_surface(view)) << "the container shows its decoration from the start";
+        EXPECT_EQ(applied_surface(view)->style.fill, style.fill);
+        ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(view); }));
+        const zub::spec::Paint white = zub::spec::Paint::solid(zub::spec::Color::rgba(1, 1, 1, 1));
+        zub::core::with_animation(linear(150),
+            [&] { zub::core::with_tree_update_node(node, zub::spec::DecorationUpdate { white }); });
+        ASSERT_TRUE(property_animation(view));
+        EXPECT_TRUE(property_animation(view)->background.running());
+        ASSERT_TRUE(run_until([&] { return !property_animation(view)->ticking; }, std::chrono::seconds(20)));
+        EXPECT_EQ(applied_surface(view)->style.fill, white);
+
+        // Outside an animation the fill changes at once.
+        zub::core::with_tree_update_node(node, zub::spec::DecorationUpdate { *style.fill });
+        EXPECT_EQ(applied_surface(view)->style.fill, style.fill);
+        EXPECT_FALSE(property_animation(view)->background.running());
     }
 
     // On the real frame clock, through the tree's operations inside an animation.

@@ -2,6 +2,7 @@
 #include <zub/gtk/containers/nav_host.hpp>
 #include <zub/gtk/containers/nav_menu.hpp>
 #include <zub/gtk/containers/scroll.hpp>
+#include <zub/gtk/drawing/widget_surface.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/spec/node_kinds.hpp>
 
@@ -20,6 +21,10 @@ namespace {
         GtkWidget* fixed = new_fixed_container();
         const auto* container = props.get<zub::spec::KindRecords<NodeKind::Container>::Props>();
         gtk_widget_set_can_target(fixed, container && container->targetable);
+        // A decoration container shows its surface from the start (an empty record draws nothing).
+        if (const auto* decoration = props.get<zub::spec::DecorationProps>();
+            decoration && !(*decoration == zub::spec::DecorationProps {}))
+            apply_surface(fixed, *decoration, 0.0, 0.0);
         return fixed;
     }
 

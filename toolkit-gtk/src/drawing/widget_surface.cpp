@@ -256,4 +256,12 @@ std::optional<zub::spec::Rgba> surface_fill_color(GtkWidget* widget, bool dark)
     return std::nullopt;
 }
 
+std::optional<AppliedSurface> applied_surface(GtkWidget* widget)
+{
+    std::optional<SurfaceRecord> record = widget ? surfaces().get(widget_key(widget)) : std::nullopt;
+    if (!record)
+        return std::nullopt;
+    return AppliedSurface { record->style, record->width, record->height };
+}
+
 }

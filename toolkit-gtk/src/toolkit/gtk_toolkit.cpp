@@ -399,9 +399,14 @@ void GtkToolkit::set_native_frame(const NativeView& view, const zub::core::Rect&
 }
 
 void GtkToolkit::native_update(const NativeView& view, zub::core::NodeKindKey kind,
-    const zub::core::PropsValue& props, const std::optional<zub::core::Animation>&)
+    const zub::core::PropsValue& props, const std::optional<zub::core::Animation>& animation)
 {
     GtkWidget* widget = widget_of(view);
+    // A decoration's surface, whatever kind of node carries it; its fill may animate.
+    if (const auto* decoration = props.get<zub::spec::DecorationUpdate>()) {
+        apply_decoration_update(widget, *decoration, animation);
+        return;
+    }
     const RendererEntry* entry = widget ? renderer(kind) : nullptr;
     if (!entry)
         return;

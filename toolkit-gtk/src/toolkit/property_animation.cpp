@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include <zub/gtk/drawing/widget_surface.hpp>
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
@@ -51,6 +52,36 @@ namespace {
     {
         return zub::core::Rect { lerp(from.x, to.x, p), lerp(from.y, to.y, p), lerp(from.width, to.width, p),
             lerp(from.height, to.height, p) };
+    }
+
+    zub::spec::Rgba lerp(const zub::spec::Rgba& from, const zub::spec::Rgba& to, double p)
+    {
+        return zub::spec::Rgba { lerp(from.red, to.red, p), lerp(from.green, to.green, p),
+            lerp(from.blue, to.blue, p), lerp(from.alpha, to.alpha, p) };
+    }
+
+    // The colour a fill shows now; none for a gradient or no fill.
+    std::optional<zub::spec::Rgba> fill_colour(const std::optional<zub::spec::Paint>& fill)
+    {
+        if (!fill)
+            return std::nullopt;
+        switch (fill->tag) {
+        case zub::spec::Paint::Tag::Rgba:
+        case zub::spec::Paint::Tag::Adaptive:
+        case zub::spec::Paint::Tag::Role:
+            return zub::spec::resolve_color(fill->color);
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // Shows the fill on the widget's surface, keeping the rest of its style and its size.
+    void show_fill(GtkWidget* widget, const zub::spec::Paint& fill)
+    {
+        std::optional<AppliedSurface> surface = applied_surface(widget);
+        zub::spec::DecorationProps style = surface ? surface->style : zub::spec::DecorationProps {};
+        style.fill = fill;
+        apply_surface(widget, style, surface ? surface->width : 0.0, surface ? surface->height : 0.0);
     }
 
     // The channel's value at frame time `now`, when it runs.
@@ -218,9 +249,10 @@ void set_frame_animated(
         return;
     std::optional<zub::spec::Animation> timing = animation_timing(animation);
     Record record = existing_record(widget);
-    std::optional<zub::core::Rect> shown
-        = record && record->presented_frame ? record->presented_frame : placed_frame(widget);
-    if (!timing || !gtk_widget_get_mapped(widget) || !shown || near(*shown, rect)) {
+    std::optional<zub::core::Rect> shown;
+    if (timing && gtk_widget_get_mapped(widget))
+        shown = record && record->presented_frame ? record->presented_frame : placed_frame(widget);
+    if (!shown || near(*shown, rect)) {
         if (record) {
             record->frame.state = AnimationChannel<zub::core::Rect>::State::Idle;
             record->presented_frame = rect;
@@ -239,6 +271,60 @@ void set_frame_animated(
     keep_ticking(widget, *record);
 }
 
+void set_background_animated(
+    GtkWidget* widget, const zub::spec::Paint& fill, const std::optional<zub::core::Animation>& animation)
+{
+    if (!widget)
+        return;
+    std::optional<zub::spec::Animation> timing = animation_timing(animation);
+    Record record = existing_record(widget);
+    std::optional<zub::spec::Rgba> from, to;
+    std::optional<AppliedSurface> surface = applied_surface(widget);
+    if (timing && gtk_widget_get_mapped(widget) && surface) {
+        from = record && record->background.running() ? std::optional(record->background.current)
+                                                      : fill_colour(surface->style.fill);
+        to = fill_colour(fill);
+    }
+    if (!from || !to || *from == *to) {
+        if (record)
+            record->background.state = AnimationChannel<zub::spec::Rgba>::State::Idle;
+        show_fill(widget, fill);
+        return;
+    }
+    if (!record)
+        record = record_of(widget);
+    start(record->background, *from, *to, *timing);
+    record->background_target = fill;
+    keep_ticking(widget, *record);
+}
+
+void apply_decoration_update(GtkWidget* widget, const zub::spec::DecorationUpdate& update,
+    const std::optional<zub::core::Animation>& animation)
+{
+    if (!widget)
+        return;
+    if (const auto* fill = std::get_if<zub::spec::Paint>(&update.value)) {
+        set_background_animated(widget, *fill, animation);
+        return;
+    }
+    zub::spec::DecorationProps style = std::get<zub::spec::DecorationProps>(update.value);
+    double width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
+    std::optional<zub::spec::Paint> fill = style.fill;
+    // A theme surface shows no fill of the record's own, and a record without a fill has none to
+    // move to.
+    if (!fill || style.native_style == 0 || style.native_style == 1) {
+        if (Record record = existing_record(widget))
+            record->background.state = AnimationChannel<zub::spec::Rgba>::State::Idle;
+        apply_surface(widget, style, width, height);
+        return;
+    }
+    // The new style with the fill shown until now; the fill then moves to the new one.
+    std::optional<AppliedSurface> before = applied_surface(widget);
+    style.fill = before ? before->style.fill : std::nullopt;
+    apply_surface(widget, style, width, height);
+    set_background_animated(widget, *fill, animation);
+}
+
 bool advance_property_animation(GtkWidget* widget, int64_t now_us)
 {
     Record found = widget ? existing_record(widget) : nullptr;
@@ -248,13 +334,20 @@ bool advance_property_animation(GtkWidget* widget, int64_t now_us)
     std::optional<double> opacity = step(record.opacity, now_us);
     std::optional<zub::core::Rect> frame = step(record.frame, now_us);
     std::optional<zub::spec::Transform> transform = step(record.transform, now_us);
+    std::optional<zub::spec::Rgba> background = step(record.background, now_us);
     if (frame)
         record.presented_frame = *frame;
     if (transform)
         record.presented_transform = *transform;
-    record.ticking = record.opacity.running() || record.frame.running() || record.transform.running();
+    record.ticking = record.opacity.running() || record.frame.running() || record.transform.running()
+        || record.background.running();
     if (opacity)
         gtk_widget_set_opacity(widget, std::clamp(*opacity, 0.0, 1.0));
+    if (background) {
+        bool done = !record.background.running() && record.background_target;
+        show_fill(widget,
+            done ? *record.background_target : zub::spec::Paint::solid(zub::spec::Color::rgba(*background)));
+    }
     if (in_fixed(widget)) {
         if (frame)
             place_in_fixed(widget, *frame);

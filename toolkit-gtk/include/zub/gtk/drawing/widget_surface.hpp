@@ -30,6 +30,13 @@ void refresh_surfaces();
 // The solid colour the widget's surface fills with (a literal, or an adaptive colour for the
 // appearance in force); none without a surface, or for a gradient or theme-role fill.
 std::optional<zub::spec::Rgba> surface_fill_color(GtkWidget* widget, bool dark);
+// The style the widget's surface shows and the size it was applied at; none without a surface.
+struct AppliedSurface {
+    zub::spec::DecorationProps style;
+    double width { 0.0 };
+    double height { 0.0 };
+};
+std::optional<AppliedSurface> applied_surface(GtkWidget* widget);
 // Takes the widget's surface away again (its class and its rule); nothing for a widget without one.
 void clear_surface(GtkWidget* widget);
 

@@ -8,13 +8,16 @@
 #include <zub/core/layout/layout_protocol.hpp>
 #include <zub/core/motion/animation.hpp>
 #include <zub/spec/animation.hpp>
+#include <zub/spec/color.hpp>
+#include <zub/spec/drawing.hpp>
+#include <zub/spec/node_updates.hpp>
 #include <zub/spec/transform.hpp>
 
-// Animated widget properties: a change of a widget's opacity, transform or frame made inside an
-// animation does not jump. Each widget so changed keeps one record with a channel per property;
-// on every frame of the widget's frame clock the channels move the presented values from where
-// they were towards the new ones along the animation's curve. A change made while a channel runs
-// starts from the value shown at that moment.
+// Animated widget properties: a change of a widget's opacity, transform, frame or background
+// colour made inside an animation does not jump. Each widget so changed keeps one record with a channel per
+// property; on every frame of the widget's frame clock the channels move the presented values from where they
+// were towards the new ones along the animation's curve. A change made while a channel runs starts from the
+// value shown at that moment.
 namespace zub::gtk {
 
 template <class T> struct AnimationChannel {
@@ -33,6 +36,10 @@ struct PropertyAnimation {
     AnimationChannel<double> opacity;
     AnimationChannel<zub::spec::Transform> transform;
     AnimationChannel<zub::core::Rect> frame;
+    // Between colours as they resolve now; the fill shown once it ends is the one asked for (a
+    // theme colour then follows the theme).
+    AnimationChannel<zub::spec::Rgba> background;
+    std::optional<zub::spec::Paint> background_target;
     zub::spec::Transform presented_transform {};
     bool ticking { false };
     // The size the transform pivots on.
@@ -54,6 +61,15 @@ void set_transform_animated(GtkWidget* widget, const zub::spec::Transform& trans
 // quarter point on every side apply at once.
 void set_frame_animated(
     GtkWidget* widget, const zub::core::Rect& rect, const std::optional<zub::core::Animation>& animation);
+
+// The widget's surface fill. Only a colour changing into another colour animates; a gradient on
+// either side, or two colours that look the same now, change at once.
+void set_background_animated(
+    GtkWidget* widget, const zub::spec::Paint& fill, const std::optional<zub::core::Animation>& animation);
+// A decoration container's update: a new fill (animated as above) or a whole new surface style
+// (whose fill animates the same way).
+void apply_decoration_update(GtkWidget* widget, const zub::spec::DecorationUpdate& update,
+    const std::optional<zub::core::Animation>& animation);
 
 // Places a child of a GtkFixed at the rectangle (its position and size request), keeping its
 // transform.
