@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zub::process {
@@ -18,6 +19,18 @@ bool write_all(int fd, std::string_view bytes)
         written += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool make_private_folders(const std::filesystem::path& folder)
+{
+    std::filesystem::path at;
+    for (const auto& part : folder) {
+        at /= part;
+        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path)

@@ -169,19 +169,6 @@ namespace {
         return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
 
-    // mkdir -p with owner-only permissions for the folders it creates.
-    bool make_private_dirs(const std::filesystem::path& dir)
-    {
-        std::filesystem::path at;
-        for (const auto& part : dir) {
-            at /= part;
-            if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-        struct stat st;
-        return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-
     // Writes through a fresh temporary file in the same folder and renames it into place, so a
     // planted link at the final name is replaced, never followed.
     bool write_atomically(const std::filesystem::path& target, std::string_view content)
@@ -254,7 +241,7 @@ std::optional<std::filesystem::path> builtin_symbol_file(uint8_t id)
     std::filesystem::path file = *dir / (std::string(builtin_symbol_name(id)) + ".svg");
     if (is_regular_no_follow(file))
         return file;
-    if (!make_private_dirs(*dir) || !write_atomically(file, *svg))
+    if (!process::make_private_folders(*dir) || !write_atomically(file, *svg))
         return std::nullopt;
     return file;
 }

@@ -161,9 +161,6 @@ namespace {
             { "publish_nav_state", "nothing on the desktop keeps the navigation state" },
             { "scroll_list",
                 "the list scrolls through the update the tree sends when the native list declines" },
-            { "present_native_dialog",
-                "native dialogs come with the dialog work; until then answered dismissed" },
-            { "close_native_dialog", "native dialogs come with the dialog work" },
             { "start_pdf", "the PDF export is not built on GTK yet; callers get the unavailable answer" },
             { "current_modifier_keys", "on GTK the modifiers come with each event; answers no modifiers" },
         };

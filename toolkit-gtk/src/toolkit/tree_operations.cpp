@@ -17,6 +17,7 @@
 #include <zub/gtk/toolkit/deferred_job.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/dialog_windows.hpp>
+#include <zub/gtk/windows/native_dialogs.hpp>
 #include <zub/gtk/windows/secondary_window.hpp>
 #include <zub/process/ffi_guard.hpp>
 
@@ -327,6 +328,20 @@ bool GtkToolkit::delivers_lifecycle_phase(zub::core::LifecyclePhase phase)
     return phase != LifecyclePhase::WillEnterForeground && phase != LifecyclePhase::DidEnterBackground
         && phase != LifecyclePhase::DidReceiveMemoryWarning;
 }
+
+void GtkToolkit::present_native_dialog(uint64_t presentation, const zub::core::PresentSpec& spec)
+{
+    GtkWindow* parent = nullptr;
+    if (GtkWidget* active = active_secondary_window())
+        parent = GTK_WINDOW(active);
+    else if (GtkWidget* main_content = m_root.get()) {
+        parent = window_of_widget(main_content);
+        g_object_unref(main_content);
+    }
+    present_dialog(presentation, spec, parent);
+}
+
+void GtkToolkit::close_native_dialog(uint64_t presentation) { dismiss_dialog(presentation); }
 
 // This desktop has no share sheet.
 std::optional<uint8_t> GtkToolkit::native_share_sheet_state() { return std::nullopt; }

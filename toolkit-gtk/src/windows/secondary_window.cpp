@@ -173,4 +173,12 @@ std::optional<uint64_t> secondary_window_node(GtkWidget* window)
 
 size_t secondary_window_count() { return windows().size(); }
 
+GtkWidget* active_secondary_window()
+{
+    for (const auto& entry : windows())
+        if (gtk_window_is_active(GTK_WINDOW(entry->window)))
+            return entry->window;
+    return nullptr;
+}
+
 }

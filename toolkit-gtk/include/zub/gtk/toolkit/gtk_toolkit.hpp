@@ -73,6 +73,9 @@ public:
     void present_native_window(const zub::core::NativeView& window) override;
     void set_native_window_state(
         const zub::core::NativeView& window, const zub::core::WindowCommand& command) override;
+    // Dialogs on the active secondary window, else on the main window (native_dialogs.hpp).
+    void present_native_dialog(uint64_t presentation, const zub::core::PresentSpec& spec) override;
+    void close_native_dialog(uint64_t presentation) override;
     void set_window_drag_region(const zub::core::NativeView& widget, bool enabled) override;
     // Images by handle and the widgets' own state.
     zub::core::Support native_support(zub::core::Cap feature) override;

@@ -25,4 +25,7 @@ std::optional<uint64_t> secondary_window_node(GtkWidget* window);
 // How many secondary windows are open on this thread.
 size_t secondary_window_count();
 
+// The first of the open windows, in the order they were opened, that is active; null when none is.
+GtkWidget* active_secondary_window();
+
 }
