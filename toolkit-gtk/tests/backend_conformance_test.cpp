@@ -151,7 +151,9 @@ namespace {
     const std::map<std::string_view, std::string_view>& default_exceptions()
     {
         static const std::map<std::string_view, std::string_view> exceptions {
-            { "set_native_dock_menu", "the desktop's launcher entry carries no dock menu" },
+            { "set_native_dock_menu",
+                "the desktop's launcher entry shows no menu of the application's; the shortcuts' actions "
+                "stay registered" },
             // Not possible or without meaning on GTK 4.8 under X11.
             { "native_window_frame", "GTK 4 tells no window position on X11 or Wayland" },
             { "set_back_capture", "a desktop window receives no platform back requests" },
@@ -162,7 +164,6 @@ namespace {
             { "scroll_list",
                 "the list scrolls through the update the tree sends when the native list declines" },
             { "start_pdf", "the PDF export is not built on GTK yet; callers get the unavailable answer" },
-            { "current_modifier_keys", "on GTK the modifiers come with each event; answers no modifiers" },
         };
         return exceptions;
     }

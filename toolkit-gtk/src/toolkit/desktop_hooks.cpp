@@ -6,11 +6,13 @@
 
 #include <zub/core/environment/native_support.hpp>
 #include <zub/gtk/application/uri_launcher.hpp>
+#include <zub/gtk/input/focus.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/dialog_windows.hpp>
 #include <zub/reactive/log.hpp>
 
-// Cursors, toasts, announcements, the application hold and quit, links and monitors.
+// Cursors, toasts, announcements, the application hold and quit, links, monitors and the modifier
+// keys held.
 namespace zub::gtk {
 
 namespace {
@@ -161,6 +163,18 @@ std::vector<zub::core::Monitor> GtkToolkit::native_monitors()
 {
     GdkDisplay* display = gdk_display_get_default();
     return display ? monitors_of(gdk_display_get_monitors(display)) : std::vector<zub::core::Monitor> {};
+}
+
+uint8_t GtkToolkit::current_modifier_keys()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* keyboard = seat ? gdk_seat_get_keyboard(seat) : nullptr;
+    if (!keyboard)
+        return 0;
+    // Super and Meta have no bit of their own; the keys the core knows are read as they are held.
+    auto held = GdkModifierType(gdk_device_get_modifier_state(keyboard) & ~(GDK_SUPER_MASK | GDK_META_MASK));
+    return key_modifiers(held).value_or(0);
 }
 
 std::vector<zub::core::Monitor> monitors_of(GListModel* list)

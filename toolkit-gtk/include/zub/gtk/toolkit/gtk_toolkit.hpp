@@ -107,10 +107,11 @@ public:
     void announce_message(std::string_view message, zub::core::Politeness politeness) override;
     void hold_native_application(bool hold) override;
     // Hands the URL to the URI launcher (uri_launcher.hpp); quits the default application; the
-    // display's monitors.
+    // display's monitors; the modifier keys the display's keyboard holds down now.
     bool open_native_url(std::string_view url) override;
     void quit_application() override;
     std::vector<zub::core::Monitor> native_monitors() override;
+    uint8_t current_modifier_keys() override;
 
     // Settings made on a widget in place and its appearance read back (widget_settings.cpp): text
     // direction, text entry behaviour, selectable text, input margin, drag axis, the node transform
