@@ -32,6 +32,7 @@
 #include <zub/process/ffi_guard.hpp>
 #include <zub/spec/host_props.hpp>
 #include <zub/spec/node_props.hpp>
+#include <zub/spec/node_updates.hpp>
 #include <zub/spec/placeholder.hpp>
 
 #include "containers/child_transform.hpp"
@@ -513,6 +514,7 @@ std::unique_ptr<zub::core::NativeTree> make_gtk_tree(
     if (!toolkit)
         toolkit = std::make_unique<GtkToolkit>();
     toolkit->set_root_widget(content);
+    zub::spec::install_enabled_updates();
     return std::make_unique<zub::core::NativeTree>(std::move(toolkit), adopt_widget(content), width, height);
 }
 

@@ -97,9 +97,14 @@ struct ToggleUpdate {
     Tag tag { Tag::On };
     bool flag { false };
 
+    static ToggleUpdate enabled(bool on) { return { Tag::Enabled, on }; }
     static void note_piece_state(const ToggleUpdate& update, zub::core::PieceState& state)
     {
         (update.tag == Tag::On ? state.flag : state.enabled) = update.flag ? 1 : 0;
+    }
+    static bool is_enabling_update(const ToggleUpdate& update)
+    {
+        return update.tag == Tag::Enabled && update.flag;
     }
 };
 
@@ -118,6 +123,10 @@ struct SliderUpdate {
             state.number = update.value;
         else
             state.enabled = update.flag ? 1 : 0;
+    }
+    static bool is_enabling_update(const SliderUpdate& update)
+    {
+        return update.tag == Tag::Enabled && update.flag;
     }
 };
 
@@ -168,6 +177,10 @@ struct TextFieldUpdate {
             state.text = update.text;
         else if (update.tag == Tag::Enabled)
             state.enabled = update.flag ? 1 : 0;
+    }
+    static bool is_enabling_update(const TextFieldUpdate& update)
+    {
+        return update.tag == Tag::Enabled && update.flag;
     }
 };
 
@@ -241,6 +254,10 @@ struct PickerChange {
         }
         state.recompute_picker_text();
     }
+    static bool is_enabling_update(const PickerChange& change)
+    {
+        return change.tag == Tag::SetEnabled && change.flag;
+    }
 };
 
 // Updates of "zub.image" nodes: a new tint (none: the image's own colours) or a new source.
@@ -269,5 +286,14 @@ struct CoverUpdate {
     bool shielded { false };
     friend bool operator==(const CoverUpdate&, const CoverUpdate&) = default;
 };
+
+// The update that sets the enabled state of a control: a text field, button, toggle, slider or
+// picker; none for a node of any other kind.
+std::optional<zub::core::PropsValue> enabled_update(zub::core::NodeKind kind, bool enabled);
+
+// Has the node tree keep the controls of a disabled subtree disabled with these updates: an
+// enabling update that a piece sends there is replaced by a disabling one, and enabling the subtree
+// again gives each control the state its piece asked for. Installing it again changes nothing.
+void install_enabled_updates();
 
 }
