@@ -10,6 +10,8 @@
 #include <zub/localization/localized_string.hpp>
 #include <zub/pieces/text.hpp>
 #include <zub/preferences/nav_store.hpp>
+#include <zub/reactive/log.hpp>
+#include <zub/script/agent.hpp>
 
 namespace vitrello {
 
@@ -64,6 +66,9 @@ Launch prepare_launch()
 void start()
 {
     Launch prepared = prepare_launch();
+    // The automation agent, when the environment asks for one; it waits for the UI thread itself.
+    zub::log::init_logging();
+    zub::script::agent::start();
     zub::gtk::launch(std::move(prepared.toolkit), std::move(prepared.config),
         [](zub::core::NodeId window_root) { zub::pieces::build_piece(app_root(), window_root); });
 }
