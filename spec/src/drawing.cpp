@@ -73,7 +73,9 @@ Geometry Geometry::make_polygon(std::vector<Point> points)
     return g;
 }
 
-Geometry Geometry::make_path(spec::Path segments, bool even_odd)
+Geometry Geometry::make_path(spec::Path path) { return make_path(std::move(path.segments), path.even_odd); }
+
+Geometry Geometry::make_path(PathSegments segments, bool even_odd)
 {
     Geometry g;
     g.tag = Tag::Path;
@@ -86,7 +88,7 @@ namespace {
 
     bool positive_finite(double v) { return std::isfinite(v) && v > 0; }
 
-    void append_arc(spec::Path& path, Point centre, double radius, double start, double sweep)
+    void append_arc(PathSegments& path, Point centre, double radius, double start, double sweep)
     {
         for (const PathSegment& s : arc_to_cubics(centre, radius, start, sweep))
             path.push_back(s);
@@ -147,7 +149,7 @@ Geometry Geometry::rounded_rect(spec::Rect r, const double (&radii)[4])
         return make_rect(r);
     if (tl == tr && tr == br && br == bl)
         return make_rounded(tl, r);
-    spec::Path p;
+    PathSegments p;
     p.push_back(PathSegment::move_to({ r.x, r.y + tl }));
     append_arc(p, { r.x + tl, r.y + tl }, tl, 180, 90);
     p.push_back(PathSegment::line_to({ r.x + r.width - tr, r.y }));
@@ -231,6 +233,41 @@ std::vector<PathSegment> arc_to_cubics(Point c, double radius, double start_degr
     return out;
 }
 
+Path Path::move_to(double x, double y) &&
+{
+    segments.push_back(PathSegment::move_to({ x, y }));
+    return std::move(*this);
+}
+
+Path Path::line_to(double x, double y) &&
+{
+    segments.push_back(PathSegment::line_to({ x, y }));
+    return std::move(*this);
+}
+
+Path Path::cubic_to(double c1x, double c1y, double c2x, double c2y, double x, double y) &&
+{
+    segments.push_back(PathSegment::cubic_to({ c1x, c1y }, { c2x, c2y }, { x, y }));
+    return std::move(*this);
+}
+
+Path Path::close() &&
+{
+    segments.push_back(PathSegment::close());
+    return std::move(*this);
+}
+
+Path Path::arc(double cx, double cy, double radius, double start, double sweep) &&
+{
+    constexpr double to_radians = std::numbers::pi / 180.0;
+    Point from { cx + radius * std::cos(start * to_radians), cy + radius * std::sin(start * to_radians) };
+    bool fresh = segments.empty() || segments.back().tag == PathSegment::Tag::Close;
+    segments.push_back(fresh ? PathSegment::move_to(from) : PathSegment::line_to(from));
+    for (const PathSegment& s : arc_to_cubics({ cx, cy }, radius, start, sweep))
+        segments.push_back(s);
+    return std::move(*this);
+}
+
 Paint Paint::solid(Color color)
 {
     Paint p;
@@ -306,6 +343,62 @@ StrokeStyle StrokeStyle::dashed(std::vector<double> dash, double width)
     s.dash = std::move(dash);
     s.width = width;
     return s;
+}
+
+namespace {
+    Paint resolved(Paint paint) { return paint.is_dynamic() ? paint.resolve(theme_palette()) : paint; }
+}
+
+void DrawList::fill(Geometry geometry, Rgba color)
+{
+    emplace_back(FillCommand { std::move(geometry), Paint::solid(Color::rgba(color)) });
+}
+
+void DrawList::fill_paint(Geometry geometry, Paint paint)
+{
+    emplace_back(FillCommand { std::move(geometry), resolved(std::move(paint)) });
+}
+
+void DrawList::fill_linear_gradient(Geometry geometry, LinearGradient gradient)
+{
+    fill_paint(std::move(geometry),
+        Paint::linear(
+            std::move(gradient.stops), gradient.start.x, gradient.start.y, gradient.end.x, gradient.end.y));
+}
+
+void DrawList::stroke(Geometry geometry, StrokeStyle style, Paint paint)
+{
+    emplace_back(StrokeCommand { std::move(geometry), std::move(style), resolved(std::move(paint)) });
+}
+
+void DrawList::clip(Geometry geometry) { emplace_back(ClipCommand { std::move(geometry) }); }
+
+void DrawList::save() { emplace_back(SaveCommand {}); }
+
+void DrawList::restore() { emplace_back(RestoreCommand {}); }
+
+void DrawList::transform(double a, double b, double c, double d, double e, double f)
+{
+    emplace_back(TransformCommand { a, b, c, d, e, f });
+}
+
+void DrawList::set_blend_mode(uint8_t mode) { emplace_back(BlendCommand { mode }); }
+
+void DrawList::fill_text(std::string_view text, const TextStyle& style, double x, double y)
+{
+    Rgba color = style.color.tag() == Color::Tag::Rgba ? style.color.first() : resolve_color(style.color);
+    emplace_back(TextCommand { std::string(text), style.family, uint8_t(style.italic ? 1 : 0), style.weight,
+        { x, y }, style.size, color, style.h_align, style.v_align });
+}
+
+bool draw_lists_equal(const DrawList& a, const DrawList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
 }
 
 uint32_t saturating_ceil_u32(double value)

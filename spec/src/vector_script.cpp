@@ -261,7 +261,7 @@ std::string coordinate_text(double x)
     return out;
 }
 
-std::string path_data_text(const Path& path)
+std::string path_data_text(const PathSegments& path)
 {
     std::string out;
     auto point = [&](Point p) {

@@ -9,7 +9,7 @@ namespace {
 
 using SegmentTag = PathSegment::Tag;
 
-std::vector<SegmentTag> tags(const Path& p)
+std::vector<SegmentTag> tags(const PathSegments& p)
 {
     std::vector<SegmentTag> out;
     for (const auto& s : p)

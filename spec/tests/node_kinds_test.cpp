@@ -79,7 +79,7 @@ TEST(NodeKinds, DescriptorsNameTheKindsRecords)
         { NodeKind::Cover, &typeid(CoverNodeProps), &typeid(CoverUpdate) },
         { NodeKind::List, &typeid(ListProps), &typeid(zub::core::ListUpdate) },
         { NodeKind::Divider, &typeid(DividerProps), nullptr },
-        { NodeKind::Canvas, nullptr, nullptr },
+        { NodeKind::Canvas, &typeid(CanvasProps), nullptr },
         { NodeKind::ListCell, nullptr, nullptr },
         { NodeKind::Layout, nullptr, nullptr },
     };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -43,7 +44,38 @@ struct PathSegment {
     friend bool operator==(const PathSegment& a, const PathSegment& b);
 };
 
-using Path = std::vector<PathSegment>;
+using PathSegments = std::vector<PathSegment>;
+
+// A path under construction: each step returns the path with one more segment, so calls chain
+// (`Path().move_to(0, 0).line_to(10, 0).close()`). Angles are degrees, y grows downward.
+struct Path {
+    PathSegments segments;
+    bool even_odd { false };
+
+    Path move_to(double x, double y) &&;
+    Path line_to(double x, double y) &&;
+    Path cubic_to(double c1x, double c1y, double c2x, double c2y, double x, double y) &&;
+    Path close() &&;
+    // A circular arc about (cx, cy) from `start` through `sweep` degrees (clockwise on screen when
+    // positive): a move to its start point on an empty path or after a close, else a line to it,
+    // then at most 90° per cubic segment. A radius that is not a positive finite number, or a zero
+    // or non-finite sweep, adds only the move or line.
+    Path arc(double cx, double cy, double radius, double start, double sweep) &&;
+
+    Path move_to(double x, double y) const& { return Path(*this).move_to(x, y); }
+    Path line_to(double x, double y) const& { return Path(*this).line_to(x, y); }
+    Path cubic_to(double c1x, double c1y, double c2x, double c2y, double x, double y) const&
+    {
+        return Path(*this).cubic_to(c1x, c1y, c2x, c2y, x, y);
+    }
+    Path close() const& { return Path(*this).close(); }
+    Path arc(double cx, double cy, double radius, double start, double sweep) const&
+    {
+        return Path(*this).arc(cx, cy, radius, start, sweep);
+    }
+
+    friend bool operator==(const Path&, const Path&) = default;
+};
 
 struct Geometry {
     enum class Tag : uint8_t {
@@ -62,7 +94,7 @@ struct Geometry {
     double sweep_degrees { 0 }; // Arc
     Point from {}, to {}; // Line
     std::vector<Point> points; // Polygon
-    spec::Path segments; // Path
+    PathSegments segments; // Path
     bool even_odd { false }; // Path
 
     static Geometry make_rect(spec::Rect r);
@@ -71,7 +103,9 @@ struct Geometry {
     static Geometry make_arc(double start_degrees, double sweep_degrees, spec::Rect r);
     static Geometry make_line(Point from, Point to);
     static Geometry make_polygon(std::vector<Point> points);
-    static Geometry make_path(spec::Path segments, bool even_odd);
+    static Geometry make_path(PathSegments segments, bool even_odd);
+    // The finished path as a shape, with its fill rule.
+    static Geometry make_path(spec::Path path);
 
     // A rectangle with corner radii (top-left, top-right, bottom-right, bottom-left), scaled down
     // together when two corners of a side would overlap: a Rect, a RoundedRect when all four agree,
@@ -218,7 +252,44 @@ struct TransformCommand {
 using DrawCommand = std::variant<StrokeCommand, FillCommand, TextCommand, RepeatCommand, ImageCommand,
     ClipCommand, ShadowCommand, BlendCommand, SaveCommand, RestoreCommand, TransformCommand>;
 
-using DrawList = std::vector<DrawCommand>;
+// The style of a line of text recorded with `DrawList::fill_text`.
+struct TextStyle {
+    std::optional<std::string> family; // none: the platform's default family
+    bool italic { false };
+    std::optional<FontWeight> weight;
+    Color color { Color::rgba(0, 0, 0, 1) };
+    double size { 13 };
+    uint8_t h_align { 0 }; // 0 start, 1 centre, 2 end
+    uint8_t v_align { 0 }; // 0 top, 1 middle, 2 baseline, 3 bottom
+};
+
+struct LinearGradient {
+    std::vector<GradientStop> stops;
+    Point start {};
+    Point end {};
+};
+
+// The recorded drawing of one canvas, in drawing order. The recording operations resolve theme
+// roles and adaptive colours against the palette in force, so what is recorded is literal.
+struct DrawList : std::vector<DrawCommand> {
+    using std::vector<DrawCommand>::vector;
+
+    void fill(Geometry geometry, Rgba color);
+    // Any paint; theme colours resolved first.
+    void fill_paint(Geometry geometry, Paint paint);
+    void fill_linear_gradient(Geometry geometry, LinearGradient gradient);
+    void stroke(Geometry geometry, StrokeStyle style, Paint paint);
+    void clip(Geometry geometry);
+    void save();
+    void restore();
+    // x' = a·x + c·y + e, y' = b·x + d·y + f.
+    void transform(double a, double b, double c, double d, double e, double f);
+    void set_blend_mode(uint8_t mode);
+    void fill_text(std::string_view text, const TextStyle& style, double x, double y);
+};
+
+// Same length and every pair of operations equal; a NaN anywhere makes two lists unequal.
+bool draw_lists_equal(const DrawList& a, const DrawList& b);
 
 // Pixel size of a drawing at `scale`: each side rounded up and clamped to 0..4294967295.
 std::pair<uint32_t, uint32_t> raster_size(double width, double height, double scale);

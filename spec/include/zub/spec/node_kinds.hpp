@@ -44,6 +44,7 @@ template <> struct KindRecords<NodeKind::TextField> { using Props = TextFieldPro
 template <> struct KindRecords<NodeKind::TextArea> { using Props = TextAreaProps; using Update = TextAreaUpdate; static constexpr KindLayout layout { true }; };
 template <> struct KindRecords<NodeKind::Picker> { using Props = PickerProps; using Update = PickerChange; static constexpr KindLayout layout { true }; };
 template <> struct KindRecords<NodeKind::Divider> { using Props = DividerProps; using Update = void; static constexpr KindLayout layout {}; };
+template <> struct KindRecords<NodeKind::Canvas> { using Props = CanvasProps; using Update = void; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Scroll> { using Props = ScrollProps; using Update = void; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Image> { using Props = ImageProps; using Update = ImageUpdate; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Progress> { using Props = ProgressProps; using Update = ProgressUpdate; static constexpr KindLayout layout {}; };

@@ -107,6 +107,12 @@ struct TextFieldProps {
     }
 };
 
+// A canvas node's record: the drawing it is created with (empty; the canvas's redraw binding sends
+// every later one).
+struct CanvasProps {
+    DrawList drawing;
+};
+
 struct DividerProps {
     uint8_t orientation { 0 }; // 0 horizontal, 1 vertical
 };

@@ -29,7 +29,7 @@ std::string coordinate_text(double x);
 std::string plain_number(double x);
 
 // "M x y L x y … Z" and "x,y x,y …" in coordinate form.
-std::string path_data_text(const Path& path);
+std::string path_data_text(const PathSegments& path);
 std::string point_list_text(const std::vector<Point>& points);
 
 // A deterministic cache key in 1 .. 2^53 − 1 for a path or polygon.
