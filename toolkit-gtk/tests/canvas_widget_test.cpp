@@ -99,13 +99,13 @@ namespace {
     TEST(DrawListPainter, GradientsRunBetweenTheirStops)
     {
         std::vector<GradientStop> stops { { 0, Color::rgba(1, 0, 0, 1) }, { 1, Color::rgba(0, 0, 1, 1) } };
-        DrawList linear { fill(rect(0, 0, 20, 20), Paint::linear(stops, 0, 0, 20, 0)) };
+        DrawList linear { fill(rect(0, 0, 20, 20), Paint::linear(stops, 0, 0, 1, 0)) };
         EXPECT_GT((painted_pixel(linear, 1, 5) >> 16) & 0xff, 200u) << "red at the start";
         EXPECT_GT(painted_pixel(linear, 19, 5) & 0xff, 200u) << "blue at the end";
-        DrawList radial { fill(rect(0, 0, 20, 20), Paint::radial(stops, 10, 10, 10)) };
+        DrawList radial { fill(rect(0, 0, 20, 20), Paint::radial(stops, 0.5, 0.5, 0.5)) };
         EXPECT_GT((painted_pixel(radial, 10, 10) >> 16) & 0xff, 200u) << "red at the centre";
         EXPECT_GT(painted_pixel(radial, 1, 10) & 0xff, 150u) << "blue towards the rim";
-        DrawList conic { fill(rect(0, 0, 20, 20), Paint::conic(stops, 10, 10, 0)) };
+        DrawList conic { fill(rect(0, 0, 20, 20), Paint::conic(stops, 0.5, 0.5, 0)) };
         uint32_t early = painted_pixel(conic, 19, 11), late = painted_pixel(conic, 19, 9);
         EXPECT_GT((early >> 16) & 0xff, 200u) << "just past the start angle";
         EXPECT_GT(late & 0xff, 200u) << "just before a full turn";

@@ -172,30 +172,93 @@ namespace {
         return mesh;
     }
 
-    void set_paint(cairo_t* cr, const Paint& paint)
+    // Gradient points and radii are fractions of the painted shape's box: 0 its left or top edge,
+    // 1 its right or bottom edge.
+    void set_paint(cairo_t* cr, const Paint& paint, const Rect& box)
     {
         cairo_pattern_t* pattern = nullptr;
+        auto at = [&](double fx, double fy) {
+            return Point { box.x + fx * box.width, box.y + fy * box.height };
+        };
         switch (paint.tag) {
         case Paint::Tag::Rgba:
         case Paint::Tag::Adaptive:
         case Paint::Tag::Role:
             set_rgba(cr, resolve_color(paint.color));
             return;
-        case Paint::Tag::LinearGradient:
-            pattern = cairo_pattern_create_linear(paint.x0, paint.y0, paint.x1, paint.y1);
+        case Paint::Tag::LinearGradient: {
+            Point from = at(paint.x0, paint.y0), to = at(paint.x1, paint.y1);
+            pattern = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
             add_stops(pattern, paint.stops);
             break;
-        case Paint::Tag::RadialGradient:
+        }
+        case Paint::Tag::RadialGradient: {
+            // Drawn in the unit square of the box, so a box that is not square gives an ellipse.
             pattern = cairo_pattern_create_radial(
                 paint.x0, paint.y0, 0, paint.x0, paint.y0, std::max(paint.radius, 0.0));
             add_stops(pattern, paint.stops);
+            double w = box.width != 0 && std::isfinite(box.width) ? box.width : 1.0;
+            double h = box.height != 0 && std::isfinite(box.height) ? box.height : 1.0;
+            double x = std::isfinite(box.x) ? box.x : 0.0, y = std::isfinite(box.y) ? box.y : 0.0;
+            cairo_matrix_t unit;
+            cairo_matrix_init(&unit, 1 / w, 0, 0, 1 / h, -x / w, -y / h);
+            cairo_pattern_set_matrix(pattern, &unit);
             break;
-        case Paint::Tag::ConicGradient:
-            pattern = conic_pattern(paint);
+        }
+        case Paint::Tag::ConicGradient: {
+            Paint centred = paint;
+            Point centre = at(paint.x0, paint.y0);
+            centred.x0 = centre.x;
+            centred.y0 = centre.y;
+            pattern = conic_pattern(centred);
             break;
+        }
         }
         cairo_set_source(cr, pattern);
         cairo_pattern_destroy(pattern);
+    }
+
+    // The box a gradient is laid against: the rectangle of boxed shapes, the extent of a line's,
+    // a polygon's or a path's end points (control points do not count).
+    Rect paint_box(const Geometry& g)
+    {
+        auto extent = [](auto&& visit) {
+            double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+            visit([&](Point p) {
+                min_x = std::min(min_x, p.x);
+                min_y = std::min(min_y, p.y);
+                max_x = std::max(max_x, p.x);
+                max_y = std::max(max_y, p.y);
+            });
+            if (!(min_x <= max_x) || !(min_y <= max_y))
+                return Rect {};
+            return Rect { min_x, min_y, max_x - min_x, max_y - min_y };
+        };
+        switch (g.tag) {
+        case Geometry::Tag::Line:
+            return extent([&](auto add) {
+                add(g.from);
+                add(g.to);
+            });
+        case Geometry::Tag::Polygon:
+            return extent([&](auto add) {
+                for (Point p : g.points)
+                    add(p);
+            });
+        case Geometry::Tag::Path:
+            return extent([&](auto add) {
+                for (const PathSegment& s : g.segments) {
+                    if (s.tag == PathSegment::Tag::MoveTo || s.tag == PathSegment::Tag::LineTo)
+                        add(s.p[0]);
+                    else if (s.tag == PathSegment::Tag::QuadTo)
+                        add(s.p[1]);
+                    else if (s.tag == PathSegment::Tag::CubicTo)
+                        add(s.p[2]);
+                }
+            });
+        default:
+            return g.rect;
+        }
     }
 
     void segments_path(cairo_t* cr, const std::vector<PathSegment>& segments)
@@ -323,7 +386,7 @@ namespace {
             if (stroke)
                 set_stroke(target, *stroke);
             geometry_path(target, g);
-            set_paint(target, paint);
+            set_paint(target, paint, paint_box(g));
             stroke ? cairo_stroke(target) : cairo_fill(target);
         };
         cairo_save(cr);
@@ -344,7 +407,7 @@ namespace {
         if (text.italic)
             pango_font_description_set_style(font, PANGO_STYLE_ITALIC);
         if (text.weight)
-            pango_font_description_set_weight(font, PangoWeight(std::clamp(int(*text.weight), 100, 1000)));
+            pango_font_description_set_weight(font, PangoWeight(numeric_weight(*text.weight)));
         pango_layout_set_font_description(layout, font);
         pango_font_description_free(font);
         pango_layout_set_text(layout, text.text.c_str(), int(text.text.size()));
