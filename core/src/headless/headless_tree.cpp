@@ -208,10 +208,11 @@ void HeadlessToolkit::set_widget_transform(
     widget(w).last_animation = animation;
 }
 
-void HeadlessToolkit::redraw_canvas_widget(const NativeView& w, const DrawList&, double, double)
+void HeadlessToolkit::redraw_canvas_widget(const NativeView& w, const DrawList& draw, double, double)
 {
     record("redraw_canvas_widget", w);
     ++widget(w).redraw_count;
+    widget(w).last_drawing = draw;
 }
 
 std::unique_ptr<FrameCallbackHandle> HeadlessToolkit::add_tick_callback(

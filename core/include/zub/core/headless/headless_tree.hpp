@@ -41,6 +41,7 @@ struct HeadlessWidget {
     std::string tooltip;
     double opacity { 1.0 };
     uint64_t redraw_count { 0 };
+    DrawList last_drawing; // what the last canvas redraw handed over
     bool released { false };
     bool removed { false };
     // Input settings as the toolkit keeps them.

@@ -1,0 +1,43 @@
+#include <zub/pieces/canvas.hpp>
+
+#include <optional>
+
+#include <zub/core/tree/accessors.hpp>
+#include <zub/pieces/canvas_handlers.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/trigger.hpp>
+#include <zub/reactive/untrack.hpp>
+#include <zub/spec/node_props.hpp>
+
+namespace zub::pieces {
+
+NodeId Canvas::build_with_draw(NodeId parent, const zub::core::LayoutTraits& traits, DrawFn draw)
+{
+    NodeId node = zub::core::append_new_text_node(
+        parent, "zub.canvas", zub::core::PropsValue::make(zub::spec::CanvasProps {}), traits);
+    zub::reactive::Trigger redraw = zub::reactive::Trigger::create();
+    install_canvas_resize(node, redraw);
+    auto shared = std::make_shared<DrawFn>(std::move(draw));
+    zub::reactive::Effect::create_in_phase(
+        [node, redraw, shared, previous = std::optional<zub::spec::DrawList>()]() mutable {
+            redraw.track();
+            std::optional<zub::core::Rect> frame
+                = zub::core::with_tree_call(&zub::core::NativeTree::frame, node);
+            zub::spec::DrawList list;
+            if (*shared)
+                (*shared)(list, frame ? frame->width : 0.0, frame ? frame->height : 0.0);
+            if (previous && zub::spec::draw_lists_equal(*previous, list))
+                return;
+            zub::reactive::untrack([&] {
+                zub::core::with_tree_call(&zub::core::NativeTree::redraw_canvas, node,
+                    std::make_shared<const zub::spec::DrawList>(list));
+            });
+            previous = std::move(list);
+        },
+        0);
+    return node;
+}
+
+NodeId Canvas::build(NodeId parent) { return build_with_draw(parent, m_traits, std::move(m_draw)); }
+
+}
