@@ -121,12 +121,17 @@ private:
 
 inline Label label(TextArg text) { return Label(std::move(text)); }
 
+class Command;
+
 class Button final : public Piece {
 public:
     explicit Button(TextArg title)
         : m_title(std::move(title.source))
     {
     }
+    // A button showing the command's title (following it), enabled while the command is, with
+    // the command's symbol, performing it on a click, and given the command's element id.
+    static Decorated from_command(const Command& command);
 
     // Runs on a click, while the button's scope lives and `enabled` reads true at that moment.
     Button&& action(std::function<void()> action) &&;
