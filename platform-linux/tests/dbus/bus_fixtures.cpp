@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -152,8 +153,16 @@ std::string test_data(const std::string& name)
 PrivateBus::PrivateBus()
 {
     const std::string socket = (m_folder.path() / "bus").string();
-    m_daemon.emplace(std::vector<std::string> { "dbus-daemon", "--session", "--nofork", "--nopidfile",
-                         "--print-address=1", "--address=unix:path=" + socket },
+    // The session bus's policy without its service folders: nothing is started on demand. The
+    // accessibility bus launcher, asked for by a GTK window on this bus, would otherwise take the
+    // display's accessibility bus over and remove its socket when this bus goes.
+    const std::string config = (m_folder.path() / "bus.conf").string();
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket
+                          << "</listen><policy context=\"default\"><allow send_destination=\"*\" "
+                             "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                             "</busconfig>\n";
+    m_daemon.emplace(std::vector<std::string> { "dbus-daemon", "--config-file=" + config, "--nofork",
+                         "--nopidfile", "--print-address=1" },
         true);
     auto line = m_daemon->read_line();
     if (!line || line->empty())
