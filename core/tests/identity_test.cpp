@@ -1,6 +1,7 @@
 #include <zub/core/environment/identity.hpp>
 #include <zub/core/environment/memory_profile.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/testing/own_process.hpp>
 #include <zub/testing/support.hpp>
 
 #include <atomic>
@@ -73,43 +74,46 @@ TEST(Identity, ExitSummary)
     }
 }
 
-// The process-wide profile starts at most once, so the whole road is one test.
+// The process-wide profile starts at most once, so the whole road is one test, in a process of
+// its own.
 TEST(Identity, RecordingStartsTheProfileAndTheSummaryReportsIt)
 {
-    zub::log::init_logging();
-    {
-        ScopedEnv profile("ZUB_MEMORY_PROFILE", "true");
-        record_app_identity("First", std::nullopt);
-        EXPECT_EQ(finish_memory_profile(1), std::nullopt) << "only exactly 1 turns the profile on";
-    }
-    ScopedEnv profile("ZUB_MEMORY_PROFILE", "1");
-    ScopedEnv version("ZUB_APP_VERSION", std::nullopt);
-    record_app_identity("Vitrello", "0.6.1");
-    std::optional<AppIdentity> identity = app_identity();
-    ASSERT_TRUE(identity);
-    EXPECT_EQ(identity->name, "Vitrello");
-    EXPECT_EQ(identity->version, "0.6.1");
+    zub::testing::run_in_own_process([&] {
+        zub::log::init_logging();
+        {
+            ScopedEnv profile("ZUB_MEMORY_PROFILE", "true");
+            record_app_identity("First", std::nullopt);
+            EXPECT_EQ(finish_memory_profile(1), std::nullopt) << "only exactly 1 turns the profile on";
+        }
+        ScopedEnv profile("ZUB_MEMORY_PROFILE", "1");
+        ScopedEnv version("ZUB_APP_VERSION", std::nullopt);
+        record_app_identity("Vitrello", "0.6.1");
+        std::optional<AppIdentity> identity = app_identity();
+        ASSERT_TRUE(identity);
+        EXPECT_EQ(identity->name, "Vitrello");
+        EXPECT_EQ(identity->version, "0.6.1");
 
-    // Below Info nothing is logged and the profile keeps running.
-    zub::log::set_max_level(zub::log::Level::Warn);
-    {
+        // Below Info nothing is logged and the profile keeps running.
+        zub::log::set_max_level(zub::log::Level::Warn);
+        {
+            StderrCapture capture;
+            log_exit_summary();
+            capture.restore();
+            EXPECT_EQ(capture.text(), "");
+        }
+
+        zub::log::set_max_level(zub::log::Level::Info);
         StderrCapture capture;
         log_exit_summary();
         capture.restore();
-        EXPECT_EQ(capture.text(), "");
-    }
-
-    zub::log::set_max_level(zub::log::Level::Info);
-    StderrCapture capture;
-    log_exit_summary();
-    capture.restore();
-    const std::string text = capture.text();
-    EXPECT_EQ(
-        text.rfind("INFO  zub_core::lifecycle: Clean exit for Vitrello v0.6.1 (release) after 00:00:0", 0),
-        0u)
-        << text;
-    EXPECT_NE(text.find(" MB. Memory profile: min "), std::string::npos) << text;
-    EXPECT_NE(text.find("(2 samples; 1s interval)\n"), std::string::npos) << text;
+        const std::string text = capture.text();
+        EXPECT_EQ(text.rfind(
+                      "INFO  zub_core::lifecycle: Clean exit for Vitrello v0.6.1 (release) after 00:00:0", 0),
+            0u)
+            << text;
+        EXPECT_NE(text.find(" MB. Memory profile: min "), std::string::npos) << text;
+        EXPECT_NE(text.find("(2 samples; 1s interval)\n"), std::string::npos) << text;
+    });
 }
 
 }

@@ -1,4 +1,5 @@
 #include <zub/core/environment/launch_env.hpp>
+#include <zub/testing/own_process.hpp>
 #include <zub/testing/support.hpp>
 
 #include <csignal>
@@ -160,13 +161,15 @@ int second_observer_calls = 0;
 
 TEST(LaunchEnv, PanicObserverIsInstalledOnce)
 {
-    notify_panic_observer(); // nothing installed yet: nothing happens
-    set_panic_observer([] { ++first_observer_calls; });
-    set_panic_observer([] { ++second_observer_calls; });
-    notify_panic_observer();
-    notify_panic_observer();
-    EXPECT_EQ(first_observer_calls, 2);
-    EXPECT_EQ(second_observer_calls, 0);
+    zub::testing::run_in_own_process([&] {
+        notify_panic_observer(); // nothing installed yet: nothing happens
+        set_panic_observer([] { ++first_observer_calls; });
+        set_panic_observer([] { ++second_observer_calls; });
+        notify_panic_observer();
+        notify_panic_observer();
+        EXPECT_EQ(first_observer_calls, 2);
+        EXPECT_EQ(second_observer_calls, 0);
+    });
 }
 
 TEST(LaunchEnvDeathTest, ExitHandlerRunsTheExitStepAtExit)

@@ -1,6 +1,7 @@
 #include <zub/core/windows/lifecycle_phase.hpp>
 #include <zub/reactive/format.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/testing/own_process.hpp>
 #include <zub/testing/support.hpp>
 
 #include <gtest/gtest.h>
@@ -51,26 +52,32 @@ namespace {
 
 TEST(LifecyclePhase, UndeliverablePhaseWarnsOncePerPhase)
 {
-    zub::log::init_logging();
-    zub::log::set_max_level(zub::log::Level::Warn);
-    zub::testing::StderrCapture capture;
-    check_lifecycle_supported(LifecyclePhase::DidEnterBackground);
-    check_lifecycle_supported(LifecyclePhase::DidEnterBackground);
-    check_lifecycle_supported(LifecyclePhase::WillLaunch);
-    check_lifecycle_supported(LifecyclePhase::DidBecomeActive);
-    check_lifecycle_supported(LifecyclePhase::DidReceiveMemoryWarning);
-    capture.restore();
-    zub::log::set_max_level(zub::log::Level::Info);
-    EXPECT_EQ(capture.text(),
-        "WARN  zub_core::lifecycle: an `on_lifecycle(DidEnterBackground)` handler was registered, but this "
-        "backend "
-        "never delivers that phase, so it will not run. Guard it with `zub::lifecycle_supported(..)` or a "
-        "`zub::require_lifecycle!(..)` compile-time check (docs/lifecycle.md).\n"
-        "WARN  zub_core::lifecycle: an `on_lifecycle(DidReceiveMemoryWarning)` handler was registered, but "
-        "this "
-        "backend never delivers that phase, so it will not run. Guard it with `zub::lifecycle_supported(..)` "
-        "or a "
-        "`zub::require_lifecycle!(..)` compile-time check (docs/lifecycle.md).\n");
+    zub::testing::run_in_own_process([&] {
+        zub::log::init_logging();
+        zub::log::set_max_level(zub::log::Level::Warn);
+        zub::testing::StderrCapture capture;
+        check_lifecycle_supported(LifecyclePhase::DidEnterBackground);
+        check_lifecycle_supported(LifecyclePhase::DidEnterBackground);
+        check_lifecycle_supported(LifecyclePhase::WillLaunch);
+        check_lifecycle_supported(LifecyclePhase::DidBecomeActive);
+        check_lifecycle_supported(LifecyclePhase::DidReceiveMemoryWarning);
+        capture.restore();
+        zub::log::set_max_level(zub::log::Level::Info);
+        EXPECT_EQ(capture.text(),
+            "WARN  zub_core::lifecycle: an `on_lifecycle(DidEnterBackground)` handler was registered, but "
+            "this "
+            "backend "
+            "never delivers that phase, so it will not run. Guard it with `zub::lifecycle_supported(..)` or "
+            "a "
+            "`zub::require_lifecycle!(..)` compile-time check (docs/lifecycle.md).\n"
+            "WARN  zub_core::lifecycle: an `on_lifecycle(DidReceiveMemoryWarning)` handler was registered, "
+            "but "
+            "this "
+            "backend never delivers that phase, so it will not run. Guard it with "
+            "`zub::lifecycle_supported(..)` "
+            "or a "
+            "`zub::require_lifecycle!(..)` compile-time check (docs/lifecycle.md).\n");
+    });
 }
 
 TEST(LifecyclePhase, UndeliverablePhaseWarningIsSilentBelowWarn)

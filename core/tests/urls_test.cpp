@@ -109,7 +109,12 @@ namespace {
     TEST(OpenUrls, HandlersRunInRegistrationOrderUntilOneTakesTheUrl)
     {
         on_fresh_thread([] {
+            // The URLs are the process's: what an earlier test left waiting goes to a handler
+            // that takes everything, before the handlers under test come.
+            reactive::ScopeKey leftovers = reactive::Scope::new_root();
+            reactive::with_scope(leftovers, [] { on_open_url([](const std::string&) { return true; }); });
             while (UiLoop::run_turn() > 0) { }
+            reactive::Scope::dispose(leftovers);
             Strings log;
             reactive::ScopeKey first = reactive::Scope::new_root();
             reactive::ScopeKey second = reactive::Scope::new_root();

@@ -127,13 +127,17 @@ namespace {
     TEST(Keys, TwoThreadsInterningOneNewTextGetOneKeyAndOneEntry)
     {
         constexpr int rounds = 300;
+        // The interner is the process's: a repeated run needs texts no run has interned yet.
+        static int run_number = 0;
+        const std::string of_run
+            = " of " + std::to_string(rounds) + " in run " + std::to_string(++run_number);
         for (int round = 0; round < rounds; ++round) {
             size_t entries = KeyInterner::process().size();
             std::latch start(2);
             Key got[2];
             auto run = [&](int slot) {
                 // Each thread builds the text in its own storage.
-                std::string text = "race " + std::to_string(round) + " of " + std::to_string(rounds);
+                std::string text = "race " + std::to_string(round) + of_run;
                 start.arrive_and_wait();
                 got[slot] = Key::intern(KeySource(share_text(std::move(text))));
             };
@@ -145,8 +149,7 @@ namespace {
             ASSERT_EQ(KeyInterner::process().size(), entries + 1) << "round " << round;
             auto value = got[0].resolve();
             ASSERT_TRUE(value.has_value());
-            EXPECT_EQ(*std::get<SharedText>(*value),
-                "race " + std::to_string(round) + " of " + std::to_string(rounds));
+            EXPECT_EQ(*std::get<SharedText>(*value), "race " + std::to_string(round) + of_run);
         }
     }
 

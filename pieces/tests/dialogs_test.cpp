@@ -188,6 +188,8 @@ namespace {
 
     TEST_F(Dialogs, NothingIsShownUntilTheFirstPollAndTextsAreTheOnesOfTheBuild)
     {
+        // The presentations are the process's: earlier tests may leave theirs waiting.
+        const size_t pending_before = zub::core::pending_presentation_count();
         auto count = zub::reactive::Signal<int>::create(1);
         int evaluations = 0;
         auto title = [&] {
@@ -200,7 +202,7 @@ namespace {
         zub::reactive::drain_effects();
         never.reset();
         EXPECT_TRUE(toolkit->dialogs.empty()) << "a request dropped unpolled shows nothing";
-        EXPECT_EQ(zub::core::pending_presentation_count(), 0u);
+        EXPECT_EQ(zub::core::pending_presentation_count(), pending_before);
 
         DialogRequest<bool> request = Alert(title).into_request();
         EXPECT_TRUE(toolkit->dialogs.empty()) << "made, not yet polled";

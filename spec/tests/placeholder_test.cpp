@@ -1,4 +1,5 @@
 #include <zub/spec/placeholder.hpp>
+#include <zub/testing/own_process.hpp>
 #include <zub/testing/support.hpp>
 
 #include <zub/reactive/log.hpp>
@@ -13,26 +14,29 @@ namespace {
 
 TEST(Placeholder, OneWarningPerKindSortedList)
 {
-    ScopedEnv level("ZUB_LOG", "warn");
-    zub::log::init_logging();
-    zub::testing::StderrCapture capture;
-    placeholder_renderer("zub.test.text_area", "gtk");
-    placeholder_renderer("zub.test.picker", "gtk");
-    placeholder_renderer("zub.test.picker", "gtk");
-    capture.restore();
-    EXPECT_EQ(capture.count("zub_spec::placeholder: no renderer for piece kind \"zub.test.picker\" on gtk "
-                            "\xe2\x80\x94 is the "
-                            "piece's gtk feature enabled? (rendering a placeholder)"),
-        1u);
-    EXPECT_EQ(capture.count("zub.test.text_area"), 1u);
-    auto kinds = placeholder_kinds();
-    auto picker = std::find(kinds.begin(), kinds.end(), "zub.test.picker");
-    auto area = std::find(kinds.begin(), kinds.end(), "zub.test.text_area");
-    ASSERT_NE(picker, kinds.end());
-    ASSERT_NE(area, kinds.end());
-    EXPECT_LT(picker, area);
-    EXPECT_TRUE(std::is_sorted(kinds.begin(), kinds.end()));
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "zub.test.picker"), 1);
+    zub::testing::run_in_own_process([&] {
+        ScopedEnv level("ZUB_LOG", "warn");
+        zub::log::init_logging();
+        zub::testing::StderrCapture capture;
+        placeholder_renderer("zub.test.text_area", "gtk");
+        placeholder_renderer("zub.test.picker", "gtk");
+        placeholder_renderer("zub.test.picker", "gtk");
+        capture.restore();
+        EXPECT_EQ(
+            capture.count("zub_spec::placeholder: no renderer for piece kind \"zub.test.picker\" on gtk "
+                          "\xe2\x80\x94 is the "
+                          "piece's gtk feature enabled? (rendering a placeholder)"),
+            1u);
+        EXPECT_EQ(capture.count("zub.test.text_area"), 1u);
+        auto kinds = placeholder_kinds();
+        auto picker = std::find(kinds.begin(), kinds.end(), "zub.test.picker");
+        auto area = std::find(kinds.begin(), kinds.end(), "zub.test.text_area");
+        ASSERT_NE(picker, kinds.end());
+        ASSERT_NE(area, kinds.end());
+        EXPECT_LT(picker, area);
+        EXPECT_TRUE(std::is_sorted(kinds.begin(), kinds.end()));
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "zub.test.picker"), 1);
+    });
 }
 
 TEST(Placeholder, NotedEvenWhenWarningsAreOff)
@@ -51,9 +55,11 @@ bool busy() { return false; }
 
 TEST(HostsIdle, ChecksAnswer)
 {
-    EXPECT_TRUE(hosts_idle());
-    register_host_frame_check(&busy);
-    EXPECT_FALSE(hosts_idle());
+    zub::testing::run_in_own_process([&] {
+        EXPECT_TRUE(hosts_idle());
+        register_host_frame_check(&busy);
+        EXPECT_FALSE(hosts_idle());
+    });
 }
 
 TEST(ScratchDir, PrivateFolderFirst)

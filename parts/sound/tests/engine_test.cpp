@@ -27,8 +27,8 @@ Bytes long_effect()
 
 // An engine whose mixer is held at its first open, so the voices stay as the engine left them.
 struct HeldEngine {
-    explicit HeldEngine(const std::string& client)
-        : client(client)
+    explicit HeldEngine(const std::string& base)
+        : client(FakePulse::get().fresh_client(base))
     {
         TestAssets::get().put("sounds/long.wav", long_effect());
         FakePulse::get().with(client, [](FakeServer& s) { s.hold_open = true; });
@@ -143,24 +143,29 @@ TEST(SoundEngine, LoopVoicesAreAddressedByTheirId)
 TEST(SoundEngine, ASoundIsDecodedOncePerEngineAndFailuresAreNotCached)
 {
     TestAssets::get().put("sounds/once.wav", wav({}, s16({ 1, 2, 3 })));
+    // The assets are the process's: loads are counted from what earlier runs left.
+    const int once_before = TestAssets::get().loads("sounds/once.wav");
     HeldEngine h("engine-cache");
     ASSERT_TRUE(h.engine && h.held);
     for (int i = 0; i < 5; ++i)
         h.engine->play("sounds/once.wav", 0, 1.0f, 0.0f);
-    EXPECT_EQ(TestAssets::get().loads("sounds/once.wav"), 1);
+    EXPECT_EQ(TestAssets::get().loads("sounds/once.wav"), once_before + 1);
     auto first = h.engine->effect("sounds/once.wav");
     EXPECT_EQ(first, h.engine->effect("sounds/once.wav"));
-    EXPECT_EQ(TestAssets::get().loads("sounds/once.wav"), 1);
+    EXPECT_EQ(TestAssets::get().loads("sounds/once.wav"), once_before + 1);
 
-    // A missing sound is looked for again on each request; the warning comes once.
+    // A missing sound is looked for again on each request; the warning comes once (once per
+    // process: each run asks for a name of its own).
+    static int run_number = 0;
+    const std::string missing = "sounds/missing-" + std::to_string(++run_number) + ".wav";
     zub::log::init_logging();
     zub::log::set_max_level(zub::log::Level::Debug);
     zub::testing::StderrCapture capture;
-    EXPECT_EQ(h.engine->effect("sounds/missing.wav"), nullptr);
-    h.engine->play("sounds/missing.wav", 0, 1.0f, 0.0f);
+    EXPECT_EQ(h.engine->effect(missing), nullptr);
+    h.engine->play(missing, 0, 1.0f, 0.0f);
     capture.restore();
-    EXPECT_EQ(TestAssets::get().loads("sounds/missing.wav"), 2);
-    EXPECT_EQ(capture.count("sounds/missing.wav: no such bundled asset"), 1u);
+    EXPECT_EQ(TestAssets::get().loads(missing), 2);
+    EXPECT_EQ(capture.count(missing + ": no such bundled asset"), 1u);
 
     // An empty sound is not played.
     TestAssets::get().put("sounds/empty.wav", wav({}, {}));

@@ -49,6 +49,14 @@ public:
         return a;
     }
 
+    // A client name no earlier run of a test has used: the servers are the process's (kept for the
+    // mixer threads a test leaves behind), so a repeated test starts from a server of its own.
+    std::string fresh_client(const std::string& base)
+    {
+        std::lock_guard guard(m_lock);
+        return base + "-" + std::to_string(++m_clients);
+    }
+
     template <class F> auto with(const std::string& client, F f)
     {
         std::lock_guard guard(m_lock);
@@ -128,6 +136,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::map<std::string, FakeServer> m_servers;
+    int m_clients { 0 };
 };
 
 }

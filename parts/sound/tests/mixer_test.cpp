@@ -111,7 +111,7 @@ void add(MixerShared& m, Voice v)
 
 TEST(MixerThread, OpensTheStreamWritesBlocksAndLetsGoAfterTwoHundredSilentOnes)
 {
-    const std::string client = "mixer-idle";
+    const std::string client = FakePulse::get().fresh_client("mixer-idle");
     auto engine = SoundEngine::with_api(FakePulse::get().api(), client);
     ASSERT_TRUE(engine);
     add(shared_of(*engine), voice(constant(441 * 3, 0.5f), { 1, 1 }, { 1, 1 }));
@@ -142,7 +142,7 @@ TEST(MixerThread, OpensTheStreamWritesBlocksAndLetsGoAfterTwoHundredSilentOnes)
 
 TEST(MixerThread, WithoutAServerOneShotsAreDroppedAndLoopsRetriedAfterThreeSeconds)
 {
-    const std::string client = "mixer-no-server";
+    const std::string client = FakePulse::get().fresh_client("mixer-no-server");
     FakePulse::get().with(client, [](FakeServer& s) { s.refuse = true; });
     zub::log::init_logging();
     zub::log::set_max_level(zub::log::Level::Debug);
@@ -189,7 +189,7 @@ TEST(MixerThread, WithoutAServerOneShotsAreDroppedAndLoopsRetriedAfterThreeSecon
 
 TEST(MixerThread, AFailedWriteFreesTheStreamAndTheNextPassOpensAnother)
 {
-    const std::string client = "mixer-reopen";
+    const std::string client = FakePulse::get().fresh_client("mixer-reopen");
     FakePulse::get().with(client, [](FakeServer& s) { s.fail_write_at = 2; });
     auto engine = SoundEngine::with_api(FakePulse::get().api(), client);
     ASSERT_TRUE(engine);

@@ -8,6 +8,7 @@
 #include <zub/reactive/signal.hpp>
 
 #include <zub/testing/main_loop.hpp>
+#include <zub/testing/own_process.hpp>
 #include <zub/testing/panics.hpp>
 #include <zub/testing/task_executor.hpp>
 
@@ -30,23 +31,26 @@ namespace {
 
 using zub::testing::panic_text;
 
-// Must run before anything installs the hooks: this binary installs them once, in the fixture.
+// Before anything installs the hooks, which this binary does once, in the fixture: so in a
+// process of its own.
 TEST(HostBeforeLaunch, PostingAndSpawningPanicAndDestroyTheJob)
 {
-    ASSERT_FALSE(main_poster_installed());
-    auto witness = std::make_shared<int>(0);
-    EXPECT_EQ(panic_text([&] { post_to_main([w = witness] {}); }),
-        "zub-reactive: no main poster installed (backend not started)");
-    EXPECT_EQ(panic_text([&] { post_delayed(5, [w = witness] {}); }),
-        "zub-reactive: no delayed poster installed (backend not started)");
-    EXPECT_EQ(panic_text([&] {
-        spawn_local([](std::shared_ptr<int> held) -> LocalTask {
-            (void)held;
-            co_return;
-        }(witness));
-    }),
-        "zub-reactive: no spawner installed (backend not started)");
-    EXPECT_EQ(witness.use_count(), 1) << "every job and task handed in was destroyed";
+    zub::testing::run_in_own_process([&] {
+        ASSERT_FALSE(main_poster_installed());
+        auto witness = std::make_shared<int>(0);
+        EXPECT_EQ(panic_text([&] { post_to_main([w = witness] {}); }),
+            "zub-reactive: no main poster installed (backend not started)");
+        EXPECT_EQ(panic_text([&] { post_delayed(5, [w = witness] {}); }),
+            "zub-reactive: no delayed poster installed (backend not started)");
+        EXPECT_EQ(panic_text([&] {
+            spawn_local([](std::shared_ptr<int> held) -> LocalTask {
+                (void)held;
+                co_return;
+            }(witness));
+        }),
+            "zub-reactive: no spawner installed (backend not started)");
+        EXPECT_EQ(witness.use_count(), 1) << "every job and task handed in was destroyed";
+    });
 }
 
 // The UI task table belongs to core, which launch installs after the host: the host brings no
