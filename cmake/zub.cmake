@@ -117,6 +117,8 @@ endfunction()
 # which was most of the suite's time; so a binary is one entry by default. Its death tests run in
 # the "threadsafe" style (a fresh copy of the binary per death test), as they did when every test
 # had a process of its own, so that threads left by earlier tests cannot hang the forked child.
+# Its tests run in a shuffled order (the seed is printed first), so that a test which passes only
+# after, or only without, another one shows up.
 function(zub_register_tests target)
   cmake_parse_arguments(ARG "EACH_TEST" "TIMEOUT" "LABELS" ${ARGN})
   zub_test_compile_settings(${target})
@@ -140,7 +142,7 @@ function(zub_register_tests target)
     if(NOT ARG_TIMEOUT)
       set(ARG_TIMEOUT 900)
     endif()
-    add_test(NAME ${target} COMMAND ${target} --gtest_death_test_style=threadsafe)
+    add_test(NAME ${target} COMMAND ${target} --gtest_death_test_style=threadsafe --gtest_shuffle)
     set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
   endif()
 endfunction()

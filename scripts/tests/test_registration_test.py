@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds a scratch CMake project with the repository's cmake/zub.cmake and GoogleTest: a binary
-registered whole is one CTest entry that carries all its labels, runs its death test in a fresh
-process and, when one of its tests fails, fails with output naming that test and its message; a
+registered whole is one CTest entry that carries all its labels, runs its tests shuffled and its
+death test in a fresh process and, when one of its tests fails, fails with output naming that test and its message; a
 binary registered EACH_TEST has an entry per test; ctest's closing line counts the entries."""
 
 import os
@@ -34,21 +34,26 @@ zub_register_tests(each_tests LABELS gtk EACH_TEST)
 
 WHOLE = """#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace {
 int runs = 0;
+// Set when this copy of the binary started: a forked child would keep its parent's.
+const pid_t started_as = getpid();
 }
 
 TEST(Cases, CountsItsRun) { EXPECT_EQ(++runs, 1); }
 
 TEST(Cases, ComparesTheWrongWord) { EXPECT_EQ(std::string("left"), "right") << "the words differ"; }
 
-// A forked child would inherit runs == 1 from the test above; a fresh process starts at 0.
-TEST(Cases, ExitsFromAFreshProcess) { EXPECT_EXIT(std::exit(runs), ::testing::ExitedWithCode(0), ""); }
+TEST(Cases, ExitsFromAFreshProcess)
+{
+    EXPECT_EXIT(std::exit(started_as == getpid() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
 
-TEST(Cases, RunsAfterTheFailure) { EXPECT_EQ(runs, 1); }
+TEST(Cases, RunsBesideTheFailure) { EXPECT_EQ(std::string("left").size(), 4u); }
 """
 
 EACH = """#include <gtest/gtest.h>
@@ -116,7 +121,10 @@ class TestRegistration(unittest.TestCase):
         self.assertIn("[  FAILED  ] Cases.ComparesTheWrongWord", out)
         self.assertIn("the words differ", out)
         self.assertIn("[       OK ] Cases.ExitsFromAFreshProcess", out)
-        self.assertIn("[       OK ] Cases.RunsAfterTheFailure", out)
+        self.assertIn("[       OK ] Cases.RunsBesideTheFailure", out)
+        self.assertIn("[  PASSED  ] 3 tests.", out)
+        # The tests of a whole binary run shuffled, with the seed printed to repeat an order.
+        self.assertRegex(out, r"Randomizing tests' orders with a seed of \d+")
         self.assertIn("67% tests passed, 1 tests failed out of 3", out)
         self.assertRegex(out, r"\d+ - whole_tests \(Failed\)")
 
