@@ -1,6 +1,6 @@
 // Starts the real executable under the test display and drives it from outside: the window is
 // found and read with xdotool, <Primary>q is sent to it as a key press, and app.quit is activated
-// over the session bus.
+// over the session bus; an automation client drives it over its loopback port.
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +18,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <adwaita.h>
 #include <gtest/gtest.h>
@@ -294,6 +298,74 @@ INSTANTIATE_TEST_SUITE_P(Runs, LaunchTest,
 
 // `make run` starts the application through scripts/run-app: without a display it runs it under a
 // display server of its own, where it opens its window, and it still quits cleanly when asked.
+// A port no one listens on now: the system's pick for a socket that is closed again.
+uint16_t free_loopback_port()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The application started with a port and a token serves automation steps from an outside client.
+TEST(AgentLaunch, TheApplicationAnswersStepsOnTheLoopbackPortItWasGiven)
+{
+    std::string app_id = "org.zub.AgentLaunch.p" + std::to_string(getpid());
+    std::string port = std::to_string(free_loopback_port());
+    AppProcess app(app_id, { { "ZUBSCRIPT_PORT", "+" + port }, { "ZUBSCRIPT_TOKEN", "launch-token" } });
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 20s)) << app.log();
+    std::string requests
+        = R"({"token":"launch-token","step":{"op":"memory_usage"}})"
+          "\n"
+          R"({"token":"wrong","step":{"op":"memory_usage"}})"
+          "\n"
+          R"({"token":"launch-token","step":{"op":"wait_for","id":"no_such_id","timeout_secs":0.2}})"
+          "\n";
+    // The agent binds its port shortly after the start; the client tries until it connects.
+    CommandResult replies;
+    poll_until(
+        [&] {
+            replies = run_tool({ "python3", SCRIPT_CLIENT, port }, requests);
+            return replies.status == 0;
+        },
+        20s);
+    ASSERT_EQ(replies.status, 0) << replies.output << app.log();
+    EXPECT_EQ(count_of(replies.output, "\n"), 3u) << replies.output;
+    EXPECT_NE(replies.output.find(R"("data":{"bytes":)"), std::string::npos) << replies.output;
+    EXPECT_NE(replies.output.find(R"({"ok":false,"error":"bad token")"), std::string::npos) << replies.output;
+    EXPECT_NE(
+        replies.output.find(R"("error":"no element \"no_such_id\"","retryable":true)"), std::string::npos)
+        << replies.output;
+    EXPECT_TRUE(app.logged("Memory usage: ")) << app.log();
+    EXPECT_EQ(app.log().find("launch-token"), std::string::npos) << "the token reached the log";
+}
+
+// Without a token nothing listens: the application says why and runs on without an agent.
+TEST(AgentLaunch, AnEmptyTokenOpensNoPort)
+{
+    std::string app_id = "org.zub.AgentLaunchEmpty.p" + std::to_string(getpid());
+    uint16_t port = free_loopback_port();
+    AppProcess app(app_id, { { "ZUBSCRIPT_PORT", std::to_string(port) }, { "ZUBSCRIPT_TOKEN", "" } });
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 20s)) << app.log();
+    EXPECT_TRUE(app.logged("ZUBSCRIPT_TOKEN is empty")) << app.log();
+    // An agent would listen 300 ms after the start; well after that the port is still closed.
+    std::this_thread::sleep_for(1s);
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_NE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
 TEST(MakeRun, WithoutADisplayTheApplicationRunsUnderItsOwnDisplayServer)
 {
     std::string app_id = "org.zub.LaunchTest.p" + std::to_string(getpid()) + "run";

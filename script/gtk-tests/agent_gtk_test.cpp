@@ -12,6 +12,7 @@
 #include <zub/core/layout/node_layouts.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/tree/native_tree.hpp>
+#include <zub/script/executor.hpp>
 #include <zub/spec/node_updates.hpp>
 #include <zub/testing/processes.hpp>
 
@@ -33,6 +34,9 @@ namespace {
     const zub::core::ElementDeclarationRegistration name_field_declared { { "agent_name_field",
         "zub-script-tests", "1" } };
 
+    const zub::core::ElementDeclarationRegistration row_declared { { "agent_row", "zub-script-tests", "1", {},
+        0, true } };
+
     constexpr const char* TOKEN = "gtk-token";
 
     // A node handler from a closure.
@@ -46,9 +50,10 @@ namespace {
         void SetUp() override
         {
             GtkTreeFixture::SetUp();
-            NodeId column = append(root(), "zub.container", zub::spec::ContainerProps {},
+            column_node = append(root(), "zub.container", zub::spec::ContainerProps {},
                 std::make_shared<zub::core::StackLayout>(zub::core::StackLayout::Config { 8.0 }));
             auto leaf = [] { return std::make_shared<zub::core::NativeSizeLayout>(); };
+            NodeId column = column_node;
             button = append(column, "zub.button", zub::spec::ButtonProps { "OK" }, leaf());
             taps_label = append(column, "zub.label", zub::spec::LabelProps { "no taps" }, leaf());
             page_label = append(column, "zub.label", zub::spec::LabelProps { "no page" }, leaf());
@@ -114,7 +119,7 @@ namespace {
 
         std::string label_text(NodeId label) { return gtk_label_get_text(GTK_LABEL(widget_for(label))); }
 
-        NodeId button {}, taps_label {}, page_label {}, field {};
+        NodeId column_node {}, button {}, taps_label {}, page_label {}, field {};
         int taps { 0 };
         std::string page;
     };
@@ -201,6 +206,57 @@ namespace {
         EXPECT_EQ(replies[1]["ok"], true);
         EXPECT_EQ(taps, 0);
         EXPECT_EQ(label_text(taps_label), "no taps");
+    }
+
+}
+}
+
+namespace zub::script::test {
+namespace {
+
+    // Evidence names the declared family of the element a successful step exercised.
+    TEST_F(AgentGtkTest, EvidenceNamesTheDeclaredFamilyOfTheElementASuccessfulStepExercised)
+    {
+        NodeId rows[4];
+        const char* ids[] = { "agent_row:caf%C3%A9", "agent_row", "agent_row:caf%c3%a9", "agent_undeclared" };
+        for (int i = 0; i < 4; ++i) {
+            rows[i] = append(column_node, "zub.button", zub::spec::ButtonProps { ids[i] },
+                std::make_shared<zub::core::NativeSizeLayout>());
+            with_tree([&](NativeTree& tree) { tree.set_element_id(rows[i], ids[i]); });
+        }
+        with_tree([](NativeTree& tree) {
+            tree.request_layout();
+            tree.flush_layout();
+        });
+        ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(widget_for(rows[3])); }));
+        auto evidence = [](const std::string& text) {
+            Reply reply = run_step_with_evidence(decode_step(text).value(), 1);
+            if (text.find("agent_row:caf%C3") != std::string::npos)
+                EXPECT_TRUE(reply.ok) << text << ": " << reply.error.value_or("");
+            std::string line;
+            EXPECT_TRUE(write_reply(reply, line).is_ok());
+            json written = json::parse(line);
+            EXPECT_TRUE(written["fast_animations"].is_boolean()) << text;
+            return written.contains("id_evidence") ? written["id_evidence"] : json();
+        };
+        struct Case {
+            std::string step;
+            json expected;
+        } cases[] = {
+            { R"({"op":"tap","id":"agent_row:caf%C3%A9"})",
+                json::parse(R"([{"class":"interaction","family":"agent_row"}])") },
+            { R"({"op":"assert_visible","id":"agent_row:caf%C3%A9"})",
+                json::parse(R"([{"class":"assertion","family":"agent_row"}])") },
+            { R"({"op":"tap","id":"agent_row"})", json() },
+            { R"({"op":"tap","id":"agent_row:caf%c3%a9"})", json() },
+            { R"({"op":"tap","id":"agent_undeclared"})", json() },
+            { R"({"op":"press","id":"agent_ok_button"})", json() },
+            { R"({"op":"tap","id":"agent_ok_button","if_present":true})",
+                json::parse(R"([{"class":"interaction","family":"agent_ok_button"}])") },
+            { R"({"op":"wait_for","id":"agent_ok_button:extra","timeout_secs":0.1})", json() },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(evidence(c.step), c.expected) << c.step;
     }
 
 }

@@ -80,6 +80,19 @@ namespace {
         Reply operator()(const Step::SizeClass& s) const { return steps::size_class(s); }
         Reply operator()(const Step::Resize& s) const { return steps::resize(s); }
 
+        Reply operator()(const Step::Drop& s) const { return steps::drop(s); }
+        Reply operator()(const Step::Reorder& s) const { return steps::reorder(s); }
+        Reply operator()(const Step::DeleteRow& s) const { return steps::delete_row(s); }
+        Reply operator()(const Step::SwipeRow& s) const { return steps::swipe_row(s); }
+        Reply operator()(const Step::Undo&) const { return steps::undo_or_redo(false); }
+        Reply operator()(const Step::Redo&) const { return steps::undo_or_redo(true); }
+        Reply operator()(const Step::Menu& s) const { return steps::menu(s); }
+        Reply operator()(const Step::ContextMenu& s) const { return steps::context_menu(s); }
+        Reply operator()(const Step::AssertNotPresented&) const { return steps::assert_not_presented(); }
+        Reply operator()(const Step::AssertPresented& s) const { return steps::assert_presented(s); }
+        Reply operator()(const Step::Respond& s) const { return steps::respond(s); }
+        Reply operator()(const Step::CloseWindow& s) const { return steps::close_window(s); }
+
         template <class Other> Reply operator()(const Other&) const
         {
             return failure(std::string(verb) + ": this step is not available in this build", false);

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <zub/core/menus/menu.hpp>
 #include <zub/script_protocol/reply.hpp>
 #include <zub/script_protocol/step.hpp>
 
@@ -39,6 +45,38 @@ Reply assert_route(const Step::AssertRoute& step);
 Reply dialog_mode(const Step::DialogMode& step);
 Reply size_class(const Step::SizeClass& step);
 Reply resize(const Step::Resize& step);
+
+// Drag and drop.
+Reply drop(const Step::Drop& step);
+
+// List rows and the undo history.
+Reply reorder(const Step::Reorder& step);
+Reply delete_row(const Step::DeleteRow& step);
+Reply swipe_row(const Step::SwipeRow& step);
+Reply undo_or_redo(bool redo);
+
+// Menus.
+struct MenuMatch {
+    // The labels of the submenus that lead to the item, outermost first.
+    std::vector<std::string> path;
+    // The framework action; 0 for an item that runs a native command.
+    uint64_t action { 0 };
+    bool enabled { true };
+};
+// The items of the menu that match, depth first: by id when one is wanted, else by a non-empty
+// label or by the name of their standard action; the last labels of the path must match the
+// path's texts (or the messages they name).
+std::vector<MenuMatch> find_menu_items(const std::vector<core::MenuItem>& items,
+    const std::optional<std::string>& id, const std::optional<std::string>& label,
+    const std::optional<std::string>& standard_name, const std::optional<std::vector<std::string>>& path);
+Reply menu(const Step::Menu& step);
+Reply context_menu(const Step::ContextMenu& step);
+
+// Presentations and windows.
+Reply assert_not_presented();
+Reply assert_presented(const Step::AssertPresented& step);
+Reply respond(const Step::Respond& step);
+Reply close_window(const Step::CloseWindow& step);
 
 // The element-id catalog of this program, as the id_catalog step answers it.
 Reply id_catalog();

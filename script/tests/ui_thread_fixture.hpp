@@ -16,6 +16,8 @@
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/glib_host.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/script/executor.hpp>
+#include <zub/script_protocol/step.hpp>
 #include <zub/testing/main_loop.hpp>
 
 namespace zub::script::test {
@@ -35,6 +37,14 @@ struct EventRecord final : zub::core::NodeHandler {
         return n;
     }
 };
+
+// One attempt of the step given as wire JSON, on this thread.
+inline Reply run(const std::string& text)
+{
+    auto decoded = decode_step(text);
+    EXPECT_TRUE(decoded.is_ok()) << text << ": " << (decoded.is_ok() ? "" : decoded.error());
+    return decoded.is_ok() ? execute_step(decoded.value(), 1) : Reply::failure("undecodable test step");
+}
 
 class UiThreadTest : public ::testing::Test {
 protected:
