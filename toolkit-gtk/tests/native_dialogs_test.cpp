@@ -316,6 +316,41 @@ namespace {
         EXPECT_EQ(alert_dialog_of(id), nullptr);
     }
 
+    // Responses that come faster than the dialog closes: the first one answers, the others are
+    // dropped, whichever buttons they name.
+    TEST_F(NativeDialogs, ResponsesInARowGiveTheFirstAnswerOnly)
+    {
+        struct Case {
+            const char* name;
+            std::vector<const char*> responses;
+            bool confirmed;
+        } cases[] = {
+            { "confirm, then cancel", { "1", "0" }, true },
+            { "cancel, then confirm", { "0", "1" }, false },
+            { "confirm three times", { "1", "1", "1" }, true },
+            { "an unknown response first", { "elsewhere", "1" }, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            counter->answers.clear();
+            auto result = await_in_task(pieces::Alert("Send it?").into_request());
+            auto [id, dialog] = shown_alert();
+            ASSERT_TRUE(dialog);
+            // Held, so that the later responses reach the dialog even once it has closed.
+            g_object_ref(dialog);
+            for (const char* response : c.responses)
+                adw_message_dialog_response(ADW_MESSAGE_DIALOG(dialog), response);
+            g_object_unref(dialog);
+            ASSERT_TRUE(run_until([&] { return result->has_value(); }));
+            run_pending();
+            EXPECT_EQ(**result, c.confirmed);
+            EXPECT_EQ(counter->answers.size(), 1u) << "exactly one answer";
+            EXPECT_TRUE(run_until([&] { return open_message_dialogs().empty(); })) << "the dialog closed";
+            EXPECT_EQ(alert_dialog_of(id), nullptr);
+        }
+        EXPECT_EQ(pending_alert_count(), 0u);
+    }
+
     TEST_F(NativeDialogs, EscapeOnAnAlertWithoutACancelButtonIsDismissed)
     {
         using zub::core::ButtonRole;
