@@ -1,5 +1,6 @@
 #include <zub/pieces/canvas.hpp>
 
+#include <cmath>
 #include <optional>
 
 #include <zub/core/tree/accessors.hpp>
@@ -39,5 +40,23 @@ NodeId Canvas::build_with_draw(NodeId parent, const zub::core::LayoutTraits& tra
 }
 
 NodeId Canvas::build(NodeId parent) { return build_with_draw(parent, m_traits, std::move(m_draw)); }
+
+void Hairline::draw(zub::spec::DrawList& list, bool horizontal, double w, double h)
+{
+    zub::spec::Rect line = horizontal ? zub::spec::Rect { 0, std::floor(h / 2), w, 1 }
+                                      : zub::spec::Rect { std::floor(w / 2), 0, 1, h };
+    list.fill(zub::spec::Geometry::make_rect(line), { 0.5, 0.5, 0.5, 0.45 });
+}
+
+NodeId Hairline::build(NodeId parent)
+{
+    return Canvas::build_with_draw(parent, m_traits,
+        [horizontal = std::move(m_horizontal)](zub::spec::DrawList& list, double w, double h) {
+            bool across = std::holds_alternative<bool>(horizontal)
+                ? std::get<bool>(horizontal)
+                : std::get<1>(horizontal) && std::get<1>(horizontal)(w, h);
+            draw(list, across, w, h);
+        });
+}
 
 }

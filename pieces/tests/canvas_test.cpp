@@ -145,6 +145,44 @@ namespace {
         EXPECT_EQ(widget(node).redraw_count, 2u);
     }
 
+    TEST(HairlineDrawing, ALineOneUnitThickThroughTheMiddle)
+    {
+        struct Case {
+            bool horizontal;
+            double w, h;
+            zub::spec::Rect line;
+        } cases[] = { { true, 100, 9, { 0, 4, 100, 1 } }, { false, 9, 100, { 4, 0, 1, 100 } },
+            { true, 10, 0, { 0, 0, 10, 1 } } };
+        for (const Case& c : cases) {
+            DrawList list;
+            Hairline::draw(list, c.horizontal, c.w, c.h);
+            ASSERT_EQ(list.size(), 1u);
+            const auto& fill = std::get<zub::spec::FillCommand>(list[0]);
+            EXPECT_EQ(fill.geometry, Geometry::make_rect(c.line));
+            EXPECT_EQ(fill.paint, zub::spec::Paint::solid(zub::spec::Color::rgba(0.5, 0.5, 0.5, 0.45)));
+        }
+    }
+
+    TEST_F(CanvasPiece, AHairlineAsksItsOrientationOnEveryRun)
+    {
+        Signal<bool> across = Signal<bool>::create(true);
+        std::vector<Run> asked;
+        NodeId node = build_piece(std::make_unique<Hairline>([&, across](double w, double h) {
+            asked.push_back({ w, h });
+            return across.get();
+        }),
+            root());
+        ASSERT_EQ(asked.size(), 1u);
+        ASSERT_NE(shown(node), nullptr);
+        EXPECT_EQ(std::get<zub::spec::FillCommand>((*shown(node))[0]).geometry.rect.height, 1);
+        across.set(false);
+        zub::reactive::drain_now();
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_EQ(std::get<zub::spec::FillCommand>((*shown(node))[0]).geometry.rect.width, 1);
+        NodeId fixed = build_piece(std::make_unique<Hairline>(false), root());
+        EXPECT_EQ(std::get<zub::spec::FillCommand>((*shown(fixed))[0]).geometry.rect.width, 1);
+    }
+
     TEST_F(CanvasPiece, ThePieceBuildsTheSameCanvas)
     {
         NodeId built = build_piece(

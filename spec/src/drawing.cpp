@@ -391,6 +391,23 @@ void DrawList::fill_text(std::string_view text, const TextStyle& style, double x
         { x, y }, style.size, color, style.h_align, style.v_align });
 }
 
+void DrawList::draw_image(const ImageHandle& image, Rect destination)
+{
+    emplace_back(ImageCommand { false, {}, image.id, destination, 1.0 });
+}
+
+void DrawList::draw_image_part(const ImageHandle& image, Rect source, Rect destination)
+{
+    emplace_back(ImageCommand { true, source, image.id, destination, 1.0 });
+}
+
+void DrawList::draw_image_part_with_opacity(
+    const ImageHandle& image, Rect source, Rect destination, double opacity)
+{
+    emplace_back(ImageCommand {
+        true, source, image.id, destination, std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0) });
+}
+
 bool draw_lists_equal(const DrawList& a, const DrawList& b)
 {
     if (a.size() != b.size())

@@ -202,6 +202,26 @@ TEST(DrawListRecording, FillTextCopiesTheStyleAndResolvesItsColour)
     EXPECT_EQ(std::get<TextCommand>(list[1]).color, (Rgba { 0.2, 0.4, 0.6, 0.8 }));
 }
 
+TEST(DrawListRecording, ImagesKeepTheirIdAndAClampedOpacity)
+{
+    ImageHandle image { 42, 640, 480 };
+    DrawList list;
+    list.draw_image(image, { 1, 2, 3, 4 });
+    list.draw_image_part(image, { 10, 20, 30, 40 }, { 0, 0, 5, 5 });
+    struct Case {
+        double asked, recorded;
+    } cases[] = { { 2, 1 }, { -1, 0 }, { 0.25, 0.25 }, { NAN, 0 }, { INFINITY, 1 } };
+    for (const Case& c : cases)
+        list.draw_image_part_with_opacity(image, { 0, 0, 1, 1 }, { 0, 0, 1, 1 }, c.asked);
+    ASSERT_EQ(list.size(), 2u + std::size(cases));
+    const ImageCommand& whole = std::get<ImageCommand>(list[0]);
+    EXPECT_EQ(whole, (ImageCommand { false, {}, 42, { 1, 2, 3, 4 }, 1.0 }));
+    const ImageCommand& part = std::get<ImageCommand>(list[1]);
+    EXPECT_EQ(part, (ImageCommand { true, { 10, 20, 30, 40 }, 42, { 0, 0, 5, 5 }, 1.0 }));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(std::get<ImageCommand>(list[2 + i]).opacity, cases[i].recorded) << cases[i].asked;
+}
+
 TEST(DrawListEquality, Cases)
 {
     auto rect = [](double x) {

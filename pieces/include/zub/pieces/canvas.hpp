@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include <zub/core/layout/layout_protocol.hpp>
 #include <zub/core/tree/node_id.hpp>
@@ -33,6 +34,29 @@ public:
 
 private:
     DrawFn m_draw;
+    zub::core::LayoutTraits m_traits;
+};
+
+// A 1-unit line through the middle of its canvas in translucent grey: across the canvas when the
+// orientation says so (a closure asked with the canvas size on every run, or a fixed flag), else
+// down it.
+class Hairline final : public Piece {
+public:
+    using Orientation = std::variant<bool, std::function<bool(double width, double height)>>;
+
+    explicit Hairline(Orientation horizontal, zub::core::LayoutTraits traits = {})
+        : m_horizontal(std::move(horizontal))
+        , m_traits(traits)
+    {
+    }
+
+    // The line for a canvas of the size.
+    static void draw(zub::spec::DrawList& list, bool horizontal, double width, double height);
+
+    NodeId build(NodeId parent) override;
+
+private:
+    Orientation m_horizontal;
     zub::core::LayoutTraits m_traits;
 };
 

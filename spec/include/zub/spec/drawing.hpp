@@ -252,6 +252,15 @@ struct TransformCommand {
 using DrawCommand = std::variant<StrokeCommand, FillCommand, TextCommand, RepeatCommand, ImageCommand,
     ClipCommand, ShadowCommand, BlendCommand, SaveCommand, RestoreCommand, TransformCommand>;
 
+// A decoded image as the backend registered it: its id and its size in pixels. A drawing keeps
+// only the id, so the handle must stay alive while the drawing can be painted.
+struct ImageHandle {
+    uint64_t id { 0 };
+    double width { 0 };
+    double height { 0 };
+    friend bool operator==(const ImageHandle&, const ImageHandle&) = default;
+};
+
 // The style of a line of text recorded with `DrawList::fill_text`.
 struct TextStyle {
     std::optional<std::string> family; // none: the platform's default family
@@ -286,6 +295,12 @@ struct DrawList : std::vector<DrawCommand> {
     void transform(double a, double b, double c, double d, double e, double f);
     void set_blend_mode(uint8_t mode);
     void fill_text(std::string_view text, const TextStyle& style, double x, double y);
+    // The whole image, or the part of it in `source` (image pixels), into `destination`.
+    void draw_image(const ImageHandle& image, Rect destination);
+    void draw_image_part(const ImageHandle& image, Rect source, Rect destination);
+    // As draw_image_part, the opacity clamped to 0..1 (NaN draws nothing: 0).
+    void draw_image_part_with_opacity(
+        const ImageHandle& image, Rect source, Rect destination, double opacity);
 };
 
 // Same length and every pair of operations equal; a NaN anywhere makes two lists unequal.
