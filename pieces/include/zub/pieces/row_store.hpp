@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <zub/core/runtime/borrow_cell.hpp>
+#include <zub/reactive/signal.hpp>
+
+// The rows a list shows: the application's rows as read last, with one 64-bit key per row that
+// the native list and the outline use as the row's identity.
+namespace zub::pieces {
+
+// SipHash-1-3 with both keys zero over `bytes`.
+uint64_t siphash13(std::string_view bytes);
+
+// The 64-bit key of a row's key value, the digest of the value's encoding: a text is its UTF-8
+// bytes and one byte 0xFF, an integer its little-endian bytes (4 for 32 bits, 8 for 64), a pair
+// its members in order. Lists, outlines and every closure that turns an id back into a key use
+// this one function.
+uint64_t row_key(std::string_view text);
+uint64_t row_key(int64_t value);
+uint64_t row_key(uint64_t value);
+uint64_t row_key(int32_t value);
+uint64_t row_key(uint32_t value);
+uint64_t row_key(const std::pair<uint32_t, uint64_t>& value);
+uint64_t row_key(const std::pair<int32_t, int64_t>& value);
+inline uint64_t row_key(const std::string& text) { return row_key(std::string_view(text)); }
+inline uint64_t row_key(const char* text) { return row_key(std::string_view(text)); }
+
+// The rows of a list over application records, shared by its build, effects and closures. The
+// application's functions always run with no borrow of the store held; a row handed out is a copy.
+template <class Row, class Key> class RowStore {
+public:
+    using Items = std::function<std::vector<Row>()>;
+    using KeyOf = std::function<Key(const Row&)>;
+    using RowSignals = std::pair<reactive::Signal<Row>, reactive::Signal<Key>>;
+
+    RowStore(std::shared_ptr<Items> items, std::shared_ptr<KeyOf> key)
+        : m_items(std::move(items))
+        , m_key(std::move(key))
+    {
+    }
+
+    // Reads the application's rows and keys them; answers the new keys in row order.
+    std::vector<uint64_t> refresh()
+    {
+        std::vector<Row> fresh = (*m_items)();
+        std::vector<uint64_t> keys;
+        keys.reserve(fresh.size());
+        for (const Row& row : fresh)
+            keys.push_back(row_key((*m_key)(row)));
+        *m_rows.borrow_mut() = std::move(fresh);
+        *m_keys.borrow_mut() = keys;
+        return keys;
+    }
+
+    // A row and its key value as two new signals of the current scope; none past the end.
+    std::optional<RowSignals> row_signals(uint64_t index)
+    {
+        std::optional<Row> row = row_at(index);
+        if (!row)
+            return std::nullopt;
+        Key key = (*m_key)(*row);
+        reactive::Signal<Row> row_signal = reactive::Signal<Row>::create(std::move(*row));
+        reactive::Signal<Key> key_signal = reactive::Signal<Key>::create(std::move(key));
+        return RowSignals { row_signal, key_signal };
+    }
+
+    // Points a cell's pair at another row: the key value is written first, then the row.
+    void update_row(const RowSignals& signals, uint64_t index)
+    {
+        std::optional<Row> row = row_at(index);
+        if (!row)
+            return;
+        Key key = (*m_key)(*row);
+        signals.second.set(std::move(key));
+        signals.first.set(std::move(*row));
+    }
+
+    uint64_t row_count() { return m_rows.borrow()->size(); }
+    // 0 past the end.
+    uint64_t row_key_at(uint64_t index)
+    {
+        auto keys = m_keys.borrow();
+        return index < keys->size() ? (*keys)[index] : 0;
+    }
+    std::optional<Row> row_at(uint64_t index)
+    {
+        auto rows = m_rows.borrow();
+        if (index >= rows->size())
+            return std::nullopt;
+        return (*rows)[index];
+    }
+    Key key_of(const Row& row) const { return (*m_key)(row); }
+
+    // The row edits: the same index goes from both lists, or moves in both.
+    void remove(uint64_t index)
+    {
+        auto rows = m_rows.borrow_mut();
+        auto keys = m_keys.borrow_mut();
+        if (index >= rows->size() || index >= keys->size())
+            return;
+        rows->erase(rows->begin() + ptrdiff_t(index));
+        keys->erase(keys->begin() + ptrdiff_t(index));
+    }
+    void move(uint64_t from, uint64_t to)
+    {
+        auto rows = m_rows.borrow_mut();
+        auto keys = m_keys.borrow_mut();
+        if (from >= rows->size() || to >= rows->size() || from >= keys->size() || to >= keys->size()
+            || from == to)
+            return;
+        move_within(*rows, from, to);
+        move_within(*keys, from, to);
+    }
+    std::vector<uint64_t> keys() { return *m_keys.borrow(); }
+
+private:
+    template <class T> static void move_within(std::vector<T>& items, uint64_t from, uint64_t to)
+    {
+        T moved = std::move(items[from]);
+        items.erase(items.begin() + ptrdiff_t(from));
+        items.insert(items.begin() + ptrdiff_t(to), std::move(moved));
+    }
+
+    std::shared_ptr<Items> m_items;
+    std::shared_ptr<KeyOf> m_key;
+    core::BorrowCell<std::vector<Row>> m_rows;
+    core::BorrowCell<std::vector<uint64_t>> m_keys;
+};
+
+}

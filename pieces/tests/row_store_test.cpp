@@ -1,0 +1,159 @@
+#include <cstdio>
+#include <sstream>
+
+#include <zub/pieces/row_store.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/signal.hpp>
+
+#include <zub/testing/piece_fixture.hpp>
+#include <zub/testing/processes.hpp>
+
+namespace zub::pieces::testing {
+namespace {
+
+    using zub::reactive::Signal;
+
+    std::string hex(std::string_view bytes)
+    {
+        std::string out;
+        char digits[3];
+        for (unsigned char byte : bytes) {
+            std::snprintf(digits, sizeof digits, "%02x", byte);
+            out += digits;
+        }
+        return out;
+    }
+
+    // CPython's hash of bytes is SipHash-1-3; with PYTHONHASHSEED=0 both of its keys are zero.
+    TEST(RowKeyTest, TheDigestIsSipHash13WithZeroKeysAsPythonComputesIt)
+    {
+        std::vector<std::string> inputs { std::string("\xff", 1), "7", "abc", "0123456", "01234567",
+            "012345678", "a longer text of more than two blocks of eight bytes", std::string("\0\0\0\0", 4) };
+        std::string script = "import sys\nfor line in sys.stdin.read().split():\n"
+                             "    print(hash(bytes.fromhex(line)) & (2**64 - 1))\n";
+        std::string input;
+        for (const std::string& bytes : inputs)
+            input += hex(bytes) + "\n";
+        zub::testing::CommandResult python
+            = zub::testing::run_tool({ "env", "PYTHONHASHSEED=0", "python3", "-c", script }, input);
+        ASSERT_EQ(python.status, 0);
+        std::istringstream answers(python.output);
+        for (const std::string& bytes : inputs) {
+            SCOPED_TRACE(hex(bytes));
+            uint64_t expected = 0;
+            ASSERT_TRUE(answers >> expected);
+            EXPECT_EQ(siphash13(bytes), expected);
+        }
+    }
+
+    TEST(RowKeyTest, KeyValuesAreEncodedByKind)
+    {
+        struct Case {
+            const char* name;
+            uint64_t key;
+            std::string encoding;
+        };
+        for (const Case& c : {
+                 Case { "text", row_key("7"), std::string("7\xff", 2) },
+                 Case { "empty text", row_key(""), std::string("\xff", 1) },
+                 Case { "64-bit", row_key(uint64_t(7)), std::string("\x07\0\0\0\0\0\0\0", 8) },
+                 Case { "signed 64-bit", row_key(int64_t(-2)),
+                     std::string("\xfe\xff\xff\xff\xff\xff\xff\xff", 8) },
+                 Case { "32-bit", row_key(uint32_t(0x01020304)), std::string("\x04\x03\x02\x01", 4) },
+                 Case { "pair", row_key(std::pair<uint32_t, uint64_t>(1, 2)),
+                     std::string("\x01\0\0\0\x02\0\0\0\0\0\0\0", 12) },
+             }) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.key, siphash13(c.encoding));
+        }
+        EXPECT_NE(row_key("7"), row_key(uint64_t(7))) << "a text digit and an integer differ";
+        EXPECT_EQ(row_key(std::string("same")), row_key("same"));
+    }
+
+    struct Item {
+        std::string id;
+        int value { 0 };
+        bool operator==(const Item&) const = default;
+    };
+
+    class RowStoreTest : public PieceTest {
+    protected:
+        std::vector<Item> items { { "a", 1 }, { "b", 2 }, { "a", 3 } };
+        std::shared_ptr<RowStore<Item, std::string>> store = std::make_shared<RowStore<Item, std::string>>(
+            std::make_shared<RowStore<Item, std::string>::Items>([this] { return items; }),
+            std::make_shared<RowStore<Item, std::string>::KeyOf>([](const Item& item) { return item.id; }));
+    };
+
+    TEST_F(RowStoreTest, RefreshKeysEveryRowAndEqualKeyValuesShareAKey)
+    {
+        EXPECT_EQ(store->refresh(), (std::vector<uint64_t> { row_key("a"), row_key("b"), row_key("a") }));
+        EXPECT_EQ(store->row_count(), 3u);
+        EXPECT_EQ(store->row_key_at(1), row_key("b"));
+        EXPECT_EQ(store->row_key_at(3), 0u) << "past the end";
+
+        items.clear();
+        EXPECT_TRUE(store->refresh().empty());
+        EXPECT_EQ(store->row_count(), 0u);
+        EXPECT_EQ(store->row_key_at(0), 0u);
+        EXPECT_FALSE(store->row_signals(0));
+    }
+
+    TEST_F(RowStoreTest, TheKeyFunctionMayReadTheStoreDuringARefresh)
+    {
+        store->refresh();
+        std::vector<uint64_t> seen;
+        auto reading = std::make_shared<RowStore<Item, std::string>>(
+            std::make_shared<RowStore<Item, std::string>::Items>([this] { return items; }),
+            std::make_shared<RowStore<Item, std::string>::KeyOf>([&](const Item& item) {
+                seen.push_back(store->row_count() + store->row_key_at(0));
+                return item.id;
+            }));
+        store = reading;
+        EXPECT_NO_THROW(store->refresh());
+        EXPECT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen.front(), 0u) << "the store was empty while its rows were keyed";
+    }
+
+    TEST_F(RowStoreTest, ACellsSignalsFollowTheRowItIsPointedAt)
+    {
+        store->refresh();
+        EXPECT_FALSE(store->row_signals(3)) << "the row count is past the end";
+        auto signals = store->row_signals(1);
+        ASSERT_TRUE(signals);
+        EXPECT_EQ(signals->first.get_untracked(), (Item { "b", 2 }));
+        EXPECT_EQ(signals->second.get_untracked(), "b");
+
+        std::vector<std::string> runs;
+        zub::reactive::Effect::create_plain([&, signals = *signals] {
+            runs.push_back(signals.second.get() + std::to_string(signals.first.get().value));
+        });
+        ASSERT_EQ(runs, std::vector<std::string> { "b2" });
+        store->update_row(*signals, 2);
+        zub::reactive::drain_effects();
+        EXPECT_EQ(runs, (std::vector<std::string> { "b2", "a3" })) << "one run sees both writes";
+
+        store->update_row(*signals, 3);
+        zub::reactive::drain_effects();
+        EXPECT_EQ(runs.size(), 2u) << "past the end writes nothing";
+        EXPECT_EQ(signals->first.get_untracked(), (Item { "a", 3 }));
+    }
+
+    TEST_F(RowStoreTest, EditsChangeRowsAndKeysTogether)
+    {
+        items = { { "a", 1 }, { "b", 2 }, { "c", 3 }, { "d", 4 } };
+        store->refresh();
+        store->move(2, 0);
+        EXPECT_EQ(store->keys(),
+            (std::vector<uint64_t> { row_key("c"), row_key("a"), row_key("b"), row_key("d") }));
+        EXPECT_EQ(store->row_at(0), (Item { "c", 3 }));
+        store->remove(1);
+        EXPECT_EQ(store->keys(), (std::vector<uint64_t> { row_key("c"), row_key("b"), row_key("d") }));
+        EXPECT_EQ(store->row_at(1), (Item { "b", 2 }));
+        store->remove(9);
+        store->move(0, 9);
+        EXPECT_EQ(store->row_count(), 3u) << "edits past the end change nothing";
+    }
+
+}
+}
