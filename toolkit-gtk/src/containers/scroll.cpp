@@ -267,6 +267,49 @@ void reveal_in_scroll_view(GtkWidget* widget, const zub::core::Rect& rect, bool 
 
 bool scroll_animation_running(GtkWidget* widget) { return widget && running_animation(widget) != 0; }
 
+uint64_t begin_scroll_animation(GtkWidget* widget)
+{
+    uint64_t id = next_animation_id();
+    set_running_animation(widget, id);
+    install_interrupt(widget);
+    return id;
+}
+
+bool scroll_animation_current(GtkWidget* widget, uint64_t id)
+{
+    return widget && running_animation(widget) == id;
+}
+
+void finish_scroll_animation(GtkWidget* widget, uint64_t id) { end_scroll_animation(widget, id); }
+
+bool adjustment_at(GtkAdjustment* adjustment, double target) { return at_scroll_target(adjustment, target); }
+
+double scroll_target(zub::core::ScrollAnchor anchor, double value, double page, double maximum, double start,
+    double length, double inset)
+{
+    double top = start - inset;
+    double bottom = start + length - page;
+    double target = value;
+    switch (anchor) {
+    case zub::core::ScrollAnchor::Start:
+        target = top;
+        break;
+    case zub::core::ScrollAnchor::Centre:
+        target = start + length / 2.0 - page / 2.0;
+        break;
+    case zub::core::ScrollAnchor::End:
+        target = bottom;
+        break;
+    case zub::core::ScrollAnchor::Nearest:
+        if (value > top)
+            target = top;
+        else if (start + length > value + page)
+            target = std::isnan(top) ? bottom : std::min(bottom, top);
+        break;
+    }
+    return std::clamp(target, 0.0, std::max(maximum, 0.0));
+}
+
 void stop_scroll_animation(GtkWidget* widget)
 {
     if (widget)

@@ -1,16 +1,22 @@
 #include <zub/gtk/lists/list_view.hpp>
 
+#include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
+#include <zub/core/layout/layout.hpp>
 #include <zub/core/lists/list_nodes.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/lists/row_runs.hpp>
 #include <zub/gtk/toolkit/deferred_job.hpp>
 #include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/process/ffi_guard.hpp>
+#include <zub/reactive/log.hpp>
 #include <zub/spec/host_props.hpp>
 
 #include "toolkit/thread_registries.hpp"
@@ -72,6 +78,91 @@ namespace {
     // The driver's calls reach the installed tree; once it is gone there is nobody to tell.
     bool driver_reachable(const ListRecord& record) { return record.binding && zub::core::tree_installed(); }
 
+    void reset_rows(ListRecord& record, uint64_t count);
+    uint64_t driver_count(const ListRecord& record);
+
+    // What a row's drag source holds: the list and the cell it drags.
+    struct DragHandlers {
+        std::weak_ptr<ListRecord> record;
+        GtkWidget* cell { nullptr };
+    };
+
+    GdkContentProvider* prepare_row_drag(GtkDragSource* source, double x, double y, gpointer data)
+    {
+        GdkContentProvider* content = nullptr;
+        zub::process::ffi_guard([&] {
+            auto* handlers = static_cast<DragHandlers*>(data);
+            std::shared_ptr<ListRecord> record = handlers->record.lock();
+            if (!record)
+                return;
+            std::optional<uint64_t> position;
+            for (const auto& [item, cell] : record->items)
+                if (cell == handlers->cell && gtk_list_item_get_position(item) != GTK_INVALID_LIST_POSITION)
+                    position = gtk_list_item_get_position(item);
+            if (!position)
+                return;
+            if (const std::shared_ptr<ListCallbacks>& binding = record->binding) {
+                if (binding->is_section_header && binding->is_section_header(*position))
+                    return;
+                if (binding->is_decoration && binding->is_decoration(*position))
+                    return;
+            }
+            GtkWidget* list = gtk_widget_get_parent(GTK_WIDGET(record->view));
+            row_drag() = RowDrag { true, list, *position };
+            GdkPaintable* icon = gtk_widget_paintable_new(handlers->cell);
+            gtk_drag_source_set_icon(source, icon, size_pixels(x), size_pixels(y));
+            g_object_unref(icon);
+            content = gdk_content_provider_new_typed(G_TYPE_UINT64, guint64(*position));
+        });
+        return content;
+    }
+
+    void end_row_drag(GtkDragSource*, GdkDrag*, gboolean, gpointer) { row_drag() = RowDrag {}; }
+
+    GdkDragAction row_drag_motion(GtkDropTarget*, double, double y, gpointer data)
+    {
+        GdkDragAction action = GdkDragAction(0);
+        zub::process::ffi_guard([&] {
+            std::shared_ptr<ListRecord> record = record_of(data);
+            if (record && drop_position(*record, gtk_widget_get_parent(GTK_WIDGET(record->view)), y))
+                action = GDK_ACTION_MOVE;
+        });
+        return action;
+    }
+
+    // After a move the rows shown are bound again to what is now at their places.
+    void reset_after_move(const std::weak_ptr<ListRecord>& weak)
+    {
+        defer_job([weak] {
+            std::shared_ptr<ListRecord> record = weak.lock();
+            if (!record || !record->binding || !zub::core::tree_installed())
+                return;
+            reset_rows(*record, driver_count(*record));
+        });
+    }
+
+    gboolean row_dropped(GtkDropTarget*, const GValue*, double, double y, gpointer data)
+    {
+        gboolean accepted = FALSE;
+        zub::process::ffi_guard([&] {
+            std::shared_ptr<ListRecord> record = record_of(data);
+            if (!record)
+                return;
+            std::optional<uint64_t> target
+                = drop_position(*record, gtk_widget_get_parent(GTK_WIDGET(record->view)), y);
+            if (!target)
+                return;
+            accepted = TRUE;
+            uint64_t source = row_drag().source;
+            if (*target == source)
+                return;
+            std::shared_ptr<ListCallbacks> binding = record->binding;
+            binding->commit_move(source, *target);
+            reset_after_move(record);
+        });
+        return accepted;
+    }
+
     void setup_row(GtkSignalListItemFactory*, GObject* object, gpointer data)
     {
         zub::process::ffi_guard([&] {
@@ -83,45 +174,58 @@ namespace {
             gtk_widget_set_overflow(cell, GTK_OVERFLOW_HIDDEN);
             record->items[item] = cell;
             gtk_list_item_set_child(item, cell);
+            if (record->reorderable) {
+                GtkDragSource* source = gtk_drag_source_new();
+                gtk_drag_source_set_actions(source, GDK_ACTION_MOVE);
+                connect_owned(source, "prepare", G_CALLBACK(prepare_row_drag),
+                    new DragHandlers { std::weak_ptr<ListRecord>(record), cell });
+                connect(source, "drag-end", G_CALLBACK(end_row_drag), record);
+                gtk_widget_add_controller(cell, GTK_EVENT_CONTROLLER(source));
+            }
         });
+    }
+
+    // Fills the item's cell with what the driver shows at the item's position.
+    void bind_item(ListRecord& record, GtkListItem* item)
+    {
+        GtkWidget* cell = gtk_list_item_get_child(item);
+        std::shared_ptr<ListCallbacks> binding = record.binding;
+        if (!cell || !binding || !zub::core::tree_installed())
+            return;
+        uint64_t position = gtk_list_item_get_position(item);
+        list_registries().cell_rows.insert(widget_key(cell), position);
+        // Headers and decorations are neither selected nor activated.
+        bool plain = !(binding->is_decoration && binding->is_decoration(position))
+            && !(binding->is_section_header && binding->is_section_header(position));
+        gtk_list_item_set_selectable(item, plain);
+        gtk_list_item_set_activatable(item, plain);
+        if (binding->bind_cell)
+            binding->bind_cell(position, share(cell));
+        uint64_t handle = zub::core::cell_handle(cell);
+        std::weak_ptr<ListCallbacks> weak = binding;
+        set_cell_layout(
+            cell,
+            [weak, handle](GtkWidget*, int width) {
+                if (std::shared_ptr<ListCallbacks> b = weak.lock(); b && b->measure_cell)
+                    b->measure_cell(handle, double(width));
+            },
+            [weak, handle](GtkWidget*, int width) -> double {
+                std::shared_ptr<ListCallbacks> b = weak.lock();
+                if (!b)
+                    return 0.0;
+                if (width > 0 && b->measure_cell)
+                    return b->measure_cell(handle, double(width)).height;
+                return b->cell_height ? b->cell_height(handle) : 0.0;
+            });
+        gtk_widget_queue_resize(cell);
     }
 
     void bind_row(GtkSignalListItemFactory*, GObject* object, gpointer data)
     {
         zub::process::ffi_guard([&] {
             std::shared_ptr<ListRecord> record = record_of(data);
-            if (!record || !GTK_IS_LIST_ITEM(object))
-                return;
-            GtkListItem* item = GTK_LIST_ITEM(object);
-            GtkWidget* cell = gtk_list_item_get_child(item);
-            std::shared_ptr<ListCallbacks> binding = record->binding;
-            if (!cell || !binding || !zub::core::tree_installed())
-                return;
-            uint64_t position = gtk_list_item_get_position(item);
-            list_registries().cell_rows.insert(widget_key(cell), position);
-            // Headers and decorations are neither selected nor activated.
-            bool plain = !(binding->is_decoration && binding->is_decoration(position))
-                && !(binding->is_section_header && binding->is_section_header(position));
-            gtk_list_item_set_selectable(item, plain);
-            gtk_list_item_set_activatable(item, plain);
-            if (binding->bind_cell)
-                binding->bind_cell(position, share(cell));
-            uint64_t handle = zub::core::cell_handle(cell);
-            std::weak_ptr<ListCallbacks> weak = binding;
-            set_cell_layout(
-                cell,
-                [weak, handle](GtkWidget*, int width) {
-                    if (std::shared_ptr<ListCallbacks> b = weak.lock(); b && b->measure_cell)
-                        b->measure_cell(handle, double(width));
-                },
-                [weak, handle](GtkWidget*, int width) -> double {
-                    std::shared_ptr<ListCallbacks> b = weak.lock();
-                    if (!b)
-                        return 0.0;
-                    if (width > 0 && b->measure_cell)
-                        return b->measure_cell(handle, double(width)).height;
-                    return b->cell_height ? b->cell_height(handle) : 0.0;
-                });
+            if (record && GTK_IS_LIST_ITEM(object))
+                bind_item(*record, GTK_LIST_ITEM(object));
         });
     }
 
@@ -200,10 +304,62 @@ namespace {
         });
     }
 
+    void after_paint(GdkFrameClock*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            if (std::shared_ptr<ListRecord> record = record_of(data))
+                report_visible_range(*record);
+        });
+    }
+
+    void forget_paint_clock(ListRecord& record)
+    {
+        if (record.paint_clock && record.paint_handler)
+            g_signal_handler_disconnect(record.paint_clock, record.paint_handler);
+        if (record.paint_clock)
+            g_object_unref(record.paint_clock);
+        record.paint_clock = nullptr;
+        record.paint_handler = 0;
+    }
+
+    void view_realized(GtkWidget* view, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            std::shared_ptr<ListRecord> record = record_of(data);
+            if (!record)
+                return;
+            forget_paint_clock(*record);
+            GdkFrameClock* clock = gtk_widget_get_frame_clock(view);
+            if (!clock)
+                return;
+            record->paint_clock = GDK_FRAME_CLOCK(g_object_ref(clock));
+            record->paint_handler = connect_owned(clock, "after-paint", G_CALLBACK(after_paint),
+                new Handlers { std::weak_ptr<ListRecord>(record) });
+            record->report_pending = true;
+        });
+    }
+
+    void view_unrealized(GtkWidget*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            if (std::shared_ptr<ListRecord> record = record_of(data))
+                forget_paint_clock(*record);
+        });
+    }
+
+    void offset_changed(GtkAdjustment*, gpointer data)
+    {
+        if (std::shared_ptr<ListRecord> record = record_of(data))
+            record->report_pending = true;
+    }
+
     void release_list_record(std::shared_ptr<ListRecord> record)
     {
+        forget_paint_clock(*record);
         std::shared_ptr<ListCallbacks> binding = std::exchange(record->binding, nullptr);
         bool reachable = binding && binding->release_cell && zub::core::tree_installed();
+        if (reachable && record->pinned_cell && record->pinned_row)
+            binding->release_cell(zub::core::cell_handle(record->pinned_cell));
         for (const auto& [item, cell] : record->items) {
             list_registries().cell_rows.remove(widget_key(cell));
             if (reachable)
@@ -216,41 +372,126 @@ namespace {
         return g_list_model_get_n_items(G_LIST_MODEL(record.model));
     }
 
-    // Brings the model to `count` rows; every shown row is bound again.
+    uint64_t driver_count(const ListRecord& record)
+    {
+        return record.binding && record.binding->entry_count ? record.binding->entry_count() : 0;
+    }
+
+    // The text an item holds: the identity of the entry shown at that position.
+    std::string identity_at(const ListRecord& record, uint64_t position)
+    {
+        return std::to_string(
+            record.binding && record.binding->entry_key ? record.binding->entry_key(position) : position);
+    }
+
+    std::string item_text(const ListRecord& record, uint32_t position)
+    {
+        auto* item = static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(record.model), position));
+        std::string text
+            = item && GTK_IS_STRING_OBJECT(item) ? gtk_string_object_get_string(GTK_STRING_OBJECT(item)) : "";
+        if (item)
+            g_object_unref(item);
+        return text;
+    }
+
+    // Brings the model to `count` rows, each holding its entry's identity. Only the items whose
+    // identity changed are replaced, so GTK keeps its rows and the scroll offset where the rest
+    // did not move; every row still shown is then bound again to what is now at its place.
     void reset_rows(ListRecord& record, uint64_t count)
     {
         uint32_t rows = count > uint64_t(G_MAXUINT32) ? G_MAXUINT32 : uint32_t(count);
-        std::vector<const char*> empty(size_t(rows) + 1, "");
-        empty[rows] = nullptr;
+        GtkAdjustment* adjustment
+            = record.view ? gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record.view)) : nullptr;
+        double offset = adjustment ? gtk_adjustment_get_value(adjustment) : 0.0;
         record.suppress = true;
-        gtk_string_list_splice(record.model, 0, item_count(record), empty.data());
-        record.suppress = false;
-    }
-
-    void apply_ops(ListRecord& record, const std::vector<zub::core::ListOp>& ops)
-    {
-        static const char* const ONE[] = { "", nullptr };
-        record.suppress = true;
-        for (const zub::core::ListOp& op : ops) {
-            uint32_t rows = item_count(record);
-            switch (zub::core::ListOpTag(op.tag)) {
-            case zub::core::ListOpTag::Insert:
-                if (op.a <= rows)
-                    gtk_string_list_splice(record.model, guint(op.a), 0, ONE);
-                break;
-            case zub::core::ListOpTag::Remove:
-                if (op.a < rows)
-                    gtk_string_list_splice(record.model, guint(op.a), 1, nullptr);
-                break;
-            case zub::core::ListOpTag::Move:
-                if (op.a < rows && op.b < rows) {
-                    gtk_string_list_splice(record.model, guint(op.a), 1, nullptr);
-                    gtk_string_list_splice(record.model, guint(op.b), 0, ONE);
-                }
-                break;
+        uint32_t shown = item_count(record);
+        if (shown > rows)
+            gtk_string_list_splice(record.model, rows, shown - rows, nullptr);
+        std::vector<std::string> texts;
+        std::vector<const char*> items;
+        auto replace = [&](uint32_t from, uint32_t to, uint32_t removed) {
+            texts.clear();
+            for (uint32_t position = from; position < to; ++position)
+                texts.push_back(identity_at(record, position));
+            items.assign(texts.size() + 1, nullptr);
+            for (size_t k = 0; k < texts.size(); ++k)
+                items[k] = texts[k].c_str();
+            gtk_string_list_splice(record.model, from, removed, items.data());
+        };
+        uint32_t kept = std::min(shown, rows);
+        for (uint32_t position = 0; position < kept;) {
+            if (item_text(record, position) == identity_at(record, position)) {
+                ++position;
+                continue;
             }
+            uint32_t end = position + 1;
+            while (end < kept && item_text(record, end) != identity_at(record, end))
+                ++end;
+            replace(position, end, end - position);
+            position = end;
+        }
+        if (rows > shown)
+            replace(shown, rows, 0);
+        for (const auto& [item, cell] : record.items)
+            if (guint position = gtk_list_item_get_position(item);
+                position != GTK_INVALID_LIST_POSITION && position < rows)
+                bind_item(record, item);
+        if (record.selection) {
+            uint32_t selected = record.last_selected.value_or(GTK_INVALID_LIST_POSITION);
+            gtk_single_selection_set_selected(
+                record.selection, selected < rows ? selected : GTK_INVALID_LIST_POSITION);
         }
         record.suppress = false;
+        if (adjustment)
+            gtk_adjustment_set_value(adjustment, offset);
+        record.report_pending = true;
+    }
+
+    // The display position of every bound cell follows the splices.
+    void note_cell_positions(ListRecord& record)
+    {
+        for (const auto& [item, cell] : record.items)
+            if (guint position = gtk_list_item_get_position(item); position != GTK_INVALID_LIST_POSITION)
+                list_registries().cell_rows.insert(widget_key(cell), position);
+    }
+
+    // One splice per run of the change; a change that does not fit the rows shown reloads.
+    void apply_ops(ListRecord& record, const std::vector<zub::core::ListOp>& ops)
+    {
+        if (!record.binding)
+            return;
+        uint64_t shown = item_count(record);
+        uint64_t count = driver_count(record);
+        std::optional<std::vector<SpliceRun>> runs = coalesce_row_changes(shown, ops, count);
+        if (!runs) {
+            zub::log::warn("zub_toolkit_gtk",
+                "list splice of {} deltas does not fit the {} rows shown (source has {}): reloading",
+                ops.size(), shown, count);
+            reset_rows(record, count);
+            return;
+        }
+        std::vector<std::vector<std::optional<uint64_t>>> landing = final_positions(*runs);
+        std::vector<std::string> texts;
+        std::vector<const char*> items;
+        record.suppress = true;
+        for (size_t index = 0; index < runs->size(); ++index) {
+            const SpliceRun& run = (*runs)[index];
+            texts.clear();
+            for (const std::optional<uint64_t>& at : landing[index])
+                texts.push_back(at ? identity_at(record, *at) : std::string());
+            items.assign(texts.size() + 1, nullptr);
+            for (size_t k = 0; k < texts.size(); ++k)
+                items[k] = texts[k].c_str();
+            gtk_string_list_splice(record.model, run.position, run.removed, items.data());
+        }
+        if (record.selection) {
+            guint selected = gtk_single_selection_get_selected(record.selection);
+            record.last_selected
+                = selected == GTK_INVALID_LIST_POSITION ? std::nullopt : std::optional<uint32_t>(selected);
+        }
+        record.suppress = false;
+        note_cell_positions(record);
+        record.report_pending = true;
     }
 }
 
@@ -295,17 +536,37 @@ GtkWidget* create_list_view(const zub::core::PropsValue& props, uint64_t node_ke
         install_css(styles.separator_css, SEPARATOR_CSS);
     }
     connect(view, "activate", G_CALLBACK(row_activated), record);
+    connect(view, "realize", G_CALLBACK(view_realized), record);
+    connect(view, "unrealize", G_CALLBACK(view_unrealized), record);
+    record->uniform_rows = values.row_height.has_value();
+    if (values.reorderable) {
+        record->reorderable = true;
+        if (values.row_height) {
+            record->drop_row_height = *values.row_height;
+            record->drop_lookup = false;
+        }
+        GtkDropTarget* target = gtk_drop_target_new(G_TYPE_UINT64, GDK_ACTION_MOVE);
+        connect(target, "motion", G_CALLBACK(row_drag_motion), record);
+        connect(target, "drop", G_CALLBACK(row_dropped), record);
+        gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(target));
+    }
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), view);
+    connect(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view)), "value-changed", G_CALLBACK(offset_changed),
+        record);
     list_registries().lists.insert(widget_key(scrolled), record);
+    if (values.pinned_headers)
+        return build_pinned_overlay(record, scrolled);
     return scrolled;
 }
 
 std::shared_ptr<ListRecord> list_record(GtkWidget* widget)
 {
-    return list_registries().lists.get(widget_key(widget)).value_or(nullptr);
+    if (widget && GTK_IS_OVERLAY(widget))
+        widget = gtk_overlay_get_child(GTK_OVERLAY(widget));
+    return widget ? list_registries().lists.get(widget_key(widget)).value_or(nullptr) : nullptr;
 }
 
 void install_list_driver(GtkWidget* widget, std::shared_ptr<ListCallbacks> binding)
@@ -314,7 +575,7 @@ void install_list_driver(GtkWidget* widget, std::shared_ptr<ListCallbacks> bindi
     if (!record)
         return;
     record->binding = std::move(binding);
-    reset_rows(*record, record->binding && record->binding->entry_count ? record->binding->entry_count() : 0);
+    reset_rows(*record, driver_count(*record));
 }
 
 bool apply_list_update(GtkWidget* widget, const zub::core::PropsValue& props)
@@ -328,8 +589,7 @@ bool apply_list_update(GtkWidget* widget, const zub::core::PropsValue& props)
     using Tag = zub::core::ListUpdate::Tag;
     switch (update->tag) {
     case Tag::Reload:
-        reset_rows(
-            *record, record->binding && record->binding->entry_count ? record->binding->entry_count() : 0);
+        reset_rows(*record, driver_count(*record));
         break;
     case Tag::Changes:
         apply_ops(*record, update->changes);
@@ -373,6 +633,124 @@ bool apply_list_update(GtkWidget* widget, const zub::core::PropsValue& props)
         break;
     }
     return true;
+}
+
+std::optional<VisibleRange> visible_range(ListRecord& record)
+{
+    if (!record.view)
+        return std::nullopt;
+    uint64_t count = item_count(record);
+    if (count == 0)
+        return std::nullopt;
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record.view));
+    double value = gtk_adjustment_get_value(adjustment);
+    double page = gtk_adjustment_get_page_size(adjustment);
+    double upper = gtk_adjustment_get_upper(adjustment);
+    if (!(page > 0.0))
+        return std::nullopt;
+    std::optional<uint64_t> first;
+    std::optional<uint64_t> last;
+    for (const auto& [item, cell] : record.items) {
+        guint position = gtk_list_item_get_position(item);
+        GtkWidget* row = gtk_widget_get_parent(cell);
+        if (position == GTK_INVALID_LIST_POSITION || position >= count || !row
+            || !gtk_widget_get_child_visible(row))
+            continue;
+        graphene_rect_t bounds;
+        if (!gtk_widget_compute_bounds(row, GTK_WIDGET(record.view), &bounds))
+            continue;
+        double y = bounds.origin.y;
+        double height = bounds.size.height;
+        if (y < page - 0.5 && height > 0.0 && y + height > 0.5) {
+            first = std::min<uint64_t>(first.value_or(position), position);
+            last = std::max<uint64_t>(last.value_or(position), position);
+        }
+    }
+    bool estimate = !first && record.uniform_rows
+        && !(record.binding && (record.binding->is_section_header || record.binding->is_decoration));
+    if (estimate) {
+        double average = upper / double(count);
+        if (average > 0.0) {
+            uint64_t top = zub::core::count_from_length(std::floor(std::max(value, 0.0) / average));
+            uint64_t bottom = zub::core::count_from_length(std::ceil((value + page) / average));
+            top = std::min(top, count - 1);
+            first = top;
+            last = std::min(std::max(bottom > 0 ? bottom - 1 : 0, top), count - 1);
+        }
+    }
+    if (!first)
+        return std::nullopt;
+    return VisibleRange { *first, *last, std::max(upper - value - page, 0.0) };
+}
+
+void report_visible_range(ListRecord& record)
+{
+    if (!record.report_pending || !record.binding || !record.binding->visible_range
+        || !zub::core::tree_installed())
+        return;
+    std::optional<VisibleRange> range = visible_range(record);
+    if (!range) {
+        if (record.report_retries < std::numeric_limits<uint32_t>::max())
+            ++record.report_retries;
+        return;
+    }
+    record.report_pending = false;
+    record.report_retries = 0;
+    std::shared_ptr<ListCallbacks> binding = record.binding;
+    binding->visible_range(range->first, range->last, range->distance);
+}
+
+bool list_view_settling(GtkWidget* view)
+{
+    GtkWidget* scrolled = view ? gtk_widget_get_parent(view) : nullptr;
+    std::shared_ptr<ListRecord> record = scrolled ? list_record(scrolled) : nullptr;
+    if (!record || !record->binding || !record->binding->visible_range || !gtk_widget_get_mapped(view))
+        return false;
+    if (!record->report_pending || record->report_retries > 29 || item_count(*record) == 0)
+        return false;
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record->view));
+    if (!(gtk_adjustment_get_page_size(adjustment) > 0.0))
+        return false;
+    gtk_widget_queue_draw(view);
+    return true;
+}
+
+RowDrag& row_drag() { return thread_registries<RowDrag>(); }
+
+std::optional<uint64_t> drop_position(ListRecord& record, GtkWidget* list, double y)
+{
+    const RowDrag& drag = row_drag();
+    if (!drag.active || !list || drag.list != list)
+        return std::nullopt;
+    std::shared_ptr<ListCallbacks> binding = record.binding;
+    uint64_t count = driver_count(record);
+    if (!binding || count == 0)
+        return std::nullopt;
+    std::optional<uint64_t> target;
+    if (record.drop_lookup && record.view) {
+        for (const auto& [item, cell] : record.items) {
+            guint position = gtk_list_item_get_position(item);
+            GtkWidget* row = gtk_widget_get_parent(cell);
+            graphene_rect_t bounds;
+            if (position == GTK_INVALID_LIST_POSITION || !row
+                || !gtk_widget_compute_bounds(row, GTK_WIDGET(record.view), &bounds))
+                continue;
+            if (bounds.origin.y <= y && y < bounds.origin.y + bounds.size.height) {
+                target = std::min<uint64_t>(position, count - 1);
+                break;
+            }
+        }
+    }
+    if (!target) {
+        double offset = record.view
+            ? gtk_adjustment_get_value(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record.view)))
+            : 0.0;
+        target = std::min<uint64_t>(
+            zub::core::count_from_length(std::floor((y + offset) / record.drop_row_height)), count - 1);
+    }
+    if (!binding->move_target || binding->move_target(drag.source, *target) < 0)
+        return std::nullopt;
+    return target;
 }
 
 }

@@ -201,6 +201,12 @@ void GtkToolkit::install_list_binding(
         install_list_driver(widget, std::move(binding));
 }
 
+bool GtkToolkit::scroll_list(const NativeView& view, const zub::core::ListScrollRequest& request)
+{
+    GtkWidget* widget = widget_of(view);
+    return widget && start_list_scroll(widget, request);
+}
+
 void GtkToolkit::install_tree_binding(
     const NativeView& view, std::shared_ptr<zub::core::TreeCallbacks> binding)
 {

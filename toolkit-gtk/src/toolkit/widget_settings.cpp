@@ -9,8 +9,10 @@
 #include <zub/core/tree/tree_queries.hpp>
 #include <zub/core/tree/widget_settings.hpp>
 #include <zub/gtk/containers/cell.hpp>
+#include <zub/gtk/containers/scroll.hpp>
 #include <zub/gtk/drawing/widget_surface.hpp>
 #include <zub/gtk/input/gestures.hpp>
+#include <zub/gtk/lists/list_view.hpp>
 #include <zub/gtk/toolkit/property_animation.hpp>
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
@@ -179,6 +181,8 @@ namespace {
     {
         if (GTK_IS_STACK(widget) && gtk_stack_get_transition_running(GTK_STACK(widget)))
             return true;
+        if (GTK_IS_SCROLLED_WINDOW(widget) && scroll_animation_running(widget))
+            return true;
         if (GTK_IS_REVEALER(widget)
             && gtk_revealer_get_reveal_child(GTK_REVEALER(widget))
                 != gtk_revealer_get_child_revealed(GTK_REVEALER(widget)))
@@ -194,6 +198,8 @@ namespace {
             GtkSelectionModel* model = gtk_list_view_get_model(GTK_LIST_VIEW(widget));
             if (model && g_list_model_get_n_items(G_LIST_MODEL(model)) > 0
                 && !gtk_widget_get_first_child(widget))
+                return true;
+            if (list_view_settling(widget))
                 return true;
         }
         return false;

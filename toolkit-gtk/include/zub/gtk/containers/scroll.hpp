@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <zub/core/layout/layout_protocol.hpp>
+#include <zub/core/lists/list_nodes.hpp>
 #include <zub/core/tree/props.hpp>
 
 // Scroll containers: a "zub.scroll" node is a GtkScrolledWindow whose viewport holds a plain
@@ -36,6 +37,19 @@ void reveal_in_scroll_view(GtkWidget* widget, const zub::core::Rect& rect, bool 
 
 // Whether a reveal is moving the window now.
 bool scroll_animation_running(GtkWidget* widget);
+
+// The animations of other scrolls on the same machinery: a start takes a new id (an older
+// animation of the widget stops at its next tick, as it does at the user's press, wheel or
+// touch), a tick goes on while its id is the widget's, and ends its own id.
+uint64_t begin_scroll_animation(GtkWidget* widget);
+bool scroll_animation_current(GtkWidget* widget, uint64_t id);
+void finish_scroll_animation(GtkWidget* widget, uint64_t id);
+// Whether the adjustment stands within half a pixel of the target (clamped to its range).
+bool adjustment_at(GtkAdjustment* adjustment, double target);
+// Where a scroll leaves an item of `length` at `start` (the top `inset` covered): at the top, the
+// middle or the bottom of the page, or for Nearest only as far as needed; within [0, maximum].
+double scroll_target(zub::core::ScrollAnchor anchor, double value, double page, double maximum, double start,
+    double length, double inset);
 // Ends a running reveal where it is.
 void stop_scroll_animation(GtkWidget* widget);
 

@@ -29,7 +29,36 @@ struct ListRecord {
     std::optional<uint32_t> last_selected;
     // Raised while the backend changes the selection itself.
     bool suppress { false };
+    // The frame clock whose paints drive the visible-range report, while the view is realized.
+    GdkFrameClock* paint_clock { nullptr };
+    gulong paint_handler { 0 };
+    // A report is owed since the rows or the scroll offset changed; the paints that found no
+    // visible row so far (a list that fails 30 times no longer holds the settle query up).
+    bool report_pending { true };
+    uint32_t report_retries { 0 };
+    // Every row has the declared height, so an offset tells the rows shown.
+    bool uniform_rows { false };
+    // Rows may be dragged to another place in the list; the height a drop position is counted
+    // in when no row is under the pointer (the declared one, else 44 and the rows are looked up).
+    bool reorderable { false };
+    double drop_row_height { 44.0 };
+    bool drop_lookup { true };
+    // With pinned section headers: the overlay that stands in the list's place, the cell over
+    // the rows that shows the header of the section at the top, the header row it shows and
+    // the one it is to show next.
+    GtkWidget* overlay { nullptr };
+    GtkWidget* pinned_cell { nullptr };
+    std::optional<uint64_t> pinned_row;
+    std::optional<uint64_t> pinned_request;
 };
+
+// The row drag of this thread: at most one, from one list (its scrolled window).
+struct RowDrag {
+    bool active { false };
+    GtkWidget* list { nullptr };
+    uint64_t source { 0 };
+};
+RowDrag& row_drag();
 
 struct ListRegistries {
     ListRegistries();
@@ -50,5 +79,41 @@ std::shared_ptr<ListRecord> list_record(GtkWidget* widget);
 void install_list_driver(GtkWidget* widget, std::shared_ptr<zub::core::ListCallbacks> binding);
 // Applies a list change record (zub::core::ListUpdate); false for other widgets or records.
 bool apply_list_update(GtkWidget* widget, const zub::core::PropsValue& props);
+
+// The visible rows, first and last display position: the bound rows crossing the viewport, or
+// for a list of uniform rows without one the offset divided by the average row height.
+struct VisibleRange {
+    uint64_t first { 0 };
+    uint64_t last { 0 };
+    // How far the list can still scroll down.
+    double distance { 0.0 };
+    bool operator==(const VisibleRange&) const = default;
+};
+std::optional<VisibleRange> visible_range(ListRecord& record);
+// Reports the visible range to the driver when one is owed (run after each paint).
+void report_visible_range(ListRecord& record);
+// The display position a row dragged from `source` would be dropped at, pointer at `y` in the
+// list view, or none when the drag is not from this list or the driver refuses the place.
+std::optional<uint64_t> drop_position(ListRecord& record, GtkWidget* list, double y);
+// Where the pinned header cell goes in the overlay: over the top of the list while a section
+// header has scrolled away, pushed up by the next one; just above the list otherwise.
+struct PinnedGeometry {
+    int x { 0 }, y { 0 }, width { 1 }, height { 1 };
+    bool shown { false };
+    bool operator==(const PinnedGeometry&) const = default;
+};
+PinnedGeometry pinned_header_geometry(ListRecord& record);
+// Puts the scrolled window of a list with pinned headers into an overlay with the header cell.
+GtkWidget* build_pinned_overlay(const std::shared_ptr<ListRecord>& record, GtkWidget* scrolled);
+
+// Scrolls the list to its end or to a display position over the frames of its frame clock (at
+// once when not animated), finding rows GTK has not made yet by the average row height until it
+// makes them; the pinned header's height is kept clear above the row. False for other widgets.
+bool start_list_scroll(GtkWidget* widget, const zub::core::ListScrollRequest& request);
+// The height the pinned section header covers when the row at `position` is scrolled to.
+double pinned_header_height(ListRecord& record, uint64_t position);
+
+// Whether a list view still owes its visible-range report (and then asks for another paint).
+bool list_view_settling(GtkWidget* view);
 
 }

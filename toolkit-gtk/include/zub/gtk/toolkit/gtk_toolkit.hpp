@@ -68,6 +68,8 @@ public:
         const zub::core::NativeView& widget, std::shared_ptr<zub::core::ListCallbacks> binding) override;
     void install_tree_binding(
         const zub::core::NativeView& widget, std::shared_ptr<zub::core::TreeCallbacks> binding) override;
+    bool scroll_list(
+        const zub::core::NativeView& widget, const zub::core::ListScrollRequest& request) override;
     void close_native_window(const zub::core::NativeView& window, uint64_t node_key) override;
     bool toggle_native_sidebar(const zub::core::NativeView& widget) override;
     void present_native_window(const zub::core::NativeView& window) override;

@@ -1,0 +1,142 @@
+#include "gtk_tree_fixture.hpp"
+
+#include <functional>
+
+#include <zub/core/lists/list_nodes.hpp>
+#include <zub/gtk/lists/list_view.hpp>
+#include <zub/spec/host_props.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+
+    // The texts of the labels under `widget`, in widget order.
+    void label_texts(GtkWidget* widget, std::vector<std::string>& out)
+    {
+        if (GTK_IS_LABEL(widget))
+            out.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
+            label_texts(child, out);
+    }
+
+    class ListRowDragTest : public GtkTreeFixture {
+    protected:
+        std::vector<std::string> rows { "a", "b", "c", "d", "e", "f" };
+        std::vector<std::pair<uint64_t, uint64_t>> checks;
+        std::vector<std::pair<uint64_t, uint64_t>> moves;
+        std::optional<uint64_t> refused_target;
+        NodeId list;
+        std::shared_ptr<ListRecord> record;
+
+        void make(zub::spec::ListProps props)
+        {
+            list = append(root(), "zub.list", props);
+            gtk_widget_set_size_request(widget_for(list), 300, 400);
+            zub::core::ListSpec spec;
+            spec.row_count = [this] { return uint64_t(rows.size()); };
+            spec.row_key = [this](uint64_t row) { return uint64_t(std::hash<std::string> {}(rows.at(row))); };
+            spec.build_row = [this](uint64_t index, NodeId cell) {
+                append(cell, "zub.label", zub::spec::LabelProps { "Row " + rows.at(index) });
+                return zub::core::RowContent {};
+            };
+            spec.move_guard = [this](uint64_t from, uint64_t to) -> int64_t {
+                checks.emplace_back(from, to);
+                return refused_target == to ? -1 : int64_t(to);
+            };
+            spec.move_commit = [this](uint64_t from, uint64_t to) {
+                moves.emplace_back(from, to);
+                std::string moved = rows[from];
+                rows.erase(rows.begin() + ptrdiff_t(from));
+                rows.insert(rows.begin() + ptrdiff_t(to), moved);
+            };
+            zub::core::with_tree(
+                [&](zub::core::NativeTree& tree) { tree.mount_list(list, std::move(spec)); });
+            record = list_record(widget_for(list));
+            ASSERT_TRUE(record && record->reorderable);
+        }
+        std::vector<std::string> shown()
+        {
+            std::vector<std::string> texts;
+            label_texts(widget_for(list), texts);
+            return texts;
+        }
+        std::vector<std::string> expected_labels()
+        {
+            std::vector<std::string> out;
+            for (const std::string& row : rows)
+                out.push_back("Row " + row);
+            return out;
+        }
+        // The centre of the row at `position`, in the coordinates of the window's surface.
+        std::optional<std::pair<int, int>> row_centre(uint64_t position)
+        {
+            for (const auto& [item, cell] : record->items) {
+                if (gtk_list_item_get_position(item) != position)
+                    continue;
+                graphene_rect_t bounds;
+                if (!gtk_widget_compute_bounds(gtk_widget_get_parent(cell), window, &bounds)
+                    || bounds.size.height <= 0)
+                    return std::nullopt;
+                double dx = 0, dy = 0;
+                gtk_native_get_surface_transform(GTK_NATIVE(window), &dx, &dy);
+                return std::pair { int(dx + bounds.origin.x + bounds.size.width / 2),
+                    int(dy + bounds.origin.y + bounds.size.height / 2) };
+            }
+            return std::nullopt;
+        }
+    };
+
+    TEST_F(ListRowDragTest, ADropPositionCountsDeclaredRowHeightsFromTheScrollOffset)
+    {
+        rows.clear();
+        for (int row = 0; row < 200; ++row)
+            rows.push_back("r" + std::to_string(row));
+        make(zub::spec::ListProps { 50.0, false, true });
+        GtkWidget* scrolled = widget_for(list);
+        ASSERT_TRUE(run_until([&] {
+            GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record->view));
+            return gtk_adjustment_get_upper(adjustment) > gtk_adjustment_get_page_size(adjustment) + 200.0;
+        })) << "upper "
+            << gtk_adjustment_get_upper(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record->view)))
+            << " page "
+            << gtk_adjustment_get_page_size(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record->view)))
+            << " rows shown " << shown().size();
+        struct Case {
+            const char* name;
+            bool active;
+            GtkWidget* from;
+            uint64_t source;
+            double y;
+            std::optional<uint64_t> expected;
+        };
+        GtkWidget* other = gtk_scrolled_window_new();
+        g_object_ref_sink(other);
+        for (const Case& c : {
+                 Case { "no drag", false, scrolled, 0, 120.0, std::nullopt },
+                 Case { "a drag from another list", true, other, 0, 120.0, std::nullopt },
+                 Case { "below the first rows", true, scrolled, 2, 120.0, 2 },
+                 Case { "past the last row", true, scrolled, 2, 50000.0, 199 },
+                 Case { "above the top", true, scrolled, 2, -30.0, 0 },
+             }) {
+            SCOPED_TRACE(c.name);
+            row_drag() = RowDrag { c.active, c.from, c.source };
+            EXPECT_EQ(drop_position(*record, scrolled, c.y), c.expected);
+        }
+        // Scrolled by 200, a pointer at 120 is over row 6.
+        ASSERT_TRUE(run_until([&] {
+            GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record->view));
+            gtk_adjustment_set_value(adjustment, 200.0);
+            return gtk_adjustment_get_value(adjustment) == 200.0;
+        }));
+        row_drag() = RowDrag { true, scrolled, 2 };
+        EXPECT_EQ(drop_position(*record, scrolled, 120.0), std::optional<uint64_t>(6));
+        refused_target = 6;
+        EXPECT_EQ(drop_position(*record, scrolled, 120.0), std::nullopt) << "the driver refuses";
+        row_drag() = RowDrag {};
+        g_object_unref(other);
+    }
+
+}
+}
