@@ -22,8 +22,6 @@
 // once and tells the application through an event posted to the list node.
 namespace zub::pieces {
 
-using BoolSource = ValueSource<bool>;
-
 // What a move guard answers: the proposed place, no move, or another place.
 struct MoveDecision {
     enum class Kind : uint8_t { Allow = 0, Deny = 1, MoveTo = 2 };

@@ -60,6 +60,8 @@ private:
 
 // A text property: owned text or a closure giving fresh text on every call.
 using TextSource = ValueSource<std::string>;
+// A flag: a constant, or a closure read when the flag is wanted.
+using BoolSource = ValueSource<bool>;
 
 // A two-way value owned by the piece that receives it: `get` reads the current value, `set`
 // stores one.
