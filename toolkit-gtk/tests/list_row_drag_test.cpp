@@ -1,15 +1,81 @@
 #include "gtk_tree_fixture.hpp"
 
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gdk/x11/gdkx.h>
 
 #include <zub/core/lists/list_nodes.hpp>
 #include <zub/gtk/lists/list_view.hpp>
 #include <zub/spec/host_props.hpp>
+#include <zub/testing/processes.hpp>
+
+extern char** environ;
 
 namespace zub::gtk {
 namespace {
 
     using namespace zub::gtk::test;
+
+    // An X server of the test's own, so that the real pointer it moves meets no other test's
+    // windows: Xvfb picks a free display and writes its number to a pipe.
+    class PrivateServer {
+    public:
+        PrivateServer()
+        {
+            int fds[2];
+            if (::pipe(fds) != 0)
+                return;
+            std::vector<std::string> argv { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                "640x480x24", "-nolisten", "tcp", "-noreset" };
+            std::vector<char*> args;
+            for (std::string& arg : argv)
+                args.push_back(arg.data());
+            args.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addclose(&actions, fds[0]);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
+                m_pid = 0;
+            posix_spawn_file_actions_destroy(&actions);
+            ::close(fds[1]);
+            std::string number;
+            char c;
+            while (m_pid > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+                number += c;
+            ::close(fds[0]);
+            if (number.empty())
+                return;
+            m_name = ":" + number;
+            m_display = gdk_display_open(m_name.c_str());
+        }
+        // At the process's exit, when GDK no longer reads from the display: GTK keeps objects of a
+        // display it has dragged on (the drag surface) that closing it earlier would leave dangling.
+        ~PrivateServer()
+        {
+            if (m_pid > 0) {
+                ::kill(m_pid, SIGTERM);
+                ::waitpid(m_pid, nullptr, 0);
+            }
+        }
+        GdkDisplay* display() const { return m_display; }
+        // Runs xdotool against this server.
+        int xdotool(std::vector<std::string> args) const
+        {
+            args.insert(args.begin(), { "env", "DISPLAY=" + m_name, "xdotool" });
+            return zub::testing::run_tool(std::move(args)).status;
+        }
+
+    private:
+        pid_t m_pid { 0 };
+        std::string m_name;
+        GdkDisplay* m_display { nullptr };
+    };
 
     // The texts of the labels under `widget`, in widget order.
     void label_texts(GtkWidget* widget, std::vector<std::string>& out)
@@ -77,7 +143,7 @@ namespace {
                     continue;
                 graphene_rect_t bounds;
                 if (!gtk_widget_compute_bounds(gtk_widget_get_parent(cell), window, &bounds)
-                    || bounds.size.height <= 0)
+                    || bounds.size.height <= 0 || bounds.size.width < 50)
                     return std::nullopt;
                 double dx = 0, dy = 0;
                 gtk_native_get_surface_transform(GTK_NATIVE(window), &dx, &dy);
@@ -87,6 +153,83 @@ namespace {
             return std::nullopt;
         }
     };
+
+    TEST_F(ListRowDragTest, DraggingARowWithThePointerChecksTheTargetAndMovesItOnce)
+    {
+        static PrivateServer server;
+        if (!server.display())
+            GTEST_SKIP() << "no Xvfb to run a private pointer on";
+        make(zub::spec::ListProps { std::nullopt, false, true });
+        // The window goes back to the shared display before the private server does.
+        struct Back {
+            GtkWidget* window;
+            const PrivateServer& server;
+            ~Back()
+            {
+                server.xdotool({ "mouseup", "1" });
+                gtk_window_set_display(GTK_WINDOW(window), gdk_display_get_default());
+                run_pending();
+            }
+        } back { window, server };
+        gtk_window_set_display(GTK_WINDOW(window), server.display());
+        gtk_window_present(GTK_WINDOW(window));
+        ASSERT_TRUE(run_until([&] { return shown() == expected_labels() && row_centre(4); }));
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+        ASSERT_TRUE(GDK_IS_X11_SURFACE(surface));
+        std::string xid = std::to_string(gdk_x11_surface_get_xid(surface));
+
+        // Press on row b, pull it down past GTK's drag threshold and over row e, and let go.
+        auto [x, from_y] = *row_centre(1);
+        auto [ignored, to_y] = *row_centre(4);
+        (void)ignored;
+        auto move_to = [&](int y) {
+            ASSERT_EQ(
+                server.xdotool({ "mousemove", "--window", xid, std::to_string(x), std::to_string(y) }), 0);
+            run_pending();
+        };
+        move_to(from_y);
+        ASSERT_EQ(server.xdotool({ "mousedown", "1" }), 0);
+        run_pending();
+        for (int y = from_y + 4; y < to_y; y += 6)
+            move_to(y);
+        move_to(to_y);
+        ASSERT_TRUE(run_until([&] {
+            return !checks.empty() && checks.back() == std::pair<uint64_t, uint64_t>(1, 4);
+        })) << "the list asks whether b may go where the pointer is; drag active "
+            << row_drag().active << ", checks " << checks.size() << ", last "
+            << (checks.empty() ? 0 : checks.back().second) << ", from " << x << "," << from_y << " to "
+            << to_y;
+        ASSERT_EQ(server.xdotool({ "mouseup", "1" }), 0);
+        ASSERT_TRUE(run_until([&] { return !moves.empty() && !row_drag().active; }));
+        run_pending();
+        EXPECT_EQ(moves, (std::vector<std::pair<uint64_t, uint64_t>> { { 1, 4 } })) << "moved once";
+        EXPECT_EQ(rows, (std::vector<std::string> { "a", "c", "d", "e", "b", "f" }));
+        EXPECT_TRUE(run_until([&] { return shown() == expected_labels(); })) << "the rows show the new order";
+
+        // A place the list refuses: the pointer gets no move, the drop moves nothing.
+        refused_target = 0;
+        ASSERT_TRUE(run_until([&] { return row_centre(3) && row_centre(0); }));
+        auto [x2, from2] = *row_centre(3);
+        auto [ignored2, to2] = *row_centre(0);
+        (void)ignored2;
+        x = x2;
+        move_to(from2);
+        ASSERT_EQ(server.xdotool({ "mousedown", "1" }), 0);
+        run_pending();
+        for (int y = from2 - 4; y > to2; y -= 6)
+            move_to(y);
+        move_to(to2);
+        ASSERT_TRUE(run_until([&] {
+            return !checks.empty() && checks.back() == std::pair<uint64_t, uint64_t>(3, 0);
+        })) << "drag active "
+            << row_drag().active << " source " << row_drag().source << ", checks " << checks.size()
+            << " from " << from2 << " to " << to2;
+        ASSERT_EQ(server.xdotool({ "mouseup", "1" }), 0);
+        ASSERT_TRUE(run_until([&] { return !row_drag().active; }));
+        run_pending();
+        EXPECT_EQ(moves.size(), 1u);
+        EXPECT_EQ(rows, (std::vector<std::string> { "a", "c", "d", "e", "b", "f" }));
+    }
 
     TEST_F(ListRowDragTest, ADropPositionCountsDeclaredRowHeightsFromTheScrollOffset)
     {

@@ -7,12 +7,14 @@
 #include <zub/core/lists/list_access.hpp>
 #include <zub/core/lists/list_nodes.hpp>
 #include <zub/core/lists/list_row_updates.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/node_handler.hpp>
 #include <zub/gtk/containers/scroll.hpp>
 #include <zub/gtk/lists/list_view.hpp>
 #include <zub/gtk/lists/outline_view.hpp>
 #include <zub/gtk/lists/row_runs.hpp>
 #include <zub/spec/host_props.hpp>
+#include <zub/spec/node_updates.hpp>
 
 namespace zub::gtk {
 namespace {
@@ -347,6 +349,77 @@ namespace {
         size_t seen = reports.size();
         run_pending();
         EXPECT_EQ(reports.size(), seen) << "paints without a change report nothing new";
+    }
+
+    void texts_under(GtkWidget* widget, std::vector<std::string>& out)
+    {
+        if (GTK_IS_LABEL(widget))
+            out.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
+            texts_under(child, out);
+    }
+
+    TEST_F(ListSplicesTest, APinnedHeaderShowsTheSectionWhoseRowsAreAtTheTop)
+    {
+        // Ten sections of ten rows: the header of section s is at display position 11 s.
+        list = append(root(), "zub.list", zub::spec::ListProps { std::nullopt, false, false, true });
+        gtk_widget_set_size_request(widget_for(list), 300, 400);
+        zub::core::ListSpec spec;
+        spec.row_count = [] { return uint64_t(100); };
+        spec.row_key = [](uint64_t row) { return 7000 + row; };
+        spec.section_key = [](uint64_t row) { return row / 10; };
+        spec.build_row = [this](uint64_t index, NodeId cell) {
+            append(cell, "zub.label", zub::spec::LabelProps { "Row " + std::to_string(index) });
+            return zub::core::RowContent {};
+        };
+        // A header cell shown for another section is pointed at it, as a row piece would be.
+        spec.build_section_header = [this](uint64_t first, NodeId cell) {
+            NodeId label = append(
+                cell, "zub.label", zub::spec::LabelProps { "Section " + std::to_string(first / 10) });
+            auto rebind = std::make_shared<std::function<void(uint64_t)>>([label](uint64_t index) {
+                zub::core::with_tree_update_node_relayout(
+                    label, zub::spec::LabelUpdate::text("Section " + std::to_string(index / 10)), true);
+            });
+            return zub::core::RowContent { {}, rebind };
+        };
+        zub::core::with_tree([&](zub::core::NativeTree& tree) { tree.mount_list(list, std::move(spec)); });
+        record = list_record(widget_for(list));
+        ASSERT_TRUE(record && record->overlay && record->pinned_cell);
+        EXPECT_EQ(widget_for(list), record->overlay) << "the overlay stands in the list's place";
+        EXPECT_TRUE(gtk_widget_has_css_class(record->pinned_cell, "zub-list-pinned"));
+        ASSERT_TRUE(run_until([&] { return laid_out() && row_at(1.0); }));
+
+        auto pinned_bounds = [&] {
+            graphene_rect_t bounds {};
+            EXPECT_TRUE(gtk_widget_compute_bounds(record->pinned_cell, record->overlay, &bounds));
+            return bounds;
+        };
+        auto pinned_text = [&] {
+            std::vector<std::string> texts;
+            texts_under(record->pinned_cell, texts);
+            return texts.empty() ? std::string() : texts.front();
+        };
+
+        // At the top the first section's own header row shows; the pinned cell waits above.
+        run_pending();
+        EXPECT_LE(pinned_bounds().origin.y + pinned_bounds().size.height, 0.0f);
+
+        // Rows of a later section at the top: its header is pinned over them.
+        gtk_adjustment_set_value(adjustment(), 700.0);
+        ASSERT_TRUE(run_until([&] {
+            std::optional<uint64_t> top = row_at(1.0);
+            return top && *top % 11 != 0 && pinned_text() == "Section " + std::to_string(*top / 11)
+                && pinned_bounds().origin.y <= 0.0f
+                && pinned_bounds().origin.y + pinned_bounds().size.height > 1.0f;
+        })) << "pinned "
+            << pinned_text() << " at " << pinned_bounds().origin.y << " height "
+            << pinned_bounds().size.height << ", top row " << row_at(1.0).value_or(0);
+
+        // Back at the top, the first section's own header row shows again.
+        gtk_adjustment_set_value(adjustment(), 0.0);
+        EXPECT_TRUE(
+            run_until([&] { return pinned_bounds().origin.y + pinned_bounds().size.height <= 0.0f; }));
     }
 
     void note_value(GtkAdjustment* adjustment, gpointer data)

@@ -92,6 +92,11 @@ namespace {
                         return b->measure_cell(handle, double(width)).height;
                     return b->cell_height ? b->cell_height(handle) : 0.0;
                 });
+            // Laid out now, outside any tree operation, so the cell knows its height before it is
+            // first placed.
+            if (binding->measure_cell && list->view)
+                binding->measure_cell(
+                    handle, double(std::max(gtk_widget_get_width(GTK_WIDGET(list->view)), 1)));
             list->pinned_row = position;
             gtk_widget_queue_resize(cell);
             if (list->overlay)
@@ -151,6 +156,15 @@ PinnedGeometry pinned_header_geometry(ListRecord& record)
     int minimum = 0, natural = 0;
     gtk_widget_measure(record.pinned_cell, GTK_ORIENTATION_VERTICAL, std::max(width, 1), &minimum, &natural,
         nullptr, nullptr);
+    // Until the driver has laid the cell out, its content tells the height.
+    if (natural <= 1)
+        for (GtkWidget* child = gtk_widget_get_first_child(record.pinned_cell); child;
+             child = gtk_widget_get_next_sibling(child)) {
+            int child_natural = 0;
+            gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, std::max(width, 1), nullptr, &child_natural,
+                nullptr, nullptr);
+            natural = std::max(natural, child_natural);
+        }
     int height = std::max(natural, 1);
     // The next section's header pushes the pinned one up as it comes to the top.
     const RowFrame* next = nullptr;
