@@ -65,8 +65,7 @@ namespace {
 
 void tooltip(NodeId node, TextSource text)
 {
-    bind_property<std::string>(
-        std::nullopt, [text = std::move(text)] { return text.evaluate(); },
+    bind<std::string>([text = std::move(text)] { return text.evaluate(); },
         [node](const std::string& shown) {
             zub::core::with_tree([&](NativeTree& tree) { tree.set_tooltip(node, shown); });
         });

@@ -46,7 +46,7 @@ Wrapper padding(ValueSource<EdgeInsets> insets)
         NodeId node = layout_node(parent, std::make_shared<detail::PaddingLayout>(cell));
         build_piece(std::move(inner), node);
         if (insets.is_dynamic()) {
-            bind_property<EdgeInsets>(
+            bind_seeded<EdgeInsets>(
                 *cell, [insets] { return insets.evaluate(); },
                 [cell, node](const EdgeInsets& value) {
                     *cell = value;
@@ -64,7 +64,7 @@ Wrapper min_width(ValueSource<double> width)
         NodeId node = layout_node(parent, std::make_shared<detail::MinWidthLayout>(cell));
         build_piece(std::move(inner), node);
         if (width.is_dynamic()) {
-            bind_property<double>(
+            bind_seeded<double>(
                 *cell, [width] { return width.evaluate(); },
                 [cell, node](double value) {
                     *cell = value;
@@ -107,7 +107,7 @@ Wrapper frame(std::optional<ValueSource<double>> width, std::optional<ValueSourc
         NodeId node = layout_node(parent, std::make_shared<detail::FrameLayout>(cell), {}, fixed_size);
         build_piece(std::move(inner), node);
         if (dynamic) {
-            bind_property<detail::FrameValues>(*cell, values, [cell, node](const detail::FrameValues& v) {
+            bind_seeded<detail::FrameValues>(*cell, values, [cell, node](const detail::FrameValues& v) {
                 *cell = v;
                 zub::core::with_tree_call(&zub::core::NativeTree::invalidate_layout, node);
             });
@@ -123,8 +123,7 @@ Wrapper opacity(ValueSource<double> value)
     return decorator([value = std::move(value)](BoxedPiece inner, NodeId parent) {
         NodeId node = decoration_container(parent);
         build_piece(std::move(inner), node);
-        bind_property<double>(
-            std::nullopt, [value] { return value.evaluate(); },
+        bind<double>([value] { return value.evaluate(); },
             [node](double v) { zub::core::with_tree_call(&zub::core::NativeTree::set_opacity, node, v); });
         return node;
     });
@@ -139,7 +138,7 @@ Wrapper fill(ValueSource<zub::spec::Paint> paint)
         NodeId node = container_with(parent, std::move(props));
         build_piece(std::move(inner), node);
         if (paint.is_dynamic()) {
-            bind_property<zub::spec::Paint>(
+            bind_seeded<zub::spec::Paint>(
                 std::move(initial), [paint] { return paint.evaluate(); },
                 [node](const zub::spec::Paint& p) {
                     zub::core::with_tree_update_node(node, zub::spec::DecorationUpdate { p });
@@ -204,7 +203,7 @@ Wrapper background(ValueSource<Background> style, bool clip)
                 node, std::make_shared<const std::function<PropsValue(double, double)>>(std::move(observer)));
         }
         if (style.is_dynamic()) {
-            bind_property<Background>(
+            bind_seeded<Background>(
                 std::move(initial), [style] { return style.evaluate(); },
                 [node, size, current, clip](const Background& value) {
                     *current = value;
@@ -284,8 +283,8 @@ Wrapper accessibility(AccessibilityAttrs attrs)
         take(attrs.value, [](zub::spec::Accessibility& a, std::string t) { a.value = std::move(t); });
         merge_accessibility(node, record);
         if (bound_selected) {
-            bind_property<bool>(
-                record.selected, [source = *bound_selected] { return source.evaluate(); },
+            bind_seeded<bool>(
+                *record.selected, [source = *bound_selected] { return source.evaluate(); },
                 [node](bool on) {
                     zub::spec::Accessibility update;
                     update.selected = on;
@@ -293,7 +292,7 @@ Wrapper accessibility(AccessibilityAttrs attrs)
                 });
         }
         for (TextBinding& binding : bindings) {
-            bind_property<std::string>(
+            bind_seeded<std::string>(
                 binding.source.evaluate_untracked(), [source = binding.source] { return source.evaluate(); },
                 [node, setter = binding.setter](const std::string& text) {
                     zub::spec::Accessibility update;

@@ -20,7 +20,7 @@ void bind_progress_fraction(NodeId node, const ValueSource<double>& fraction)
     if (!fraction.is_dynamic())
         return;
     double initial = clamp_fraction(fraction.evaluate_untracked());
-    bind_property<double>(
+    bind_seeded<double>(
         initial, [fraction] { return clamp_fraction(fraction.evaluate()); },
         [node](double value) {
             zub::core::with_tree_update_node(node, zub::spec::ProgressUpdate::with_fraction(value));
@@ -31,7 +31,7 @@ void bind_progress_spinning(NodeId node, const ValueSource<bool>& spinning)
 {
     if (!spinning.is_dynamic())
         return;
-    bind_property<bool>(
+    bind_seeded<bool>(
         spinning.evaluate_untracked(), [spinning] { return spinning.evaluate(); },
         [node](bool on) {
             zub::core::with_tree_update_node(node, zub::spec::ProgressUpdate::with_spinning(on));
@@ -42,8 +42,7 @@ void bind_label_color(NodeId node, const ValueSource<zub::spec::Color>& color)
 {
     if (!color.is_dynamic())
         return;
-    bind_property<zub::spec::Color>(
-        std::nullopt, [color] { return color.evaluate(); },
+    bind<zub::spec::Color>([color] { return color.evaluate(); },
         [node](const zub::spec::Color& c) {
             zub::core::with_tree_update_node(node, zub::spec::LabelUpdate::color(c));
         });
@@ -53,7 +52,7 @@ void bind_label_text(NodeId node, const TextSource& text, std::string initial)
 {
     if (!text.is_dynamic())
         return;
-    bind_property<std::string>(
+    bind_seeded<std::string>(
         std::move(initial), [text] { return text.evaluate(); },
         [node](const std::string& t) {
             zub::core::with_tree_update_node_relayout(node, zub::spec::LabelUpdate::text(t), true);
@@ -76,7 +75,7 @@ void bind_label_line_settings(NodeId node, const ValueSource<int32_t>& line_limi
         return s;
     };
     zub::spec::LineSettings initial = zub::reactive::untrack(compute);
-    bind_property<zub::spec::LineSettings>(initial, compute, [node](const zub::spec::LineSettings& s) {
+    bind_seeded<zub::spec::LineSettings>(initial, compute, [node](const zub::spec::LineSettings& s) {
         zub::core::with_tree_update_node_relayout(node, zub::spec::LabelUpdate::line_settings(s), true);
     });
 }
@@ -99,7 +98,7 @@ void bind_label_scale(NodeId node, const ValueSource<double>& scale, std::option
         return label_scale(scale.evaluate(), max, max ? system_scale() : 1.0);
     };
     double initial = zub::reactive::untrack(compute);
-    bind_property<double>(initial, compute, [node, base, after_font = std::move(after_font)](double value) {
+    bind_seeded<double>(initial, compute, [node, base, after_font = std::move(after_font)](double value) {
         base->scale = value;
         zub::core::with_tree_update_node_relayout(node, zub::spec::LabelUpdate::font(*base), true);
         if (after_font)
@@ -111,7 +110,7 @@ void bind_button_title(NodeId node, const TextSource& title, std::string initial
 {
     if (!title.is_dynamic())
         return;
-    bind_property<std::string>(
+    bind_seeded<std::string>(
         std::move(initial), [title] { return title.evaluate(); },
         [node](const std::string& t) {
             zub::core::with_tree_update_node_relayout(node, zub::spec::ButtonUpdate::with_title(t), true);
@@ -122,8 +121,7 @@ void bind_button_tint(NodeId node, const ValueSource<zub::spec::Color>& tint)
 {
     if (!tint.is_dynamic())
         return;
-    bind_property<zub::spec::Color>(
-        std::nullopt, [tint] { return tint.evaluate(); },
+    bind<zub::spec::Color>([tint] { return tint.evaluate(); },
         [node](const zub::spec::Color& c) {
             zub::core::with_tree_update_node(node, zub::spec::ButtonUpdate::with_tint(c));
         });
@@ -133,8 +131,7 @@ void bind_button_enabled(NodeId node, const ValueSource<bool>& enabled)
 {
     if (!enabled.is_dynamic())
         return;
-    bind_property<bool>(
-        std::nullopt, [enabled] { return enabled.evaluate(); },
+    bind<bool>([enabled] { return enabled.evaluate(); },
         [node](bool on) { zub::core::with_tree_update_node(node, zub::spec::ButtonUpdate::enabled(on)); });
 }
 
@@ -142,8 +139,7 @@ void bind_button_checked(NodeId node, const ValueSource<bool>& checked)
 {
     if (!checked.is_dynamic())
         return;
-    bind_property<bool>(
-        std::nullopt, [checked] { return checked.evaluate(); },
+    bind<bool>([checked] { return checked.evaluate(); },
         [node](bool on) { zub::core::with_tree_update_node(node, zub::spec::ButtonUpdate::checked(on)); });
 }
 

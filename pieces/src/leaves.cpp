@@ -315,7 +315,7 @@ NodeId Label::build_node(NodeId parent)
 
     bool styled = m_markup || style->has_base_fill();
     if (m_text.is_dynamic() && styled) {
-        bind_property<std::string>(
+        bind_seeded<std::string>(
             initial, [text = m_text] { return text.evaluate(); },
             [node, style](const std::string& text) {
                 // The caller's runs are ranges of the text the label was built with: a new text
@@ -416,7 +416,7 @@ NodeId Button::build(NodeId parent)
         auto shown_now = [title_source = m_title, symbol_source = std::move(*m_symbol)] {
             return Shown { title_source.evaluate(), std::optional(symbol_source.evaluate()) };
         };
-        bind_property<Shown>(Shown { std::move(title), std::move(symbol) }, std::move(shown_now),
+        bind_seeded<Shown>(Shown { std::move(title), std::move(symbol) }, std::move(shown_now),
             [node, icon_only = m_icon_only](const Shown& shown) {
                 zub::core::with_tree_update_node_relayout(node,
                     zub::spec::ButtonUpdate::with_title_and_icon(shown.first, shown.second, icon_only), true);

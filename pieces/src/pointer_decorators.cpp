@@ -20,8 +20,7 @@ Wrapper cursor(ValueSource<zub::core::Cursor> source)
         zub::core::Cursor initial = source.evaluate_untracked();
         zub::core::with_tree([&](NativeTree& tree) { tree.set_cursor(node, std::move(initial)); });
         if (source.is_dynamic()) {
-            bind_property<zub::core::Cursor>(
-                std::nullopt, [source] { return source.evaluate(); },
+            bind<zub::core::Cursor>([source] { return source.evaluate(); },
                 [node](const zub::core::Cursor& value) {
                     zub::core::with_tree([&](NativeTree& tree) { tree.set_cursor(node, value); });
                 });

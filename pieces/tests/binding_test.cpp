@@ -133,7 +133,7 @@ namespace {
         NodeId node = leaf(root(), "zub.progress");
         int runs = 0;
         zub::reactive::with_scope(page, [&] {
-            bind_property<double>(
+            bind_seeded<double>(
                 0.1,
                 [&] {
                     ++runs;
@@ -161,8 +161,7 @@ namespace {
         Signal<int> unrelated = Signal<int>::create(0);
         int runs = 0;
         NodeId node = leaf(root(), "zub.progress");
-        bind_property<double>(
-            std::nullopt,
+        bind<double>(
             [&] {
                 ++runs;
                 return fraction.get();

@@ -464,9 +464,10 @@ void HeadlessToolkit::set_widget_direction(const NativeView& w, NodeKindKey, boo
     widget(w).right_to_left = rtl;
 }
 
-NativeView HeadlessToolkit::set_entry_options(const NativeView& w, const TextEntryOptions&)
+NativeView HeadlessToolkit::set_entry_options(const NativeView& w, const TextEntryOptions& options)
 {
     record("set_entry_options", w);
+    last_entry_options = options;
     if (!rebuild_widgets)
         return nullptr;
     return new_widget("replacement", widget(w).node_key);

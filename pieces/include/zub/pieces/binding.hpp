@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <utility>
@@ -9,34 +10,86 @@
 #include <zub/reactive/untrack.hpp>
 
 // Property bindings: the only road from reactive state to a node once a piece is built. A binding
-// is an early (phase 0) effect that recomputes its value tracked, compares it with the value it
-// last sent and, only on a difference, calls the tree untracked (the accessor pumps after the
-// call) and then remembers the value.
+// is an early (phase 0) effect whose every run is the same procedure: compute the value tracked,
+// compare it with the value applied last, and only on a difference make one tree call with no
+// observer (the accessor pumps events and runs deferred jobs after the call), then store the value.
+//
+// Two creation forms differ only in the starting state of the stored value:
+// - bind: nothing stored, so the run made at creation always applies;
+// - bind_seeded: the builder already applied `initial` while creating the node, so the run made
+//   at creation applies only a value that differs from it.
 namespace zub::pieces {
 
-// IEEE equality for floating-point fields: NaN never equals, 0 equals -0, so a NaN value is sent
-// again on every run.
-struct SameValue {
-    template <class T> bool operator()(const T& a, const T& b) const { return a == b; }
+// When a newly computed value equals the one applied last. Texts compare by bytes; floats by
+// IEEE equality (a NaN never equals, so it is applied on every run; 0.0 equals -0.0); records
+// member by member through their operator== (defaulted comparisons compare floats the IEEE way).
+// Specialise for a value type whose operator== means something else.
+template <class T> struct BindingEquality {
+    bool operator()(const T& previous, const T& next) const { return previous == next; }
 };
 
-// Creates the binding effect under the current scope and runs it once. `last` is the value the
-// node was created with (nothing is sent while the value stays equal to it) or empty (the first
-// run always sends). `send` receives the new value and makes one tree call.
-template <class T, class Compute, class Send, class Eq = SameValue>
-zub::reactive::NodeKey bind_property(std::optional<T> last, Compute compute, Send send, Eq eq = {},
+namespace detail {
+
+    // The state of one binding, owned by its effect's body. The settle step can drain effects when
+    // the binding runs outside a drain (at creation), so a run can start while an earlier one is
+    // still applying: `applying` is the value on its way to the node, which such a nested run
+    // compares with, and `runs` numbers the runs so that the earlier run leaves the newer run's
+    // stored value in place.
+    template <class T> struct BindingState {
+        std::optional<T> previous;
+        const T* applying { nullptr };
+        uint64_t runs { 0 };
+    };
+
+    template <class T> struct ApplyingGuard {
+        BindingState<T>& state;
+        ~ApplyingGuard() { state.applying = nullptr; }
+    };
+
+    template <class T, class Compute, class Apply, class Eq>
+    zub::reactive::NodeKey create_binding(
+        std::optional<T> initial, Compute compute, Apply apply, Eq eq, std::source_location created_at)
+    {
+        return zub::reactive::Effect::create_in_phase(
+            [state = BindingState<T> { std::move(initial), nullptr, 0 }, compute = std::move(compute),
+                apply = std::move(apply), eq = std::move(eq)]() mutable {
+                T value = compute(); // tracked; a failure here leaves everything as it was
+                const T* shown = state.applying ? state.applying
+                    : state.previous            ? &*state.previous
+                                                : nullptr;
+                if (shown && eq(*shown, static_cast<const T&>(value)))
+                    return;
+                uint64_t run = ++state.runs;
+                {
+                    state.applying = &value;
+                    ApplyingGuard<T> guard { state }; // a failing apply keeps the stored value
+                    zub::reactive::untrack([&] { apply(static_cast<const T&>(value)); });
+                }
+                if (state.runs == run) // only once the tree call and its settle returned
+                    state.previous = std::move(value);
+            },
+            0, created_at);
+    }
+
+}
+
+// Creates the binding effect under the current scope and runs it once, applying whatever
+// `compute` yields. `apply` receives the new value and makes one tree call.
+template <class T, class Compute, class Apply, class Eq = BindingEquality<T>>
+zub::reactive::NodeKey bind(Compute compute, Apply apply, Eq eq = {},
     std::source_location created_at = std::source_location::current())
 {
-    return zub::reactive::Effect::create_in_phase(
-        [last = std::move(last), compute = std::move(compute), send = std::move(send),
-            eq = std::move(eq)]() mutable {
-            T value = compute();
-            if (last && eq(*last, value))
-                return;
-            zub::reactive::untrack([&] { send(static_cast<const T&>(value)); });
-            last = std::move(value); // only once the tree call and its pump returned
-        },
-        0, created_at);
+    return detail::create_binding<T>(
+        std::nullopt, std::move(compute), std::move(apply), std::move(eq), created_at);
+}
+
+// As bind, with `initial` (what the node already shows) as the value applied last.
+template <class T, class Compute, class Apply, class Eq = BindingEquality<T>>
+zub::reactive::NodeKey bind_seeded(T initial, Compute compute, Apply apply, Eq eq = {},
+    std::source_location created_at = std::source_location::current())
+{
+    return detail::create_binding<T>(std::optional<T>(std::move(initial)), std::move(compute),
+        std::move(apply), std::move(eq), created_at);
 }
 
 }

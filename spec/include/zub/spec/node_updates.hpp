@@ -98,6 +98,7 @@ struct ToggleUpdate {
     bool flag { false };
 
     static ToggleUpdate enabled(bool on) { return { Tag::Enabled, on }; }
+    static ToggleUpdate with_on(bool on) { return { Tag::On, on }; }
     static void note_piece_state(const ToggleUpdate& update, zub::core::PieceState& state)
     {
         (update.tag == Tag::On ? state.flag : state.enabled) = update.flag ? 1 : 0;

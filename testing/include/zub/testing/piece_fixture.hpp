@@ -93,6 +93,39 @@ inline std::string describe(const PropsValue& props)
             return "decoration radius " + number_text(whole->corner_radius);
         return "decoration fill";
     }
+    if (const auto* t = props.get<zub::spec::ToggleUpdate>())
+        return std::string(t->tag == zub::spec::ToggleUpdate::Tag::On ? "toggle on " : "toggle enabled ")
+            + (t->flag ? "yes" : "no");
+    if (const auto* s = props.get<zub::spec::SliderUpdate>())
+        return s->tag == zub::spec::SliderUpdate::Tag::Value
+            ? "slider value " + number_text(s->value)
+            : std::string("slider enabled ") + (s->flag ? "yes" : "no");
+    if (const auto* f = props.get<zub::spec::TextFieldUpdate>()) {
+        switch (f->tag) {
+        case zub::spec::TextFieldUpdate::Tag::Text:
+            return "field text " + f->text + (f->echo ? " (echo)" : "");
+        case zub::spec::TextFieldUpdate::Tag::Placeholder:
+            return "field placeholder " + f->placeholder.value_or("(none)");
+        case zub::spec::TextFieldUpdate::Tag::Enabled:
+            return std::string("field enabled ") + (f->flag ? "yes" : "no");
+        default:
+            return "field selection";
+        }
+    }
+    if (const auto* a = props.get<zub::spec::TextAreaUpdate>()) {
+        switch (a->tag) {
+        case zub::spec::TextAreaUpdate::Tag::SetText:
+            return "area text " + a->text;
+        case zub::spec::TextAreaUpdate::Tag::SetEditable:
+            return std::string("area editable ") + (a->flag ? "yes" : "no");
+        default:
+            return std::string("area selectable ") + (a->flag ? "yes" : "no");
+        }
+    }
+    if (const auto* text = props.get<std::string>())
+        return "text " + *text;
+    if (const auto* number = props.get<double>())
+        return "number " + number_text(*number);
     return "other";
 }
 

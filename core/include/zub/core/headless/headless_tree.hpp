@@ -222,6 +222,8 @@ public:
 
     // Set to answer set_entry_options with a replacement widget (of kind "replacement").
     bool rebuild_widgets { false };
+    // The text entry configuration set_entry_options received last.
+    std::optional<TextEntryOptions> last_entry_options;
     bool dark { false };
     std::vector<ColorScheme> color_schemes;
     void set_widget_direction(const NativeView& widget, NodeKindKey kind, bool rtl) override;

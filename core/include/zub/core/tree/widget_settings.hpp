@@ -12,6 +12,7 @@ struct TextEntryOptions {
     bool secure { false };
     bool read_only { false };
     uint8_t content_kind { 0 };
+    friend bool operator==(const TextEntryOptions&, const TextEntryOptions&) = default;
 };
 
 }
