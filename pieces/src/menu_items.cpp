@@ -186,6 +186,13 @@ std::vector<zub::core::MenuItem> to_native(std::vector<MenuItem> items, const Me
     return out;
 }
 
+MenuItems context_menu_items(std::function<std::vector<MenuItem>(double x, double y)> items)
+{
+    return std::make_shared<const std::function<std::vector<zub::core::MenuItem>(double, double)>>(
+        [items = std::move(items)](
+            double x, double y) { return to_native(items(x, y), MenuRegistrar::scoped()); });
+}
+
 bool same_entries(const std::vector<zub::core::MenuItem>& a, const std::vector<zub::core::MenuItem>& b)
 {
     if (a.size() != b.size())

@@ -6,6 +6,7 @@
 #include <zub/core/windows/windows.hpp>
 #include <zub/localization/localizer.hpp>
 #include <zub/pieces/command.hpp>
+#include <zub/pieces/decorators.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/menu_items.hpp>
 #include <zub/reactive/effect.hpp>
@@ -224,6 +225,39 @@ namespace {
         EXPECT_EQ(entry_of(native[1].sub()->children[1]).action, 0u) << "no action, no role: no handler";
         EXPECT_NE(entry_of(native[2]).action, 0u);
         EXPECT_TRUE(zub::core::menu_action(entry_of(native[2]).action));
+    }
+
+    TEST_F(Commands, AContextMenuOfItemsRegistersItsActionsForOneOpening)
+    {
+        NodeId label;
+        int chosen = 0;
+        Command copy = Command(ElementKey::fixed("cmd.copy"), LocalizedString("zub_copy"), [&] { ++chosen; });
+        build_piece(boxed(Decorated(leaf_piece("zub.label", &label))
+                              .wrap(context_menu(context_menu_items([copy](double x, double) {
+                                  std::vector<MenuItem> items;
+                                  items.push_back(MenuItem::from_command(copy));
+                                  MenuItem cut("");
+                                  cut.role = zub::core::menu_role::Cut;
+                                  if (x > 10)
+                                      items.push_back(std::move(cut));
+                                  return items;
+                              })))),
+            root());
+        std::optional<zub::core::MenuBuilder> builder = tree->context_menu_of(label);
+        ASSERT_TRUE(builder && *builder);
+        std::vector<zub::core::MenuItem> near = (**builder)(1, 1);
+        ASSERT_EQ(near.size(), 1u);
+        EXPECT_EQ(entry_of(near[0]).title, "Copy");
+        EXPECT_EQ(entry_of(near[0]).id, std::optional<std::string>("cmd.copy"));
+        uint64_t first = entry_of(near[0]).action;
+        zub::core::dispatch_menu_action(first);
+        EXPECT_EQ(chosen, 1);
+
+        std::vector<zub::core::MenuItem> far = (**builder)(20, 1);
+        ASSERT_EQ(far.size(), 2u) << "the items are computed at the position asked for";
+        EXPECT_EQ(entry_of(far[1]).action, zub::core::edit_action_id(0));
+        EXPECT_FALSE(zub::core::menu_action(first)) << "the earlier opening's actions went with it";
+        EXPECT_TRUE(zub::core::menu_action(entry_of(far[1]).action)) << "the standard command stays";
     }
 
     TEST_F(Commands, TheScopedRegistrarEndsWithTheScopeAndTheProcessOneDoesNot)

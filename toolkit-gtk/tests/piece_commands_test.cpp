@@ -14,6 +14,7 @@
 #include <zub/core/menus/menu_bar.hpp>
 #include <zub/core/menus/toolbar.hpp>
 #include <zub/core/runtime/dispatch.hpp>
+#include <zub/gtk/containers/nav_host.hpp>
 #include <zub/gtk/menus/menus.hpp>
 #include <zub/gtk/menus/toolbar.hpp>
 #include <zub/gtk/windows/main_window.hpp>
@@ -23,6 +24,7 @@
 #include <zub/pieces/menu_items.hpp>
 #include <zub/pieces/toolbar.hpp>
 #include <zub/reactive/drain.hpp>
+#include <zub/spec/host_props.hpp>
 #include <zub/testing/processes.hpp>
 
 #include "event_log.hpp"
@@ -182,6 +184,21 @@ namespace {
             ASSERT_TRUE(gtk_widget_activate(widget));
             EXPECT_TRUE(run_until(done)) << "the activation was never reported";
             settle();
+        }
+        template <class P> NodeId append(NodeId parent, std::string_view kind, P props)
+        {
+            PropsValue boxed = PropsValue::make(std::move(props));
+            zub::core::NewNode node;
+            node.kind = kind;
+            node.props = &boxed;
+            node.layout = std::make_shared<zub::core::PlainContainerLayout>();
+            node.create_native = true;
+            return zub::core::append_new_node(parent, std::move(node));
+        }
+        GtkWidget* widget_for(NodeId node)
+        {
+            return zub::core::with_tree(
+                [&](zub::core::NativeTree& tree) { return widget_of(tree.node(node)->native_view); });
         }
         GtkWidget* item_widget(const std::string& id) { return toolbar_item_widget(parts.window, id); }
         size_t toolbar_actions() const { return log->seen.count(EventKind::ToolbarAction); }
@@ -375,9 +392,10 @@ namespace {
         settle();
         EXPECT_EQ(locked_runs, 0) << "and its action does nothing";
 
-        // The accelerator, from a key press sent to this window alone (so no other window on the
-        // shared display takes it); sent again while it was not taken, as a loaded display can
-        // drop one.
+        // The accelerator, from a key press sent to this window. Without a window manager nothing
+        // gives the window the keyboard: the test does, each round, since another test's window on
+        // the shared display may take the focus in between, and sends again while the press was not
+        // taken.
         GdkDisplay* display = gtk_widget_get_display(parts.window);
         if (std::string_view(G_OBJECT_TYPE_NAME(display)) != "GdkX11Display")
             GTEST_SKIP() << "key presses are synthesised on X11 only";
@@ -385,6 +403,7 @@ namespace {
             = std::to_string(gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(parts.window))));
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (undone == 0 && std::chrono::steady_clock::now() < deadline) {
+            zub::testing::run_tool({ "xdotool", "windowfocus", xid });
             zub::testing::run_tool({ "xdotool", "key", "--window", xid, "ctrl+z" });
             run_until([&] { return undone > 0; });
         }
@@ -450,6 +469,29 @@ namespace {
         gtk_widget_activate_action(parts.content, entry->action.c_str(), nullptr);
         settle();
         EXPECT_EQ(performed, 3);
+    }
+
+    TEST_F(PieceCommands, TheSidebarToggleLeadsTheHeaderBarAndShowsAndHidesTheSidebar)
+    {
+        NodeId host
+            = append(*zub::core::current_root(), "zub.nav", zub::spec::NavProps { std::nullopt, true, 0 });
+        append(host, "zub.nav_page", zub::spec::NavPageProps { "Sidebar", 0 });
+        settle();
+        std::shared_ptr<NavHost> record = nav_host(widget_for(host));
+        ASSERT_TRUE(record && record->split);
+        std::vector<ToolbarItem> items;
+        items.push_back(pieces::toolbar::sidebar_toggle_item(host));
+        mount(std::move(items));
+        GtkWidget* toggle = item_widget("zub::sidebar_toggle");
+        ASSERT_TRUE(toggle);
+        EXPECT_EQ(gtk_widget_get_parent(toggle), toolbar_boxes(parts.window)->first) << "it leads the bar";
+        EXPECT_STREQ(gtk_widget_get_tooltip_text(toggle), "Toggle Sidebar");
+        EXPECT_FALSE(record->split->sidebar_hidden);
+
+        activate(toggle, [&] { return record->split->sidebar_hidden; });
+        EXPECT_FALSE(gtk_widget_get_visible(record->split->cells[0].get())) << "a click hides the sidebar";
+        activate(toggle, [&] { return !record->split->sidebar_hidden; });
+        EXPECT_TRUE(gtk_widget_get_visible(record->split->cells[0].get())) << "and the next brings it back";
     }
 
 }

@@ -81,6 +81,11 @@ std::optional<StandardRoleDefaults> standard_role_defaults(uint8_t role);
 zub::core::MenuItem to_native(MenuItem item, const MenuRegistrar& registrar);
 std::vector<zub::core::MenuItem> to_native(std::vector<MenuItem> items, const MenuRegistrar& registrar);
 
+// The source of a context menu (the context_menu decorator) from menu items: each opening
+// converts the items the closure gives for the position with the scoped registrar, so their
+// actions end with that opening.
+MenuItems context_menu_items(std::function<std::vector<MenuItem>(double x, double y)> items);
+
 // Native entries compared as what they show: every field but the action ids.
 bool same_entries(const std::vector<zub::core::MenuItem>& a, const std::vector<zub::core::MenuItem>& b);
 
