@@ -138,10 +138,15 @@ uint16_t start_agent()
     return port;
 }
 
+// Started once and left running until the process ends.
 UiThread& ui()
 {
-    static UiThread thread;
-    return thread;
+    static UiThread* thread = [] {
+        auto* started = new UiThread;
+        started->thread.detach();
+        return started;
+    }();
+    return *thread;
 }
 
 double g_echo_ns = 0, g_agent_ns = 0;
@@ -169,8 +174,9 @@ void BM_WaitForRoundTrip(benchmark::State& state)
         round_trip(fd, line, reply);
 }
 
-BENCHMARK(BM_LoopbackEchoWithIdleTurn)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_WaitForRoundTrip)->UseRealTime()->MinTime(1.0);
+// Repeated, and compared by their medians, so that a burst of load on a shared machine counts less.
+BENCHMARK(BM_LoopbackEchoWithIdleTurn)->UseRealTime()->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_WaitForRoundTrip)->UseRealTime()->MinTime(0.5)->Repetitions(5);
 
 // Prints each run and the ratio of the agent's round trip to the floor.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -178,7 +184,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // The median of repeated runs when there are repetitions, else the one run.
         for (const Run& run : runs) {
+            bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!single && !median)
+                continue;
             if (run.benchmark_name().find("LoopbackEcho") != std::string::npos)
                 g_echo_ns = run.GetAdjustedRealTime();
             if (run.benchmark_name().find("WaitFor") != std::string::npos)

@@ -346,6 +346,39 @@ namespace {
         EXPECT_EQ(dropped.size(), 1u);
     }
 
+    TEST_F(ExecutorTest, AFocusTheToolkitNeverConfirmsIsAcceptedOnTheEleventhAttempt)
+    {
+        target("focus_me");
+        // The headless toolkit never reports focus changes back.
+        for (int attempt = 1; attempt <= 10; ++attempt) {
+            Reply reply = run(R"({"op":"focus","id":"focus_me"})");
+            EXPECT_FALSE(reply.ok) << attempt;
+            EXPECT_TRUE(reply.retryable) << attempt;
+            EXPECT_EQ(reply.error, "\"focus_me\": waiting for the toolkit to report focused=true") << attempt;
+        }
+        EXPECT_TRUE(run(R"({"op":"focus","id":"focus_me"})").ok);
+        // The count starts again after a success; a confirmed state resets it too.
+        EXPECT_FALSE(run(R"({"op":"focus","id":"focus_me"})").ok);
+        EXPECT_TRUE(run(R"({"op":"focus","id":"focus_me","focused":false})").ok)
+            << "it does not have the focus";
+        EXPECT_FALSE(run(R"({"op":"focus","id":"focus_me"})").ok);
+    }
+
+    TEST_F(ExecutorTest, ToggleWithoutAValueSendsTheOppositeOfTheCurrentFlag)
+    {
+        auto record = target("switch");
+        ASSERT_TRUE(run(R"({"op":"toggle","id":"switch"})").ok);
+        ASSERT_TRUE(run(R"({"op":"toggle","id":"switch","value":false})").ok);
+        ASSERT_EQ(record->events.size(), 2u);
+        EXPECT_EQ(record->events[0].byte(), 1) << "an unset flag toggles on";
+        EXPECT_EQ(record->events[1].byte(), 0);
+        ASSERT_TRUE(run(R"({"op":"set_value","id":"switch","value":0.5})").ok);
+        ASSERT_EQ(record->events.size(), 4u);
+        EXPECT_EQ(record->events[2].kind, EventKind::ValueChanged);
+        EXPECT_EQ(record->events[3].kind, EventKind::ValueCommitted);
+        EXPECT_EQ(record->events[3].as<payload::Real>()->value, 0.5);
+    }
+
     // This binary declares no element ids.
     TEST_F(ExecutorTest, TheCatalogOfAProgramWithoutDeclarationsIsEmpty)
     {
