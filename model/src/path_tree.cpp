@@ -302,16 +302,22 @@ namespace {
 
     // Adds `observer` to the entry at `index` (each observer once; a new one gets the cleanup that
     // takes it off again before its next run) and records its read of the entry's trigger.
-    void subscribe_entry(
-        ObserverTable& table, uint32_t index, reactive::NodeKey observer, reactive::Runtime& reactive_rt)
+    void subscribe_entry(ModelRuntime& rt, ObserverTable& table, uint32_t index, reactive::NodeKey observer,
+        reactive::Runtime& reactive_rt)
     {
         ObserverEntry& entry = table.entries[index];
         if (!entry.observers.contains(observer)) {
             entry.observers.push_back(observer);
-            if (reactive::ComputedNode* node = reactive_rt.computed_node(observer)) {
-                EntryRef ref { index, entry.generation };
-                node->cleanups.push_back([ref, observer] { untrack_entry(ref, observer); });
+            EntryRef ref { index, entry.generation };
+            // A reader that runs again left the entry retiring just before: when it is the last one
+            // retired, it comes off the list here, so the next use of the tree has nothing to collect.
+            if (entry.retiring && !rt.collecting && !rt.retiring.empty()
+                && rt.retiring.back().index == ref.index && rt.retiring.back().generation == ref.generation) {
+                rt.retiring.pop_back();
+                entry.retiring = false;
             }
+            if (reactive::ComputedNode* node = reactive_rt.computed_node(observer))
+                node->cleanups.push_back([ref, observer] { untrack_entry(ref, observer); });
         }
         reactive_rt.track_read(entry.trigger.key());
     }
@@ -330,7 +336,7 @@ void track_path_read(PathAddress address)
         auto table = rt.observers.borrow_mut();
         uint32_t index = find_entry(*table, *rt.paths.borrow(), address);
         if (index != NO_ENTRY) {
-            subscribe_entry(*table, index, observer, *reactive_rt);
+            subscribe_entry(rt, *table, index, observer, *reactive_rt);
             return;
         }
     }
