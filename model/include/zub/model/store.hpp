@@ -25,6 +25,7 @@
 #include <zub/model/runtime.hpp>
 #include <zub/model/shared_value.hpp>
 #include <zub/model/sql_value.hpp>
+#include <zub/model/store_lock.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/result.hpp>
 
@@ -122,7 +123,7 @@ public:
 };
 
 template <class R> struct StoreState {
-    mutable std::shared_mutex lock;
+    mutable StoreLock lock;
     std::atomic<bool> poisoned { false };
     StoreData<R> data;
     std::atomic<uint64_t> revision { 0 };
@@ -457,7 +458,7 @@ private:
         }
 
     private:
-        std::shared_lock<std::shared_mutex> m_lock;
+        std::shared_lock<StoreLock> m_lock;
     };
 
     // Marks the store poisoned when the write it guards fails by unwinding (and the thread was not
@@ -482,7 +483,7 @@ private:
 
     private:
         StoreState<R>& m_state;
-        std::unique_lock<std::shared_mutex> m_lock;
+        std::unique_lock<StoreLock> m_lock;
         bool m_unwinding;
     };
 
