@@ -440,24 +440,37 @@ bool is_read_at_or_below(PathAddress address)
 void notify_path_changed(PathAddress address)
 {
     ModelRuntime& rt = runtime();
-    SmallList<reactive::Trigger, 6> triggers;
+    // The address's own trigger, then those of its node and the node's ancestors, nearest first,
+    // copied out before any is notified. The tree is a few levels deep, so they fit in place.
+    constexpr size_t IN_PLACE = 4;
+    reactive::Trigger in_place[IN_PLACE];
+    std::vector<reactive::Trigger> more;
+    size_t count = 0;
+    auto add = [&](const reactive::Trigger& trigger) {
+        if (count < IN_PLACE)
+            in_place[count] = trigger;
+        else
+            more.push_back(trigger);
+        ++count;
+    };
     {
         auto table = rt.observers.borrow();
         if (table->live == 0)
             return;
         auto tables = rt.paths.borrow();
         if (uint32_t found = find_entry(*table, *tables, address); found != NO_ENTRY)
-            triggers.push_back(table->entries[found].trigger);
-        // Then the node's own address and those of its ancestors, nearest first.
+            add(table->entries[found].trigger);
         for (PathNode node = address.node; node != PathNode::root() && tables->is_live(node);) {
             const PathSlot& slot = tables->arena[node.index];
             if (slot.self_entry != NO_ENTRY)
-                triggers.push_back(table->entries[slot.self_entry].trigger);
+                add(table->entries[slot.self_entry].trigger);
             node = slot.address.node;
         }
     }
-    for (size_t i = 0; i < triggers.size(); ++i)
-        triggers[i].notify();
+    for (size_t i = 0; i < count && i < IN_PLACE; ++i)
+        in_place[i].notify();
+    for (const reactive::Trigger& trigger : more)
+        trigger.notify();
 }
 
 }
