@@ -170,6 +170,78 @@ namespace {
         EXPECT_EQ(missing.error(), ImageError::Released);
     }
 
+    uint32_t crc32_of(const uint8_t* data, size_t size)
+    {
+        uint32_t crc = 0xffffffffu;
+        for (size_t i = 0; i < size; ++i) {
+            crc ^= data[i];
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    }
+
+    // A real PNG whose header then claims width × height, with a valid checksum.
+    Bytes png_claiming(uint32_t width, uint32_t height)
+    {
+        Bytes png = png_of(1, 1, 0xff000000);
+        // Signature (8), IHDR length (4), "IHDR" (4), width and height from offset 16.
+        auto put = [&](size_t at, uint32_t v) {
+            for (int k = 0; k < 4; ++k)
+                png[at + size_t(k)] = uint8_t(v >> (24 - 8 * k));
+        };
+        put(16, width);
+        put(20, height);
+        put(29, crc32_of(png.data() + 12, 17));
+        return png;
+    }
+
+    TEST_F(ImageHandlesTest, HostileBytesAreRefusedAsUndecodableWithoutHarm)
+    {
+        const Bytes good = png_of(8, 8, 0xff112233);
+        EXPECT_EQ(encoded_image_size(good), std::make_pair(8, 8));
+        EXPECT_EQ(encoded_image_size(png_claiming(30000, 30000)), std::make_pair(30000, 30000));
+        struct Case {
+            const char* name;
+            Bytes bytes;
+        };
+        const Case cases[] = {
+            { "a truncated PNG", Bytes(good.begin(), good.begin() + long(good.size() / 2)) },
+            { "only the signature", Bytes(good.begin(), good.begin() + 8) },
+            { "a 30000 x 30000 header", png_claiming(30000, 30000) },
+            { "a header past 32 bits of pixels", png_claiming(0x7fffffff, 0x7fffffff) },
+            { "a malformed SVG", Bytes { '<', 's', 'v', 'g', ' ', 'w', 'i', 'd', 't', 'h', '=', '"', '2' } },
+            { "nothing", Bytes {} },
+        };
+        uint64_t id = handle();
+        ASSERT_TRUE(decode_into_handle(id, good).is_ok());
+        for (const Case& c : cases) {
+            zub::core::DecodeResult result = decode_into_handle(id, c.bytes);
+            ASSERT_FALSE(result.is_ok()) << c.name;
+            EXPECT_EQ(result.error(), ImageError::Undecodable) << c.name;
+            EXPECT_EQ(zub::core::to_string(result.error()), "the bytes are not a decodable image");
+            EXPECT_EQ(image_handle_info(id)->width, 8) << c.name << ": the handle keeps its image";
+        }
+    }
+
+    TEST_F(ImageHandlesTest, ALargeImageIsEncodedWithinItsMaximumSize)
+    {
+        uint64_t id = handle();
+        ASSERT_TRUE(decode_into_handle(id, png_of(4000, 3000, 0xff336699)).is_ok());
+        using F = zub::spec::ImageFormat;
+        for (uint8_t format : { uint8_t(F::Png), uint8_t(F::Jpeg) }) {
+            zub::core::EncodeResult result = encode_image_handle(
+                id, EncodeOptions { std::nullopt, std::make_pair(400.0, 400.0), format });
+            ASSERT_TRUE(result.is_ok()) << int(format);
+            EXPECT_EQ(decoded_size(result.value()), std::make_pair(400, 300)) << int(format);
+        }
+        // WebP is decoded elsewhere but never written here.
+        zub::core::EncodeResult webp
+            = encode_image_handle(id, EncodeOptions { std::nullopt, std::nullopt, uint8_t(F::WebP) });
+        ASSERT_FALSE(webp.is_ok());
+        EXPECT_EQ(zub::core::to_string(webp.error()), "this backend cannot encode that format");
+    }
+
     TEST_F(ImageHandlesTest, ARenderedDrawingBecomesAnImageAtItsScale)
     {
         uint64_t id = handle();

@@ -2,6 +2,9 @@
 // them: a python3-dbus watcher, GIO calling the items, dbus-monitor watching their signals, on a
 // bus of the test's own; what reaches the core is read from the tree's events and actions.
 #include <algorithm>
+#include <set>
+
+#include <adwaita.h>
 
 #include <zub/core/menus/menu.hpp>
 #include <zub/core/runtime/native_event.hpp>
@@ -12,6 +15,7 @@
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
 #include "tray_peers.hpp"
+#include "vector_pixels.hpp"
 
 namespace zub::gtk::test {
 namespace {
@@ -272,6 +276,58 @@ namespace {
         publish({ spec });
         EXPECT_EQ(property(item, "IconName"), V(V::String { "org.example.Vitrello" }));
         EXPECT_EQ(property(item, "IconPixmap"), DbusValue::array("(iiay)", {}));
+    }
+
+    // The colour bytes of every pixel of the item's pixmaps, and whether any pixel is opaque.
+    std::set<int> pixmap_colours(const V& pixmaps, bool& some_opaque)
+    {
+        std::set<int> colours;
+        some_opaque = false;
+        for (const auto& pixmap : *pixmaps.as_array()) {
+            const auto& bytes = (*pixmap.as_struct())[2].get_if<V::Array>()->items;
+            for (size_t at = 0; at + 3 < bytes.size(); at += 4) {
+                some_opaque = some_opaque || bytes[at].get_if<V::Byte>()->value == 255;
+                for (size_t channel = 1; channel < 4; ++channel)
+                    colours.insert(bytes[at + channel].get_if<V::Byte>()->value);
+            }
+        }
+        return colours;
+    }
+
+    TEST_F(TrayFixture, ABuiltInSymbolNamesTheThemesIconAndIsTintedForTheStyle)
+    {
+        zub::testing::TempDir icons;
+        ThemeFolder theme(icons.path());
+        adw_init();
+        struct Case {
+            const char* name;
+            bool theme_icon;
+            AdwColorScheme scheme;
+            const char* icon_name;
+            int tint;
+        };
+        const Case cases[] = {
+            { "no theme icon, light", false, ADW_COLOR_SCHEME_FORCE_LIGHT, "", 26 },
+            { "the theme's icon, light", true, ADW_COLOR_SCHEME_FORCE_LIGHT, "list-add-symbolic", 26 },
+            { "the theme's icon, dark", true, ADW_COLOR_SCHEME_FORCE_DARK, "list-add-symbolic", 255 },
+        };
+        for (const Case& c : cases) {
+            if (c.theme_icon)
+                theme.add("list-add-symbolic");
+            adw_style_manager_set_color_scheme(adw_style_manager_get_default(), c.scheme);
+            publish({});
+            StatusItemSpec spec = tray_spec(std::string("add-") + (c.theme_icon ? "themed" : "plain"));
+            spec.icon = uint8_t(0);
+            publish({ spec });
+            const std::string item = only_item();
+            ASSERT_FALSE(item.empty()) << c.name;
+            EXPECT_EQ(property(item, "IconName"), V(V::String { c.icon_name })) << c.name;
+            bool some_opaque = false;
+            EXPECT_EQ(pixmap_colours(property(item, "IconPixmap"), some_opaque), std::set<int> { c.tint })
+                << c.name;
+            EXPECT_TRUE(some_opaque) << c.name;
+        }
+        adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
     }
 
     TEST_F(TrayFixture, WithoutAWatcherTheItemWaitsForOne)

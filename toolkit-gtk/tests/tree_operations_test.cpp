@@ -85,6 +85,76 @@ namespace {
                 + "\n");
     }
 
+    // Decoded in this process: the size and whether any pixel is less than opaque.
+    std::pair<std::pair<int, int>, bool> decoded_png(const std::vector<uint8_t>& png)
+    {
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        EXPECT_TRUE(gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr));
+        EXPECT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
+        GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        std::pair<std::pair<int, int>, bool> out { { -1, -1 }, false };
+        if (pixbuf) {
+            int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+            out.first = { w, h };
+            if (gdk_pixbuf_get_has_alpha(pixbuf)) {
+                const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+                for (int y = 0; y < h && !out.second; ++y)
+                    for (int x = 0; x < w && !out.second; ++x)
+                        out.second = p[y * gdk_pixbuf_get_rowstride(pixbuf) + x * 4 + 3] < 255;
+            }
+        }
+        g_object_unref(loader);
+        return out;
+    }
+
+    TEST_F(TreeOperationsTest, TheCaptureScaleEnlargesWidgetAndWindowCapturesOverTheThemeBackground)
+    {
+        text_field("name");
+        ASSERT_TRUE(
+            run_until([&] { return gtk_widget_get_width(content) > 0 && gtk_widget_get_mapped(content); }));
+        run_pending();
+        const int w = gtk_widget_get_width(content), h = gtk_widget_get_height(content);
+        const int ww = gtk_widget_get_width(window), wh = gtk_widget_get_height(window);
+        struct Case {
+            std::optional<std::string> value;
+            double scale;
+        };
+        const Case cases[] = {
+            { std::nullopt, 1.0 },
+            { "2", 2.0 },
+            { " 1.5 ", 1.5 },
+            { "0.5", 0.5 },
+            { "8", 1.0 }, // beyond 4: ignored
+            { "two", 1.0 },
+        };
+        for (const Case& c : cases) {
+            zub::testing::ScopedEnv scale("ZUB_CAPTURE_SCALE", c.value);
+            const std::string name = c.value.value_or("unset");
+            auto widget = with_tree([](NativeTree& tree) { return tree.snapshot_png(); });
+            ASSERT_TRUE(widget.is_ok()) << name << ": " << widget.error();
+            auto [size, translucent] = decoded_png(widget.value());
+            EXPECT_EQ(size, std::make_pair(int(std::ceil(w * c.scale)), int(std::ceil(h * c.scale)))) << name;
+            if (c.scale != 1.0) {
+                EXPECT_FALSE(translucent) << name << ": a scaled capture stands on an opaque background";
+            } else {
+                EXPECT_TRUE(translucent) << name << ": the content's clear parts stay clear";
+            }
+
+            auto whole = with_tree([](NativeTree& tree) { return tree.capture_root(); });
+            ASSERT_TRUE(whole.is_ok()) << name << ": " << whole.error();
+            EXPECT_EQ(decoded_png(whole.value()).first,
+                std::make_pair(int(std::ceil(ww * c.scale)), int(std::ceil(wh * c.scale))))
+                << name;
+        }
+
+        // Autodrive's shot takes the same capture.
+        zub::testing::ScopedEnv scale("ZUB_CAPTURE_SCALE", "2");
+        zub::testing::TempDir dir;
+        std::string path = dir.file("shot.png");
+        zub::core::autodrive("shot:" + path);
+        EXPECT_EQ(decoded_png_size(path), std::to_string(2 * w) + " " + std::to_string(2 * h) + "\n");
+    }
+
     TEST_F(TreeOperationsTest, ACheckpointTurnsPaintedAfterTheNextPaintAndRearmsPerRevision)
     {
         ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(content); }));

@@ -12,7 +12,7 @@ namespace {
 
     constexpr uint8_t FORMAT_PNG = 0;
     constexpr double MAX_SIDE = 16384;
-    constexpr double MAX_PIXELS = 67108864;
+    constexpr double MAX_PIXELS = double(MAX_IMAGE_PIXELS);
 
     // Trivially destructible, so a handle released during thread teardown can still ask.
     thread_local bool t_images_gone = false;

@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <zub/core/images/image_encoding.hpp>
+#include <zub/core/images/image_requests.hpp>
 #include <zub/spec/image_format.hpp>
 
 #include "draw_list_painter.hpp"
@@ -188,8 +189,37 @@ std::vector<uint8_t> encodable_image_formats()
     return { FORMAT_PNG, FORMAT_JPEG, FORMAT_TIFF, FORMAT_BMP };
 }
 
+std::optional<std::pair<int, int>> encoded_image_size(const zub::core::Bytes& bytes)
+{
+    std::optional<std::pair<int, int>> size;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    auto prepared = [](GdkPixbufLoader* loader, int width, int height, gpointer data) {
+        *static_cast<std::optional<std::pair<int, int>>*>(data) = std::make_pair(width, height);
+        // Only the header is wanted: a size of 0 × 0 makes the loaders stop before they allocate
+        // the declared pixels (as gdk-pixbuf's own file-info probe does).
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    };
+    g_signal_connect(loader, "size-prepared",
+        G_CALLBACK(+static_cast<void (*)(GdkPixbufLoader*, int, int, gpointer)>(prepared)), &size);
+    constexpr size_t CHUNK = 4096;
+    for (size_t at = 0; at < bytes.size() && !size; at += CHUNK) {
+        if (!gdk_pixbuf_loader_write(loader, bytes.data() + at, std::min(CHUNK, bytes.size() - at), nullptr))
+            break;
+    }
+    gdk_pixbuf_loader_close(loader, nullptr);
+    g_object_unref(loader);
+    return size;
+}
+
 zub::core::DecodeResult decode_into_handle(uint64_t handle, const zub::core::Bytes& bytes)
 {
+    // A header that promises more pixels than an image may hold is refused before any decoder
+    // allocates them.
+    if (std::optional<std::pair<int, int>> size = encoded_image_size(bytes)) {
+        uint64_t pixels = uint64_t(std::max(size->first, 0)) * uint64_t(std::max(size->second, 0));
+        if (pixels > zub::core::MAX_IMAGE_PIXELS)
+            return zub::Err { ImageError::Undecodable };
+    }
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     GError* error = nullptr;
     GdkTexture* texture = gdk_texture_new_from_bytes(data, &error);

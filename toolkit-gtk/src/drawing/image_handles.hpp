@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -29,7 +30,11 @@ size_t image_handle_count();
 // The formats images can be encoded to, in order of preference.
 std::vector<uint8_t> encodable_image_formats();
 
-// Decodes the bytes into the handle (replacing what it held); a failure leaves the handle alone.
+// The width and height the encoded image's header declares, read without decoding its pixels;
+// none when no loader recognises a header.
+std::optional<std::pair<int, int>> encoded_image_size(const zub::core::Bytes& bytes);
+// Decodes the bytes into the handle (replacing what it held); a failure leaves the handle alone,
+// and so does an image of more than MAX_IMAGE_PIXELS pixels.
 zub::core::DecodeResult decode_into_handle(uint64_t handle, const zub::core::Bytes& bytes);
 zub::core::EncodeResult encode_image_handle(uint64_t handle, const zub::core::EncodeOptions& options);
 // Paints the drawing into a new image of ceil(width × scale) × ceil(height × scale) pixels stored

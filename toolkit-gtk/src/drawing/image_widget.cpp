@@ -1,6 +1,7 @@
 #include "image_widget.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -11,10 +12,13 @@
 #include <zub/reactive/log.hpp>
 #include <zub/spec/node_updates.hpp>
 #include <zub/spec/resource.hpp>
+#include <zub/spec/symbols.hpp>
 #include <zub/spec/widget_registry.hpp>
 
 #include "controls/placeholder_widget.hpp"
 #include "image_handles.hpp"
+#include "svg_paintable.hpp"
+#include "symbol_icons.hpp"
 
 namespace zub::gtk {
 
@@ -24,6 +28,7 @@ namespace {
         zub::spec::ImageSource source;
         std::optional<zub::spec::Color> tint;
         uint8_t fit { 0 };
+        bool symbolic { false };
     };
 
     zub::spec::WidgetRegistry<ImageEntry>& images()
@@ -115,10 +120,56 @@ namespace {
     }
 }
 
-void apply_image(
-    GtkPicture* picture, const zub::spec::ImageSource& source, const std::optional<zub::spec::Color>& tint)
+namespace {
+    // The SVG file a source names: a vector symbol for a resource name, the file itself for a path
+    // ending in ".svg".
+    std::optional<zub::spec::fs::path> vector_file(const zub::spec::ImageSource& source)
+    {
+        using Tag = zub::spec::ImageSource::Tag;
+        if (source.tag == Tag::Resource)
+            return zub::spec::vector_symbol_path(source.name);
+        if (source.tag == Tag::File && source.name.size() > 4) {
+            std::string ext = source.name.substr(source.name.size() - 4);
+            for (char& c : ext)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (ext == ".svg")
+                return zub::spec::fs::path(source.name);
+        }
+        return std::nullopt;
+    }
+
+    // Shows the vector file, in one colour when a tint is given; a picture already showing that
+    // file only changes colour. False when the file cannot be drawn.
+    bool apply_vector(
+        GtkPicture* picture, const zub::spec::fs::path& file, const std::optional<zub::spec::Rgba>& tint)
+    {
+        GdkPaintable* shown = gtk_picture_get_paintable(picture);
+        if (svg_paintable_has_path(shown, file.string())) {
+            svg_paintable_set_tint(shown, tint);
+            return true;
+        }
+        GdkPaintable* paintable = svg_paintable_new(file.string(), tint, false, 0);
+        if (!paintable)
+            return false;
+        gtk_picture_set_paintable(picture, paintable);
+        g_object_unref(paintable);
+        return true;
+    }
+}
+
+void apply_image(GtkPicture* picture, const zub::spec::ImageSource& source,
+    const std::optional<zub::spec::Color>& tint, bool symbolic)
 {
-    if (source.tag == zub::spec::ImageSource::Tag::Handle && !tint) {
+    std::optional<zub::spec::Rgba> colour;
+    if (tint)
+        colour = zub::spec::resolve_color(*tint);
+    else if (symbolic)
+        colour = default_symbolic_tint();
+    if (std::optional<zub::spec::fs::path> file = vector_file(source)) {
+        if (apply_vector(picture, *file, colour))
+            return;
+    }
+    if (source.tag == zub::spec::ImageSource::Tag::Handle && !colour) {
         GdkTexture* texture = image_texture(source.handle);
         gtk_picture_set_paintable(picture, texture ? GDK_PAINTABLE(texture) : nullptr);
         if (texture)
@@ -130,8 +181,8 @@ void apply_image(
         gtk_picture_set_paintable(picture, nullptr);
         return;
     }
-    if (tint) {
-        GdkPixbuf* coloured = tinted(pixbuf, zub::spec::resolve_color(*tint));
+    if (colour) {
+        GdkPixbuf* coloured = tinted(pixbuf, *colour);
         g_object_unref(pixbuf);
         pixbuf = coloured;
     }
@@ -149,8 +200,9 @@ GtkWidget* create_image(const zub::core::PropsValue& value)
     GtkWidget* picture = gtk_picture_new();
     gtk_widget_set_can_target(picture, FALSE);
     gtk_picture_set_content_fit(GTK_PICTURE(picture), content_fit(props->fit));
-    images().insert(widget_key(picture), ImageEntry { props->source, props->appearance.tint, props->fit });
-    apply_image(GTK_PICTURE(picture), props->source, props->appearance.tint);
+    images().insert(widget_key(picture),
+        ImageEntry { props->source, props->appearance.tint, props->fit, props->symbolic });
+    apply_image(GTK_PICTURE(picture), props->source, props->appearance.tint, props->symbolic);
     return picture;
 }
 
@@ -169,13 +221,13 @@ bool update_image(GtkWidget* widget, const zub::core::PropsValue& value)
     } else {
         const auto& source = std::get<zub::spec::ImageSource>(change->value);
         if (!entry) {
-            apply_image(GTK_PICTURE(widget), source, std::nullopt);
+            apply_image(GTK_PICTURE(widget), source, std::nullopt, false);
             return true;
         }
         entry->source = source;
     }
     images().insert(widget_key(widget), *entry);
-    apply_image(GTK_PICTURE(widget), entry->source, entry->tint);
+    apply_image(GTK_PICTURE(widget), entry->source, entry->tint, entry->symbolic);
     return true;
 }
 
@@ -185,12 +237,13 @@ size_t refresh_theme_images()
     // entry exists only while its picture does (the registry forgets finalised widgets).
     std::vector<std::pair<GtkWidget*, ImageEntry>> themed;
     images().for_each([&](zub::spec::WidgetKey key, const ImageEntry& entry) {
-        if (entry.tint && entry.tint->tag() != zub::spec::Color::Tag::Rgba)
+        bool follows_theme = entry.tint ? entry.tint->tag() != zub::spec::Color::Tag::Rgba : entry.symbolic;
+        if (follows_theme)
             themed.emplace_back(GTK_WIDGET(g_object_ref(reinterpret_cast<GtkWidget*>(key))), entry);
     });
     for (auto& [picture, entry] : themed) {
         if (GTK_IS_PICTURE(picture))
-            apply_image(GTK_PICTURE(picture), entry.source, entry.tint);
+            apply_image(GTK_PICTURE(picture), entry.source, entry.tint, entry.symbolic);
         g_object_unref(picture);
     }
     return themed.size();

@@ -20,6 +20,7 @@
 #include <zub/spec/resource.hpp>
 #include <zub/spec/symbols.hpp>
 
+#include "drawing/symbol_icons.hpp"
 #include "tray_pixmaps.hpp"
 
 namespace zub::gtk {
@@ -157,6 +158,9 @@ namespace {
         // The monochrome style colour: white on a dark style, near black on a light one.
         const uint8_t tint = dark_style() ? 255 : 26;
         if (const auto* symbol = std::get_if<uint8_t>(&spec.icon)) {
+            // The desktop's own icon where its theme has one; the drawing goes along either way.
+            if (std::optional<std::string_view> themed = symbol_icon_name(*symbol))
+                icon.name = std::string(*themed);
             if (auto svg = zub::spec::builtin_symbol_svg(*symbol))
                 icon.pixmaps = tray_pixmaps_from_svg(*svg, tint);
         } else if (const auto* name = std::get_if<std::string>(&spec.icon)) {

@@ -1,6 +1,8 @@
 // Rendering the tray icon through gdk-pixbuf (its SVG loader for symbols and SVG files).
 #include "tray_pixmaps.hpp"
 
+#include "drawing/symbol_icons.hpp"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 
@@ -22,12 +24,14 @@ namespace {
         if (!pixbuf || gdk_pixbuf_get_n_channels(pixbuf.get()) != 4
             || gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8)
             return std::nullopt;
+        if (tint)
+            tint_pixbuf(pixbuf.get(), *tint, *tint, *tint);
         const int width = gdk_pixbuf_get_width(pixbuf.get());
         const int height = gdk_pixbuf_get_height(pixbuf.get());
         const size_t stride = static_cast<size_t>(gdk_pixbuf_get_rowstride(pixbuf.get()));
         const size_t row = static_cast<size_t>(width) * 4;
         gsize length = 0;
-        const guint8* data = gdk_pixbuf_read_pixels(pixbuf.get());
+        const guint8* data = gdk_pixbuf_get_pixels(pixbuf.get());
         length = gdk_pixbuf_get_byte_length(pixbuf.get());
         if (height > 0 && length < stride * static_cast<size_t>(height - 1) + row)
             return std::nullopt;
@@ -36,10 +40,7 @@ namespace {
         for (int y = 0; y < height; ++y) {
             const guint8* line = data + stride * static_cast<size_t>(y);
             for (size_t x = 0; x < row; x += 4) {
-                rgba.push_back(tint ? *tint : line[x]);
-                rgba.push_back(tint ? *tint : line[x + 1]);
-                rgba.push_back(tint ? *tint : line[x + 2]);
-                rgba.push_back(line[x + 3]);
+                rgba.insert(rgba.end(), line + x, line + x + 4);
             }
         }
         return zub::platform::IconPixmap::from_rgba(width, height, rgba);

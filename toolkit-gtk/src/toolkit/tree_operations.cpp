@@ -20,6 +20,7 @@
 #include <zub/gtk/windows/native_dialogs.hpp>
 #include <zub/gtk/windows/secondary_window.hpp>
 #include <zub/process/ffi_guard.hpp>
+#include <zub/spec/app_defaults.hpp>
 
 #include "controls/leaf_controls.hpp"
 #include "controls/text_area.hpp"
@@ -41,24 +42,6 @@ namespace {
         if (GtkWidget* window = secondary_window_of(content))
             return GTK_WINDOW(window);
         return content && content == main_content ? window_of_widget(content) : nullptr;
-    }
-
-    // A capture scale from ZUB_CAPTURE_SCALE: a finite number from 0.5 to 4, else none.
-    std::optional<double> capture_scale()
-    {
-        const char* text = std::getenv("ZUB_CAPTURE_SCALE");
-        if (!text)
-            return std::nullopt;
-        std::string trimmed(text);
-        trimmed.erase(0, trimmed.find_first_not_of(" \t\n\r"));
-        trimmed.erase(trimmed.find_last_not_of(" \t\n\r") + 1);
-        if (trimmed.empty())
-            return std::nullopt;
-        char* end = nullptr;
-        double value = std::strtod(trimmed.c_str(), &end);
-        if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(value) || value < 0.5 || value > 4.0)
-            return std::nullopt;
-        return value;
     }
 
     // Renders the widget as it is drawn now, encoded as PNG.
@@ -91,7 +74,8 @@ namespace {
         if (!node)
             return zub::Err { std::string("empty render node") };
         double scale = 1.0;
-        if (std::optional<double> asked = capture_scale()) {
+        // ZUB_CAPTURE_SCALE: a finite number from 0.5 to 4, else none.
+        if (std::optional<double> asked = zub::spec::capture_scale()) {
             scale = *asked;
             // Scaled captures stand on the theme's opaque window background.
             bool dark = adw_style_manager_get_dark(adw_style_manager_get_default());

@@ -7,6 +7,8 @@
 #include <zub/gtk/windows/window_chrome.hpp>
 #include <zub/gtk/windows/window_escape.hpp>
 
+#include "drawing/symbol_icons.hpp"
+
 namespace zub::gtk {
 
 int32_t saturate_to_i32(double value)
@@ -42,6 +44,7 @@ AppWindowParts create_app_window(GtkApplication* application, const std::string&
     AppWindowParts parts;
     parts.window = adw_application_window_new(application);
     gtk_window_set_title(GTK_WINDOW(parts.window), title.c_str());
+    set_window_icon(GTK_WINDOW(parts.window));
     parts.content = new_fixed_container();
     gtk_widget_set_overflow(parts.content, GTK_OVERFLOW_HIDDEN);
     gtk_widget_set_hexpand(parts.content, TRUE);

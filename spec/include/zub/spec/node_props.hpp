@@ -226,6 +226,8 @@ struct ImageProps {
     ImageSource source;
     ImageAppearance appearance {};
     uint8_t fit { 0 }; // 0 contain, 1 cover, 2 and 3 fill
+    // A symbol drawn in one colour: without a tint of its own it takes the style's foreground.
+    bool symbolic { false };
 };
 
 struct BackgroundShadow {

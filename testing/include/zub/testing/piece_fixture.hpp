@@ -126,6 +126,19 @@ inline std::string describe(const PropsValue& props)
         return "text " + *text;
     if (const auto* number = props.get<double>())
         return "number " + number_text(*number);
+    if (const auto* i = props.get<zub::spec::ImageUpdate>()) {
+        if (std::holds_alternative<std::optional<zub::spec::Color>>(i->value))
+            return "image tint";
+        const auto& source = std::get<zub::spec::ImageSource>(i->value);
+        switch (source.tag) {
+        case zub::spec::ImageSource::Tag::Handle:
+            return "image handle " + std::to_string(source.handle);
+        case zub::spec::ImageSource::Tag::Bytes:
+            return "image bytes";
+        default:
+            return "image " + source.name;
+        }
+    }
     return "other";
 }
 

@@ -24,6 +24,10 @@
 // holds (at once when the tree is free, else on the next pump pass).
 namespace zub::core {
 
+// The most pixels one native image may hold, rendered or decoded (256 MiB of RGBA): a larger one
+// is refused before its pixels are allocated.
+inline constexpr uint64_t MAX_IMAGE_PIXELS = 67108864;
+
 // Which exports the backend offers.
 struct ExportSupport {
     bool raster { false };

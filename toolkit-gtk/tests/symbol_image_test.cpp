@@ -1,0 +1,131 @@
+// Symbol and image pieces on GTK: the picture a symbol becomes, drawn in the style's foreground and
+// following a switch to the dark style, and its name and tint bindings reaching the same picture.
+
+#include "gtk_tree_fixture.hpp"
+
+#include <adwaita.h>
+
+#include <zub/gtk/application/startup.hpp>
+#include <zub/pieces/image.hpp>
+#include <zub/reactive/drain.hpp>
+
+#include "drawing/svg_paintable.hpp"
+#include "vector_pixels.hpp"
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+    using zub::reactive::Signal;
+    using zub::spec::Color;
+
+    // A 24 × 24 symbol with a bar across its middle (rows 10..14), told apart from the square.
+    const std::string BAR_SVG = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">"
+                                "<path d=\"M0 10h24v4H0z\"/></svg>";
+
+    class SymbolImageTest : public GtkTreeFixture {
+    protected:
+        void SetUp() override
+        {
+            GtkTreeFixture::SetUp();
+            adw_init();
+            adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_FORCE_LIGHT);
+            refresh_theme();
+            run_pending();
+            write_text(dir.path() / "square.svg", SQUARE_SVG);
+            write_text(dir.path() / "square__bold.svg", BAR_SVG);
+            write_text(dir.path() / "bar.svg", BAR_SVG);
+            scope = zub::reactive::Scope::new_root();
+            stack = append(root(), "zub.container", zub::spec::ContainerProps {},
+                std::make_shared<zub::core::StackLayout>(zub::core::StackLayout::Config { 4.0 }));
+        }
+        void TearDown() override
+        {
+            zub::reactive::Scope::dispose(scope);
+            adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
+            refresh_theme();
+            run_pending();
+            GtkTreeFixture::TearDown();
+        }
+        GtkWidget* build(pieces::SymbolImage piece)
+        {
+            NodeId node = zub::reactive::with_scope(scope, [&] { return std::move(piece).build(root()); });
+            GtkWidget* picture = widget_for(node);
+            run_until([&] { return gtk_widget_get_width(picture) > 0 && gtk_widget_get_mapped(picture); });
+            run_pending();
+            return picture;
+        }
+        GdkPaintable* shown(GtkWidget* picture) { return gtk_picture_get_paintable(GTK_PICTURE(picture)); }
+        // The centre pixel of the picture's content drawn by GTK at 48 × 48.
+        uint32_t centre(GtkWidget* picture)
+        {
+            return paintable_pixels(shown(picture), 48, 48, window).at(24 * 48 + 24);
+        }
+        zub::testing::TempDir dir;
+        zub::testing::ScopedEnv vectors { "ZUB_VECTOR_SVG_ROOT", dir.path().string() };
+        zub::reactive::ScopeKey scope;
+        NodeId stack {};
+    };
+
+    TEST_F(SymbolImageTest, ASymbolIsDrawnInTheForegroundAndFollowsADarkSwitch)
+    {
+        GtkWidget* picture = build(pieces::symbol_image(std::string("square")));
+        ASSERT_TRUE(GTK_IS_PICTURE(picture));
+        GdkPaintable* paintable = shown(picture);
+        ASSERT_TRUE(is_svg_paintable(paintable));
+        EXPECT_TRUE(svg_paintable_has_path(paintable, (dir.path() / "square.svg").string()));
+        EXPECT_TRUE(near_argb(centre(picture), 0xff1a1a1a)) << std::hex << centre(picture);
+
+        adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_FORCE_DARK);
+        refresh_theme();
+        run_pending();
+        EXPECT_EQ(shown(picture), paintable) << "only the colour changed";
+        EXPECT_TRUE(near_argb(centre(picture), 0xffffffff)) << std::hex << centre(picture);
+
+        // A symbol with a tint of its own keeps it in the dark.
+        GtkWidget* red = build(pieces::symbol_image(std::string("square")).tint(Color::rgba(1, 0, 0)));
+        EXPECT_TRUE(near_argb(centre(red), 0xffff0000)) << std::hex << centre(red);
+    }
+
+    TEST_F(SymbolImageTest, TheWeightPicksItsFileAndTheBindingsReachTheSamePicture)
+    {
+        GtkWidget* bold
+            = build(pieces::symbol_image(std::string("square")).weight(pieces::SymbolWeight::Bold));
+        EXPECT_TRUE(svg_paintable_has_path(shown(bold), (dir.path() / "square__bold.svg").string()));
+        GtkWidget* light
+            = build(pieces::symbol_image(std::string("square")).weight(pieces::SymbolWeight::Light));
+        EXPECT_TRUE(svg_paintable_has_path(shown(light), (dir.path() / "square.svg").string()))
+            << "a missing weight falls back to the plain symbol";
+
+        Signal<std::string> name = Signal<std::string>::create_in("square", scope);
+        Signal<Color> tint = Signal<Color>::create_in(Color::rgba(0, 0, 1), scope);
+        GtkWidget* picture = build(pieces::symbol_image(pieces::ValueSource<std::string>::from_signal(name))
+                                       .tint(pieces::ValueSource<Color>::from_signal(tint)));
+        GdkPaintable* first = shown(picture);
+        EXPECT_TRUE(near_argb(centre(picture), 0xff0000ff));
+
+        tint.set(Color::rgba(0, 1, 0));
+        zub::reactive::drain_effects();
+        EXPECT_EQ(shown(picture), first) << "a new tint keeps the paintable";
+        EXPECT_TRUE(near_argb(centre(picture), 0xff00ff00)) << std::hex << centre(picture);
+
+        name.set("bar");
+        zub::reactive::drain_effects();
+        EXPECT_TRUE(svg_paintable_has_path(shown(picture), (dir.path() / "bar.svg").string()));
+        std::vector<uint32_t> pixels = paintable_pixels(shown(picture), 48, 48, window);
+        EXPECT_TRUE(near_argb(pixels.at(24 * 48 + 2), 0xff00ff00)) << "the bar, in the tint";
+        EXPECT_EQ(pixels.at(2 * 48 + 24) >> 24, 0u);
+
+        // A symbol that is nowhere, or whose file is no SVG, shows nothing and breaks nothing.
+        write_text(
+            dir.path() / "broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\"><path d=");
+        name.set("broken");
+        zub::reactive::drain_effects();
+        EXPECT_FALSE(is_svg_paintable(shown(picture)));
+        name.set("nowhere");
+        zub::reactive::drain_effects();
+        EXPECT_FALSE(is_svg_paintable(shown(picture)));
+    }
+
+}
+}
