@@ -61,6 +61,24 @@ namespace {
         {
             return paintable_pixels(shown(picture), 48, 48, window).at(24 * 48 + 24);
         }
+        // The picture's centre pixel as GTK draws the widget in the window's next frames; waits
+        // until it shows `expected` (or gives up and answers what it shows).
+        uint32_t on_screen_centre(GtkWidget* picture, uint32_t expected)
+        {
+            gtk_widget_set_size_request(picture, 24, 24);
+            auto sample = [&] {
+                GdkPaintable* drawn = gtk_widget_paintable_new(picture);
+                std::vector<uint32_t> pixels = paintable_pixels(drawn, 24, 24, window);
+                g_object_unref(drawn);
+                return pixels.empty() ? 0u : pixels.at(12 * 24 + 12);
+            };
+            for (int i = 0; i < 200 && !near_argb(sample(), expected); ++i) {
+                run_pending();
+                g_usleep(5000);
+            }
+            return sample();
+        }
+
         zub::testing::TempDir dir;
         zub::testing::ScopedEnv vectors { "ZUB_VECTOR_SVG_ROOT", dir.path().string() };
         zub::reactive::ScopeKey scope;
@@ -75,12 +93,16 @@ namespace {
         ASSERT_TRUE(is_svg_paintable(paintable));
         EXPECT_TRUE(svg_paintable_has_path(paintable, (dir.path() / "square.svg").string()));
         EXPECT_TRUE(near_argb(centre(picture), 0xff1a1a1a)) << std::hex << centre(picture);
+        uint32_t shown_light = on_screen_centre(picture, 0xff1a1a1a);
+        EXPECT_TRUE(near_argb(shown_light, 0xff1a1a1a)) << std::hex << shown_light;
 
         adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_FORCE_DARK);
         refresh_theme();
         run_pending();
         EXPECT_EQ(shown(picture), paintable) << "only the colour changed";
         EXPECT_TRUE(near_argb(centre(picture), 0xffffffff)) << std::hex << centre(picture);
+        uint32_t shown_dark = on_screen_centre(picture, 0xffffffff);
+        EXPECT_TRUE(near_argb(shown_dark, 0xffffffff)) << std::hex << shown_dark;
 
         // A symbol with a tint of its own keeps it in the dark.
         GtkWidget* red = build(pieces::symbol_image(std::string("square")).tint(Color::rgba(1, 0, 0)));
