@@ -161,7 +161,6 @@ namespace {
                 "shields are drawn by the core over the content; the window needs no change" },
             { "set_native_undo_state", "the desktop shows no system undo state" },
             { "publish_nav_state", "nothing on the desktop keeps the navigation state" },
-            { "start_pdf", "the PDF export is not built on GTK yet; callers get the unavailable answer" },
         };
         return exceptions;
     }

@@ -46,6 +46,7 @@
 #include "drawing/canvas_widget.hpp"
 #include "drawing/image_handles.hpp"
 #include "drawing/image_widget.hpp"
+#include "drawing/pdf_export.hpp"
 #include "toolkit/built_in_renderers.hpp"
 #include "windows/window_shell.hpp"
 
@@ -137,14 +138,6 @@ void GtkToolkit::set_window_drag_region(const NativeView& widget, bool enabled)
 zub::core::Support GtkToolkit::native_support(zub::core::Cap feature)
 {
     using zub::core::Cap;
-    switch (feature) {
-    // Not built on this backend yet: PDF export is not written, so it may not be reported as
-    // native.
-    case Cap::CanvasPdf:
-        return zub::core::Support::Unsupported;
-    default:
-        break;
-    }
     zub::core::RuntimeCapabilities probed;
     if (feature == Cap::Announce)
         probed.announce = announce_function_available();
@@ -186,6 +179,15 @@ bool GtkToolkit::start_render(uint64_t request, uint64_t image, const zub::core:
     emit_native_event(zub::core::WINDOW_ROOT_KEY,
         zub::core::image_completion_event(zub::core::EventKind::ImageRendered, request,
             render_into_handle(image, list ? *list : empty, width, height, scale)));
+    return true;
+}
+
+bool GtkToolkit::start_pdf(
+    uint64_t request, const std::vector<zub::core::PdfPage>& pages, const zub::core::PdfMetadata& metadata)
+{
+    emit_native_event(zub::core::WINDOW_ROOT_KEY,
+        zub::core::image_completion_event(
+            zub::core::EventKind::PdfExported, request, export_pdf_document(pages, metadata)));
     return true;
 }
 

@@ -87,6 +87,8 @@ public:
     bool start_encode(uint64_t request, uint64_t image, const zub::core::EncodeOptions& options) override;
     bool start_render(uint64_t request, uint64_t image, const zub::core::DrawList& drawing, double width,
         double height, double scale) override;
+    bool start_pdf(uint64_t request, const std::vector<zub::core::PdfPage>& pages,
+        const zub::core::PdfMetadata& metadata) override;
     zub::core::NativeState read_native_state(const zub::core::NativeView& widget) override;
 
     // Appearance, text scale, text measurement and fonts (appearance.cpp).
