@@ -101,7 +101,7 @@ NodeId Image::build(NodeId parent)
         node = zub::core::append_new_text_node(parent, "zub.image", boxed);
     }
     // Created for every image; a fixed source runs once here and never again.
-    bind_property<ImageSource>(
+    bind_seeded<ImageSource>(
         std::move(initial), [source = m_source] { return source.evaluate(); },
         [node](const ImageSource& source) {
             zub::core::with_tree_update_node(node, zub::spec::ImageUpdate::source(source));
@@ -148,7 +148,7 @@ NodeId SymbolImage::build(NodeId parent)
     std::optional<zub::spec::Color> initial_tint = props.appearance.tint;
     NodeId node = zub::core::append_new_text_node(parent, "zub.image", PropsValue::make(std::move(props)));
     if (m_name.is_dynamic()) {
-        bind_property<std::string>(
+        bind_seeded<std::string>(
             std::move(name),
             [source = m_name, weight = m_weight] { return weighted_symbol_name(source.evaluate(), weight); },
             [node](const std::string& full) {
@@ -157,7 +157,7 @@ NodeId SymbolImage::build(NodeId parent)
             });
     }
     if (m_tint && m_tint->is_dynamic()) {
-        bind_property<zub::spec::Color>(
+        bind_seeded<zub::spec::Color>(
             *initial_tint, [source = *m_tint] { return source.evaluate(); },
             [node](const zub::spec::Color& tint) {
                 zub::core::with_tree_update_node(node, zub::spec::ImageUpdate::tint(tint));
