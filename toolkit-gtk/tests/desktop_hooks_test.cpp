@@ -216,8 +216,7 @@ namespace {
     }
 
     // Every code below 256 gets the support table's answer, the run-time ones from this display
-    // (and, for the status item, from a session bus that cannot be reached); only the features this
-    // backend has not built yet stay unsupported.
+    // (and, for the status item, from a session bus that cannot be reached).
     TEST_F(DesktopHooks, NativeSupportAnswersEveryFeatureFromTheSupportTable)
     {
         using zub::core::Cap;
@@ -229,8 +228,6 @@ namespace {
         probed.status_item = false;
         for (int code = 0; code < 256; ++code) {
             Support want = zub::core::native_support_answer(uint8_t(code), probed);
-            if (code == int(Cap::CanvasPdf))
-                want = Support::Unsupported;
             EXPECT_EQ(toolkit.native_support(Cap(code)), want) << "code " << code;
         }
         struct Spot {
