@@ -64,19 +64,6 @@ namespace golden_detail {
 inline std::vector<GoldenDrawing> golden_drawings()
 {
     using namespace golden_detail;
-    using zub::spec::Color;
-    using zub::spec::DrawList;
-    using zub::spec::FontWeight;
-    using zub::spec::Geometry;
-    using zub::spec::GradientStop;
-    using zub::spec::Paint;
-    using zub::spec::Path;
-    using zub::spec::PathSegment;
-    using zub::spec::RepeatCommand;
-    using zub::spec::RepeatRecord;
-    using zub::spec::ShadowCommand;
-    using zub::spec::StrokeStyle;
-    using zub::spec::TextStyle;
     std::vector<GoldenDrawing> out;
     auto add = [&](std::string name, int w, int h, auto&& draw) {
         GoldenDrawing d { std::move(name), w, h, {} };
