@@ -4,6 +4,7 @@
 #include <zub/core/tree/node_handler.hpp>
 #include <zub/core/windows/cover_hold.hpp>
 #include <zub/pieces/cover.hpp>
+#include <zub/pieces/nav_state.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/untrack.hpp>
@@ -32,6 +33,9 @@ namespace {
         std::optional<std::optional<std::string>> last;
         bool dismissing { false };
         Size size;
+        // The presentation shown (0 while none) and the nesting level of the cover's host.
+        std::shared_ptr<uint64_t> generation { std::make_shared<uint64_t>(0) };
+        uint64_t level { 0 };
 
         explicit CoverState(zub::reactive::Signal<std::optional<std::string>> signal)
             : presented(signal)
@@ -54,8 +58,10 @@ namespace {
                 return;
             dispose_content();
             dismissing = false;
+            *generation = nav::next_cover_generation();
             ScopeKey scope = zub::reactive::with_scope(build_scope, [] { return Scope::new_child(); });
             content_scope = scope;
+            nav::provide_context(scope, nav::NavContext { generation, level + 1 });
             zub::reactive::with_scope(scope, [&] {
                 if (BoxedPiece piece = content ? content() : nullptr)
                     build_piece(std::move(piece), node);
@@ -88,10 +94,12 @@ namespace {
             if (last && *last == key)
                 return;
             last = key;
-            if (key)
+            if (key) {
                 present(*key);
-            else
+            } else {
+                *generation = 0;
                 withdraw();
+            }
         }
     };
 
@@ -127,6 +135,8 @@ NodeId Cover::build(NodeId parent)
     state->content = std::move(m_content);
     state->backdrop = std::move(m_backdrop);
     state->build_scope = zub::reactive::current_scope();
+    if (std::optional<nav::NavContext> context = nav::current_context())
+        state->level = context->level;
 
     zub::core::PropsValue props = zub::core::PropsValue::make(m_props);
     zub::core::NewNode node;

@@ -1,0 +1,215 @@
+#include <zub/core/menus/toolbar.hpp>
+#include <zub/pieces/nav_search.hpp>
+#include <zub/reactive/signal.hpp>
+#include <zub/spec/nav_search.hpp>
+
+#include <zub/testing/piece_fixture.hpp>
+
+namespace zub::pieces::testing {
+namespace {
+
+    using zub::core::BarItemUpdate;
+    using zub::core::Cap;
+    using zub::core::Support;
+    using zub::reactive::Signal;
+    using Placement = NavSearchPlacement;
+    using Items = std::vector<std::string>;
+
+    class NavSearches : public PieceTest {
+    protected:
+        void SetUp() override
+        {
+            PieceTest::SetUp();
+            toolkit->on_update = [this](HeadlessWidget&, const PropsValue& props) {
+                const auto* update = props.get<zub::spec::NavUpdate>();
+                if (!update)
+                    return;
+                if (const auto* text = std::get_if<zub::spec::NavUpdate::SearchText>(&update->change))
+                    sent.push_back("node text " + text->text);
+                else if (const auto* value = std::get_if<zub::spec::NavUpdate::SearchValue>(&update->change))
+                    sent.push_back("node value " + std::to_string(value->value));
+                else if (const auto* list = std::get_if<zub::spec::NavUpdate::Suggestions>(&update->change))
+                    sent.push_back("node suggestions " + joined(list->items));
+            };
+        }
+        static std::string joined(const Items& items)
+        {
+            std::string out;
+            for (const std::string& item : items)
+                out += (out.empty() ? "" : ",") + item;
+            return out;
+        }
+        void settle() { zub::reactive::drain_effects(); }
+        void answers(Support toolbar, Support search)
+        {
+            toolkit->support = { { Cap::Toolbar, toolbar }, { Cap::ToolbarSearch, search } };
+        }
+        // What reached the window's bar and the navigation node since the last call.
+        std::vector<std::string> take_sent()
+        {
+            for (const auto& [key, update] : toolkit->bar_updates) {
+                if (update.kind == BarItemUpdate::Kind::SetText)
+                    sent.push_back("bar text " + update.text);
+                else if (update.kind == BarItemUpdate::Kind::SetSuggestions)
+                    sent.push_back("bar suggestions " + joined(update.suggestions));
+                else
+                    sent.push_back("bar other");
+            }
+            toolkit->bar_updates.clear();
+            return std::exchange(sent, {});
+        }
+        std::optional<zub::core::BarItem> search_item()
+        {
+            for (const zub::core::BarItem& item : zub::core::toolbar_items_snapshot())
+                if (item.id == SEARCH_ITEM_ID)
+                    return item;
+            return std::nullopt;
+        }
+        NavSearch search(Placement placement)
+        {
+            NavSearch out;
+            out.query = Binding<std::string>::from_signal(query);
+            out.suggest = [](const std::string& text) {
+                return text.empty() ? Items {} : Items { text + "1", text + "2" };
+            };
+            out.on_submit = [this](const std::string& text) { submitted.push_back(text); };
+            out.placement = placement;
+            return out;
+        }
+        NodeId navigation() { return leaf(root(), "zub.nav"); }
+
+        Signal<std::string> query = Signal<std::string>::create("");
+        std::vector<std::string> sent;
+        std::vector<std::string> submitted;
+    };
+
+    TEST_F(NavSearches, ThePlacementFollowsTheBackendsToolbarAnswers)
+    {
+        const Support N = Support::Native, U = Support::Unsupported, E = Support::Emulated;
+        struct Case {
+            Placement requested;
+            Support toolbar, search;
+            Placement placed;
+        };
+        const Case cases[] = {
+            { Placement::Automatic, N, N, Placement::Toolbar },
+            { Placement::Automatic, E, E, Placement::Toolbar },
+            { Placement::Automatic, U, N, Placement::InNode },
+            { Placement::Automatic, N, U, Placement::InNode },
+            { Placement::Toolbar, U, N, Placement::Toolbar },
+            { Placement::Toolbar, N, U, Placement::InNode },
+            { Placement::InNode, N, N, Placement::InNode },
+        };
+        for (const Case& c : cases) {
+            answers(c.toolbar, c.search);
+            EXPECT_EQ(resolve_search_placement(c.requested), c.placed)
+                << int(c.requested) << " " << int(c.toolbar) << " " << int(c.search);
+        }
+    }
+
+    TEST_F(NavSearches, InTheToolbarTheQueryTravelsBothWaysWithoutAnEcho)
+    {
+        answers(Support::Native, Support::Native);
+        query.set("ab");
+        NavSearch config = search(Placement::Automatic);
+        config.prompt = TextSource("Find");
+        EXPECT_EQ(NavigationView::build_search(navigation(), std::move(config)), Placement::Toolbar);
+        settle();
+        std::optional<zub::core::BarItem> item = search_item();
+        ASSERT_TRUE(item.has_value());
+        const auto& field = std::get<zub::core::BarSearch>(item->state);
+        EXPECT_EQ(field.placeholder, "Find");
+        EXPECT_EQ(field.text, "ab") << "the first query run fills the item";
+        EXPECT_EQ(take_sent(), (std::vector<std::string> { "bar text ab", "bar suggestions ab1,ab2" }));
+        uint64_t native = item->action;
+
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            std::string query;
+            std::vector<std::string> sent;
+        };
+        const Step steps[] = {
+            { "the user types: the query follows, the field is not written back",
+                [&] {
+                    zub::core::deliver_toolbar_event(native, zub::core::ToolbarEvent::text_changed("abc"));
+                },
+                "abc", { "bar suggestions abc1,abc2" } },
+            { "the application writes what the user typed: nothing", [&] { query.set("abc"); }, "abc", {} },
+            { "the application writes another query", [&] { query.set("xy"); }, "xy",
+                { "bar text xy", "bar suggestions xy1,xy2" } },
+            { "an empty query", [&] { query.set(""); }, "", { "bar text ", "bar suggestions " } },
+            { "typing the text the field holds changes nothing",
+                [&] { zub::core::deliver_toolbar_event(native, zub::core::ToolbarEvent::text_changed("")); },
+                "", {} },
+            { "enter submits the text",
+                [&] { zub::core::deliver_toolbar_event(native, zub::core::ToolbarEvent::submit("go")); }, "",
+                {} },
+        };
+        for (const Step& step : steps) {
+            step.act();
+            settle();
+            EXPECT_EQ(query.get_untracked(), step.query) << step.name;
+            EXPECT_EQ(take_sent(), step.sent) << step.name;
+        }
+        EXPECT_EQ(submitted, (std::vector<std::string> { "go" }));
+    }
+
+    TEST_F(NavSearches, ADynamicPromptRebuildsTheItemWithTheQueryItHolds)
+    {
+        answers(Support::Native, Support::Native);
+        Signal<std::string> prompt = Signal<std::string>::create("Search mail");
+        NavSearch config = search(Placement::Toolbar);
+        config.prompt = TextSource::from_signal(prompt);
+        NavigationView::build_search(navigation(), std::move(config));
+        query.set("inbox");
+        settle();
+        prompt.set("Search contacts");
+        settle();
+        std::optional<zub::core::BarItem> item = search_item();
+        ASSERT_TRUE(item.has_value());
+        EXPECT_EQ(std::get<zub::core::BarSearch>(item->state).placeholder, "Search contacts");
+        EXPECT_EQ(std::get<zub::core::BarSearch>(item->state).text, "inbox");
+    }
+
+    TEST_F(NavSearches, InTheNodeTheNavigationNodeIsUpdated)
+    {
+        answers(Support::Unsupported, Support::Unsupported);
+        Signal<uint64_t> scope_value = Signal<uint64_t>::create(3);
+        NavSearch config = search(Placement::Automatic);
+        config.value = ValueSource<uint64_t>::from_signal(scope_value);
+        EXPECT_EQ(NavigationView::build_search(navigation(), std::move(config)), Placement::InNode);
+        settle();
+        EXPECT_FALSE(search_item().has_value()) << "no toolbar item";
+        EXPECT_EQ(take_sent(), (std::vector<std::string> { "node value 3", "node suggestions " }))
+            << "an empty query is what the field holds already";
+        query.set("q");
+        settle();
+        EXPECT_EQ(take_sent(), (std::vector<std::string> { "node text q", "node suggestions q1,q2" }));
+        scope_value.set(3);
+        settle();
+        EXPECT_TRUE(take_sent().empty());
+        scope_value.set(4);
+        settle();
+        EXPECT_EQ(take_sent(), (std::vector<std::string> { "node value 4" }));
+    }
+
+    TEST_F(NavSearches, TheSearchItemGoesWithItsScope)
+    {
+        answers(Support::Native, Support::Native);
+        zub::reactive::ScopeKey inner = zub::reactive::Scope::new_child();
+        zub::reactive::with_scope(
+            inner, [&] { NavigationView::build_search(navigation(), search(Placement::Toolbar)); });
+        settle();
+        ASSERT_TRUE(search_item().has_value());
+        take_sent();
+        zub::reactive::Scope::dispose(inner);
+        settle();
+        EXPECT_FALSE(search_item().has_value());
+        query.set("late");
+        settle();
+        EXPECT_TRUE(take_sent().empty());
+    }
+
+}
+}
