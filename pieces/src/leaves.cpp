@@ -145,6 +145,11 @@ Label&& Label::on_link(std::function<void(const std::string&)> handler) &&
     m_link_handler = std::make_shared<const std::function<void(const std::string&)>>(std::move(handler));
     return std::move(*this);
 }
+Label&& Label::on_link(std::shared_ptr<const std::function<void(const std::string&)>> handler) &&
+{
+    m_link_handler = std::move(handler);
+    return std::move(*this);
+}
 Label&& Label::on_select(std::function<void(const TextSelection&)> handler) &&
 {
     m_select = std::move(handler);

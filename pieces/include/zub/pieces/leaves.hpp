@@ -72,6 +72,8 @@ public:
     // The whole label links to the target (the link rule: "#route" or a URL).
     Label&& link(std::string target) &&;
     Label&& on_link(std::function<void(const std::string&)> handler) &&;
+    // The same with a handler shared with other labels.
+    Label&& on_link(std::shared_ptr<const std::function<void(const std::string&)>> handler) &&;
     Label&& on_select(std::function<void(const TextSelection&)> handler) &&;
     Label&& font(zub::spec::Font font) &&;
     Label&& color(ValueSource<zub::spec::Color> color) &&;
