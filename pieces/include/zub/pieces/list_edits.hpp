@@ -36,11 +36,17 @@ struct MoveDecision {
 struct DeleteOptions {
     BoolSource enabled { true };
     std::function<bool(uint64_t)> guard {};
+    // The delete action's title; none: the platform's own.
+    std::optional<TextSource> label {};
+    // Told of each deletion, after the rows changed.
+    std::function<void(uint64_t)> on_delete {};
 };
 
 struct MoveOptions {
     BoolSource enabled { true };
     std::function<MoveDecision(uint64_t, uint64_t)> guard {};
+    // Told of each move (from, to), after the rows changed.
+    std::function<void(uint64_t, uint64_t)> on_move {};
 };
 
 // A swipe action of the application: its title, whether it destroys, and what pressing it does.
@@ -125,11 +131,19 @@ template <class Row, class Key> struct ListRows {
     // selection (none clears it), scrolled to when a reveal is pending.
     void select_row(const std::function<std::optional<Key>()>& current)
     {
-        std::optional<Key> selected = reactive::untrack([&] { return current(); });
+        select_key([&]() -> std::optional<uint64_t> {
+            std::optional<Key> selected = current();
+            return selected ? std::optional<uint64_t>(row_key(*selected)) : std::nullopt;
+        });
+    }
+    // The same with the row key of the selected row.
+    void select_key(const std::function<std::optional<uint64_t>()>& current)
+    {
+        std::optional<uint64_t> selected = reactive::untrack([&] { return current(); });
         std::optional<uint64_t> index;
         bool reveal = false;
         if (selected) {
-            uint64_t wanted = row_key(*selected);
+            uint64_t wanted = *selected;
             std::vector<uint64_t> keys = store->keys();
             for (uint64_t at = 0; at < keys.size(); ++at)
                 if (keys[at] == wanted) {

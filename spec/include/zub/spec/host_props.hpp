@@ -105,11 +105,28 @@ struct ListProps {
     bool reorderable { false };
     bool pinned_headers { false };
     bool separators { false };
+    // What the list piece tells the native list besides: the delete action's title (empty: the
+    // platform's own), which gestures and modes it offers, and how it is presented.
+    std::string delete_label {};
+    bool activatable { false };
+    bool multi_select { false };
+    bool deletable { false };
+    bool swipeable { false };
+    bool editing { false };
+    bool sectioned { false };
+    bool inset_grouped { false };
 };
 
 // "zub.tree": whether several rows may be selected at once.
 struct TreeProps {
     bool multiple { false };
+    // Fixed row height (none: rows measure themselves), indentation per level, whether roots with
+    // children are section headers, and what the outline offers.
+    std::optional<double> row_height {};
+    std::optional<double> indent {};
+    bool sections { false };
+    bool selectable { false };
+    bool movable { false };
 };
 
 // "zub.list_item": a standard row (icon, title, subtitle, trailing detail, checkmark).
