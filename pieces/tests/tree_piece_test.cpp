@@ -1,0 +1,280 @@
+#include <zub/core/lists/tree_driver.hpp>
+#include <zub/pieces/tree_piece.hpp>
+#include <zub/reactive/drain.hpp>
+
+#include <set>
+
+#include <zub/testing/piece_fixture.hpp>
+
+namespace zub::pieces::testing {
+namespace {
+
+    using zub::core::TreeUpdate;
+    using Tag = zub::core::TreeUpdate::Tag;
+
+    struct File {
+        int32_t id;
+        std::optional<int32_t> parent;
+        std::string name;
+        bool operator==(const File&) const = default;
+    };
+    using Files = std::vector<File>;
+    using Outline = TreePiece<File, int32_t>;
+    using Ids = std::vector<int32_t>;
+    using IdSet = std::unordered_set<int32_t>;
+
+    // src(1) { main(2), lib(3) { util(4) } }, docs(5) { readme(6) }, notes(7)
+    Files sample()
+    {
+        return {
+            { 1, std::nullopt, "src" },
+            { 2, 1, "main" },
+            { 3, 1, "lib" },
+            { 4, 3, "util" },
+            { 5, std::nullopt, "docs" },
+            { 6, 5, "readme" },
+            { 7, std::nullopt, "notes" },
+        };
+    }
+
+    uint64_t key(int32_t id) { return row_key(id); }
+
+    class TreePieceTest : public PieceTest {
+    protected:
+        std::optional<reactive::Signal<Files>> files;
+        std::optional<reactive::Signal<IdSet>> expanded;
+        std::optional<zub::spec::TreeProps> created;
+        NodeId outline;
+
+        void SetUp() override
+        {
+            PieceTest::SetUp();
+            files = reactive::Signal<Files>::create(sample());
+            expanded = reactive::Signal<IdSet>::create(IdSet {});
+            toolkit->on_create_props = [this](HeadlessWidget& widget, const PropsValue& props) {
+                if (widget.kind == "zub.tree")
+                    if (const auto* p = props.get<zub::spec::TreeProps>())
+                        created = *p;
+            };
+        }
+        Outline make()
+        {
+            return Outline([this] { return files->get(); }, [](const File& f) { return f.id; },
+                [](const File& f) { return f.parent; },
+                [this](Outline::RowSignals) { return leaf_piece("zub.label"); });
+        }
+        Binding<IdSet> expanded_binding() { return Binding<IdSet>::from_signal(*expanded); }
+        void build(Outline piece) { outline = build_piece(boxed(std::move(piece)), root()); }
+        HeadlessWidget& widget()
+        {
+            return zub::core::HeadlessToolkit::widget(tree->node(outline)->native_view);
+        }
+        std::vector<TreeUpdate> take() { return std::exchange(widget().tree_updates, {}); }
+        // The updates as (tag, key, expanded) lines.
+        static std::vector<std::string> lines(const std::vector<TreeUpdate>& updates)
+        {
+            std::vector<std::string> out;
+            for (const TreeUpdate& u : updates) {
+                switch (u.tag) {
+                case Tag::Reload:
+                    out.push_back("reload");
+                    break;
+                case Tag::SetExpanded:
+                    out.push_back((u.expanded ? "open " : "close ") + name_of(u.key));
+                    break;
+                case Tag::Select: {
+                    std::string line = "select";
+                    for (uint64_t k : u.keys)
+                        line += " " + name_of(k);
+                    out.push_back(line);
+                    break;
+                }
+                case Tag::ScrollTo:
+                    out.push_back("show " + name_of(u.key));
+                    break;
+                }
+            }
+            return out;
+        }
+        static std::string name_of(uint64_t k)
+        {
+            for (int32_t id = 0; id < 100; ++id)
+                if (key(id) == k)
+                    return std::to_string(id);
+            return "?";
+        }
+        void post_event(zub::core::NativeEvent event) { post(outline, std::move(event)); }
+        static zub::core::NativeEvent toggled(int32_t id, bool open)
+        {
+            return { zub::core::EventKind::TreeRowExpanded,
+                zub::core::payload::RowExpanded { key(id), open } };
+        }
+    };
+
+    TEST_F(TreePieceTest, TheBuildLoadsOpensParentsFirstAndSelectsWhatTheApplicationSays)
+    {
+        *expanded = reactive::Signal<IdSet>::create(IdSet { 3, 99, 1 });
+        build(make().expanded(expanded_binding()).selected([] { return Ids { 4, 98 }; }));
+        ASSERT_TRUE(created);
+        EXPECT_TRUE(created->selectable);
+        EXPECT_FALSE(created->movable);
+        EXPECT_EQ(lines(take()), (std::vector<std::string> { "reload", "open 1", "open 3", "select 4 98" }))
+            << "a wanted row that does not exist is not opened; selected ids go as they are";
+        zub::core::TreeCallbacks& outline_calls = *widget().tree_binding;
+        EXPECT_EQ(outline_calls.child_count(std::nullopt), 3u);
+        EXPECT_EQ(outline_calls.child_at(key(1), 1), key(3));
+        EXPECT_TRUE(outline_calls.is_expanded(key(99))) << "kept for when the row turns up";
+        EXPECT_FALSE(outline_calls.is_expanded(key(5)));
+
+        files->update([](Files& f) { f.push_back({ 99, 7, "late" }); });
+        reactive::drain_effects();
+        std::vector<std::string> again = lines(take());
+        ASSERT_EQ(again.size(), 5u);
+        EXPECT_EQ(again[0], "reload");
+        EXPECT_EQ(again[1], "open 1") << "the shallowest first";
+        EXPECT_EQ(
+            (std::set<std::string> { again[2], again[3] }), (std::set<std::string> { "open 3", "open 99" }))
+            << "the row that turned up is opened";
+        EXPECT_EQ(again[4], "select 4 98");
+    }
+
+    TEST_F(TreePieceTest, ABareTreeHasNoMovesAndNoSelection)
+    {
+        build(make());
+        ASSERT_TRUE(created);
+        EXPECT_FALSE(created->selectable);
+        EXPECT_FALSE(created->movable);
+        EXPECT_FALSE(tree->tree_info(outline)->move_denied);
+        EXPECT_EQ(zub::core::tree_move(outline, tree_move_request(key(2), key(3), std::nullopt)),
+            std::optional<std::string_view>("tree is not movable"));
+        EXPECT_EQ(lines(take()), std::vector<std::string> { "reload" });
+        Outline again = make();
+        build_piece(make_piece([&](NodeId parent) { return again.build(parent); }), root());
+        EXPECT_THROW(again.build(root()), zub::Panic);
+    }
+
+    TEST_F(TreePieceTest, UserTogglesReachTheBindingOnceAndComeBackAsTheDifference)
+    {
+        std::vector<std::pair<int32_t, bool>> told;
+        build(make().expanded(expanded_binding()).on_expand([&](const int32_t& id, bool open) {
+            told.emplace_back(id, open);
+        }));
+        take();
+        post_event(toggled(5, true));
+        EXPECT_EQ(expanded->get_untracked(), IdSet { 5 });
+        EXPECT_TRUE(take().empty()) << "nothing goes back to the outline in the handler";
+        reactive::drain_effects();
+        EXPECT_EQ(lines(take()), std::vector<std::string> { "open 5" }) << "the effect sends the difference";
+        post_event(toggled(5, true));
+        reactive::drain_effects();
+        EXPECT_TRUE(take().empty()) << "a toggle the binding already holds does nothing";
+        post_event(toggled(5, false));
+        reactive::drain_effects();
+        EXPECT_EQ(lines(take()), std::vector<std::string> { "close 5" });
+        EXPECT_EQ(told, (std::vector<std::pair<int32_t, bool>> { { 5, true }, { 5, false } }));
+        post_event(toggled(42, true));
+        EXPECT_EQ(told.size(), 2u) << "a key without a row is ignored";
+    }
+
+    TEST_F(TreePieceTest, WithoutABindingTheOutlineIsToldEachToggleOnce)
+    {
+        int told = 0;
+        build(make().on_expand([&](const int32_t&, bool) { ++told; }));
+        take();
+        post_event(toggled(1, true));
+        post_event(toggled(1, true));
+        EXPECT_EQ(lines(take()), std::vector<std::string> { "open 1" });
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(widget().tree_binding->is_expanded(key(1)));
+    }
+
+    TEST_F(TreePieceTest, MovesAreJudgedByTheStructureThenByTheGuard)
+    {
+        std::vector<std::string> moved;
+        bool locked = true;
+        build(make().on_move(
+            [&](const int32_t& id, const std::optional<int32_t>& parent, std::optional<uint64_t> at) {
+                moved.push_back(std::to_string(id) + " under " + (parent ? std::to_string(*parent) : "root")
+                    + " at " + (at ? std::to_string(*at) : "end"));
+            },
+            true,
+            [&](const int32_t&, const std::optional<int32_t>& parent, std::optional<uint64_t>) {
+                return locked && parent == 5;
+            }));
+        EXPECT_TRUE(created->movable);
+        struct Case {
+            const char* name;
+            int32_t row;
+            std::optional<int32_t> target;
+            std::optional<std::string_view> answer;
+        };
+        for (const Case& c : {
+                 Case { "onto itself", 3, 3, "move denied by the guard" },
+                 Case { "into its own subtree", 1, 3, "move denied by the guard" },
+                 Case { "onto a row without children", 2, 7, "move denied by the guard" },
+                 Case { "into the locked folder", 2, 5, "move denied by the guard" },
+                 Case { "a row without an id", 50, 3, "move denied by the guard" },
+                 Case { "into a folder", 2, 3, std::nullopt },
+                 Case { "to the root level", 4, std::nullopt, std::nullopt },
+             }) {
+            std::optional<uint64_t> target
+                = c.target ? std::optional<uint64_t>(key(*c.target)) : std::nullopt;
+            EXPECT_EQ(zub::core::tree_move(outline, tree_move_request(key(c.row), target, 1)), c.answer)
+                << c.name;
+        }
+        EXPECT_EQ(moved, (std::vector<std::string> { "2 under 3 at 1", "4 under root at 1" }));
+        locked = false;
+        EXPECT_EQ(
+            zub::core::tree_move(outline, tree_move_request(key(2), key(5), std::nullopt)), std::nullopt);
+        EXPECT_EQ(moved.back(), "2 under 5 at end");
+    }
+
+    TEST_F(TreePieceTest, TheSelectionLeavesSectionHeadersOut)
+    {
+        std::vector<Ids> selections;
+        build(make().sections().on_select([&](const Ids& ids) { selections.push_back(ids); }));
+        EXPECT_TRUE(widget().tree_binding->is_unselectable(key(1)));
+        EXPECT_FALSE(widget().tree_binding->is_unselectable(key(7))) << "a root without children is a row";
+        post_event({ zub::core::EventKind::SelectionChanged,
+            zub::core::payload::Rows { { key(6), key(1), key(4), key(77) } } });
+        EXPECT_EQ(selections, (std::vector<Ids> { { 6, 4 } }));
+    }
+
+    TEST_F(TreePieceTest, ARevealOpensTheAncestorsOutermostFirstAndRecordsThem)
+    {
+        std::optional<reactive::Signal<std::optional<int32_t>>> reveal
+            = reactive::Signal<std::optional<int32_t>>::create(std::nullopt);
+        build(make()
+                  .expanded(expanded_binding())
+                  .reveal(Binding<std::optional<int32_t>>::from_signal(*reveal)));
+        take();
+        reveal->set(4);
+        reactive::drain_effects();
+        EXPECT_EQ(lines(take()), (std::vector<std::string> { "open 1", "open 3", "show 4" }))
+            << "the expansion effect has nothing left to send";
+        EXPECT_EQ(expanded->get_untracked(), (IdSet { 1, 3 }));
+        reveal->set(42);
+        reactive::drain_effects();
+        EXPECT_EQ(lines(take()), std::vector<std::string> { "show 42" }) << "an unknown row opens nothing";
+    }
+
+    TEST_F(TreePieceTest, DuplicatedAndCyclicIdsEndEveryWalk)
+    {
+        *files = reactive::Signal<Files>::create(Files {
+            { 1, 2, "a" }, { 2, 1, "b" }, { 3, std::nullopt, "c" }, { 3, 3, "c again" }, { 4, 3, "d" } });
+        std::optional<reactive::Signal<std::optional<int32_t>>> reveal
+            = reactive::Signal<std::optional<int32_t>>::create(std::nullopt);
+        build(make().reveal(Binding<std::optional<int32_t>>::from_signal(*reveal)));
+        take();
+        reveal->set(1);
+        reactive::drain_effects();
+        EXPECT_EQ(lines(take()), (std::vector<std::string> { "open 2", "show 1" }))
+            << "the climb stops where the cycle closes";
+        zub::core::TreeCallbacks& outline_calls = *widget().tree_binding;
+        EXPECT_EQ(outline_calls.child_count(std::nullopt), 1u);
+        EXPECT_EQ(outline_calls.child_at(key(3), 0), key(3))
+            << "the last row carrying an id decides its parent";
+    }
+
+}
+}
