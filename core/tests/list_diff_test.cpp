@@ -145,5 +145,98 @@ namespace {
         EXPECT_EQ(apply_ops(old_keys, *ops), new_keys);
     }
 
+    TEST(PositionalChange, Table)
+    {
+        using Shape = PositionalChange::Shape;
+        struct Case {
+            const char* name;
+            Keys old_keys;
+            Keys new_keys;
+            std::optional<Ops> ops;
+            Shape shape { Shape::Splice };
+        };
+        const Case cases[] = {
+            { "unchanged", { A, B, C }, { A, B, C }, Ops {} },
+            { "both empty", {}, {}, Ops {} },
+            { "inserted in the middle", { A, B, C }, { A, D, E, B, C },
+                Ops { ListOp::insert(1), ListOp::insert(1) } },
+            { "appended", { A, B }, { A, B, C }, Ops { ListOp::insert(2) } },
+            { "removed at the front", { A, B, C, D }, { C, D },
+                Ops { ListOp::remove(1), ListOp::remove(0) } },
+            { "replaced", { A, B, C }, { A, D, C }, Ops { ListOp::remove(1), ListOp::insert(1) } },
+            { "moved down", { A, B, C, D, E }, { A, C, D, B, E }, Ops { ListOp::move(1, 3) },
+                Shape::MoveForward },
+            { "moved up", { A, B, C, D, E }, { A, D, B, C, E }, Ops { ListOp::move(3, 1) },
+                Shape::MoveBackward },
+            { "swapped neighbours", { A, B }, { B, A }, Ops { ListOp::move(0, 1) }, Shape::MoveForward },
+            { "a duplicate already there is no obstacle", { A, B, A }, { A, C, B, A },
+                Ops { ListOp::insert(1) } },
+            { "an inserted key that is there already", { A, B, C }, { A, B, A, C }, std::nullopt },
+            { "a key inserted twice", { A, B }, { A, C, C, B }, std::nullopt },
+            { "a replacement by a key that is there already", { A, B, C }, { A, C, C }, std::nullopt },
+            { "two moves", { A, B, C, D }, { B, A, D, C }, std::nullopt },
+            { "a replaced run that holds a moved key", { A, B, C, D }, { A, C, E, D }, std::nullopt },
+            { "to empty", { A }, {}, std::nullopt },
+            { "from empty", {}, { A }, std::nullopt },
+            { "513 inserted", { A }, concat({ A }, range(1000, 513)), std::nullopt },
+            { "65 replaced", concat({ A }, range(1000, 33)), concat({ A }, range(2000, 32)), std::nullopt },
+        };
+        for (const Case& c : cases) {
+            std::optional<PositionalChange> change = positional_change(c.old_keys, c.new_keys);
+            ASSERT_EQ(change.has_value(), c.ops.has_value()) << c.name;
+            if (!change)
+                continue;
+            EXPECT_EQ(change->ops, *c.ops) << c.name;
+            EXPECT_EQ(change->shape, c.shape) << c.name;
+        }
+    }
+
+    // For single random edits of a long sequence: the ops give the new sequence, and every old
+    // entry that stays is mapped to the place its key now has.
+    TEST(PositionalChange, OneEditAnywhereIsFoundAndEveryEntryFollowsIt)
+    {
+        std::mt19937_64 random(20261217);
+        uint64_t next = 100000;
+        Keys keys = range(1, 300);
+        for (int round = 0; round < 3000; ++round) {
+            Keys old_keys = keys;
+            uint64_t n = keys.size();
+            uint64_t at = random() % (n + 1);
+            switch (random() % 3) {
+            case 0:
+                for (uint64_t k = 0, count = 1 + random() % 5; k < count; ++k)
+                    keys.insert(keys.begin() + ptrdiff_t(at + k), next++);
+                break;
+            case 1:
+                if (n > 10)
+                    keys.erase(keys.begin() + ptrdiff_t(std::min(at, n - 3)),
+                        keys.begin() + ptrdiff_t(std::min(at, n - 3) + 1 + random() % 2));
+                break;
+            default: {
+                uint64_t from = random() % n;
+                uint64_t to = random() % n;
+                uint64_t moved = keys[from];
+                keys.erase(keys.begin() + ptrdiff_t(from));
+                keys.insert(keys.begin() + ptrdiff_t(to), moved);
+            }
+            }
+            std::optional<PositionalChange> change = positional_change(old_keys, keys);
+            ASSERT_TRUE(change) << "round " << round;
+            Keys result = apply_ops(old_keys, change->ops);
+            ASSERT_EQ(result.size(), keys.size()) << "round " << round;
+            for (uint64_t i = 0; i < old_keys.size(); ++i) {
+                std::optional<uint64_t> now = change->new_position(i);
+                auto found = std::find(keys.begin(), keys.end(), old_keys[i]);
+                if (found == keys.end()) {
+                    ASSERT_FALSE(now) << "round " << round << " entry " << i;
+                    continue;
+                }
+                ASSERT_TRUE(now) << "round " << round << " entry " << i;
+                ASSERT_EQ(*now, uint64_t(found - keys.begin())) << "round " << round << " entry " << i;
+                ASSERT_EQ(result[*now], old_keys[i]) << "round " << round;
+            }
+        }
+    }
+
 }
 }

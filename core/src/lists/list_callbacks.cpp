@@ -127,6 +127,7 @@ namespace {
         }
         reactive::drain_effects();
         with_tree([&](NativeTree& tree) {
+            tree.list_set_cell_index(node, handle, index);
             tree.list_relayout_cell(node, handle);
             if (hidden)
                 tree.list_hide_cell(node, handle);

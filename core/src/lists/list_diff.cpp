@@ -41,6 +41,25 @@ namespace {
         return member;
     }
 
+    // Whether one of the `count` keys from `start` occurs twice in `keys`: one pass over the keys,
+    // each looked up among the run's (sorted) keys.
+    bool brings_duplicate(const std::vector<uint64_t>& keys, uint64_t start, uint64_t count)
+    {
+        if (count == 0)
+            return false;
+        std::vector<uint64_t> run(keys.begin() + ptrdiff_t(start), keys.begin() + ptrdiff_t(start + count));
+        std::sort(run.begin(), run.end());
+        if (std::adjacent_find(run.begin(), run.end()) != run.end())
+            return true;
+        auto outside = [&](uint64_t from, uint64_t to) {
+            for (uint64_t i = from; i < to; ++i)
+                if (std::binary_search(run.begin(), run.end(), keys[i]))
+                    return true;
+            return false;
+        };
+        return outside(0, start) || outside(start + count, keys.size());
+    }
+
     size_t place_of(const std::vector<uint64_t>& sequence, uint64_t value)
     {
         return size_t(std::find(sequence.begin(), sequence.end(), value) - sequence.begin());
@@ -115,6 +134,84 @@ std::optional<std::vector<ListOp>> diff_entry_keys(
         }
     }
     return ops;
+}
+
+std::optional<uint64_t> PositionalChange::new_position(uint64_t position) const
+{
+    if (position < start)
+        return position;
+    switch (shape) {
+    case Shape::Splice:
+        if (position < start + removed)
+            return std::nullopt;
+        return position - removed + inserted;
+    case Shape::MoveForward:
+        if (position == start)
+            return start + removed - 1;
+        return position < start + removed ? position - 1 : position;
+    case Shape::MoveBackward:
+        if (position == start + removed - 1)
+            return start;
+        return position < start + removed ? position + 1 : position;
+    }
+    return std::nullopt;
+}
+
+std::optional<PositionalChange> positional_change(
+    const std::vector<uint64_t>& old_keys, const std::vector<uint64_t>& new_keys)
+{
+    constexpr uint64_t most_replaced = 64;
+    if (old_keys.empty() != new_keys.empty())
+        return std::nullopt;
+    uint64_t old_size = old_keys.size();
+    uint64_t new_size = new_keys.size();
+    uint64_t shorter = std::min(old_size, new_size);
+    auto differ = std::mismatch(old_keys.begin(), old_keys.begin() + ptrdiff_t(shorter), new_keys.begin());
+    uint64_t start = uint64_t(differ.first - old_keys.begin());
+    uint64_t tail = 0;
+    while (tail < shorter - start && old_keys[old_size - 1 - tail] == new_keys[new_size - 1 - tail])
+        ++tail;
+    uint64_t gone = old_size - start - tail;
+    uint64_t come = new_size - start - tail;
+
+    PositionalChange change;
+    change.start = start;
+    auto splice = [&]() -> std::optional<PositionalChange> {
+        if (gone + come > max_incremental_list_changes || brings_duplicate(new_keys, start, come))
+            return std::nullopt;
+        change.removed = gone;
+        change.inserted = come;
+        change.ops.reserve(gone + come);
+        for (uint64_t k = gone; k-- > 0;)
+            change.ops.push_back(ListOp::remove(start + k));
+        // All at the run's first place, as appended entries are: the run ends up in order.
+        change.ops.insert(change.ops.end(), come, ListOp::insert(start));
+        return change;
+    };
+    if (gone == 0 || come == 0)
+        return splice();
+    auto old_at = [&](uint64_t k) { return old_keys.begin() + ptrdiff_t(start + k); };
+    auto new_at = [&](uint64_t k) { return new_keys.begin() + ptrdiff_t(start + k); };
+    if (gone == come && gone >= 2) {
+        change.removed = gone;
+        if (*old_at(0) == *new_at(gone - 1) && std::equal(old_at(1), old_at(gone), new_at(0))) {
+            change.shape = PositionalChange::Shape::MoveForward;
+            change.ops.push_back(ListOp::move(start, start + gone - 1));
+            return change;
+        }
+        if (*old_at(gone - 1) == *new_at(0) && std::equal(old_at(0), old_at(gone - 1), new_at(1))) {
+            change.shape = PositionalChange::Shape::MoveBackward;
+            change.ops.push_back(ListOp::move(start + gone - 1, start));
+            return change;
+        }
+    }
+    // A replaced run must not hold entries that only moved: those keep their cells in the diff.
+    if (gone + come > most_replaced)
+        return std::nullopt;
+    for (uint64_t i = 0; i < gone; ++i)
+        if (std::find(new_at(0), new_at(come), *old_at(i)) != new_at(come))
+            return std::nullopt;
+    return splice();
 }
 
 }

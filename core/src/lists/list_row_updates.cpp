@@ -9,6 +9,18 @@
 namespace zub::core {
 
 namespace {
+    // Drains what the rebinds changed, then lays the rebound cells (handle, index) out again.
+    void relayout_rebound(NodeId node, const std::vector<std::pair<uint64_t, uint64_t>>& cells)
+    {
+        reactive::drain_effects();
+        with_tree([&](NativeTree& tree) {
+            for (const auto& [handle, index] : cells) {
+                tree.list_set_cell_index(node, handle, index);
+                tree.list_relayout_cell(node, handle);
+            }
+        });
+    }
+
     // The entry keys of a list with `keys.size()` rows, grouped by `sections` when given.
     std::vector<uint64_t> entry_sequence(const std::vector<uint64_t>& keys,
         const std::optional<std::vector<uint64_t>>& sections, const DecorationFlags& flags)
@@ -28,6 +40,18 @@ RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys
     std::shared_ptr<const ListSpec> spec = with_tree_list_info(node);
     if (!spec)
         return RowKeysOutcome::Unchanged;
+    // Without sections or decorations the entries are the rows, and a change at one place is
+    // found and rebound without looking at the rest of the list.
+    if (!needs_list_layout(*spec) && !old_sections && !new_sections)
+        if (std::optional<PositionalChange> change = positional_change(old_keys, new_keys)) {
+            RowKeysOutcome outcome = RowKeysOutcome::Unchanged;
+            if (!change->ops.empty()) {
+                with_tree_list_changes(node, std::move(change->ops));
+                outcome = RowKeysOutcome::Applied;
+            }
+            rebind_shifted_cells(node, *change);
+            return outcome;
+        }
     DecorationFlags flags = decoration_flags(*spec);
     // Each side's row count decides whether it shows the empty view, not the current one.
     flags.empty_view = bool(spec->build_empty_view);
@@ -90,20 +114,41 @@ void rebind_bound_cells(NodeId node)
         for (uint64_t row = 0; row < count; ++row)
             give(row_key(row), row);
     }
-    std::vector<uint64_t> collected;
+    std::vector<std::pair<uint64_t, uint64_t>> collected;
     for (size_t i = 0; i < bound.size(); ++i) {
         if (!index[i])
             continue;
         if (bound[i].kind == CellKind::Row || bound[i].kind == CellKind::SectionHeader)
             if (auto rebind = bound[i].content.rebind)
                 (*rebind)(*index[i]);
-        collected.push_back(bound[i].handle);
+        collected.emplace_back(bound[i].handle, *index[i]);
     }
-    reactive::drain_effects();
-    with_tree([&](NativeTree& tree) {
-        for (uint64_t handle : collected)
-            tree.list_relayout_cell(node, handle);
+    relayout_rebound(node, collected);
+}
+
+void rebind_shifted_cells(NodeId node, const PositionalChange& change)
+{
+    std::shared_ptr<const ListSpec> spec;
+    std::vector<BoundRow> bound = with_tree([&](NativeTree& tree) {
+        spec = tree.list_info(node);
+        return spec ? tree.list_bound_rows(node) : std::vector<BoundRow> {};
     });
+    if (!spec || bound.empty())
+        return;
+    std::vector<std::pair<uint64_t, uint64_t>> collected;
+    for (const BoundRow& cell : bound) {
+        if (cell.kind != CellKind::Row || !cell.index)
+            continue;
+        std::optional<uint64_t> now = change.new_position(*cell.index);
+        // A cell whose row went, or that shows another row than its key says, waits for the
+        // native list to bind it again.
+        if (!now || (spec->row_key ? spec->row_key(*now) : *now) != cell.row_key)
+            continue;
+        if (cell.content.rebind)
+            (*cell.content.rebind)(*now);
+        collected.emplace_back(cell.handle, *now);
+    }
+    relayout_rebound(node, collected);
 }
 
 }

@@ -210,6 +210,12 @@ void NativeTree::list_layout_cell(NodeId id, uint64_t handle, double width)
     lay_out_list_cell(id, handle, width);
 }
 
+void NativeTree::list_set_cell_index(NodeId id, uint64_t handle, uint64_t index)
+{
+    if (auto* cell = find_cell(m_list_states, id, handle))
+        cell->index = index;
+}
+
 void NativeTree::list_relayout_cell(NodeId id, uint64_t handle)
 {
     auto* cell = find_cell(m_list_states, id, handle);
@@ -328,7 +334,7 @@ std::vector<BoundRow> NativeTree::list_bound_rows(NodeId id)
     if (const ListState* state = list_state(id))
         for (const auto& [handle, cell] : state->cells)
             if (cell.bound)
-                out.push_back(BoundRow { cell.content, handle, cell.row_key, cell.kind });
+                out.push_back(BoundRow { cell.content, handle, cell.row_key, cell.kind, cell.index });
     return out;
 }
 

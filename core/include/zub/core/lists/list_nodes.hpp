@@ -84,6 +84,8 @@ struct ListCell {
     bool bound { true };
     bool hidden { false };
     CellKind kind { CellKind::Row };
+    // The row (or a header's first row) the content was last pointed at.
+    std::optional<uint64_t> index;
 };
 
 struct ListState {
@@ -124,6 +126,7 @@ struct BoundRow {
     uint64_t handle { 0 };
     uint64_t row_key { 0 };
     CellKind kind { CellKind::Row };
+    std::optional<uint64_t> index {};
 };
 
 }

@@ -6,6 +6,7 @@
 
 #include <zub/core/lists/list_model.hpp>
 #include <zub/core/lists/list_nodes.hpp>
+#include <zub/core/lists/list_ops.hpp>
 #include <zub/core/tree/node_id.hpp>
 
 // Turning a changed row set into changes the native list can animate, and pointing the cells that
@@ -29,5 +30,9 @@ RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys
 // Points every bound row and section-header cell at the current index of the entry it shows, then
 // lays those cells out again; cells whose entry is gone are left alone.
 void rebind_bound_cells(NodeId node);
+
+// After a change at one place of a list without sections or decorations: points every bound row
+// cell at the row its old row moved to, then lays those cells out again.
+void rebind_shifted_cells(NodeId node, const PositionalChange& change);
 
 }

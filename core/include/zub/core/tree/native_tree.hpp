@@ -212,6 +212,8 @@ public:
     void list_register_cell(
         NodeId node, uint64_t handle, NodeId cell, RowContent content, CellKind kind, uint64_t row_key);
     void list_relayout_cell(NodeId node, uint64_t handle);
+    // Records the row a cell's content now shows.
+    void list_set_cell_index(NodeId node, uint64_t handle, uint64_t index);
     void list_layout_cell(NodeId node, uint64_t handle, double width);
     double list_cell_height(NodeId node, uint64_t handle);
     std::vector<uint64_t> list_bound_cells(NodeId node);
