@@ -131,6 +131,8 @@ struct FrameworkList {
             gtk_widget_set_size_request(zub::gtk::widget_of(tree.node(list)->native_view), 400, 600);
         });
         zub::core::ListSpec spec;
+        spec.row_height_mode = uniform ? 0 : 1;
+        spec.row_height = uniform ? 24.0 : 44.0;
         spec.row_count = [this] { return uint64_t(keys.size()); };
         spec.row_key = [this](uint64_t row) { return row < keys.size() ? keys[row] : 0; };
         spec.build_row = [this](uint64_t index, zub::core::NodeId cell) {

@@ -214,7 +214,8 @@ namespace {
             std::optional<zub::core::payload::VisibleRows> expected = expected_report();
             return expected && !reports.empty() && reports.back() == *expected;
         }
-        void send(std::vector<ListOp> ops)
+        // Hands the list view a batch of changes; they reach the model at the end of the turn.
+        void send(std::vector<ListOp> ops, bool end_turn = true)
         {
             shown_before = g_list_model_get_n_items(G_LIST_MODEL(record->model));
             zub::core::with_tree([&](zub::core::NativeTree& tree) {
@@ -223,6 +224,8 @@ namespace {
                         zub::core::ListUpdate { zub::core::ListUpdate::Tag::Changes, std::move(ops) }),
                     false);
             });
+            if (end_turn)
+                run_pending();
         }
         // The identity every item of the native model holds, in order.
         std::vector<uint64_t> native_rows()
@@ -271,10 +274,37 @@ namespace {
             shown_before = g_list_model_get_n_items(G_LIST_MODEL(record->model));
             EXPECT_EQ(zub::core::apply_row_keys(list, old_keys, std::nullopt, keys, std::nullopt),
                 zub::core::RowKeysOutcome::Applied);
+            run_pending();
             EXPECT_FALSE(reloaded);
             EXPECT_GT(splices, 0);
             ASSERT_EQ(native_rows(), keys);
         }
+    }
+
+    TEST_F(ListSplicesTest, BatchesOfOneTurnReachTheModelInOneUpdate)
+    {
+        make(100);
+        ASSERT_EQ(native_rows(), keys);
+        splices = 0;
+        keys.insert(keys.begin() + 10, 1);
+        send({ ListOp::insert(10) }, false);
+        keys.insert(keys.begin() + 11, 2);
+        send({ ListOp::insert(11) }, false);
+        EXPECT_EQ(splices, 0) << "nothing before the turn ends";
+        EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), 100u);
+        run_pending();
+        EXPECT_EQ(splices, 1) << "the two inserts are one run";
+        EXPECT_EQ(native_rows(), keys);
+
+        // A reload in the turn replaces the changes queued before it.
+        splices = 0;
+        keys.erase(keys.begin());
+        send({ ListOp::remove(0) }, false);
+        keys.push_back(3);
+        zub::core::with_tree_list_reload(list);
+        send({ ListOp::insert(100) }, false);
+        run_pending();
+        EXPECT_EQ(native_rows(), keys) << "the queued removal is not applied on top of the reload";
     }
 
     TEST_F(ListSplicesTest, AHundredThousandRowsBindOnlyTheShownOnesAndSplicesKeepTheScrollPosition)

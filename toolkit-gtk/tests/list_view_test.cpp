@@ -103,6 +103,7 @@ namespace {
                         zub::core::ListUpdate { zub::core::ListUpdate::Tag::Changes, c.ops }),
                     false);
             });
+            run_pending();
             EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), c.rows_after);
         }
         rows = 5;
@@ -111,6 +112,7 @@ namespace {
                 zub::core::PropsValue::make(zub::core::ListUpdate { zub::core::ListUpdate::Tag::Reload }),
                 false);
         });
+        run_pending();
         EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), 5u);
         ASSERT_TRUE(run_until([&] { return shown_rows().size() == 5; }));
         EXPECT_EQ(shown_rows().back(), "Row 4");

@@ -124,6 +124,7 @@ bool start_list_scroll(GtkWidget* widget, const zub::core::ListScrollRequest& re
     std::shared_ptr<ListRecord> record = list_record(widget);
     if (!record || !record->view)
         return false;
+    flush_row_changes(*record);
     GtkWidget* scrolled = gtk_widget_get_parent(GTK_WIDGET(record->view));
     if (!scrolled || !GTK_IS_SCROLLED_WINDOW(scrolled))
         return false;

@@ -495,6 +495,49 @@ namespace {
     }
 }
 
+namespace {
+    gboolean run_row_changes(gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            std::shared_ptr<ListRecord> record = static_cast<std::weak_ptr<ListRecord>*>(data)->lock();
+            if (!record)
+                return;
+            record->update_scheduled = false;
+            flush_row_changes(*record);
+        });
+        return G_SOURCE_REMOVE;
+    }
+
+    // Before GTK lays out or paints the rows again, so no frame shows the rows half changed.
+    void queue_row_changes(
+        const std::shared_ptr<ListRecord>& record, const std::vector<zub::core::ListOp>* ops)
+    {
+        if (!ops) {
+            record->pending_reload = true;
+            record->pending_ops.clear();
+        } else if (!record->pending_reload) {
+            record->pending_ops.insert(record->pending_ops.end(), ops->begin(), ops->end());
+        }
+        if (record->update_scheduled)
+            return;
+        record->update_scheduled = true;
+        g_idle_add_full(G_PRIORITY_HIGH_IDLE, run_row_changes, new std::weak_ptr<ListRecord>(record),
+            [](gpointer data) { delete static_cast<std::weak_ptr<ListRecord>*>(data); });
+    }
+}
+
+void flush_row_changes(ListRecord& record)
+{
+    if (!record.pending_reload && record.pending_ops.empty())
+        return;
+    bool reload = std::exchange(record.pending_reload, false);
+    std::vector<zub::core::ListOp> ops = std::exchange(record.pending_ops, {});
+    if (reload)
+        reset_rows(record, driver_count(record));
+    else
+        apply_ops(record, ops);
+}
+
 ListRegistries::ListRegistries()
     : lists([](std::shared_ptr<ListRecord> record) { release_list_record(std::move(record)); })
 {
@@ -575,6 +618,8 @@ void install_list_driver(GtkWidget* widget, std::shared_ptr<ListCallbacks> bindi
     if (!record)
         return;
     record->binding = std::move(binding);
+    record->pending_ops.clear();
+    record->pending_reload = false;
     reset_rows(*record, driver_count(*record));
 }
 
@@ -587,12 +632,14 @@ bool apply_list_update(GtkWidget* widget, const zub::core::PropsValue& props)
     if (!record)
         return true;
     using Tag = zub::core::ListUpdate::Tag;
+    if (update->tag == Tag::Reload || update->tag == Tag::Changes) {
+        queue_row_changes(record, update->tag == Tag::Reload ? nullptr : &update->changes);
+        return true;
+    }
+    flush_row_changes(*record);
     switch (update->tag) {
     case Tag::Reload:
-        reset_rows(*record, driver_count(*record));
-        break;
     case Tag::Changes:
-        apply_ops(*record, update->changes);
         break;
     case Tag::CellHeight:
         for (const auto& [item, cell] : record->items)

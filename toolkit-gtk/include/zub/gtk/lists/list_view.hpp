@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include <gtk/gtk.h>
 
 #include <zub/core/lists/list_callbacks.hpp>
+#include <zub/core/lists/list_ops.hpp>
 #include <zub/core/tree/props.hpp>
 #include <zub/spec/widget_registry.hpp>
 
@@ -50,6 +52,11 @@ struct ListRecord {
     GtkWidget* pinned_cell { nullptr };
     std::optional<uint64_t> pinned_row;
     std::optional<uint64_t> pinned_request;
+    // Row changes of this main-loop turn, applied together once the turn's handlers are done;
+    // a reload asked for in the turn replaces them.
+    std::vector<zub::core::ListOp> pending_ops;
+    bool pending_reload { false };
+    bool update_scheduled { false };
 };
 
 // The row drag of this thread: at most one, from one list (its scrolled window).
@@ -77,8 +84,12 @@ std::shared_ptr<ListRecord> list_record(GtkWidget* widget);
 
 // Mounting: the model is brought to the driver's row count and every shown row bound again.
 void install_list_driver(GtkWidget* widget, std::shared_ptr<zub::core::ListCallbacks> binding);
-// Applies a list change record (zub::core::ListUpdate); false for other widgets or records.
+// Applies a list change record (zub::core::ListUpdate); false for other widgets or records. Row
+// changes and reloads are queued and reach the model in one update at the end of the turn; any
+// other record first applies what is queued.
 bool apply_list_update(GtkWidget* widget, const zub::core::PropsValue& props);
+// Applies the queued row changes now.
+void flush_row_changes(ListRecord& record);
 
 // The visible rows, first and last display position: the bound rows crossing the viewport, or
 // for a list of uniform rows without one the offset divided by the average row height.

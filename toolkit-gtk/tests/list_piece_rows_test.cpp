@@ -1,0 +1,188 @@
+#include "gtk_tree_fixture.hpp"
+
+#include <random>
+
+#include <zub/gtk/lists/list_view.hpp>
+#include <zub/gtk/lists/outline_view.hpp>
+#include <zub/pieces/leaves.hpp>
+#include <zub/pieces/list.hpp>
+#include <zub/reactive/drain.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+    using Rows = std::vector<int64_t>;
+    using NumberList = zub::pieces::List<int64_t, int64_t>;
+
+    // A list piece of numbered rows, each row a label that follows the row it is bound to.
+    class ListPieceRowsTest : public GtkTreeFixture {
+    protected:
+        std::optional<zub::reactive::Signal<Rows>> rows;
+        uint64_t built { 0 };
+        NodeId list;
+        std::shared_ptr<ListRecord> record;
+        uint64_t splices { 0 };
+        bool reloaded { false };
+        guint shown_before { 0 };
+
+        static void count_splice(GListModel* model, guint, guint removed, guint, gpointer data)
+        {
+            auto* self = static_cast<ListPieceRowsTest*>(data);
+            ++self->splices;
+            if (removed > 0 && removed == self->shown_before)
+                self->reloaded = true;
+            self->shown_before = g_list_model_get_n_items(model);
+        }
+
+        void make(int64_t count)
+        {
+            Rows numbers;
+            numbers.resize(size_t(count));
+            for (int64_t i = 0; i < count; ++i)
+                numbers[size_t(i)] = i;
+            rows = zub::reactive::Signal<Rows>::create(std::move(numbers));
+            NumberList piece([this] { return rows->get(); }, [](const int64_t& row) { return row; },
+                [this](NumberList::RowSignals signals) -> zub::pieces::BoxedPiece {
+                    ++built;
+                    return zub::pieces::boxed(zub::pieces::Label(zub::pieces::TextSource::dynamic(
+                        [row = signals.first] { return "Row " + std::to_string(row.get()); })));
+                });
+            list = zub::pieces::build_piece(
+                zub::pieces::boxed(std::move(piece).row_height(zub::pieces::RowHeight::uniform(40.0))),
+                root());
+            gtk_widget_set_size_request(widget_for(list), 300, 400);
+            record = list_record(widget_for(list));
+            ASSERT_TRUE(record);
+            shown_before = g_list_model_get_n_items(G_LIST_MODEL(record->model));
+            g_signal_connect(record->model, "items-changed", G_CALLBACK(count_splice), this);
+            ASSERT_TRUE(run_until([&] { return laid_out(); }));
+        }
+        GtkAdjustment* adjustment() { return gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record->view)); }
+        bool laid_out()
+        {
+            return gtk_adjustment_get_page_size(adjustment()) > 0
+                && gtk_adjustment_get_upper(adjustment()) > gtk_adjustment_get_page_size(adjustment());
+        }
+        void change(const std::function<void(Rows&)>& edit)
+        {
+            rows->update(edit);
+            zub::reactive::drain_effects();
+        }
+        std::vector<uint64_t> native_rows()
+        {
+            std::vector<uint64_t> out;
+            GListModel* model = G_LIST_MODEL(record->model);
+            for (guint position = 0; position < g_list_model_get_n_items(model); ++position) {
+                auto* item = GTK_STRING_OBJECT(g_list_model_get_item(model, position));
+                out.push_back(parse_row_key(gtk_string_object_get_string(item)).value_or(~uint64_t(0)));
+                g_object_unref(item);
+            }
+            return out;
+        }
+        std::vector<uint64_t> model_rows()
+        {
+            std::vector<uint64_t> out;
+            for (int64_t row : rows->get_untracked())
+                out.push_back(zub::pieces::row_key(row));
+            return out;
+        }
+        // Every row GTK shows carries the label of the model's row at its place.
+        ::testing::AssertionResult shown_rows_match()
+        {
+            Rows model = rows->get_untracked();
+            size_t checked = 0;
+            for (const auto& [item, cell] : record->items) {
+                guint position = gtk_list_item_get_position(item);
+                if (position == GTK_INVALID_LIST_POSITION
+                    || !gtk_widget_get_child_visible(gtk_widget_get_parent(cell)))
+                    continue;
+                GtkWidget* label = cell;
+                while (label && !GTK_IS_LABEL(label))
+                    label = gtk_widget_get_first_child(label);
+                if (!label)
+                    return ::testing::AssertionFailure() << "no label in the cell at " << position;
+                std::string wanted = "Row " + std::to_string(model.at(position));
+                if (gtk_label_get_text(GTK_LABEL(label)) != wanted)
+                    return ::testing::AssertionFailure()
+                        << "the row at " << position << " shows " << gtk_label_get_text(GTK_LABEL(label))
+                        << ", not " << wanted;
+                ++checked;
+            }
+            if (checked == 0)
+                return ::testing::AssertionFailure() << "no row shown";
+            return ::testing::AssertionSuccess();
+        }
+    };
+
+    TEST_F(ListPieceRowsTest, AHundredThousandRowsBindOnlyTheShownOnesAndSplicesKeepTheScrollPosition)
+    {
+        make(100'000);
+        EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), 100'000u);
+        EXPECT_LT(built, 60u) << "only the rows on screen get pieces";
+        EXPECT_TRUE(shown_rows_match());
+
+        gtk_adjustment_set_value(adjustment(), 40.0 * 50'000);
+        ASSERT_TRUE(run_until([&] { return shown_rows_match(); }));
+        EXPECT_LT(built, 120u) << "scrolling reuses the row pieces";
+        double offset = gtk_adjustment_get_value(adjustment());
+        splices = 0;
+        change([](Rows& r) { r.insert(r.begin() + 80'000, { -1, -2, -3 }); });
+        change([](Rows& r) { r.erase(r.begin() + 90'000); });
+        change([](Rows& r) {
+            int64_t moved = r[95'000];
+            r.erase(r.begin() + 95'000);
+            r.insert(r.begin() + 99'000, moved);
+        });
+        run_pending();
+        EXPECT_EQ(splices, 4u) << "one splice per inserted run and removal, two for the move";
+        EXPECT_FALSE(reloaded);
+        EXPECT_EQ(gtk_adjustment_get_value(adjustment()), offset);
+        EXPECT_EQ(native_rows(), model_rows());
+        EXPECT_TRUE(shown_rows_match());
+
+        // A removal above the shown rows shifts what they show, and the labels follow.
+        change([](Rows& r) { r.erase(r.begin() + 10); });
+        ASSERT_TRUE(run_until([&] { return shown_rows_match(); }));
+        EXPECT_FALSE(reloaded);
+    }
+
+    TEST_F(ListPieceRowsTest, AThousandRandomRowChangesReachGtkAsSplicesThatGiveTheModel)
+    {
+        make(10'000);
+        std::mt19937 random(34);
+        int64_t next = 1'000'000;
+        splices = 0;
+        for (int op = 0; op < 1000; ++op) {
+            change([&](Rows& r) {
+                uint64_t n = r.size();
+                switch (random() % 3) {
+                case 0: {
+                    auto at = r.begin() + ptrdiff_t(random() % (n + 1));
+                    r.insert(at, next++);
+                    break;
+                }
+                case 1:
+                    r.erase(r.begin() + ptrdiff_t(random() % n));
+                    break;
+                default: {
+                    uint64_t from = random() % n;
+                    int64_t moved = r[from];
+                    r.erase(r.begin() + ptrdiff_t(from));
+                    r.insert(r.begin() + ptrdiff_t(random() % n), moved);
+                }
+                }
+            });
+            if (op % 100 == 0)
+                run_pending();
+        }
+        run_pending();
+        EXPECT_FALSE(reloaded) << "no change of one row reloads";
+        EXPECT_LE(splices, 2000u) << "at most two splices per change";
+        EXPECT_GE(splices, 600u);
+        EXPECT_EQ(native_rows(), model_rows()) << "row by row";
+        EXPECT_TRUE(run_until([&] { return shown_rows_match(); }));
+    }
+
+}
+}
