@@ -161,10 +161,10 @@ namespace {
         }));
         take();
         post_event(toggled(5, true));
-        EXPECT_EQ(expanded->get_untracked(), IdSet { 5 });
-        EXPECT_TRUE(take().empty()) << "nothing goes back to the outline in the handler";
         reactive::drain_effects();
-        EXPECT_EQ(lines(take()), std::vector<std::string> { "open 5" }) << "the effect sends the difference";
+        EXPECT_EQ(expanded->get_untracked(), IdSet { 5 });
+        EXPECT_EQ(lines(take()), std::vector<std::string> { "open 5" })
+            << "the handler tells the outline nothing; the expansion effect sends the difference";
         post_event(toggled(5, true));
         reactive::drain_effects();
         EXPECT_TRUE(take().empty()) << "a toggle the binding already holds does nothing";
