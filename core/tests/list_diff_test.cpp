@@ -175,6 +175,7 @@ namespace {
             { "a key inserted twice", { A, B }, { A, C, C, B }, std::nullopt },
             { "a replacement by a key that is there already", { A, B, C }, { A, C, C }, std::nullopt },
             { "two moves", { A, B, C, D }, { B, A, D, C }, std::nullopt },
+            { "nothing in common", { A, B, C }, { D, E }, std::nullopt },
             { "a replaced run that holds a moved key", { A, B, C, D }, { A, C, E, D }, std::nullopt },
             { "to empty", { A }, {}, std::nullopt },
             { "from empty", {}, { A }, std::nullopt },

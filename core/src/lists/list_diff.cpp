@@ -205,8 +205,9 @@ std::optional<PositionalChange> positional_change(
             return change;
         }
     }
-    // A replaced run must not hold entries that only moved: those keep their cells in the diff.
-    if (gone + come > most_replaced)
+    // A replaced run must not hold entries that only moved (those keep their cells in the diff),
+    // and a list replaced as a whole reloads.
+    if (gone + come > most_replaced || start + tail == 0)
         return std::nullopt;
     for (uint64_t i = 0; i < gone; ++i)
         if (std::find(new_at(0), new_at(come), *old_at(i)) != new_at(come))
