@@ -119,12 +119,14 @@ namespace {
     {
         make(100'000);
         EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(record->model)), 100'000u);
-        EXPECT_LT(built, 60u) << "only the rows on screen get pieces";
+        // GTK keeps a couple of hundred rows around the page, whatever the length of the list.
+        EXPECT_LT(built, 500u) << "only the rows in and near the 400 px page get pieces";
         EXPECT_TRUE(shown_rows_match());
 
+        uint64_t before = built;
         gtk_adjustment_set_value(adjustment(), 40.0 * 50'000);
         ASSERT_TRUE(run_until([&] { return shown_rows_match(); }));
-        EXPECT_LT(built, 120u) << "scrolling reuses the row pieces";
+        EXPECT_LT(built - before, 50u) << "scrolling far rebinds the row pieces it has";
         double offset = gtk_adjustment_get_value(adjustment());
         splices = 0;
         change([](Rows& r) { r.insert(r.begin() + 80'000, { -1, -2, -3 }); });
