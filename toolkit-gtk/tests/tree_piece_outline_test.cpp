@@ -1,0 +1,160 @@
+#include "gtk_tree_fixture.hpp"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include <zub/gtk/lists/outline_view.hpp>
+#include <zub/pieces/leaves.hpp>
+#include <zub/pieces/tree_piece.hpp>
+#include <zub/reactive/drain.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+
+    struct Node {
+        int32_t id;
+        std::optional<int32_t> parent;
+    };
+    using Outline = zub::pieces::TreePiece<Node, int32_t>;
+    using IdSet = std::unordered_set<int32_t>;
+
+    // Ten roots of ten folders of ten leaves: 1,110 rows. Root r is id r, its folder f is
+    // 100 r + f, and that folder's leaf l is 100 times that plus l.
+    std::vector<Node> sample()
+    {
+        std::vector<Node> rows;
+        for (int32_t r = 1; r <= 10; ++r) {
+            rows.push_back({ r, std::nullopt });
+            for (int32_t f = 0; f < 10; ++f) {
+                int32_t folder = 100 * r + f;
+                rows.push_back({ folder, r });
+                for (int32_t l = 0; l < 10; ++l)
+                    rows.push_back({ 100 * folder + l, folder });
+            }
+        }
+        return rows;
+    }
+
+    class TreePieceOutlineTest : public GtkTreeFixture {
+    protected:
+        std::optional<zub::reactive::Signal<IdSet>> open;
+        std::optional<zub::reactive::Signal<std::vector<int32_t>>> chosen;
+        std::vector<std::pair<int32_t, bool>> told;
+        std::vector<std::vector<int32_t>> selections;
+        NodeId outline;
+
+        void make(IdSet initially)
+        {
+            open = zub::reactive::Signal<IdSet>::create(std::move(initially));
+            chosen = zub::reactive::Signal<std::vector<int32_t>>::create(std::vector<int32_t> { 3, 1003 });
+            Outline piece([] { return sample(); }, [](const Node& n) { return n.id; },
+                [](const Node& n) { return n.parent; },
+                [](Outline::RowSignals signals) {
+                    return zub::pieces::boxed(zub::pieces::Label(zub::pieces::TextSource::dynamic(
+                        [id = signals.second] { return std::to_string(id.get()); })));
+                });
+            outline = zub::pieces::build_piece(
+                zub::pieces::boxed(
+                    std::move(piece)
+                        .multi_select()
+                        .expanded(zub::pieces::Binding<IdSet>::from_signal(*open))
+                        .on_expand([this](const int32_t& id, bool now) { told.emplace_back(id, now); })
+                        .selected([this] { return chosen->get(); })
+                        .on_select([this](const std::vector<int32_t>& ids) { selections.push_back(ids); })),
+                root());
+            gtk_widget_set_size_request(widget_for(outline), 300, 400);
+            ASSERT_TRUE(run_until([&] { return record() && record()->model != nullptr; }));
+        }
+        std::shared_ptr<OutlineRecord> record() { return outline_record(widget_for(outline)); }
+        std::vector<uint64_t> shown_keys()
+        {
+            std::vector<uint64_t> keys;
+            guint rows = g_list_model_get_n_items(G_LIST_MODEL(record()->model));
+            for (guint position = 0; position < rows; ++position) {
+                GtkTreeListRow* row = gtk_tree_list_model_get_row(record()->model, position);
+                auto* item = GTK_STRING_OBJECT(gtk_tree_list_row_get_item(row));
+                keys.push_back(parse_row_key(gtk_string_object_get_string(item)).value_or(0));
+                g_object_unref(item);
+                g_object_unref(row);
+            }
+            return keys;
+        }
+        // What the application's expansion should show, in row keys.
+        static std::vector<uint64_t> expected(const IdSet& open)
+        {
+            std::vector<uint64_t> out;
+            for (int32_t r = 1; r <= 10; ++r) {
+                out.push_back(zub::pieces::row_key(r));
+                if (!open.count(r))
+                    continue;
+                for (int32_t f = 0; f < 10; ++f) {
+                    int32_t folder = 100 * r + f;
+                    out.push_back(zub::pieces::row_key(folder));
+                    if (open.count(folder))
+                        for (int32_t l = 0; l < 10; ++l)
+                            out.push_back(zub::pieces::row_key(100 * folder + l));
+                }
+            }
+            return out;
+        }
+        std::vector<uint64_t> selected_keys()
+        {
+            std::vector<uint64_t> keys;
+            std::vector<uint64_t> shown = shown_keys();
+            for (guint position = 0; position < shown.size(); ++position)
+                if (gtk_selection_model_is_selected(record()->selection, position))
+                    keys.push_back(shown[position]);
+            return keys;
+        }
+    };
+
+    TEST_F(TreePieceOutlineTest, AThousandNodeTreeOpensAndSelectsFromTheApplicationsSetsWithoutEchoes)
+    {
+        // Every root and every third folder, folders named before their roots.
+        IdSet wanted;
+        for (int32_t r = 10; r >= 1; --r) {
+            for (int32_t f = 0; f < 10; f += 3)
+                wanted.insert(100 * r + f);
+            wanted.insert(r);
+        }
+        make(wanted);
+        ASSERT_TRUE(run_until([&] { return shown_keys() == expected(wanted); }))
+            << shown_keys().size() << " rows shown of " << expected(wanted).size();
+        EXPECT_GT(shown_keys().size(), 400u);
+        std::vector<uint64_t> selected { zub::pieces::row_key(3), zub::pieces::row_key(1003) };
+        ASSERT_TRUE(run_until([&] { return selected_keys() == selected; }));
+
+        // The application closes a root and opens a leaf's folder elsewhere: only that changes.
+        wanted.erase(3);
+        wanted.insert(701);
+        open->set(wanted);
+        chosen->set({ 70100, 2 });
+        zub::reactive::drain_effects();
+        ASSERT_TRUE(run_until([&] { return shown_keys() == expected(wanted); }));
+        selected = { zub::pieces::row_key(2), zub::pieces::row_key(70100) };
+        ASSERT_TRUE(run_until([&] { return selected_keys() == selected; }));
+        run_pending();
+        EXPECT_TRUE(told.empty()) << "the piece's own expansion is not reported back";
+        EXPECT_TRUE(selections.empty()) << "nor its own selection";
+        EXPECT_EQ(open->get_untracked(), wanted);
+
+        // The user opens a folder: the application hears of it once and its set holds it.
+        std::vector<uint64_t> shown = shown_keys();
+        auto at = std::find(shown.begin(), shown.end(), zub::pieces::row_key(202));
+        ASSERT_NE(at, shown.end());
+        GtkTreeListRow* row = gtk_tree_list_model_get_row(record()->model, guint(at - shown.begin()));
+        gtk_tree_list_row_set_expanded(row, TRUE);
+        g_object_unref(row);
+        ASSERT_TRUE(run_until([&] { return !told.empty(); }));
+        run_pending();
+        EXPECT_EQ(told, (std::vector<std::pair<int32_t, bool>> { { 202, true } }));
+        EXPECT_TRUE(open->get_untracked().count(202));
+        wanted.insert(202);
+        EXPECT_EQ(shown_keys(), expected(wanted));
+    }
+
+}
+}
