@@ -17,8 +17,16 @@
 // over the application's keyed tree data; the native tree view only sees row keys.
 namespace zub::core {
 
-// Row key, optional new parent key and target position, in the five words the tree piece defines.
+// Row key, optional new parent key and target position, in the five words the tree piece defines:
+// the moved key, then 1 and the parent's key (0 and 0 for the top level), then 1 and the position
+// (0 and 0 when the piece chooses it).
 using TreeMoveRequest = std::array<uint64_t, 5>;
+
+inline TreeMoveRequest tree_move_request(
+    uint64_t moved, std::optional<uint64_t> parent, std::optional<uint64_t> position)
+{
+    return { moved, parent ? 1u : 0u, parent.value_or(0), position ? 1u : 0u, position.value_or(0) };
+}
 
 struct TreeSource {
     uint64_t row_height_mode { 0 };
@@ -30,7 +38,8 @@ struct TreeSource {
     std::function<bool(uint64_t)> is_expanded {};
     std::function<RowContent(uint64_t, NodeId)> build_row {};
     std::function<std::string(uint64_t)> row_text {};
-    std::function<std::optional<uint64_t>(uint64_t, uint64_t)> find_row {};
+    // The key of the row whose row text is the given text (automation names rows by their text).
+    std::function<std::optional<uint64_t>(std::string_view)> find_row {};
     std::function<std::vector<std::string>(uint64_t)> row_items {};
     // The move pair: both present or both absent.
     std::function<bool(const TreeMoveRequest&)> move_denied {};
