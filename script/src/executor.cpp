@@ -84,10 +84,13 @@ namespace {
         Reply operator()(const Step::Reorder& s) const { return steps::reorder(s); }
         Reply operator()(const Step::DeleteRow& s) const { return steps::delete_row(s); }
         Reply operator()(const Step::SwipeRow& s) const { return steps::swipe_row(s); }
+        Reply operator()(const Step::Expand& s) const { return steps::expand(s); }
+        Reply operator()(const Step::TreeMove& s) const { return steps::tree_move(s); }
         Reply operator()(const Step::Undo&) const { return steps::undo_or_redo(false); }
         Reply operator()(const Step::Redo&) const { return steps::undo_or_redo(true); }
         Reply operator()(const Step::Menu& s) const { return steps::menu(s); }
         Reply operator()(const Step::ContextMenu& s) const { return steps::context_menu(s); }
+        Reply operator()(const Step::Toolbar& s) const { return steps::toolbar(s); }
         Reply operator()(const Step::AssertNotPresented&) const { return steps::assert_not_presented(); }
         Reply operator()(const Step::AssertPresented& s) const { return steps::assert_presented(s); }
         Reply operator()(const Step::Respond& s) const { return steps::respond(s); }

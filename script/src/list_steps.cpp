@@ -1,7 +1,9 @@
-// The verbs that change list rows and the undo history through the core's own row operations,
-// with the guards and sections a user's edits meet.
+// The verbs that change list and tree rows and the undo history through the core's own row
+// operations, with the guards and sections a user's edits meet.
 
+#include <zub/core/lists/list_access.hpp>
 #include <zub/core/lists/list_guards.hpp>
+#include <zub/core/lists/tree_driver.hpp>
 #include <zub/core/runtime/dispatch.hpp>
 #include <zub/core/tree/tree_access.hpp>
 #include <zub/reactive/drain.hpp>
@@ -36,6 +38,12 @@ namespace {
     void reload(NodeId node)
     {
         core::with_tree([&](NativeTree& tree) { tree.list_reload(node); });
+    }
+
+    // The row of the outline mounted at the node whose text is `row`.
+    std::optional<uint64_t> find_tree_row(const core::TreeSource& source, const std::string& row)
+    {
+        return source.find_row ? source.find_row(row) : std::nullopt;
     }
 
 }
@@ -97,6 +105,46 @@ Reply swipe_row(const Step::SwipeRow& step)
     if (!pressed.is_ok())
         return failure(
             "swipe_row " + q(step.id) + " " + std::to_string(step.row) + ": " + pressed.error(), false);
+    return Reply::success();
+}
+
+Reply expand(const Step::Expand& step)
+{
+    auto node = find_element(step.id);
+    if (!node.is_ok())
+        return node.error();
+    std::shared_ptr<const core::TreeSource> source = core::with_tree_tree_info(node.value());
+    if (!source)
+        return failure("expand " + q(step.id) + ": no tree at this node", false);
+    std::optional<uint64_t> row = find_tree_row(*source, step.row);
+    if (!row)
+        return failure("expand " + q(step.id) + ": no row " + q(step.row), true);
+    std::optional<Reply> failed = post_to_element(step.id,
+        core::NativeEvent {
+            core::EventKind::TreeRowExpanded, core::payload::RowExpanded { *row, step.expanded } });
+    return failed ? *failed : Reply::success();
+}
+
+Reply tree_move(const Step::TreeMove& step)
+{
+    auto node = find_element(step.id);
+    if (!node.is_ok())
+        return node.error();
+    std::shared_ptr<const core::TreeSource> source = core::with_tree_tree_info(node.value());
+    if (!source)
+        return failure("tree_move " + q(step.id) + ": no tree at this node", false);
+    std::optional<uint64_t> row = find_tree_row(*source, step.row);
+    if (!row)
+        return failure("tree_move " + q(step.id) + ": no row " + q(step.row), true);
+    std::optional<uint64_t> parent;
+    if (step.parent) {
+        parent = find_tree_row(*source, *step.parent);
+        if (!parent)
+            return failure("tree_move " + q(step.id) + ": no parent row " + q(*step.parent), true);
+    }
+    if (std::optional<std::string_view> refused
+        = core::tree_move(node.value(), core::tree_move_request(*row, parent, step.index)))
+        return failure("tree_move " + q(step.id) + " " + q(step.row) + ": " + std::string(*refused), false);
     return Reply::success();
 }
 

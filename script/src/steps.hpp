@@ -49,10 +49,12 @@ Reply resize(const Step::Resize& step);
 // Drag and drop.
 Reply drop(const Step::Drop& step);
 
-// List rows and the undo history.
+// List and tree rows and the undo history.
 Reply reorder(const Step::Reorder& step);
 Reply delete_row(const Step::DeleteRow& step);
 Reply swipe_row(const Step::SwipeRow& step);
+Reply expand(const Step::Expand& step);
+Reply tree_move(const Step::TreeMove& step);
 Reply undo_or_redo(bool redo);
 
 // Menus.
@@ -71,6 +73,7 @@ std::vector<MenuMatch> find_menu_items(const std::vector<core::MenuItem>& items,
     const std::optional<std::string>& standard_name, const std::optional<std::vector<std::string>>& path);
 Reply menu(const Step::Menu& step);
 Reply context_menu(const Step::ContextMenu& step);
+Reply toolbar(const Step::Toolbar& step);
 
 // Presentations and windows.
 Reply assert_not_presented();

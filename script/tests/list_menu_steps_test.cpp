@@ -1,9 +1,11 @@
 // The list, undo and menu verbs through the core's own row operations and menu models.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include <zub/core/lists/list_model.hpp>
+#include <zub/core/lists/tree_driver.hpp>
 #include <zub/core/menus/menu.hpp>
 #include <zub/core/menus/menu_bar.hpp>
 #include <zub/core/runtime/dispatch.hpp>
@@ -103,6 +105,105 @@ namespace {
         EXPECT_TRUE(run(R"({"op":"redo"})").ok);
         EXPECT_EQ(commands, (std::vector<uint8_t> { 0, 1 }));
         zub::core::set_undo_handler({});
+    }
+
+    // An outline of named rows ("docs" 1, "notes.txt" 2, "todo" 3, "locked" 4) whose moves the
+    // guard refuses for the locked row; rows come into existence with `load`.
+    class TreeStepsTest : public UiThreadTest {
+    protected:
+        void SetUp() override
+        {
+            UiThreadTest::SetUp();
+            NodeId outline = element("files", { 0, 0, 200, 300 }, &record);
+            element("plain", { 0, 0, 10, 10 });
+            zub::core::TreeSource source;
+            source.find_row = [this](std::string_view text) -> std::optional<uint64_t> {
+                for (const auto& [key, name] : names)
+                    if (name == text)
+                        return key;
+                return std::nullopt;
+            };
+            source.move_denied
+                = [this](const zub::core::TreeMoveRequest& r) { return names[r[0]] == "locked"; };
+            source.commit_move = [this](const zub::core::TreeMoveRequest& r) { moves.push_back(r); };
+            zub::core::with_tree([&](NativeTree& tree) { tree.mount_tree(outline, std::move(source)); });
+            NodeId fixed = element("fixed", { 0, 0, 10, 10 });
+            zub::core::with_tree([&](NativeTree& tree) { tree.mount_tree(fixed, zub::core::TreeSource {}); });
+        }
+        std::map<uint64_t, std::string> names { { 1, "docs" }, { 2, "notes.txt" }, { 4, "locked" } };
+        std::vector<zub::core::TreeMoveRequest> moves;
+        std::shared_ptr<EventRecord> record;
+    };
+
+    TEST_F(TreeStepsTest, ExpandPostsTheRowOfTheNamedKey)
+    {
+        struct Case {
+            const char* step;
+            std::optional<std::string> error;
+            bool retryable;
+        } cases[] = {
+            { R"({"op":"expand","id":"files","row":"docs","expanded":true})", std::nullopt, false },
+            { R"({"op":"expand","id":"files","row":"notes.txt","expanded":false})", std::nullopt, false },
+            { R"({"op":"expand","id":"files","row":"todo","expanded":true})",
+                "expand \"files\": no row \"todo\"", true },
+            { R"({"op":"expand","id":"plain","row":"docs","expanded":true})",
+                "expand \"plain\": no tree at this node", false },
+            { R"({"op":"expand","id":"fixed","row":"docs","expanded":true})",
+                "expand \"fixed\": no row \"docs\"", true },
+            { R"({"op":"expand","id":"gone","row":"docs","expanded":true})", "no element \"gone\"", true },
+        };
+        for (const Case& c : cases) {
+            Reply reply = run(c.step);
+            EXPECT_EQ(reply.ok, !c.error) << c.step;
+            EXPECT_EQ(reply.error, c.error) << c.step;
+            EXPECT_EQ(reply.retryable, c.retryable) << c.step;
+        }
+        std::vector<zub::core::payload::RowExpanded> posted;
+        for (const NativeEvent& event : record->events)
+            if (event.kind == zub::core::EventKind::TreeRowExpanded)
+                posted.push_back(*event.as<zub::core::payload::RowExpanded>());
+        EXPECT_EQ(posted, (std::vector<zub::core::payload::RowExpanded> { { 1, true }, { 2, false } }));
+
+        // A row that is not loaded yet fails retryable; once it exists the same step succeeds.
+        names[3] = "todo";
+        EXPECT_TRUE(run(R"({"op":"expand","id":"files","row":"todo","expanded":true})").ok);
+    }
+
+    TEST_F(TreeStepsTest, TreeMoveGoesThroughTheMoveGuard)
+    {
+        using zub::core::TreeMoveRequest;
+        struct Case {
+            const char* step;
+            std::optional<std::string> error;
+            bool retryable;
+        } cases[] = {
+            { R"({"op":"tree_move","id":"files","row":"notes.txt"})", std::nullopt, false },
+            { R"({"op":"tree_move","id":"files","row":"notes.txt","parent":"docs","index":0})", std::nullopt,
+                false },
+            { R"({"op":"tree_move","id":"files","row":"todo"})", "tree_move \"files\": no row \"todo\"",
+                true },
+            { R"({"op":"tree_move","id":"files","row":"notes.txt","parent":"attic"})",
+                "tree_move \"files\": no parent row \"attic\"", true },
+            { R"({"op":"tree_move","id":"files","row":"locked","parent":"docs"})",
+                "tree_move \"files\" \"locked\": move denied by the guard", false },
+            { R"({"op":"tree_move","id":"plain","row":"docs"})", "tree_move \"plain\": no tree at this node",
+                false },
+        };
+        for (const Case& c : cases) {
+            Reply reply = run(c.step);
+            EXPECT_EQ(reply.ok, !c.error) << c.step;
+            EXPECT_EQ(reply.error, c.error) << c.step;
+            EXPECT_EQ(reply.retryable, c.retryable) << c.step;
+        }
+        // Without a parent the row goes to the top level, at the position the piece chooses.
+        EXPECT_EQ(moves, (std::vector<TreeMoveRequest> { { 2, 0, 0, 0, 0 }, { 2, 1, 1, 1, 0 } }));
+        // A tree whose rows can be found but not moved refuses with the core's reason.
+        zub::core::TreeSource unmovable;
+        unmovable.find_row = [](std::string_view) { return std::optional<uint64_t>(5); };
+        NodeId still = element("still", { 0, 0, 10, 10 });
+        zub::core::with_tree([&](NativeTree& tree) { tree.mount_tree(still, std::move(unmovable)); });
+        EXPECT_EQ(run(R"({"op":"tree_move","id":"still","row":"x"})").error,
+            "tree_move \"still\" \"x\": tree is not movable");
     }
 
     zub::core::MenuItem entry(std::string title, uint64_t action, uint8_t role = 255, bool enabled = true)
