@@ -204,7 +204,7 @@ bool same_entries(const std::vector<zub::core::MenuItem>& a, const std::vector<z
 }
 
 void EffectSlot::replace(
-    MenuItemsSource items, std::function<void(std::vector<zub::core::MenuItem>)> installer)
+    MenuItemsSource items, std::function<void(std::vector<zub::core::MenuItem>)> installer, Arrange arrange)
 {
     if (m_scope)
         zub::reactive::Scope::dispose(*m_scope);
@@ -212,7 +212,7 @@ void EffectSlot::replace(
     m_scope = scope;
     zub::reactive::with_scope(scope, [&] {
         zub::reactive::Effect::create_in_phase(
-            [items = std::move(items), installer = std::move(installer),
+            [items = std::move(items), installer = std::move(installer), arrange = std::move(arrange),
                 last = std::optional<std::vector<zub::core::MenuItem>>()]() mutable {
                 (void)zub::localization::locale_signal().get();
                 std::vector<MenuItem> current;
@@ -223,6 +223,8 @@ void EffectSlot::replace(
                     current = std::get<std::vector<MenuItem>>(items);
                 std::vector<zub::core::MenuItem> entries
                     = to_native(std::move(current), MenuRegistrar::process());
+                if (arrange)
+                    entries = arrange(std::move(entries));
                 if (last && same_entries(*last, entries)) {
                     // Nothing is handed on: the actions registered for this run have no entry.
                     std::vector<uint64_t> fresh = zub::core::menu_action_ids(entries);

@@ -95,11 +95,13 @@ using MenuItemsSource
 
 // Holds the scope of one installer binding. `replace` disposes the binding held before, then
 // creates a new one under a child of the root scope: it converts the items (with the process
-// registrar) whenever they or the locale change and hands the entries to `installer` when they
-// differ from those it handed on last.
+// registrar) whenever they or the locale change, passes the entries through `arrange` when one is
+// given, and hands the result to `installer` when it differs from what it handed on last.
 class EffectSlot {
 public:
-    void replace(MenuItemsSource items, std::function<void(std::vector<zub::core::MenuItem>)> installer);
+    using Arrange = std::function<std::vector<zub::core::MenuItem>(std::vector<zub::core::MenuItem>)>;
+    void replace(MenuItemsSource items, std::function<void(std::vector<zub::core::MenuItem>)> installer,
+        Arrange arrange = {});
     std::optional<zub::reactive::ScopeKey> scope() const { return m_scope; }
 
 private:
