@@ -1,9 +1,7 @@
 // The agent driving real GTK widgets: an outside client (python3 over a loopback socket) sends
 // steps, the bridge runs them on the UI thread, and the window's widgets change.
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,10 +12,9 @@
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/script/executor.hpp>
 #include <zub/spec/node_updates.hpp>
-#include <zub/testing/processes.hpp>
 
 #include "gtk_tree_fixture.hpp"
-#include "wire_client.hpp"
+#include "outside_client.hpp"
 
 namespace zub::script::test {
 namespace {
@@ -36,8 +33,6 @@ namespace {
 
     const zub::core::ElementDeclarationRegistration row_declared { { "agent_row", "zub-script-tests", "1", {},
         0, true } };
-
-    constexpr const char* TOKEN = "gtk-token";
 
     // A node handler from a closure.
     struct Handler final : zub::core::NodeHandler {
@@ -91,31 +86,7 @@ namespace {
             ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(widget_for(button)); }));
         }
 
-        // Runs the outside client with the request lines while this thread turns the main loop;
-        // its output, one reply line per request.
-        std::vector<json> drive(const std::vector<std::string>& steps)
-        {
-            TestAgent agent(TOKEN, 1);
-            std::string input;
-            for (const std::string& step : steps)
-                input += request_line(TOKEN, step) + "\n";
-            std::atomic<bool> done { false };
-            zub::testing::CommandResult result;
-            std::thread client([&] {
-                result = zub::testing::run_tool(
-                    { "python3", ZUB_SCRIPT_CLIENT, std::to_string(agent.port()) }, input);
-                done = true;
-            });
-            EXPECT_TRUE(run_until([&] { return done.load(); }, std::chrono::seconds(60)));
-            client.join();
-            EXPECT_EQ(result.status, 0) << result.output;
-            std::vector<json> replies;
-            size_t at = 0;
-            for (size_t end; (end = result.output.find('\n', at)) != std::string::npos; at = end + 1)
-                replies.push_back(json::parse(result.output.substr(at, end - at)));
-            EXPECT_EQ(replies.size(), steps.size()) << result.output;
-            return replies;
-        }
+        std::vector<json> drive(const std::vector<std::string>& steps) { return drive_agent(steps); }
 
         std::string label_text(NodeId label) { return gtk_label_get_text(GTK_LABEL(widget_for(label))); }
 
@@ -231,8 +202,9 @@ namespace {
         ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(widget_for(rows[3])); }));
         auto evidence = [](const std::string& text) {
             Reply reply = run_step_with_evidence(decode_step(text).value(), 1);
-            if (text.find("agent_row:caf%C3") != std::string::npos)
+            if (text.find("agent_row:caf%C3") != std::string::npos) {
                 EXPECT_TRUE(reply.ok) << text << ": " << reply.error.value_or("");
+            }
             std::string line;
             EXPECT_TRUE(write_reply(reply, line).is_ok());
             json written = json::parse(line);
