@@ -164,6 +164,7 @@ public:
     std::optional<int> wait_exit(std::chrono::milliseconds limit) { return m_process->wait_exit(limit); }
 
     const std::string& app_id() const { return m_app_id; }
+    pid_t pid() const { return m_process->pid(); }
 
 private:
     zub::testing::TempDir m_home;
@@ -364,6 +365,67 @@ TEST(AgentLaunch, AnEmptyTokenOpensNoPort)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_NE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
+}
+
+// Lists "role<TAB>name" of every node of the accessible tree of the application whose process id
+// is argv[1], as an assistive technology reads it over AT-SPI, once that tree holds a menu bar with
+// a Help menu. Exits 3 when it never does.
+constexpr const char* MENU_BAR_READER = R"(
+import sys, time
+import pyatspi
+pid = int(sys.argv[1])
+def walk(node, out, depth):
+    if node is None or depth > 64:
+        return
+    try:
+        out.append(node.getRoleName() + "\t" + (node.name or ""))
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        walk(node.getChildAtIndex(i), out, depth + 1)
+deadline = time.time() + 60
+while time.time() < deadline:
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        out = []
+        walk(app, out, 0)
+        if any(line.startswith("menu bar") for line in out) and any(line.endswith("\tHelp") for line in out):
+            print("\n".join(out))
+            sys.exit(0)
+    time.sleep(0.2)
+sys.exit(3)
+)";
+
+// The running application's window shows the standard menus in its menu bar, as an assistive
+// technology reads them: Edit, View and Help, in this order.
+TEST(StandardMenus, TheRunningApplicationsMenuBarHoldsTheStandardMenus)
+{
+    std::string app_id = "org.zub.StandardMenus.p" + std::to_string(getpid());
+    AppProcess app(app_id, { { "ZUB_LOCALE", "en" } });
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
+    std::string pid = std::to_string(app.pid());
+    CommandResult tree = run_tool({ "/usr/bin/python3", "-c", MENU_BAR_READER, pid });
+    EXPECT_EQ(tree.status, 0) << tree.output << app.log();
+    std::vector<size_t> places;
+    for (const char* title : { "\tEdit\n", "\tView\n", "\tHelp\n" }) {
+        size_t at = tree.output.find(title);
+        EXPECT_NE(at, std::string::npos) << title << " missing from\n" << tree.output;
+        places.push_back(at);
+    }
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << tree.output;
+
+    std::string path = "/" + app_id;
+    std::replace(path.begin(), path.end(), '.', '/');
+    CommandResult call = run_tool({ "gdbus", "call", "--session", "--dest", app_id, "--object-path", path,
+        "--method", "org.gtk.Actions.Activate", "quit", "[]", "{}" });
+    EXPECT_EQ(call.status, 0) << call.output;
+    EXPECT_EQ(app.wait_exit(30s), std::optional<int>(0)) << app.log();
 }
 
 TEST(MakeRun, WithoutADisplayTheApplicationRunsUnderItsOwnDisplayServer)

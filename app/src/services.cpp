@@ -1,5 +1,6 @@
 #include <vitrello/services.hpp>
 
+#include <zub/pieces/standard_menus.hpp>
 #include <zub/reactive/log.hpp>
 
 namespace vitrello {
@@ -46,6 +47,14 @@ const std::shared_ptr<zub::http::NetworkSimulation>& NetworkSimulationSlot::get(
     });
 }
 
+void StandardMenusSlot::get()
+{
+    m_slot.get([this] {
+        zub::pieces::install_standard_menus(m_menus);
+        return true;
+    });
+}
+
 DemoProviderSlot& demo_provider_slot()
 {
     static DemoProviderSlot slot(
@@ -62,6 +71,12 @@ TestServerSlot& test_server_slot()
 NetworkSimulationSlot& network_simulation_slot()
 {
     static NetworkSimulationSlot slot(zub::http::ProviderRouter::process_router());
+    return slot;
+}
+
+StandardMenusSlot& standard_menus_slot()
+{
+    static StandardMenusSlot slot(std::vector<zub::pieces::MenuItem> {});
     return slot;
 }
 

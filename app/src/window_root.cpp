@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <vitrello/messages.hpp>
+#include <vitrello/services.hpp>
 #include <vitrello/toolbar_state.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
@@ -20,6 +21,7 @@ zub::pieces::NodeId WindowRoot::build(zub::pieces::NodeId parent)
 {
     zub::reactive::ScopeKey owner = zub::reactive::current_scope();
     zub::reactive::Scope::provide(owner, ToolbarState::create());
+    standard_menus_slot().get();
     return zub::pieces::Decorated(shell_view(m_window_flag)).build(parent);
 }
 

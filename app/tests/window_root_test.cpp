@@ -4,6 +4,8 @@
 #include <vitrello/pages/list_row_tint.hpp>
 #include <vitrello/toolbar_state.hpp>
 #include <vitrello/window_root.hpp>
+#include <zub/core/menus/menu_bar.hpp>
+#include <zub/pieces/standard_menus.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/panic.hpp>
 
@@ -37,6 +39,36 @@ namespace {
         zub::reactive::with_scope(second, [&] { zub::pieces::build_piece(app_root(), tree->root()); });
         found->presses.set(3);
         EXPECT_EQ(zub::reactive::Scope::lookup<ToolbarState>(second)->presses.get_untracked(), 0);
+    }
+
+    TEST_F(AppTest, TheFirstWindowRootInstallsTheStandardMenusOnceForTheProcess)
+    {
+        auto top_titles = [] {
+            std::vector<std::string> out;
+            for (const zub::core::MenuItem& item : zub::core::current_menu_bar())
+                out.push_back(item.sub() ? item.sub()->title : "");
+            return out;
+        };
+        zub::reactive::with_scope(
+            zub::reactive::Scope::new_child(), [&] { zub::pieces::build_piece(app_root(), tree->root()); });
+        std::optional<zub::reactive::ScopeKey> installed = zub::pieces::standard_menus_slot().scope();
+        ASSERT_TRUE(installed);
+        EXPECT_TRUE(zub::reactive::Scope::is_alive(*installed));
+        // The application has no menus of its own yet: the bar holds the standard ones, in the
+        // current locale.
+        for (const auto& [locale, titles] : { std::pair<std::string, std::vector<std::string>> {
+                                                  "de", { "Bearbeiten", "Darstellung", "Hilfe" } },
+                 std::pair<std::string, std::vector<std::string>> { "en", { "Edit", "View", "Help" } } }) {
+            zub::localization::set_locale(locale);
+            zub::reactive::drain_effects();
+            EXPECT_EQ(top_titles(), titles) << locale;
+        }
+
+        // Another window's root finds the slot filled and installs nothing again.
+        zub::reactive::with_scope(
+            zub::reactive::Scope::new_child(), [&] { zub::pieces::build_piece(app_root(), tree->root()); });
+        EXPECT_EQ(zub::pieces::standard_menus_slot().scope(), installed);
+        EXPECT_TRUE(zub::reactive::Scope::is_alive(*installed));
     }
 
     TEST_F(AppTest, TheShellShowsTheApplicationsTitleInTheCurrentLocale)

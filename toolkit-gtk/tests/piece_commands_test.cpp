@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <string>
@@ -22,6 +23,7 @@
 #include <zub/pieces/command.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/menu_items.hpp>
+#include <zub/pieces/standard_menus.hpp>
 #include <zub/pieces/toolbar.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/spec/host_props.hpp>
@@ -409,6 +411,59 @@ namespace {
         }
         EXPECT_GE(undone, 1) << "ctrl+z reaches the undo handler through the Undo entry's accelerator";
         EXPECT_EQ(redone, 0) << "as undo, never as redo";
+    }
+
+    TEST_F(PieceCommands, TheStandardMenusEffectShowsTheApplicationsMenusAmongTheStandardOnes)
+    {
+        // The thread's slot outlives the test: its effect goes with the test, however it ends.
+        struct DisposeMenus {
+            ~DisposeMenus()
+            {
+                if (std::optional<ScopeKey> held = pieces::standard_menus_slot().scope())
+                    Scope::dispose(*held);
+            }
+        } dispose_menus;
+        Signal<std::string> title = Signal<std::string>::create_in("Tools", page);
+        int ran = 0;
+        pieces::install_standard_menus(
+            std::make_shared<const std::function<std::vector<pieces::MenuItem>()>>([title, &ran] {
+                pieces::MenuItem tools(title.get());
+                tools.children = std::vector<pieces::MenuItem> { pieces::MenuItem("Run").with_action(
+                    [&ran] { ++ran; }) };
+                return std::vector<pieces::MenuItem> { std::move(tools) };
+            }));
+        settle();
+        // The labels the menu bar shows, depth first (sections carry none).
+        auto labels = [this] {
+            std::vector<std::string> out;
+            for (const ModelItem& item : menu_bar_items())
+                if (!item.label.empty())
+                    out.push_back(item.label);
+            return out;
+        };
+        using Labels = std::vector<std::string>;
+        EXPECT_EQ(labels(),
+            (Labels { "Edit", "Undo", "Redo", "Cut", "Copy", "Paste", "Select All", "View", "Tools", "Run",
+                "Help" }));
+
+        std::optional<ModelItem> run = find_label(menu_bar_items(), "Run");
+        ASSERT_TRUE(run);
+        EXPECT_TRUE(gtk_widget_activate_action(parts.content, run->action.c_str(), nullptr));
+        settle();
+        EXPECT_EQ(ran, 1) << "choosing the application's entry runs its action";
+
+        // The bar follows what the menus read, and the locale.
+        title.set("Extras");
+        settle();
+        EXPECT_EQ(labels(),
+            (Labels { "Edit", "Undo", "Redo", "Cut", "Copy", "Paste", "Select All", "View", "Extras", "Run",
+                "Help" }));
+        zub::localization::set_locale("de");
+        settle();
+        Labels german = labels();
+        for (const char* title : { "Bearbeiten", "Darstellung", "Extras", "Hilfe" })
+            EXPECT_NE(std::find(german.begin(), german.end(), title), german.end()) << title;
+        EXPECT_EQ(std::find(german.begin(), german.end(), "Edit"), german.end());
     }
 
     TEST_F(PieceCommands, ACommandWhoseOwnerIsGoneIsInertInEveryForm)

@@ -10,12 +10,14 @@
 #include <zub/http/router.hpp>
 #include <zub/http/simulation.hpp>
 #include <zub/http/test_server.hpp>
+#include <zub/pieces/menu_items.hpp>
 #include <zub/reactive/result.hpp>
 
 // Services the pages start on demand, at most once per process: the sign-in page's demo OpenID
-// provider, the network page's HTTP test server and the network simulation. The first get starts
-// the service; every later get, on any thread, sees the same result, a failure included, and
-// nothing is started again. A started service runs until the process ends.
+// provider, the network page's HTTP test server, the network simulation and the standard menus of
+// the windows. The first get starts the service; every later get, on any thread, sees the same
+// result, a failure included, and nothing is started again. A started service runs until the
+// process ends.
 namespace vitrello {
 
 // A once-only cell: the first get runs `fill` while concurrent gets wait for it, and its result
@@ -90,10 +92,29 @@ private:
     OnceSlot<std::shared_ptr<zub::http::NetworkSimulation>> m_slot;
 };
 
+// The menu bar of the application's windows. The first get, on the UI thread, installs the effect
+// that keeps the application's menus, arranged with the standard ones, as the menu bar (in the
+// thread's standard-menu slot); later gets do nothing. Nothing else is kept.
+class StandardMenusSlot {
+public:
+    explicit StandardMenusSlot(zub::pieces::MenuItemsSource menus)
+        : m_menus(std::move(menus))
+    {
+    }
+
+    void get();
+
+private:
+    zub::pieces::MenuItemsSource m_menus;
+    OnceSlot<bool> m_slot;
+};
+
 // The process's slots: the provider started with the standard demo configuration, the test
-// server, and the simulation installed into the process-wide router.
+// server, the simulation installed into the process-wide router, and the standard menus over the
+// application's menus (none of its own yet: the standard Edit, View and Help menus).
 DemoProviderSlot& demo_provider_slot();
 TestServerSlot& test_server_slot();
 NetworkSimulationSlot& network_simulation_slot();
+StandardMenusSlot& standard_menus_slot();
 
 }

@@ -85,7 +85,10 @@ void mount_main_window(
         tree.flush_layout();
     });
     zub::reactive::add_turn_end_hook(&flush_layout_at_turn_end);
-    zub::core::install_menu_bar(zub::core::app_menus());
+    // Menus stored with the core become the menu bar here; an application that keeps its menus
+    // in the standard-menu effect has installed them while its root was built.
+    if (std::vector<zub::core::MenuItem> stored = zub::core::app_menus(); !stored.empty())
+        zub::core::install_menu_bar(std::move(stored));
     zub::core::install_dock_menu();
     zub::core::sync_status_hold();
 
