@@ -6,11 +6,10 @@
 #include <zub/core/layout/modifier_layouts.hpp>
 #include <zub/core/runtime/tasks.hpp>
 #include <zub/core/tree/accessors.hpp>
-#include <zub/pieces/canvas_handlers.hpp>
+#include <zub/pieces/canvas.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/scope.hpp>
-#include <zub/reactive/trigger.hpp>
 #include <zub/reactive/untrack.hpp>
 
 namespace zub::pieces {
@@ -75,10 +74,8 @@ namespace {
         load.task = task;
     }
 
-    // A canvas of its own that records the drawing for its current size, again whenever the size or
-    // what the drawing read changes, and sends it only when it differs from the one shown. It
-    // takes the free space of its stack both ways.
-    NodeId build_async_image_canvas(NodeId parent, std::function<DrawList(double, double)> draw)
+    // The canvas piece under a wrapper that takes the free space of its stack both ways.
+    NodeId build_async_image_canvas(NodeId parent, DrawFn draw)
     {
         zub::core::LayoutTraits traits;
         traits.weight = 1.0;
@@ -86,26 +83,7 @@ namespace {
         traits.expand_height = true;
         NodeId wrapper = zub::core::append_new_layout_node(
             parent, std::make_shared<zub::core::ExpandLayout>(true, true), traits);
-        NodeId node = zub::core::append_new_text_node(wrapper, "zub.canvas", zub::core::PropsValue {});
-        zub::reactive::Trigger redraw = zub::reactive::Trigger::create();
-        install_canvas_resize(node, redraw);
-        auto last = std::make_shared<std::optional<DrawList>>();
-        zub::reactive::Effect::create_in_phase(
-            [node, redraw, draw = std::move(draw), last] {
-                redraw.track();
-                std::optional<zub::core::Rect> frame
-                    = zub::core::with_tree_call(&zub::core::NativeTree::frame, node);
-                DrawList list = draw(frame ? frame->width : 0.0, frame ? frame->height : 0.0);
-                if (*last && **last == list)
-                    return;
-                zub::reactive::untrack([&] {
-                    zub::core::with_tree([&](zub::core::NativeTree& tree) {
-                        tree.redraw_canvas(node, std::make_shared<const DrawList>(list));
-                    });
-                });
-                *last = std::move(list);
-            },
-            0);
+        Canvas::build_with_draw(wrapper, {}, std::move(draw));
         return wrapper;
     }
 
@@ -181,9 +159,10 @@ NodeId AsyncImage::build(NodeId parent)
     zub::spec::Paint placeholder
         = m_placeholder.value_or(zub::spec::Paint::solid(zub::spec::Color::role(zub::spec::ColorRole::Fill)));
     uint8_t mode = m_mode;
-    return build_async_image_canvas(parent, [image, placeholder, mode](double width, double height) {
-        return async_image_drawing(width, height, image.get(), placeholder, mode);
-    });
+    return build_async_image_canvas(
+        parent, [image, placeholder, mode](DrawList& list, double width, double height) {
+            list = async_image_drawing(width, height, image.get(), placeholder, mode);
+        });
 }
 
 }

@@ -119,6 +119,44 @@ namespace {
         EXPECT_EQ(decodes(), 1u);
     }
 
+    TEST_F(AsyncImages, ItsCanvasIsTheCanvasPieceAndRedrawsOnlyWhenTheImageChanges)
+    {
+        Signal<EncodedImage> source = Signal<EncodedImage>::create(bytes_of({ 1, 2, 3 }));
+        AsyncImage piece(source);
+        NodeId wrapper = piece.build(root());
+        ASSERT_EQ(tree->node(wrapper)->children.size(), 1u) << "a wrapper that expands, over the canvas";
+        NodeId canvas = tree->node(wrapper)->children.front();
+        HeadlessWidget& widget = zub::core::HeadlessToolkit::widget(tree->node(canvas)->native_view);
+        EXPECT_EQ(widget.kind, "zub.canvas");
+        EXPECT_EQ(widget.redraw_count, 1u) << "the placeholder, sent at the build";
+
+        auto images_drawn = [&] {
+            const auto* list = static_cast<const DrawList*>(widget.last_drawing.get());
+            size_t n = 0;
+            for (const auto& command : list ? *list : DrawList {})
+                n += std::holds_alternative<zub::spec::ImageCommand>(command);
+            return n;
+        };
+        EXPECT_EQ(images_drawn(), 0u);
+        finish_last_decode(made(20, 10));
+        EXPECT_EQ(widget.redraw_count, 2u) << "the decoded image is drawn";
+        EXPECT_EQ(images_drawn(), 1u);
+
+        zub::core::with_tree([](zub::core::NativeTree& t) {
+            t.request_layout();
+            t.flush_layout();
+        });
+        zub::reactive::drain_effects();
+        uint64_t laid_out = widget.redraw_count;
+        EXPECT_EQ(images_drawn(), 1u);
+        zub::core::with_tree([](zub::core::NativeTree& t) {
+            t.request_layout();
+            t.flush_layout();
+        });
+        zub::reactive::drain_effects();
+        EXPECT_EQ(widget.redraw_count, laid_out) << "the same size and image: nothing is sent";
+    }
+
     TEST_F(AsyncImages, TheDrawingPlacesTheImageByItsModeOverThePlaceholder)
     {
         const zub::spec::Paint grey = zub::spec::Paint::solid(zub::spec::Color::rgba(0.5, 0.5, 0.5));
