@@ -2,10 +2,12 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "drawing/draw_list_painter.hpp"
 #include "golden_drawings.hpp"
@@ -112,6 +114,40 @@ namespace {
         EXPECT_LT(light, regular);
         EXPECT_LT(regular, bold);
         EXPECT_EQ(ink(std::nullopt), regular) << "no weight is the regular one";
+    }
+
+    TEST(DrawListText, ATextWithoutAFamilyTakesTheDesktopFont)
+    {
+        ASSERT_TRUE(gtk_init_check()) << "no display";
+        GtkSettings* settings = gtk_settings_get_default();
+        ASSERT_NE(settings, nullptr);
+        auto pixels = [](std::optional<std::string> family) {
+            zub::spec::TextStyle style;
+            style.family = family;
+            style.size = 20;
+            GoldenDrawing d { "family", 120, 32, {} };
+            d.list.fill_text("Wag 1l", style, 2, 2);
+            cairo_surface_t* surface = painted(d);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            std::vector<unsigned char> copy(data, data + cairo_image_surface_get_stride(surface) * d.height);
+            cairo_surface_destroy(surface);
+            return copy;
+        };
+        struct Case {
+            const char* setting;
+            const char* same;
+            const char* other;
+        } cases[] = {
+            { "DejaVu Serif 11", "DejaVu Serif", "DejaVu Sans" },
+            { "DejaVu Sans Mono 9", "DejaVu Sans Mono", "DejaVu Serif" },
+        };
+        for (const Case& c : cases) {
+            g_object_set(settings, "gtk-font-name", c.setting, nullptr);
+            std::vector<unsigned char> plain = pixels(std::nullopt);
+            EXPECT_EQ(plain, pixels(std::string(c.same))) << c.setting;
+            EXPECT_EQ(pixels(std::string()), plain) << c.setting << ": an empty family is no family";
+            EXPECT_NE(plain, pixels(std::string(c.other))) << c.setting;
+        }
     }
 
     TEST(DrawListGolden, ModesPastTheLastPaintAsNormal)

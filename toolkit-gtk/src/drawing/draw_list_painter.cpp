@@ -5,9 +5,10 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 
 #include "image_handles.hpp"
@@ -396,13 +397,47 @@ namespace {
         cairo_restore(cr);
     }
 
-    void draw_text(cairo_t* cr, const PaintState& state, const ShadowFrame& frame, const TextCommand& text)
+    // The family of the desktop's "gtk-font-name", which labels draw with too; empty without
+    // GTK's settings (Pango then takes its own default).
+    std::string settings_font_family()
+    {
+        GtkSettings* settings = gtk_is_initialized() ? gtk_settings_get_default() : nullptr;
+        if (!settings)
+            return {};
+        gchar* name = nullptr;
+        g_object_get(settings, "gtk-font-name", &name, nullptr);
+        if (!name)
+            return {};
+        PangoFontDescription* description = pango_font_description_from_string(name);
+        g_free(name);
+        const char* family = pango_font_description_get_family(description);
+        std::string answer = family ? family : "";
+        pango_font_description_free(description);
+        return answer;
+    }
+
+    // A text without a family of its own takes the desktop's font, asked once per painting.
+    struct DefaultFamily {
+        std::optional<std::string> family;
+        const std::string& get()
+        {
+            if (!family)
+                family = settings_font_family();
+            return *family;
+        }
+    };
+
+    void draw_text(cairo_t* cr, const PaintState& state, const ShadowFrame& frame, const TextCommand& text,
+        DefaultFamily& default_family)
     {
         if (text.text.empty() || !(text.size > 0))
             return;
         PangoLayout* layout = pango_cairo_create_layout(cr);
         PangoFontDescription* font = pango_font_description_new();
-        pango_font_description_set_family(font, text.family ? text.family->c_str() : "Sans");
+        const std::string& family
+            = text.family && !text.family->empty() ? *text.family : default_family.get();
+        if (!family.empty())
+            pango_font_description_set_family(font, family.c_str());
         pango_font_description_set_absolute_size(font, text.size * PANGO_SCALE);
         if (text.italic)
             pango_font_description_set_style(font, PANGO_STYLE_ITALIC);
@@ -410,6 +445,8 @@ namespace {
             pango_font_description_set_weight(font, PangoWeight(numeric_weight(*text.weight)));
         pango_layout_set_font_description(layout, font);
         pango_font_description_free(font);
+        // One line: a line break in the text is drawn as a glyph, not as a second line.
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
         pango_layout_set_text(layout, text.text.c_str(), int(text.text.size()));
         int width = 0, height = 0;
         pango_layout_get_pixel_size(layout, &width, &height);
@@ -503,7 +540,7 @@ namespace {
         ShadowFrame frame;
         PaintState state {};
         std::vector<PaintState> saved {};
-        int depth { 0 };
+        DefaultFamily default_family {};
 
         void operator()(const StrokeCommand& c)
         {
@@ -513,7 +550,7 @@ namespace {
         {
             draw_shape(cr, state, frame, c.geometry, c.paint, std::nullopt);
         }
-        void operator()(const TextCommand& c) { draw_text(cr, state, frame, c); }
+        void operator()(const TextCommand& c) { draw_text(cr, state, frame, c, default_family); }
         void operator()(const RepeatCommand& c)
         {
             if (!c.record)
