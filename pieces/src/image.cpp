@@ -64,6 +64,8 @@ bool same_image_source(const ImageSource& a, const ImageSource& b)
         return a.handle == b.handle;
     case ImageSource::Tag::Bytes:
         return a.bytes == b.bytes;
+    case ImageSource::Tag::Drawing:
+        return a.drawing == b.drawing && a.width == b.width && a.height == b.height && a.scale == b.scale;
     }
     return false;
 }

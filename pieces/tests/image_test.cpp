@@ -29,6 +29,11 @@ namespace {
             s.bytes = std::move(b);
             return s;
         };
+        zub::spec::DrawList list;
+        list.fill(zub::spec::Geometry::make_rect({ 0, 0, 10, 10 }), { 1, 0, 0, 1 });
+        ImageSource drawn = ImageSource::from_drawing(list, 10, 10, 1);
+        ImageSource rescaled = drawn;
+        rescaled.scale = 2;
         Signal<ImageSource> source = Signal<ImageSource>::create(ImageSource::resource("star"));
         build(image(ValueSource<ImageSource>::from_signal(source)));
         take_updates();
@@ -48,6 +53,11 @@ namespace {
             { "a handle", ImageSource::image_handle(7), { "image handle 7" } },
             { "the same handle", ImageSource::image_handle(7), {} },
             { "another handle", ImageSource::image_handle(8), { "image handle 8" } },
+            { "a drawing", drawn, { "image drawing" } },
+            { "the same drawing", drawn, {} },
+            { "the same drawing at another scale", rescaled, { "image drawing" } },
+            { "an equal list recorded again", ImageSource::from_drawing(*drawn.drawing, 10, 10, 2),
+                { "image drawing" } },
         };
         for (const Step& step : steps) {
             source.set(step.value);

@@ -102,6 +102,51 @@ namespace {
         EXPECT_EQ(pixel(picture, 1, 1), 0xff0000ffu) << "no tint: the image's own colours";
     }
 
+    TEST_F(ImageTest, ADrawingSourceShowsItsPixelsAtItsScale)
+    {
+        // 40 × 20 units: red on the left half, blue on the right.
+        zub::spec::DrawList halves;
+        halves.fill(zub::spec::Geometry::make_rect({ 0, 0, 20, 20 }), { 1, 0, 0, 1 });
+        halves.fill(zub::spec::Geometry::make_rect({ 20, 0, 20, 20 }), { 0, 0, 1, 1 });
+        auto [node, picture] = make({ ImageSource::from_drawing(halves, 40, 20, 1), {}, 0 });
+        struct Case {
+            const char* name;
+            double scale;
+            int width, height;
+        };
+        const Case cases[] = {
+            { "one pixel per unit", 1, 40, 20 },
+            { "twice as many", 2, 80, 40 },
+            { "a fractional scale rounds up", 1.05, 42, 21 },
+        };
+        for (const Case& c : cases) {
+            zub::core::with_tree_update_node(
+                node, ImageUpdate::source(ImageSource::from_drawing(halves, 40, 20, c.scale)));
+            GdkPaintable* shown = gtk_picture_get_paintable(GTK_PICTURE(picture));
+            ASSERT_TRUE(shown && GDK_IS_TEXTURE(shown)) << c.name;
+            EXPECT_EQ(gdk_texture_get_width(GDK_TEXTURE(shown)), c.width) << c.name;
+            EXPECT_EQ(gdk_texture_get_height(GDK_TEXTURE(shown)), c.height) << c.name;
+            EXPECT_EQ(pixel(picture, c.width / 4, c.height / 2), 0xffff0000u) << c.name;
+            EXPECT_EQ(pixel(picture, c.width * 3 / 4, c.height / 2), 0xff0000ffu) << c.name;
+        }
+
+        zub::core::with_tree_update_node(node, ImageUpdate::tint(zub::spec::Color::rgba(0, 1, 0, 1)));
+        EXPECT_EQ(pixel(picture, 5, 10), 0xff00ff00u) << "a tint recolours the drawing";
+        EXPECT_EQ(pixel(picture, 35, 10), 0xff00ff00u);
+        zub::core::with_tree_update_node(node, ImageUpdate::tint(std::nullopt));
+
+        // What the core would refuse to render leaves the picture empty, with a warning each.
+        zub::testing::StderrCapture capture;
+        const ImageSource refused[] = { ImageSource::from_drawing(halves, 0, 20, 1),
+            ImageSource::from_drawing(halves, 40, 20, NAN), ImageSource::from_drawing(halves, 20000, 20, 1) };
+        for (const ImageSource& source : refused) {
+            zub::core::with_tree_update_node(node, ImageUpdate::source(source));
+            EXPECT_EQ(gtk_picture_get_paintable(GTK_PICTURE(picture)), nullptr);
+        }
+        capture.restore();
+        EXPECT_EQ(capture.count("drawing not shown"), 3u) << capture.text();
+    }
+
     TEST_F(ImageTest, EncodedBytesLoadAndAnUnreadableSourceLeavesThePictureEmpty)
     {
         std::string path = write_png(dir.path() / "bytes.png", 3, 3, 0x336699ff, false);

@@ -8,6 +8,7 @@
 
 #include <zub/core/images/image_requests.hpp>
 #include <zub/core/runtime/tasks.hpp>
+#include <zub/spec/drawing_export.hpp>
 
 #include "drawing/pdf_export.hpp"
 
@@ -40,6 +41,16 @@ namespace {
             200, 100);
     }
 
+    struct PdfWait {
+        std::optional<zub::core::PdfResult> result;
+    };
+
+    // A UI task that awaits the core's export and keeps its answer.
+    zub::LocalTask await_pdf(std::shared_ptr<PdfWait> wait, std::vector<PdfPage> pages, PdfMetadata metadata)
+    {
+        wait->result = co_await zub::core::export_pdf_pages(std::move(pages), std::move(metadata));
+    }
+
     class PdfExportTest : public GtkTreeFixture {
     protected:
         std::string write(const zub::core::Bytes& bytes, const std::string& name)
@@ -65,6 +76,15 @@ namespace {
             }
             return "";
         }
+        // Page 1 rasterised by poppler at 72 dpi (one pixel per point), or null.
+        GdkPixbuf* page_one(const std::string& path)
+        {
+            std::string prefix = path + "-page";
+            auto made = zub::testing::run_command(
+                "pdftoppm -f 1 -l 1 -r 72 -singlefile -png '" + path + "' '" + prefix + "'");
+            EXPECT_EQ(made.status, 0) << made.output;
+            return gdk_pixbuf_new_from_file((prefix + ".png").c_str(), nullptr);
+        }
         zub::testing::TempDir dir;
     };
 
@@ -81,17 +101,7 @@ namespace {
         auto second = zub::testing::run_command("pdfinfo -f 2 -l 2 '" + path + "'");
         EXPECT_NE(second.output.find("300 x 400"), std::string::npos) << second.output;
 
-        // Page 1 rasterised by poppler at 72 dpi: one pixel per point.
-        std::string prefix = (dir.path() / "page").string();
-        ASSERT_EQ(
-            zub::testing::run_command("pdftoppm -f 1 -l 1 -r 72 -png '" + path + "' '" + prefix + "'").status,
-            0);
-        std::string png;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            if (entry.path().extension() == ".png")
-                png = entry.path().string();
-        ASSERT_FALSE(png.empty());
-        GdkPixbuf* raster = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
+        GdkPixbuf* raster = page_one(path);
         ASSERT_TRUE(raster);
         EXPECT_EQ(gdk_pixbuf_get_width(raster), 200);
         EXPECT_EQ(gdk_pixbuf_get_height(raster), 100);
@@ -117,6 +127,36 @@ namespace {
         g_object_unref(raster);
     }
 
+    TEST_F(PdfExportTest, ADocumentOfDrawingsExportsItsPagesInOrderWithItsInformation)
+    {
+        auto shapes = std::static_pointer_cast<const DrawList>(shapes_page().drawing);
+        zub::spec::PdfExport record = zub::spec::PdfDocument { {}, "Quarterly", "Charts page" }
+                                          .page({ *shapes, 200, 100 })
+                                          .page({ {}, 300, 400 })
+                                          .finish();
+        ASSERT_EQ(record.pages.size(), 2u);
+        EXPECT_EQ(record.metadata.title, "Quarterly");
+        EXPECT_EQ(record.metadata.author, "Charts page");
+        auto wait = std::make_shared<PdfWait>();
+        zub::core::spawn_task(await_pdf(wait, std::move(record.pages), std::move(record.metadata)));
+        ASSERT_TRUE(run_until([&] { return wait->result.has_value(); }));
+        ASSERT_TRUE(wait->result->is_ok()) << wait->result->error().text();
+        std::string path = write(wait->result->value(), "document.pdf");
+        EXPECT_EQ(info(path, "Pages"), "2");
+        EXPECT_EQ(info(path, "Title"), "Quarterly");
+        EXPECT_EQ(info(path, "Author"), "Charts page");
+        EXPECT_EQ(info(path, "Page size").substr(0, 10), "200 x 100 ");
+        auto second = zub::testing::run_command("pdfinfo -f 2 -l 2 '" + path + "'");
+        EXPECT_NE(second.output.find("300 x 400"), std::string::npos) << second.output;
+        GdkPixbuf* raster = page_one(path);
+        ASSERT_TRUE(raster);
+        const guchar* square = gdk_pixbuf_get_pixels(raster) + 50 * gdk_pixbuf_get_rowstride(raster)
+            + 50 * gdk_pixbuf_get_n_channels(raster);
+        EXPECT_EQ((uint32_t(square[0]) << 16) | (uint32_t(square[1]) << 8) | square[2], 0xff0000u)
+            << "the first page is the first drawing";
+        g_object_unref(raster);
+    }
+
     TEST_F(PdfExportTest, NoPagesGiveAValidBlankDocumentOfOnePointAndNoTitleNoEntry)
     {
         zub::core::PdfResult pdf = export_pdf_document({}, PdfMetadata {});
@@ -127,16 +167,6 @@ namespace {
         EXPECT_EQ(info(path, "Page size"), "1 x 1 pts");
         EXPECT_EQ(info(path, "Title"), "");
         EXPECT_EQ(info(path, "Author"), "");
-    }
-
-    struct PdfWait {
-        std::optional<zub::core::PdfResult> result;
-    };
-
-    // A UI task that awaits the core's export and keeps its answer.
-    zub::LocalTask await_pdf(std::shared_ptr<PdfWait> wait, std::vector<PdfPage> pages, PdfMetadata metadata)
-    {
-        wait->result = co_await zub::core::export_pdf_pages(std::move(pages), std::move(metadata));
     }
 
     TEST_F(PdfExportTest, TheCoresExportIsAnsweredThroughTheBackend)

@@ -265,8 +265,8 @@ zub::core::EncodeResult encode_image_handle(uint64_t handle, const zub::core::En
     return encode_pixbuf(*entry, *plan);
 }
 
-zub::core::RenderResult render_into_handle(
-    uint64_t handle, const zub::spec::DrawList& drawing, double width, double height, double scale)
+zub::Result<GdkTexture*, zub::core::ExportError> render_drawing_texture(
+    const zub::spec::DrawList& drawing, double width, double height, double scale)
 {
     uint32_t pixel_width = pixel_extent(width * scale), pixel_height = pixel_extent(height * scale);
     constexpr uint32_t LIMIT = uint32_t(std::numeric_limits<int32_t>::max());
@@ -294,10 +294,20 @@ zub::core::RenderResult render_into_handle(
     GdkTexture* texture = gdk_memory_texture_new(
         int(pixel_width), int(pixel_height), GDK_MEMORY_DEFAULT, pixels, size_t(stride));
     g_bytes_unref(pixels);
+    return texture;
+}
+
+zub::core::RenderResult render_into_handle(
+    uint64_t handle, const zub::spec::DrawList& drawing, double width, double height, double scale)
+{
+    auto rendered = render_drawing_texture(drawing, width, height, scale);
+    if (!rendered.is_ok())
+        return zub::Err { rendered.error() };
+    GdkTexture* texture = rendered.value();
     GdkPixbuf* pixbuf = gdk_pixbuf_get_from_texture(texture);
     ImageInfo info;
-    info.width = pixel_width;
-    info.height = pixel_height;
+    info.width = gdk_texture_get_width(texture);
+    info.height = gdk_texture_get_height(texture);
     info.scale = scale;
     info.format = std::nullopt;
     info.has_alpha = true;

@@ -37,8 +37,11 @@ std::optional<std::pair<int, int>> encoded_image_size(const zub::core::Bytes& by
 // and so does an image of more than MAX_IMAGE_PIXELS pixels.
 zub::core::DecodeResult decode_into_handle(uint64_t handle, const zub::core::Bytes& bytes);
 zub::core::EncodeResult encode_image_handle(uint64_t handle, const zub::core::EncodeOptions& options);
-// Paints the drawing into a new image of ceil(width × scale) × ceil(height × scale) pixels stored
-// under the handle.
+// Paints the drawing into a new texture of ceil(width × scale) × ceil(height × scale) pixels (the
+// caller's reference); an empty or oversized pixel size and cairo's failures are errors.
+zub::Result<GdkTexture*, zub::core::ExportError> render_drawing_texture(
+    const zub::spec::DrawList& drawing, double width, double height, double scale);
+// The same image stored under the handle.
 zub::core::RenderResult render_into_handle(
     uint64_t handle, const zub::spec::DrawList& drawing, double width, double height, double scale);
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <zub/core/images/image_requests.hpp>
 #include <zub/core/tree/node_kind.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/reactive/log.hpp>
@@ -49,6 +50,23 @@ namespace {
         }
     }
 
+    // The drawing rendered at its scale, or null (one warning) for a size or scale the core would
+    // refuse to render, or a drawing cairo cannot paint.
+    GdkTexture* drawing_texture(const zub::spec::ImageSource& source)
+    {
+        static const zub::spec::DrawList empty;
+        std::optional<zub::core::ExportError> refused
+            = zub::core::check_render_input(source.width, source.height, source.scale);
+        auto rendered = refused ? zub::Result<GdkTexture*, zub::core::ExportError>(zub::Err { *refused })
+                                : render_drawing_texture(source.drawing ? *source.drawing : empty,
+                                    source.width, source.height, source.scale);
+        if (!rendered.is_ok()) {
+            zub::log::warn("zub_toolkit_gtk::image", "drawing not shown: {}", rendered.error().text());
+            return nullptr;
+        }
+        return rendered.value();
+    }
+
     GdkPixbuf* load_pixbuf(const zub::spec::ImageSource& source)
     {
         using Tag = zub::spec::ImageSource::Tag;
@@ -86,6 +104,14 @@ namespace {
             // Decoded and rendered images are registered under their handle; one without a
             // pixel buffer (or no longer registered) shows nothing.
             return image_handle_pixbuf(source.handle);
+        case Tag::Drawing: {
+            GdkTexture* texture = drawing_texture(source);
+            if (!texture)
+                return nullptr;
+            pixbuf = gdk_pixbuf_get_from_texture(texture);
+            g_object_unref(texture);
+            return pixbuf;
+        }
         }
         if (error) {
             zub::log::warn("zub_toolkit_gtk::image", "image could not be loaded: {}", error->message);
@@ -169,8 +195,11 @@ void apply_image(GtkPicture* picture, const zub::spec::ImageSource& source,
         if (apply_vector(picture, *file, colour))
             return;
     }
-    if (source.tag == zub::spec::ImageSource::Tag::Handle && !colour) {
-        GdkTexture* texture = image_texture(source.handle);
+    if (!colour
+        && (source.tag == zub::spec::ImageSource::Tag::Handle
+            || source.tag == zub::spec::ImageSource::Tag::Drawing)) {
+        GdkTexture* texture = source.tag == zub::spec::ImageSource::Tag::Handle ? image_texture(source.handle)
+                                                                                : drawing_texture(source);
         gtk_picture_set_paintable(picture, texture ? GDK_PAINTABLE(texture) : nullptr);
         if (texture)
             g_object_unref(texture);

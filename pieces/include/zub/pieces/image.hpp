@@ -14,8 +14,9 @@
 // native picture, and follow their sources through bindings.
 namespace zub::pieces {
 
-// Whether two sources show the same thing: the same named text, the same image handle, or the same
-// block of encoded bytes (identity, not content).
+// Whether two sources show the same thing: the same named text, the same image handle, the same
+// block of encoded bytes or the same recorded drawing at the same size and scale (identity, not
+// content).
 bool same_image_source(const zub::spec::ImageSource& a, const zub::spec::ImageSource& b);
 
 class Image final : public Piece {

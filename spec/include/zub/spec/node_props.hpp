@@ -196,13 +196,18 @@ struct PickerProps {
 };
 
 // Where an image comes from: a file, a named image resource shipped with the program, an image
-// handle of the core, or encoded bytes.
+// handle of the core, encoded bytes, or a drawing whose pixels are rendered at a scale.
 struct ImageSource {
-    enum class Tag : uint8_t { File = 0, Resource = 1, Handle = 2, Bytes = 3 };
+    enum class Tag : uint8_t { File = 0, Resource = 1, Handle = 2, Bytes = 3, Drawing = 4 };
     Tag tag { Tag::Resource };
     std::string name; // File: the path; Resource: the image name
     uint64_t handle { 0 };
     std::shared_ptr<const std::vector<uint8_t>> bytes;
+    // Drawing: the list, its size in units and the pixels per unit it is rendered at.
+    std::shared_ptr<const DrawList> drawing {};
+    double width { 0 };
+    double height { 0 };
+    double scale { 1 };
 
     static ImageSource file(std::string path) { return { Tag::File, std::move(path), 0, nullptr }; }
     static ImageSource resource(std::string name) { return { Tag::Resource, std::move(name), 0, nullptr }; }
@@ -210,6 +215,11 @@ struct ImageSource {
     static ImageSource encoded(std::vector<uint8_t> data)
     {
         return { Tag::Bytes, {}, 0, std::make_shared<const std::vector<uint8_t>>(std::move(data)) };
+    }
+    static ImageSource from_drawing(DrawList list, double width, double height, double scale)
+    {
+        return { Tag::Drawing, {}, 0, nullptr, std::make_shared<const DrawList>(std::move(list)), width,
+            height, scale };
     }
 };
 

@@ -135,6 +135,8 @@ inline std::string describe(const PropsValue& props)
             return "image handle " + std::to_string(source.handle);
         case zub::spec::ImageSource::Tag::Bytes:
             return "image bytes";
+        case zub::spec::ImageSource::Tag::Drawing:
+            return "image drawing";
         default:
             return "image " + source.name;
         }
