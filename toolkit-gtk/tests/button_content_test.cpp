@@ -3,6 +3,8 @@
 #include <zub/spec/node_updates.hpp>
 
 #include "controls/widget_updates.hpp"
+#include "drawing/svg_paintable.hpp"
+#include "vector_pixels.hpp"
 
 namespace zub::gtk {
 namespace {
@@ -129,6 +131,53 @@ namespace {
         EXPECT_EQ(toolkit_state().tint_colors.get(widget_key(second)), (zub::spec::Rgba { 1, 1, 1, 1 }));
         apply_button_style(second, zub::spec::ButtonStyle { 0, {} });
         EXPECT_FALSE(has_class(second, "suggested-action"));
+    }
+
+    TEST_F(ButtonContentTest, IconsAreTheThemesOrDrawnInTheButtonsForeground)
+    {
+        zub::testing::TempDir dir;
+        // A symbol whose square paints itself black: only a recolouring of every pixel shows it in
+        // the button's colour.
+        write_text(dir.path() / "blackbox.svg", SQUARE_SVG);
+        zub::testing::ScopedEnv vectors { "ZUB_VECTOR_SVG_ROOT", dir.path().string() };
+        constexpr uint8_t CIRCLE_FILLED = 49; // no theme icon stands for it
+        const zub::spec::ButtonStyle suggested { 2, {} }; // white on the accent
+        const zub::spec::ButtonStyle yellow { 3, zub::spec::Color::rgba(1, 1, 0, 1) }; // black on yellow
+        struct Case {
+            const char* name;
+            zub::spec::ButtonIcon icon;
+            zub::spec::ButtonStyle style;
+            const char* theme_icon; // the image's icon name, or none for a drawn one
+            uint32_t centre; // the drawn image's centre pixel
+        };
+        const Case cases[] = {
+            { "a built-in symbol with a theme icon", ADD_SYMBOL, suggested, "list-add-symbolic", 0 },
+            { "a built-in symbol without one", CIRCLE_FILLED, suggested, nullptr, 0xffffffffu },
+            { "a named vector image", std::string("blackbox"), suggested, nullptr, 0xffffffffu },
+            { "a named vector image on a tint", std::string("blackbox"), yellow, nullptr, 0xff000000u },
+        };
+        for (const Case& c : cases) {
+            zub::spec::ButtonProps props { "Icon" };
+            props.icon = c.icon;
+            props.icon_only = true;
+            props.style = c.style;
+            GtkWidget* button = widget_for(button_with(props));
+            GtkWidget* image = gtk_button_get_child(GTK_BUTTON(button));
+            ASSERT_TRUE(GTK_IS_IMAGE(image)) << c.name;
+            EXPECT_EQ(gtk_image_get_pixel_size(GTK_IMAGE(image)), 20) << c.name;
+            if (c.theme_icon) {
+                EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(image)), GTK_IMAGE_ICON_NAME) << c.name;
+                EXPECT_STREQ(gtk_image_get_icon_name(GTK_IMAGE(image)), c.theme_icon) << c.name;
+                continue;
+            }
+            ASSERT_EQ(gtk_image_get_storage_type(GTK_IMAGE(image)), GTK_IMAGE_PAINTABLE) << c.name;
+            GdkPaintable* drawn = gtk_image_get_paintable(GTK_IMAGE(image));
+            EXPECT_TRUE(is_svg_paintable(drawn)) << c.name << ": drawn from its vectors";
+            std::vector<uint32_t> pixels = paintable_pixels(drawn, 20, 20, window);
+            ASSERT_EQ(pixels.size(), 400u) << c.name;
+            EXPECT_EQ(pixels[10 * 20 + 10], c.centre) << c.name << std::hex << " " << pixels[10 * 20 + 10];
+            EXPECT_EQ(pixels[0] >> 24, 0u) << c.name << ": the ground stays clear";
+        }
     }
 
     TEST(TintClassNames, ChannelsAreClampedAndTruncated)

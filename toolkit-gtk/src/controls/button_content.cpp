@@ -5,20 +5,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <string>
 
 #include <zub/gtk/toolkit/toolkit_state.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/spec/symbols.hpp>
+
+#include "drawing/svg_paintable.hpp"
+#include "drawing/symbol_icons.hpp"
 
 // Button titles, icons and style classes.
 namespace zub::gtk {
 
 namespace {
     constexpr int ICON_PIXELS = 20;
-    // Vector files above this size are not drawn as button icons.
-    constexpr std::streamsize MAX_ICON_FILE = 1 << 20;
+
+    // The SVG file in one colour, its larger side ICON_PIXELS; null when it cannot be drawn.
+    GtkWidget* svg_image(const std::filesystem::path& file, const zub::spec::Rgba& colour)
+    {
+        GdkPaintable* paintable = svg_paintable_new(file.string(), colour, true, ICON_PIXELS);
+        if (!paintable)
+            return nullptr;
+        GtkWidget* image = gtk_image_new_from_paintable(paintable);
+        g_object_unref(paintable);
+        return image;
+    }
 
     int byte_of(double channel)
     {
@@ -36,75 +48,10 @@ namespace {
         return text;
     }
 
-    // The document with the colour as the root's inherited fill.
-    std::optional<std::string> tinted_svg(std::string svg, const zub::spec::Rgba& colour)
+    // The foreground its style gave the button; none before a style was applied.
+    std::optional<zub::spec::Rgba> content_colour(GtkWidget* button)
     {
-        size_t root = svg.find("<svg");
-        if (root == std::string::npos)
-            return std::nullopt;
-        double alpha = std::isfinite(colour.alpha) ? std::clamp(colour.alpha, 0.0, 1.0) : 1.0;
-        char fill[64];
-        std::snprintf(
-            fill, sizeof fill, " fill=\"#%s\" fill-opacity=\"%.3f\"", tint_hex(colour).c_str(), alpha);
-        svg.insert(root + 4, fill);
-        return svg;
-    }
-
-    GdkPaintable* paintable_from_svg(const std::string& svg, int scale)
-    {
-        GError* error = nullptr;
-        GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", &error);
-        if (!loader) {
-            g_clear_error(&error);
-            return nullptr;
-        }
-        gdk_pixbuf_loader_set_size(loader, ICON_PIXELS * scale, ICON_PIXELS * scale);
-        bool ok
-            = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg.data()), svg.size(), &error)
-            && gdk_pixbuf_loader_close(loader, &error);
-        GdkPaintable* paintable = nullptr;
-        if (ok) {
-            if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
-                paintable = GDK_PAINTABLE(gdk_texture_new_for_pixbuf(pixbuf));
-        } else {
-            gdk_pixbuf_loader_close(loader, nullptr);
-        }
-        g_clear_error(&error);
-        g_object_unref(loader);
-        return paintable;
-    }
-
-    std::optional<std::string> read_small_file(const std::filesystem::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::string text;
-        text.resize(size_t(MAX_ICON_FILE) + 1);
-        in.read(text.data(), MAX_ICON_FILE + 1);
-        if (in.gcount() > MAX_ICON_FILE)
-            return std::nullopt;
-        text.resize(size_t(in.gcount()));
-        return text;
-    }
-
-    std::optional<std::string> icon_svg(const zub::spec::ButtonIcon& icon)
-    {
-        if (const uint8_t* symbol = std::get_if<uint8_t>(&icon))
-            return zub::spec::builtin_symbol_svg(*symbol);
-        const std::string& name = std::get<std::string>(icon);
-        if (name.empty())
-            return std::nullopt;
-        if (std::optional<std::filesystem::path> file = zub::spec::vector_symbol_path(name))
-            return read_small_file(*file);
-        return std::nullopt;
-    }
-
-    zub::spec::Rgba content_colour(GtkWidget* button)
-    {
-        if (std::optional<zub::spec::Rgba> stored = toolkit_state().tint_colors.get(widget_key(button)))
-            return *stored;
-        return {};
+        return toolkit_state().tint_colors.get(widget_key(button));
     }
 
     bool dark_scheme()
@@ -130,30 +77,29 @@ namespace {
 
 std::string tint_class_name(const zub::spec::Rgba& tint) { return "zub-tint-" + tint_hex(tint); }
 
-GtkWidget* button_icon_image(const zub::spec::ButtonIcon& icon, const zub::spec::Rgba& colour)
+GtkWidget* button_icon_image(const zub::spec::ButtonIcon& icon, const std::optional<zub::spec::Rgba>& colour)
 {
-    if (const std::string* name = std::get_if<std::string>(&icon); name && !name->empty()) {
-        GdkDisplay* display = gdk_display_get_default();
-        if (!zub::spec::vector_symbol_path(*name) && display
-            && gtk_icon_theme_has_icon(gtk_icon_theme_get_for_display(display), name->c_str())) {
-            GtkWidget* image = gtk_image_new_from_icon_name(name->c_str());
-            gtk_image_set_pixel_size(GTK_IMAGE(image), ICON_PIXELS);
-            return image;
-        }
+    GtkWidget* image = nullptr;
+    GdkDisplay* display = gdk_display_get_default();
+    if (const uint8_t* symbol = std::get_if<uint8_t>(&icon)) {
+        // The theme's own icon is symbolic, so GTK draws it in the button's foreground; without
+        // one, the symbol's drawing in that colour.
+        if (std::optional<std::string_view> themed = symbol_icon_name(*symbol))
+            image = gtk_image_new_from_icon_name(std::string(*themed).c_str());
+        else if (std::optional<std::filesystem::path> file = zub::spec::builtin_symbol_file(*symbol))
+            image = svg_image(*file, colour.value_or(default_symbolic_tint()));
+    } else {
+        const std::string& name = std::get<std::string>(icon);
+        if (name.empty())
+            return nullptr;
+        if (!zub::spec::vector_symbol_path(name) && display
+            && gtk_icon_theme_has_icon(gtk_icon_theme_get_for_display(display), name.c_str()))
+            image = gtk_image_new_from_icon_name(name.c_str());
+        else
+            image = image_for_name(name, colour);
     }
-    std::optional<std::string> svg = icon_svg(icon);
-    if (!svg)
-        return nullptr;
-    std::optional<std::string> tinted = tinted_svg(std::move(*svg), colour);
-    if (!tinted)
-        return nullptr;
-    // Drawn at twice the size so the icon stays sharp on a scaled display.
-    GdkPaintable* paintable = paintable_from_svg(*tinted, 2);
-    if (!paintable)
-        return nullptr;
-    GtkWidget* image = gtk_image_new_from_paintable(paintable);
-    g_object_unref(paintable);
-    gtk_image_set_pixel_size(GTK_IMAGE(image), ICON_PIXELS);
+    if (image)
+        gtk_image_set_pixel_size(GTK_IMAGE(image), ICON_PIXELS);
     return image;
 }
 

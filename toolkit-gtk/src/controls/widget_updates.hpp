@@ -38,8 +38,10 @@ void apply_button_style(GtkWidget* button, const zub::spec::ButtonStyle& style);
 // The class name of a tint: "zub-tint-" and the red, green and blue bytes in lower-case hex.
 std::string tint_class_name(const zub::spec::Rgba& tint);
 
-// The icon of a button drawn in `colour`, 20 pixels; null when it cannot be drawn.
-GtkWidget* button_icon_image(const zub::spec::ButtonIcon& icon, const zub::spec::Rgba& colour);
+// The icon of a button, 20 pixels: a built-in symbol as the theme's icon (drawn in the widget's
+// foreground by GTK) or else its own drawing, a named vector image or raster image, both in
+// `colour` (the default symbolic colour when none); null when it cannot be drawn.
+GtkWidget* button_icon_image(const zub::spec::ButtonIcon& icon, const std::optional<zub::spec::Rgba>& colour);
 
 // Reports the user's text selection of the label to its node as byte offsets.
 void make_label_selectable(GtkWidget* label, uint64_t node_key);
