@@ -81,6 +81,54 @@ TEST_F(TypedApi, EarlyEffectsApplyOnChangeOnly)
     }
 }
 
+// An early effect created outside a drain whose apply drains effects (as a settle that pumps
+// events does), while another effect writes the first one's source back: the nested run must
+// compare with the value on its way, and the outer run must not store its older value over the
+// nested run's. Afterwards the stored value is what was applied last.
+TEST_F(TypedApi, AnEarlyEffectRunAgainInsideItsOwnApplyEndsOnTheLastValue)
+{
+    struct Case {
+        const char* name;
+        bool seeded;
+        std::string answer; // written back when the first apply is seen
+    } cases[] = {
+        { "unseeded, written back to a new value", false, "two" },
+        { "seeded, written back to the seed", true, "zero" },
+        { "unseeded, written back to the seed's text", false, "zero" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = Signal<std::string>::create("one");
+        auto applies = Signal<int>::create(0);
+        std::vector<std::string> applied;
+        Effect::create_early([applies] { return applies.get(); },
+            [source, answer = c.answer](const int& n) {
+                if (n == 1 && source.get_untracked() == "one")
+                    source.set(answer);
+            });
+        auto apply = [&](const std::string& text) {
+            applied.push_back(text);
+            applies.set(applies.get_untracked() + 1);
+            drain_effects();
+        };
+        if (c.seeded)
+            Effect::create_early_seeded<std::string>(
+                "zero", [source] { return source.get(); }, apply);
+        else
+            Effect::create_early([source] { return source.get(); }, apply);
+        drain_effects();
+        ASSERT_FALSE(applied.empty());
+        EXPECT_EQ(applied.back(), c.answer);
+        size_t before = applied.size();
+        source.set(c.answer);
+        drain_effects();
+        EXPECT_EQ(applied.size(), before) << "the stored value is the one applied last";
+        source.set("one");
+        drain_effects();
+        EXPECT_EQ(applied.back(), "one");
+    }
+}
+
 TEST_F(TypedApi, EarlyEffectsRunBeforeOrdinaryOnesAndApplyIsUntracked)
 {
     auto source = Signal<int>::create(0);

@@ -28,58 +28,13 @@ template <class T> struct BindingEquality {
     bool operator()(const T& previous, const T& next) const { return previous == next; }
 };
 
-namespace detail {
-
-    // The state of one binding, owned by its effect's body. The settle step can drain effects when
-    // the binding runs outside a drain (at creation), so a run can start while an earlier one is
-    // still applying: `applying` is the value on its way to the node, which such a nested run
-    // compares with, and `runs` numbers the runs so that the earlier run leaves the newer run's
-    // stored value in place.
-    template <class T> struct BindingState {
-        std::optional<T> previous;
-        const T* applying { nullptr };
-        uint64_t runs { 0 };
-    };
-
-    template <class T> struct ApplyingGuard {
-        BindingState<T>& state;
-        ~ApplyingGuard() { state.applying = nullptr; }
-    };
-
-    template <class T, class Compute, class Apply, class Eq>
-    zub::reactive::NodeKey create_binding(
-        std::optional<T> initial, Compute compute, Apply apply, Eq eq, std::source_location created_at)
-    {
-        return zub::reactive::Effect::create_in_phase(
-            [state = BindingState<T> { std::move(initial), nullptr, 0 }, compute = std::move(compute),
-                apply = std::move(apply), eq = std::move(eq)]() mutable {
-                T value = compute(); // tracked; a failure here leaves everything as it was
-                const T* shown = state.applying ? state.applying
-                    : state.previous            ? &*state.previous
-                                                : nullptr;
-                if (shown && eq(*shown, static_cast<const T&>(value)))
-                    return;
-                uint64_t run = ++state.runs;
-                {
-                    state.applying = &value;
-                    ApplyingGuard<T> guard { state }; // a failing apply keeps the stored value
-                    zub::reactive::untrack([&] { apply(static_cast<const T&>(value)); });
-                }
-                if (state.runs == run) // only once the tree call and its settle returned
-                    state.previous = std::move(value);
-            },
-            0, created_at);
-    }
-
-}
-
 // Creates the binding effect under the current scope and runs it once, applying whatever
 // `compute` yields. `apply` receives the new value and makes one tree call.
 template <class T, class Compute, class Apply, class Eq = BindingEquality<T>>
 zub::reactive::NodeKey bind(Compute compute, Apply apply, Eq eq = {},
     std::source_location created_at = std::source_location::current())
 {
-    return detail::create_binding<T>(
+    return zub::reactive::Effect::create_binding<T>(
         std::nullopt, std::move(compute), std::move(apply), std::move(eq), created_at);
 }
 
@@ -88,7 +43,7 @@ template <class T, class Compute, class Apply, class Eq = BindingEquality<T>>
 zub::reactive::NodeKey bind_seeded(T initial, Compute compute, Apply apply, Eq eq = {},
     std::source_location created_at = std::source_location::current())
 {
-    return detail::create_binding<T>(std::optional<T>(std::move(initial)), std::move(compute),
+    return zub::reactive::Effect::create_binding<T>(std::optional<T>(std::move(initial)), std::move(compute),
         std::move(apply), std::move(eq), created_at);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
-
+#include <functional>
 #include <optional>
+#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -63,7 +63,8 @@ public:
         Compute compute, Apply apply, std::source_location created_at = std::source_location::current())
     {
         using T = std::decay_t<std::invoke_result_t<Compute&>>;
-        return create_early_from(std::optional<T>(), std::move(compute), std::move(apply), created_at);
+        return create_binding<T>(
+            std::nullopt, std::move(compute), std::move(apply), std::equal_to<T>(), created_at);
     }
 
     // As create_early, with `initial` as the value already applied: the run at creation applies
@@ -72,26 +73,58 @@ public:
     static NodeKey create_early_seeded(T initial, Compute compute, Apply apply,
         std::source_location created_at = std::source_location::current())
     {
-        return create_early_from(
-            std::optional<T>(std::move(initial)), std::move(compute), std::move(apply), created_at);
+        return create_binding<T>(std::optional<T>(std::move(initial)), std::move(compute), std::move(apply),
+            std::equal_to<T>(), created_at);
     }
 
-private:
-    template <class T, class Compute, class Apply>
-    static NodeKey create_early_from(
-        std::optional<T> initial, Compute compute, Apply apply, std::source_location created_at)
+    // The one binding procedure behind create_early and the pieces' bind: an early (phase 0)
+    // effect that computes its value tracked, compares it (`eq`) with the value applied last
+    // (`initial` until the first apply; none differs from every value), and only on a difference
+    // hands it to `apply` untracked, storing it once apply returned. A failing compute or apply
+    // leaves the stored value as it was.
+    //
+    // An apply can run effects (a settle that pumps events drains them when the binding runs
+    // outside a drain, at creation), so a run can start while an earlier run of the same binding
+    // is still applying: that nested run compares with the value on its way, and the earlier run
+    // leaves the nested run's stored value in place. No reference into the stored value is held
+    // across apply.
+    template <class T, class Compute, class Apply, class Eq>
+    static NodeKey create_binding(
+        std::optional<T> initial, Compute compute, Apply apply, Eq eq, std::source_location created_at)
     {
         return create_in_phase(
-            [compute = std::move(compute), apply = std::move(apply),
-                previous = std::move(initial)]() mutable {
-                T value = compute();
-                if (previous && *previous == value)
+            [state = BindingState<T> { std::move(initial), nullptr, 0 }, compute = std::move(compute),
+                apply = std::move(apply), eq = std::move(eq)]() mutable {
+                T value = compute(); // tracked; a failure here leaves everything as it was
+                const T* shown = state.applying ? state.applying
+                    : state.previous            ? &*state.previous
+                                                : nullptr;
+                if (shown && eq(*shown, static_cast<const T&>(value)))
                     return;
-                untrack([&] { apply(static_cast<const T&>(value)); });
-                previous = std::move(value); // stored only once apply returned
+                uint64_t run = ++state.runs;
+                {
+                    state.applying = &value;
+                    ApplyingGuard<T> guard { state }; // a failing apply keeps the stored value
+                    untrack([&] { apply(static_cast<const T&>(value)); });
+                }
+                if (state.runs == run) // only once the apply and its settle returned
+                    state.previous = std::move(value);
             },
             0, created_at);
     }
+
+private:
+    // `applying` is the value on its way to the node; `runs` numbers the runs.
+    template <class T> struct BindingState {
+        std::optional<T> previous;
+        const T* applying { nullptr };
+        uint64_t runs { 0 };
+    };
+
+    template <class T> struct ApplyingGuard {
+        BindingState<T>& state;
+        ~ApplyingGuard() { state.applying = nullptr; }
+    };
 };
 
 }
