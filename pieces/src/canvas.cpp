@@ -4,10 +4,9 @@
 #include <optional>
 
 #include <zub/core/tree/accessors.hpp>
+#include <zub/pieces/binding.hpp>
 #include <zub/pieces/canvas_handlers.hpp>
-#include <zub/reactive/effect.hpp>
 #include <zub/reactive/trigger.hpp>
-#include <zub/reactive/untrack.hpp>
 #include <zub/spec/node_props.hpp>
 
 namespace zub::pieces {
@@ -19,23 +18,25 @@ NodeId Canvas::build_with_draw(NodeId parent, const zub::core::LayoutTraits& tra
     zub::reactive::Trigger redraw = zub::reactive::Trigger::create();
     install_canvas_resize(node, redraw);
     auto shared = std::make_shared<DrawFn>(std::move(draw));
-    zub::reactive::Effect::create_in_phase(
-        [node, redraw, shared, previous = std::optional<zub::spec::DrawList>()]() mutable {
+    // Re-recorded whenever the redraw trigger fires or something the drawing read changes; the
+    // node gets the list, and repaints, only when its operations differ from the last one sent.
+    bind<zub::spec::DrawList>(
+        [node, redraw, shared] {
             redraw.track();
             std::optional<zub::core::Rect> frame
                 = zub::core::with_tree_call(&zub::core::NativeTree::frame, node);
             zub::spec::DrawList list;
             if (*shared)
                 (*shared)(list, frame ? frame->width : 0.0, frame ? frame->height : 0.0);
-            if (previous && zub::spec::draw_lists_equal(*previous, list))
-                return;
-            zub::reactive::untrack([&] {
-                zub::core::with_tree_call(&zub::core::NativeTree::redraw_canvas, node,
-                    std::make_shared<const zub::spec::DrawList>(list));
-            });
-            previous = std::move(list);
+            return list;
         },
-        0);
+        [node](const zub::spec::DrawList& list) {
+            zub::core::with_tree_call(&zub::core::NativeTree::redraw_canvas, node,
+                std::make_shared<const zub::spec::DrawList>(list));
+        },
+        [](const zub::spec::DrawList& shown, const zub::spec::DrawList& next) {
+            return zub::spec::draw_lists_equal(shown, next);
+        });
     return node;
 }
 
