@@ -864,6 +864,8 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
             send_child_sizes_later(host_widget);
         }
         break;
+    case Tag::DisplayMode:
+        break; // the columns of a host are arranged once, when it is built
     case Tag::Order: {
         std::vector<NavChild> ordered;
         for (uint64_t index : change->order)

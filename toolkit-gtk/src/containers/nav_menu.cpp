@@ -270,6 +270,8 @@ bool nav_menu_update(GtkWidget* menu, const zub::core::PropsValue& props)
         nav_menu_select(menu, change->selected);
         return true;
     }
+    if (change->tag == zub::spec::NavMenuChange::Tag::State)
+        return true; // the piece's own byte: nothing of the native menu shows it
     NavMenuRegistries& registries = nav_menu_registries();
     registries.nav_items.insert(widget_key(menu), item_keys(change->items));
     if (std::shared_ptr<NavMenuRecord> record = nav_menu_record(menu)) {

@@ -53,13 +53,23 @@ struct NavProps {
 
 // A change the core makes to a navigation host: go back one page, block or allow going back
 // from the newest page, show a page by index, show or hide the middle pane, put the host's
-// pages in a new order (indices into the pages as they stand), or show or hide a tab host's bar.
+// pages in a new order (indices into the pages as they stand), show or hide a tab host's bar, or
+// arrange a sidebar navigation's columns in display `mode` (0 to 3).
 struct NavHostChange {
-    enum class Tag : uint8_t { Pop = 0, BackBlocked = 1, Select = 2, MiddlePane = 3, Order = 4, TabBar = 5 };
+    enum class Tag : uint8_t {
+        Pop = 0,
+        BackBlocked = 1,
+        Select = 2,
+        MiddlePane = 3,
+        Order = 4,
+        TabBar = 5,
+        DisplayMode = 6,
+    };
     Tag tag { Tag::Pop };
     bool flag { false };
     uint64_t index { 0 };
     std::vector<uint64_t> order {};
+    uint8_t mode { 0 };
 };
 
 // "zub.nav_page": the page title and, in a three-pane host, its pane (0 sidebar, 1 middle,
@@ -89,13 +99,15 @@ struct NavMenuProps {
 };
 
 // A change of the sidebar menu: new items (with the indices of the items that changed, when the
-// caller knows them; an empty list changes no row) and the selection, or the selection alone.
+// caller knows them; an empty list changes no row) and the selection, the selection alone, or the
+// menu piece's one-byte `state`, which no native menu shows.
 struct NavMenuChange {
-    enum class Tag : uint8_t { Items = 0, Select = 1 };
+    enum class Tag : uint8_t { Items = 0, Select = 1, State = 2 };
     Tag tag { Tag::Items };
     std::vector<NavMenuItem> items {};
     std::optional<std::vector<uint32_t>> changed {};
     std::optional<uint32_t> selected {};
+    uint8_t state { 0 };
 };
 
 // "zub.list": the row height (none: rows measure themselves) and what the native list offers.
