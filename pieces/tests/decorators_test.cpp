@@ -263,6 +263,39 @@ namespace {
             take_updates(), (std::vector<std::string> { "decoration radius 0", "decoration radius 0" }));
     }
 
+    // The binding resolves against the last known size (0 by 0 before the first layout); the size
+    // handler resolves the newest background again once the real size is known.
+    TEST_F(Decorators, ABackgroundChangedBeforeTheFirstLayoutIsResolvedAgainAtTheNodesSize)
+    {
+        Signal<Background> style = Signal<Background>::create(style_of(Background::RadiusKind::Absolute, 4));
+        NodeId outer = build(Decorated(leaf_piece("zub.label"))
+                                 .wrap(background(ValueSource<Background>::from_signal(style), false)));
+        take_updates();
+        style.set(style_of(Background::RadiusKind::Fraction, 0.5));
+        zub::reactive::drain_effects();
+        EXPECT_EQ(take_updates(), std::vector<std::string> { "decoration radius 0" }) << "no size yet";
+        auto radius_at = [&](double w, double h) -> std::optional<double> {
+            std::optional<PropsValue> update = zub::core::resolve_size(outer, w, h);
+            if (!update || update->empty())
+                return std::nullopt;
+            return std::get<zub::spec::DecorationProps>(update->get<zub::spec::DecorationUpdate>()->value)
+                .corner_radius;
+        };
+        EXPECT_EQ(radius_at(100, 40), 10.0);
+        style.set(style_of(Background::RadiusKind::Fraction, 0.25));
+        zub::reactive::drain_effects();
+        EXPECT_EQ(take_updates(), std::vector<std::string> { "decoration radius 5" })
+            << "a later change resolves at the size now known";
+        style.set(style_of(Background::RadiusKind::Absolute, 3));
+        zub::reactive::drain_effects();
+        take_updates();
+        EXPECT_EQ(radius_at(200, 80), std::nullopt) << "an absolute radius needs no new resolution";
+        style.set(style_of(Background::RadiusKind::Fraction, 0.5));
+        zub::reactive::drain_effects();
+        EXPECT_EQ(take_updates(), std::vector<std::string> { "decoration radius 20" })
+            << "the size seen while the radius was absolute was still recorded";
+    }
+
     TEST_F(Decorators, FillsAreBoundOnlyWhenDynamic)
     {
         zub::spec::Paint red = zub::spec::Paint::solid(zub::spec::Color::rgba(1, 0, 0));

@@ -176,8 +176,9 @@ namespace {
             bool field = c.kind == TextInputKind::TextField;
             EXPECT_EQ(slots->uncommitted_text, field ? std::optional<std::string>("t") : std::nullopt);
             EXPECT_EQ(discarded, 0);
-            if (field)
+            if (field) {
                 EXPECT_EQ(tree->piece_props(node)->text, "t") << "the node keeps the typed text";
+            }
 
             // The program writes p: the update goes out and the typed text is forgotten.
             text.set("p");
