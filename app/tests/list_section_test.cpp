@@ -34,8 +34,9 @@ namespace {
             { 0, "list_section:1" },
             { 50, "list_section:26" },
             { 51, "list_section:51" },
-            { -24, "list_section:1" },
-            { -25, "list_section:-24" },
+            { -23, "list_section:1" },
+            { -24, "list_section:-24" },
+            { -49, "list_section:-49" },
         };
         for (const Case& c : cases) {
             item.set(c.item);
