@@ -12,6 +12,7 @@
 #include <zub/gtk/containers/containers.hpp>
 #include <zub/gtk/containers/nav_host.hpp>
 #include <zub/gtk/containers/nav_menu.hpp>
+#include <zub/gtk/containers/pager.hpp>
 #include <zub/gtk/containers/scroll.hpp>
 #include <zub/gtk/drawing/label_style.hpp>
 #include <zub/gtk/input/event_sink.hpp>
@@ -229,6 +230,8 @@ void GtkToolkit::insert_native_child(const NativeView& parent, const NativeView&
         return;
     if (attach_to_pane_host(container, widget, position))
         return;
+    if (pager_attach(container, widget, position))
+        return;
     // A widget placed elsewhere by the backend itself (a cover shown over the window) stays there.
     if (gtk_widget_get_parent(widget))
         return;
@@ -250,6 +253,8 @@ void GtkToolkit::remove_native_child(const NativeView& parent, const NativeView&
     if (nav_host_detach(container, widget))
         return;
     if (detach_from_pane_host(container, widget))
+        return;
+    if (pager_detach(container, widget))
         return;
     if (GTK_IS_FIXED(container) && gtk_widget_get_parent(widget) == container)
         gtk_fixed_remove(GTK_FIXED(container), widget);
