@@ -36,6 +36,22 @@ using zub::core::PropsValue;
 using zub::testing::run_pending;
 using zub::testing::run_until;
 
+// The widgets of `type` in the subtree of `widget` (itself included), in pre-order.
+inline void collect_widgets(GtkWidget* widget, GType type, std::vector<GtkWidget*>& out)
+{
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
+        out.push_back(widget);
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child))
+        collect_widgets(child, type, out);
+}
+inline std::vector<GtkWidget*> widgets_of_type(GtkWidget* widget, GType type)
+{
+    std::vector<GtkWidget*> out;
+    collect_widgets(widget, type, out);
+    return out;
+}
+
 // The event controllers on `widget`, in GTK's order; the widget keeps them alive.
 inline std::vector<GtkEventController*> controllers_on(GtkWidget* widget)
 {

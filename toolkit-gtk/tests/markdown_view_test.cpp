@@ -24,15 +24,6 @@ namespace {
     using zub::reactive::ScopeKey;
     using zub::reactive::Signal;
 
-    void collect(GtkWidget* widget, GType type, std::vector<GtkWidget*>& out)
-    {
-        if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
-            out.push_back(widget);
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
-             child = gtk_widget_get_next_sibling(child))
-            collect(child, type, out);
-    }
-
     class MarkdownViewGtk : public GtkTreeFixture {
     protected:
         void TearDown() override
@@ -55,12 +46,7 @@ namespace {
             zub::reactive::drain_effects();
             run_pending();
         }
-        std::vector<GtkWidget*> labels()
-        {
-            std::vector<GtkWidget*> out;
-            collect(widget_for(column), GTK_TYPE_LABEL, out);
-            return out;
-        }
+        std::vector<GtkWidget*> labels() { return widgets_of_type(widget_for(column), GTK_TYPE_LABEL); }
         std::vector<std::string> texts()
         {
             std::vector<std::string> out;
