@@ -39,6 +39,12 @@ namespace {
 
     uint64_t key(int32_t id) { return row_key(id); }
 
+    zub::core::TreeMoveRequest request_move(
+        uint64_t moved, std::optional<uint64_t> parent, std::optional<uint64_t> position)
+    {
+        return zub::core::tree_move_request({ moved, parent, position });
+    }
+
     class TreePieceTest : public PieceTest {
     protected:
         std::optional<reactive::Signal<Files>> files;
@@ -145,7 +151,7 @@ namespace {
         EXPECT_FALSE(created->selectable);
         EXPECT_FALSE(created->movable);
         EXPECT_FALSE(tree->tree_info(outline)->move_denied);
-        EXPECT_EQ(zub::core::tree_move(outline, tree_move_request(key(2), key(3), std::nullopt)),
+        EXPECT_EQ(zub::core::tree_move(outline, request_move(key(2), key(3), std::nullopt)),
             std::optional<std::string_view>("tree is not movable"));
         EXPECT_EQ(lines(take()), std::vector<std::string> { "reload" });
         Outline again = make();
@@ -219,13 +225,11 @@ namespace {
              }) {
             std::optional<uint64_t> target
                 = c.target ? std::optional<uint64_t>(key(*c.target)) : std::nullopt;
-            EXPECT_EQ(zub::core::tree_move(outline, tree_move_request(key(c.row), target, 1)), c.answer)
-                << c.name;
+            EXPECT_EQ(zub::core::tree_move(outline, request_move(key(c.row), target, 1)), c.answer) << c.name;
         }
         EXPECT_EQ(moved, (std::vector<std::string> { "2 under 3 at 1", "4 under root at 1" }));
         locked = false;
-        EXPECT_EQ(
-            zub::core::tree_move(outline, tree_move_request(key(2), key(5), std::nullopt)), std::nullopt);
+        EXPECT_EQ(zub::core::tree_move(outline, request_move(key(2), key(5), std::nullopt)), std::nullopt);
         EXPECT_EQ(moved.back(), "2 under 5 at end");
     }
 

@@ -122,6 +122,11 @@ namespace {
         // GTK keeps a couple of hundred rows around the page, whatever the length of the list.
         EXPECT_LT(built, 500u) << "only the rows in and near the 400 px page get pieces";
         EXPECT_TRUE(shown_rows_match());
+        for (const auto& [item, cell] : record->items)
+            if (gtk_list_item_get_position(item) != GTK_INVALID_LIST_POSITION
+                && gtk_widget_get_child_visible(gtk_widget_get_parent(cell)))
+                EXPECT_EQ(gtk_widget_get_height(gtk_widget_get_parent(cell)), 40)
+                    << "the row at " << gtk_list_item_get_position(item) << " has the declared height";
 
         uint64_t before = built;
         gtk_adjustment_set_value(adjustment(), 40.0 * 50'000);

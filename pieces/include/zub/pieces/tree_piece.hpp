@@ -12,6 +12,7 @@
 
 #include <zub/core/layout/sheet_chrome.hpp>
 #include <zub/core/lists/list_access.hpp>
+#include <zub/core/lists/tree_moves.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/runtime/native_event.hpp>
@@ -31,14 +32,6 @@
 // expandable native outline ("zub.tree"). The outline pulls the structure through the model by row
 // key; the piece keeps its expansion, selection and reveal in step with the application.
 namespace zub::pieces {
-
-// The five words of an outline move: the moved key, whether there is a new parent and its key,
-// whether there is a position and the position.
-inline core::TreeMoveRequest tree_move_request(
-    uint64_t moved, std::optional<uint64_t> parent, std::optional<uint64_t> position)
-{
-    return { moved, parent ? 1u : 0u, parent.value_or(0), position ? 1u : 0u, position.value_or(0) };
-}
 
 template <class Row, class Id> class TreePiece final : public Piece {
 public:
@@ -317,20 +310,17 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
     };
     if (m_movable) {
         auto denied = [shared](const core::TreeMoveRequest& request) {
-            std::optional<uint64_t> target = request[1] ? std::optional<uint64_t>(request[2]) : std::nullopt;
-            std::optional<uint64_t> position
-                = request[3] ? std::optional<uint64_t>(request[4]) : std::nullopt;
-            return shared->rows.move_denied(request[0], target, position);
+            core::TreeMove move = core::tree_move_of(request);
+            return shared->rows.move_denied(move.moved, move.parent, move.position);
         };
         tree_source.move_denied = denied;
         tree_source.commit_move = [denied, node](const core::TreeMoveRequest& request) {
             if (denied(request))
                 return;
+            core::TreeMove move = core::tree_move_of(request);
             core::post_event(node.key(),
                 NativeEvent { EventKind::TreeRowMoved,
-                    core::payload::RowMoved { request[0],
-                        request[1] ? std::optional<uint64_t>(request[2]) : std::nullopt,
-                        request[3] ? std::optional<uint64_t>(request[4]) : std::nullopt } });
+                    core::payload::RowMoved { move.moved, move.parent, move.position } });
         };
     }
     core::with_tree_mount_tree(node, std::move(tree_source));
