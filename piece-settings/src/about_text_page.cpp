@@ -13,8 +13,7 @@ BoxedPiece about_text_page(std::string text, AboutTextKind kind)
     Label text_label = label(std::move(text));
     BoxedPiece shown = kind == AboutTextKind::Licenses ? boxed(std::move(text_label).monospace())
                                                        : boxed(std::move(text_label));
-    BoxedPiece padded
-        = Decorated(std::move(shown)).wrap(padding(EdgeInsets { 16.0, 16.0, 16.0, 16.0 })).into_piece();
+    BoxedPiece padded = Decorated(std::move(shown)).padding(16.0).into_piece();
     return boxed(Scroll(std::move(padded)));
 }
 

@@ -53,7 +53,7 @@ namespace {
             return node;
         });
         Decorated decorated(std::move(canvas));
-        std::move(decorated).wrap(frame(width, height));
+        std::move(decorated).frame(width, height);
         if (element_id)
             std::move(decorated).hook(element_id_hook(ElementKey::fixed(element_id)));
         return std::move(decorated).into_piece();

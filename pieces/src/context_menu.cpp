@@ -76,8 +76,8 @@ namespace {
     BoxedPiece menu_row(BoxedPiece content, double indent, const MenuEntry* command, PresentedKey presented)
     {
         Decorated decorated = Decorated(std::move(content))
-                                  .wrap(padding(EdgeInsets { 5.0, indent + 12.0, 5.0, indent + 12.0 }))
-                                  .wrap(min_width(PANEL_WIDTH));
+                                  .padding(EdgeInsets { 5.0, indent + 12.0, 5.0, indent + 12.0 })
+                                  .min_width(PANEL_WIDTH);
         if (command && command->enabled && command->action != 0) {
             uint64_t action = command->action;
             return std::move(decorated)
@@ -104,9 +104,8 @@ namespace {
                 rows.push_back(menu_row(std::move(header), indent, nullptr, presented));
                 add_rows(rows, sub->children, indent + 12.0, counter, presented);
             } else if (item.is_separator()) {
-                rows.push_back(Decorated(boxed(divider()))
-                                   .wrap(padding(EdgeInsets { 4.0, 0.0, 4.0, 0.0 }))
-                                   .into_piece());
+                rows.push_back(
+                    Decorated(boxed(divider())).padding(EdgeInsets { 4.0, 0.0, 4.0, 0.0 }).into_piece());
             } else if (const MenuEntry* entry = item.entry()) {
                 std::string id = entry->id ? *entry->id : "zub_menu_item:" + std::to_string(counter);
                 ++counter;
@@ -136,7 +135,7 @@ namespace {
         look.fill = zub::spec::Paint::solid(dark ? zub::spec::Color::rgba(0.22, 0.22, 0.24, 1.0)
                                                  : zub::spec::Color::rgba(0.97, 0.97, 0.97, 1.0));
         BoxedPiece list = Decorated(boxed(column_of(std::move(rows))))
-                              .wrap(padding(EdgeInsets { 5.0, 0.0, 5.0, 0.0 }))
+                              .padding(EdgeInsets { 5.0, 0.0, 5.0, 0.0 })
                               .wrap(background(look, true))
                               .into_piece();
         // Tapping outside the panel closes the menu.

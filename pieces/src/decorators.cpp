@@ -7,7 +7,6 @@
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/decorators.hpp>
 
-#include "decoration_layouts.hpp"
 #include "decorator_piece.hpp"
 
 namespace zub::pieces {
@@ -17,16 +16,6 @@ using zub::core::NativeTree;
 using zub::core::PropsValue;
 
 namespace {
-    NodeId layout_node(NodeId parent, zub::core::LayoutRef layout, const zub::core::LayoutTraits& traits = {},
-        bool boundary = false)
-    {
-        NodeId id
-            = zub::core::create_layout_node(std::move(layout), zub::core::TextStyle {}, boundary, traits);
-        zub::core::finish_tree_call();
-        zub::core::with_tree_call(&zub::core::NativeTree::append_child, parent, id);
-        return id;
-    }
-
     NodeId container_with(NodeId parent, zub::spec::DecorationProps props)
     {
         PropsValue boxed = PropsValue::make(std::move(props));
@@ -37,83 +26,6 @@ namespace {
         node.create_native = true;
         return zub::core::append_new_node(parent, std::move(node));
     }
-}
-
-Wrapper padding(ValueSource<EdgeInsets> insets)
-{
-    return decorator([insets = std::move(insets)](BoxedPiece inner, NodeId parent) {
-        auto cell = std::make_shared<EdgeInsets>(insets.evaluate_untracked());
-        NodeId node = layout_node(parent, std::make_shared<detail::PaddingLayout>(cell));
-        build_piece(std::move(inner), node);
-        if (insets.is_dynamic()) {
-            bind_seeded<EdgeInsets>(
-                *cell, [insets] { return insets.evaluate(); },
-                [cell, node](const EdgeInsets& value) {
-                    *cell = value;
-                    zub::core::with_tree_call(&zub::core::NativeTree::invalidate_layout, node);
-                });
-        }
-        return node;
-    });
-}
-
-Wrapper min_width(ValueSource<double> width)
-{
-    return decorator([width = std::move(width)](BoxedPiece inner, NodeId parent) {
-        auto cell = std::make_shared<double>(width.evaluate_untracked());
-        NodeId node = layout_node(parent, std::make_shared<detail::MinWidthLayout>(cell));
-        build_piece(std::move(inner), node);
-        if (width.is_dynamic()) {
-            bind_seeded<double>(
-                *cell, [width] { return width.evaluate(); },
-                [cell, node](double value) {
-                    *cell = value;
-                    zub::core::with_tree_call(&zub::core::NativeTree::invalidate_layout, node);
-                });
-        }
-        return node;
-    });
-}
-
-Wrapper expand(double weight, bool horizontal, bool vertical)
-{
-    return decorator([=](BoxedPiece inner, NodeId parent) {
-        zub::core::LayoutTraits traits;
-        traits.weight = weight;
-        traits.expand_width = horizontal;
-        traits.expand_height = vertical;
-        NodeId node
-            = layout_node(parent, std::make_shared<detail::ExpandLayout>(horizontal, vertical), traits);
-        build_piece(std::move(inner), node);
-        return node;
-    });
-}
-
-Wrapper frame(std::optional<ValueSource<double>> width, std::optional<ValueSource<double>> height)
-{
-    return decorator([width = std::move(width), height = std::move(height)](BoxedPiece inner, NodeId parent) {
-        auto values = [width, height] {
-            detail::FrameValues v;
-            if (width)
-                v.width = width->evaluate();
-            if (height)
-                v.height = height->evaluate();
-            return v;
-        };
-        auto cell = std::make_shared<detail::FrameValues>(zub::reactive::untrack(values));
-        bool dynamic = (width && width->is_dynamic()) || (height && height->is_dynamic());
-        // A frame fixed on both axes never changes size: its node bounds re-measurement.
-        bool fixed_size = width && height && !dynamic;
-        NodeId node = layout_node(parent, std::make_shared<detail::FrameLayout>(cell), {}, fixed_size);
-        build_piece(std::move(inner), node);
-        if (dynamic) {
-            bind_seeded<detail::FrameValues>(*cell, values, [cell, node](const detail::FrameValues& v) {
-                *cell = v;
-                zub::core::with_tree_call(&zub::core::NativeTree::invalidate_layout, node);
-            });
-        }
-        return node;
-    });
 }
 
 NodeId decoration_container(NodeId parent) { return container_with(parent, zub::spec::DecorationProps {}); }

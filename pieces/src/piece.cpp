@@ -15,57 +15,107 @@ NodeId build_in_scope(zub::reactive::ScopeKey scope, BoxedPiece piece, NodeId pa
 
 void panic_built_twice(std::string_view what) { zub::panic("{} built once", what); }
 
+NodeId Modifier::build(NodeId parent)
+{
+    if (!m_inner)
+        panic_built_twice("Modifier");
+    return build_around(std::move(m_inner), parent);
+}
+
 namespace {
-    // The innermost box: builds the leaf, runs the hooks in push order (each released after its
-    // call, the rest released even when one fails), then publishes the node in the cell.
+    class FunctionModifier final : public Modifier {
+    public:
+        explicit FunctionModifier(Wrapper wrapper)
+            : m_wrapper(std::move(wrapper))
+        {
+        }
+        void wrap(BoxedPiece inner) override
+        {
+            Modifier::wrap(std::exchange(m_wrapper, nullptr)(std::move(inner)));
+        }
+
+    protected:
+        NodeId build_around(BoxedPiece inner, NodeId parent) override
+        {
+            return build_piece(std::move(inner), parent);
+        }
+
+    private:
+        Wrapper m_wrapper;
+    };
+
+    // The innermost box: builds the inner piece, runs the hooks in push order (each released right
+    // after its call; the rest released unrun when one fails), then publishes the node in the
+    // cell. While the hooks run the cell is still empty. Dropped unbuilt, it releases the piece,
+    // then the hooks unrun, then its holder of the cell.
     class Hooked final : public Piece {
     public:
-        Hooked(BoxedPiece leaf, std::vector<Hook> hooks, NodeCell cell)
-            : m_leaf(std::move(leaf))
+        Hooked(BoxedPiece inner, std::vector<Hook> hooks, NodeCell cell)
+            : m_inner(std::move(inner))
             , m_hooks(std::move(hooks))
             , m_cell(std::move(cell))
         {
         }
+        ~Hooked() override
+        {
+            m_inner.reset();
+            m_hooks.clear();
+        }
         NodeId build(NodeId parent) override
         {
-            NodeId id = build_piece(std::move(m_leaf), parent);
+            if (!m_inner)
+                panic_built_twice("Hooked");
+            NodeCell cell = std::move(m_cell);
             std::vector<Hook> hooks = std::move(m_hooks);
+            NodeId id = build_piece(std::move(m_inner), parent);
             for (Hook& hook : hooks)
                 std::exchange(hook, nullptr)(id);
-            *m_cell = id;
-            m_cell.reset();
+            hooks.clear();
+            *cell = id;
             return id;
         }
 
     private:
-        BoxedPiece m_leaf;
+        BoxedPiece m_inner;
         std::vector<Hook> m_hooks;
         NodeCell m_cell;
     };
 }
 
-BoxedPiece Decorated::into_piece() &&
+ModifierBox modifier_from(Wrapper wrapper) { return std::make_unique<FunctionModifier>(std::move(wrapper)); }
+
+Decorated::~Decorated()
 {
-    auto shared = std::make_shared<Decorated>(std::move(*this));
-    return make_piece([shared](NodeId parent) { return std::move(*shared).build(parent); });
+    m_inner.reset();
+    m_wrappers.clear();
+    m_hooks.clear();
+    m_on_built.clear();
 }
 
-NodeId Decorated::build(NodeId parent) &&
+NodeId Decorated::build(NodeId parent)
 {
     if (!m_inner)
         panic_built_twice("Decorated");
-    BoxedPiece piece = std::make_unique<Hooked>(std::move(m_inner), std::move(m_hooks), m_cell);
-    std::vector<Wrapper> wrappers = std::move(m_wrappers);
-    for (Wrapper& wrapper : wrappers)
-        piece = std::exchange(wrapper, nullptr)(std::move(piece));
-    NodeId outer = build_piece(std::move(piece), parent);
-    // Input at the inner node that it does not take itself goes to the wrapping node.
-    if (!wrappers.empty() && *m_cell && **m_cell != outer) {
-        NodeId inner = **m_cell;
-        zub::core::with_tree([&](zub::core::NativeTree& tree) { tree.forward_events(inner, outer); });
+    // Declared so that a failure releases the wrappers not yet called first, then this holder of
+    // the cell, then the on-built callbacks unrun.
+    std::vector<Hook> on_built = std::move(m_on_built);
+    NodeCell cell = std::make_shared<std::optional<NodeId>>();
+    std::vector<ModifierBox> wrappers = std::move(m_wrappers);
+    size_t wrapper_count = wrappers.size();
+    BoxedPiece piece = std::make_unique<Hooked>(std::move(m_inner), std::move(m_hooks), cell);
+    for (ModifierBox& wrapper : wrappers) {
+        ModifierBox entry = std::move(wrapper);
+        entry->wrap(std::move(piece));
+        piece = std::move(entry);
     }
-    std::vector<Hook> callbacks = std::move(m_on_built);
-    for (Hook& callback : callbacks)
+    std::vector<ModifierBox>().swap(wrappers);
+    NodeId outer = build_piece(std::move(piece), parent);
+    // Input at the inner node that it does not take itself goes to the outermost node.
+    if (wrapper_count > 0 && *cell) {
+        NodeId inner = **cell;
+        zub::core::with_tree_call(&zub::core::NativeTree::forward_events, inner, outer);
+    }
+    for (Hook& callback : on_built)
         std::exchange(callback, nullptr)(outer);
     return outer;
 }

@@ -122,7 +122,8 @@ namespace {
         // Inside a frame of a given width.
         Signal<double> width = Signal<double>::create(200.0);
         NodeId framed = Decorated(boxed(inset(amount, 0.5, leaf_piece("zub.label", &child))))
-                            .wrap(frame(ValueSource<double>::from_signal(width), ValueSource<double>(20.0)))
+                            .frame_size(FrameSize {
+                                ValueSource<double>::from_signal(width), ValueSource<double>(20.0) })
                             .build(root());
         struct Case {
             const char* name;

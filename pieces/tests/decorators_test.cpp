@@ -47,7 +47,7 @@ namespace {
     {
         NodeId label;
         NodeId outer = build(Decorated(leaf_piece("zub.label", &label))
-                                 .wrap(padding(EdgeInsets { 8, 16, 8, 16 }))
+                                 .padding(EdgeInsets { 8, 16, 8, 16 })
                                  .wrap(background(Background {}, false)));
         EXPECT_EQ(tree->kind(outer), "zub.container");
         std::optional<NodeId> middle = tree->first_child(outer);
@@ -78,7 +78,7 @@ namespace {
                     EXPECT_TRUE(tree->parent(id).has_value());
                     order.push_back("hook, label so far: " + accessibility_of(id).label.value_or("none"));
                 })
-                .wrap(padding(EdgeInsets { 1, 1, 1, 1 }))
+                .padding(EdgeInsets { 1, 1, 1, 1 })
                 .wrap(accessibility_label(TextSource("Volume")))
                 .on_built([&](NodeId id) { order.push_back("built " + std::string(*tree->kind(id))); }));
         EXPECT_EQ(accessibility_of(outer).label, "Volume");
@@ -90,23 +90,47 @@ namespace {
     {
         struct Case {
             const char* name;
-            Wrapper wrapper;
+            std::function<ModifierBox()> modifier;
             SizeProposal proposal;
             Size expected;
         };
         const Case cases[] = {
-            { "padding without proposal", padding(EdgeInsets { 8, 16, 8, 16 }), {}, { 132, 36 } },
-            { "padding with proposal", padding(EdgeInsets { 8, 16, 8, 16 }), { 300.0, 100.0 }, { 132, 36 } },
-            { "minimum width raises", min_width(200.0), {}, { 200, 20 } },
-            { "minimum width below the child", min_width(50.0), {}, { 100, 20 } },
-            { "NaN minimum ignored", min_width(NaN), {}, { 100, 20 } },
-            { "frame width only", frame(ValueSource<double>(50.0), std::nullopt), {}, { 50, 20 } },
-            { "frame both", frame(ValueSource<double>(70.0), ValueSource<double>(90.0)), {}, { 70, 90 } },
-            { "expand horizontally", expand(1.0, true, false), { 300.0, 200.0 }, { 300, 20 } },
-            { "expand without proposal", expand(1.0, true, true), {}, { 100, 20 } },
+            { "padding without proposal",
+                [] {
+                    return padding_modifier(EdgeInsets { 8, 16, 8, 16 });
+                },
+                {}, { 132, 36 } },
+            { "padding with proposal",
+                [] {
+                    return padding_modifier(EdgeInsets { 8, 16, 8, 16 });
+                },
+                { 300.0, 100.0 }, { 132, 36 } },
+            { "minimum width raises", [] { return min_width_modifier(200.0); }, {}, { 200, 20 } },
+            { "minimum width below the child", [] { return min_width_modifier(50.0); }, {}, { 100, 20 } },
+            { "NaN minimum ignored", [] { return min_width_modifier(NaN); }, {}, { 100, 20 } },
+            { "frame width only",
+                [] {
+                    return frame_modifier(FrameSize { 50.0, std::nullopt });
+                },
+                {}, { 50, 20 } },
+            { "frame both",
+                [] {
+                    return frame_modifier(FrameSize { 70.0, 90.0 });
+                },
+                {}, { 70, 90 } },
+            { "expand horizontally",
+                [] {
+                    return flex_modifier(Flex { 1.0, true, false });
+                },
+                { 300.0, 200.0 }, { 300, 20 } },
+            { "expand without proposal",
+                [] {
+                    return flex_modifier(Flex { 1.0, true, true });
+                },
+                {}, { 100, 20 } },
         };
         for (const Case& c : cases) {
-            NodeId outer = build(Decorated(leaf_piece("zub.label")).wrap(c.wrapper));
+            NodeId outer = build(Decorated(leaf_piece("zub.label")).push_wrapper(c.modifier()));
             EXPECT_EQ(tree->measure_node(outer, c.proposal), c.expected) << c.name;
             zub::core::with_tree_call(&zub::core::NativeTree::remove_subtree, outer);
         }
@@ -115,7 +139,7 @@ namespace {
     TEST_F(Decorators, PaddingArrangesItsChildInsideTheInsets)
     {
         NodeId label;
-        build(Decorated(leaf_piece("zub.label", &label)).wrap(padding(EdgeInsets { 8, 16, 8, 16 })));
+        build(Decorated(leaf_piece("zub.label", &label)).padding(EdgeInsets { 8, 16, 8, 16 }));
         layout();
         EXPECT_EQ(tree->frame(label), (Rect { 16, 8, 100, 20 }));
     }
@@ -123,7 +147,7 @@ namespace {
     TEST_F(Decorators, MinimumWidthArrangesItsChildAtTheMinimum)
     {
         NodeId narrow;
-        build(Decorated(leaf_piece("zub.label", &narrow)).wrap(min_width(200.0)));
+        build(Decorated(leaf_piece("zub.label", &narrow)).min_width(200.0));
         layout();
         EXPECT_EQ(tree->frame(narrow)->width, 200.0);
     }
@@ -131,8 +155,8 @@ namespace {
     TEST_F(Decorators, DynamicPaddingRelayoutsOncePerChange)
     {
         Signal<EdgeInsets> insets = Signal<EdgeInsets>::create(EdgeInsets { 2, 2, 2, 2 });
-        NodeId outer = build(
-            Decorated(leaf_piece("zub.label")).wrap(padding(ValueSource<EdgeInsets>::from_signal(insets))));
+        NodeId outer
+            = build(Decorated(leaf_piece("zub.label")).padding(ValueSource<EdgeInsets>::from_signal(insets)));
         EXPECT_EQ(tree->measure_node(outer, {}), (Size { 104, 24 }));
         toolkit->clear_calls();
         insets.set(EdgeInsets { 2, 2, 2, 2 });

@@ -28,7 +28,7 @@ namespace {
         NodeId label;
         std::vector<std::string> heard;
         NodeId built = Decorated(leaf_piece("zub.label", &label))
-                           .wrap(padding(EdgeInsets { 1, 1, 1, 1 }))
+                           .padding(EdgeInsets { 1, 1, 1, 1 })
                            .wrap(on_key([&](const zub::core::payload::Key& key) {
                                heard.push_back(key.text.value_or("") + ":" + std::to_string(key.phase));
                            }))

@@ -161,7 +161,7 @@ namespace {
         build(Decorated(leaf_piece("zub.label", &label))
                   .hook([&](NodeId id) { parent_kind = std::string(*tree->kind(*tree->parent(id))); })
                   .hook(element_id_hook(ElementKey::fixed("volume")))
-                  .wrap(padding(EdgeInsets { 2, 2, 2, 2 }))
+                  .padding(EdgeInsets { 2, 2, 2, 2 })
                   .wrap(cursor(Cursor::named(CursorShape::Pointer))));
         EXPECT_EQ(parent_kind, "zub.layout") << "the padding's node exists when the hooks run";
         EXPECT_EQ(tree->element_id(label), "volume");
@@ -178,7 +178,7 @@ namespace {
         NodeId label;
         std::vector<std::pair<double, double>> taps;
         NodeId outer = build(Decorated(leaf_piece("zub.label", &label))
-                                 .wrap(padding(EdgeInsets { 4, 4, 4, 4 }))
+                                 .padding(EdgeInsets { 4, 4, 4, 4 })
                                  .wrap(background(Background {}, false))
                                  .wrap(on_tap([&](double x, double y) { taps.emplace_back(x, y); })));
         ASSERT_NE(outer, label);

@@ -72,7 +72,7 @@ namespace {
         {
             return zub::reactive::with_scope(scope, [&] {
                 return pieces::Decorated(std::make_unique<pieces::Canvas>(std::move(draw)))
-                    .wrap(pieces::frame(double(width), double(height)))
+                    .frame(double(width), double(height))
                     .build(root());
             });
         }

@@ -16,6 +16,7 @@
 #include <zub/core/tree/node.hpp>
 #include <zub/pieces/gestures.hpp>
 #include <zub/pieces/handlers.hpp>
+#include <zub/pieces/modifiers.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/spec/accessibility.hpp>
@@ -29,20 +30,6 @@
 // or a layout node), build the inner piece inside it and answer their node. A decorator's
 // bindings are created after the inner piece is built, so they run after the inner piece's own.
 namespace zub::pieces {
-
-struct EdgeInsets {
-    double top { 0.0 };
-    double leading { 0.0 };
-    double bottom { 0.0 };
-    double trailing { 0.0 };
-    friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
-};
-
-// Layout decorators (a layout node that sizes its single child).
-Wrapper padding(ValueSource<EdgeInsets> insets);
-Wrapper min_width(ValueSource<double> width);
-Wrapper expand(double weight, bool horizontal, bool vertical);
-Wrapper frame(std::optional<ValueSource<double>> width, std::optional<ValueSource<double>> height);
 
 // A "zub.container" node with the empty decoration, under the parent.
 NodeId decoration_container(NodeId parent);

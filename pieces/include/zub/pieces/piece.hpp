@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,26 +83,84 @@ template <class... P> std::vector<BoxedPiece> children(P&&... pieces)
     return out;
 }
 
-// A wrapper takes the piece built so far and answers the piece that wraps it. A hook receives a
-// built node id. Both are called once.
+// A wrapper function takes the piece built so far and answers the piece that wraps it. A hook
+// receives a built node id. Both are called once.
 using Wrapper = std::function<BoxedPiece(BoxedPiece)>;
 using Hook = std::function<void(NodeId)>;
 // Shared cell into which the innermost piece writes its node id once built.
 using NodeCell = std::shared_ptr<std::optional<NodeId>>;
 
-// A piece with pending decorations. Wrappers apply in push order (the last pushed is built under
-// the parent), hooks run with the innermost node right after it exists, on-built callbacks run
-// with the outermost node once everything is built.
-class Decorated {
+// A modifier piece: what one wrapper entry of a decorated builder becomes. The entry's record and
+// the modifier piece are one object: the wrapper call (wrap) hands it the piece built so far, and
+// its build builds that piece where the modifier's kind says (under a node of its own, or in
+// place under the same parent) and answers the node the rest of the system knows the piece by.
+// A modifier dropped before its build releases what it holds, the wrapped piece unbuilt.
+class Modifier : public Piece {
+public:
+    // The wrapper call: takes the piece built so far.
+    virtual void wrap(BoxedPiece inner) { m_inner = std::move(inner); }
+    NodeId build(NodeId parent) final;
+
+protected:
+    virtual NodeId build_around(BoxedPiece inner, NodeId parent) = 0;
+
+private:
+    BoxedPiece m_inner;
+};
+using ModifierBox = std::unique_ptr<Modifier>;
+
+// A wrapper function as a modifier: the function runs at the wrapper call.
+ModifierBox modifier_from(Wrapper wrapper);
+
+// The values of the builder methods (modifiers.hpp has them).
+template <class T> class ValueSource;
+struct Flex;
+enum class FlexAxis : uint8_t;
+enum class Alignment : uint8_t;
+enum class Space : uint8_t;
+struct EdgeInsets;
+struct FrameSize;
+
+// The decorated builder: a piece with three lists of deferred work.
+// - wrappers: modifiers that wrap the piece when it is built, in push order: the first pushed
+//   wraps the piece itself, the last pushed is built under the parent;
+// - hooks: run with the piece's own node as soon as it exists (before any modifier around it
+//   finishes its build), in push order;
+// - on-built callbacks: run with the outermost node once everything is built and the inner
+//   node's events are forwarded to it (only when there is a wrapper), in push order.
+// The builder methods only record work; nothing touches the tree before the build. A decorated
+// builder dropped unbuilt releases everything it holds without running any of it. A decorated
+// builder is itself a piece, so it can be the inner piece of another one: box it first
+// (Decorated(std::move(decorated).into_piece())), since Decorated(std::move(decorated)) moves it.
+class Decorated final : public Piece {
 public:
     explicit Decorated(BoxedPiece inner)
         : m_inner(std::move(inner))
     {
     }
+    // Any piece value, boxed.
+    template <class P>
+    requires(!std::is_same_v<std::remove_cvref_t<P>,
+                 Decorated> && !std::is_convertible_v<P, BoxedPiece>) explicit Decorated(P&& piece)
+        : Decorated(boxed(std::forward<P>(piece)))
+    {
+    }
+    Decorated(Decorated&&) = default;
+    Decorated& operator=(Decorated&&) = default;
+    // Unbuilt: the inner piece first, then the wrappers, hooks and on-built callbacks, each list
+    // in push order.
+    ~Decorated() override;
+
+    // The three list pushes every builder method is one of.
+    Decorated&& push_wrapper(ModifierBox modifier) &&
+    {
+        m_wrappers.push_back(std::move(modifier));
+        return std::move(*this);
+    }
+    Decorated&& wrap(ModifierBox modifier) && { return std::move(*this).push_wrapper(std::move(modifier)); }
     Decorated&& wrap(Wrapper wrapper) &&
     {
-        m_wrappers.push_back(std::move(wrapper));
-        return std::move(*this);
+        return std::move(*this).push_wrapper(modifier_from(std::move(wrapper)));
     }
     Decorated&& hook(Hook hook) &&
     {
@@ -113,18 +172,38 @@ public:
         m_on_built.push_back(std::move(callback));
         return std::move(*this);
     }
-    // The node the innermost piece was built as, once built.
-    const NodeCell& inner_cell() const { return m_cell; }
 
-    NodeId build(NodeId parent) &&;
-    BoxedPiece into_piece() &&;
+    // Layout weight: a "zub.layout" node that offers the weight to its parent container and
+    // takes the whole offered width (Horizontal), height (Vertical) or both.
+    Decorated&& flex(FlexAxis axis) &&;
+    Decorated&& flex() &&;
+    Decorated&& flex_with(const Flex& flex) &&;
+
+    // Layout modifiers, each one more "zub.layout" node around what is pushed before it.
+    Decorated&& padding(ValueSource<EdgeInsets> insets) &&;
+    Decorated&& padding(const EdgeInsets& insets) &&;
+    Decorated&& padding(double all) &&;
+    Decorated&& padding(Space step) &&;
+    Decorated&& max_width(ValueSource<double> width) &&;
+    Decorated&& min_width(ValueSource<double> width) &&;
+    Decorated&& min_height(ValueSource<double> height) &&;
+    Decorated&& align(Alignment alignment) &&;
+    Decorated&& frame(double width, double height) &&;
+    Decorated&& width(double width) &&;
+    Decorated&& height(double height) &&;
+    Decorated&& frame_size(FrameSize size) &&;
+    Decorated&& aspect_ratio(ValueSource<double> ratio) &&;
+
+    // Consumes the builder: builds the decorated piece under the parent and answers its
+    // outermost node. A second build panics.
+    NodeId build(NodeId parent) override;
+    BoxedPiece into_piece() && { return std::make_unique<Decorated>(std::move(*this)); }
 
 private:
     BoxedPiece m_inner;
-    std::vector<Wrapper> m_wrappers;
+    std::vector<ModifierBox> m_wrappers;
     std::vector<Hook> m_hooks;
     std::vector<Hook> m_on_built;
-    NodeCell m_cell { std::make_shared<std::optional<NodeId>>() };
 };
 
 // A handle through which a piece publishes the node it was built as. Reading it through get()
