@@ -78,4 +78,16 @@ ModifierBox frame_modifier(FrameSize size);
 // the piece is built as it is.
 ModifierBox aspect_ratio_modifier(NumberSource ratio);
 
+// The same modifiers under the names the wrapper functions had, for `.wrap(...)`.
+inline ModifierBox padding(Padding insets) { return padding_modifier(std::move(insets)); }
+inline ModifierBox min_width(NumberSource width) { return min_width_modifier(std::move(width)); }
+inline ModifierBox expand(double weight, bool horizontal, bool vertical)
+{
+    return flex_modifier(Flex { weight, horizontal, vertical });
+}
+inline ModifierBox frame(std::optional<NumberSource> width, std::optional<NumberSource> height)
+{
+    return frame_modifier(FrameSize { std::move(width), std::move(height) });
+}
+
 }
