@@ -88,7 +88,7 @@ namespace {
                 .into_piece();
         }
         if (command)
-            return std::move(decorated).wrap(opacity(0.45)).into_piece();
+            return std::move(decorated).opacity(0.45).into_piece();
         return std::move(decorated).into_piece();
     }
 
@@ -99,7 +99,7 @@ namespace {
             if (const zub::core::Submenu* sub = item.sub()) {
                 BoxedPiece header
                     = Decorated(boxed(label(sub->title).font(zub::spec::Font::style(zub::spec::Font::Body))))
-                          .wrap(opacity(0.55))
+                          .opacity(0.55)
                           .into_piece();
                 rows.push_back(menu_row(std::move(header), indent, nullptr, presented));
                 add_rows(rows, sub->children, indent + 12.0, counter, presented);
@@ -136,7 +136,7 @@ namespace {
                                                  : zub::spec::Color::rgba(0.97, 0.97, 0.97, 1.0));
         BoxedPiece list = Decorated(boxed(column_of(std::move(rows))))
                               .padding(EdgeInsets { 5.0, 0.0, 5.0, 0.0 })
-                              .wrap(background(look, true))
+                              .background_record(look, true)
                               .into_piece();
         // Tapping outside the panel closes the menu.
         BoxedPiece backdrop = Decorated(make_piece([](NodeId parent) {

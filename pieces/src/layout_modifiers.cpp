@@ -1,12 +1,16 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 #include <zub/core/layout/modifier_layouts.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/child_tuple.hpp>
 #include <zub/pieces/modifiers.hpp>
+#include <zub/spec/node_props.hpp>
+#include <zub/spec/node_updates.hpp>
 
 #include "replaceable_layout.hpp"
 
@@ -18,6 +22,7 @@
 namespace zub::pieces {
 
 using zub::core::LayoutTraits;
+using zub::core::PropsValue;
 
 namespace {
 
@@ -330,6 +335,82 @@ Decorated&& Decorated::frame_size(FrameSize size) &&
 Decorated&& Decorated::aspect_ratio(NumberSource ratio) &&
 {
     return std::move(*this).push_wrapper(aspect_ratio_modifier(std::move(ratio)));
+}
+
+namespace {
+
+    // The text style in effect at the node: down its single-child chain, the first node whose text
+    // style names a style code; without one, the body style at scale 1.0.
+    zub::spec::TextAttributes text_style_at(NodeId node)
+    {
+        zub::spec::TextAttributes attributes;
+        zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            std::unordered_set<NodeId, zub::core::NodeIdHash> seen;
+            for (const zub::core::Node* n = tree.node(node); n && seen.insert(node).second;) {
+                if (n->text_style.style != 255) {
+                    attributes.font = zub::spec::Font::style(zub::spec::Font::Tag(n->text_style.style));
+                    return;
+                }
+                if (n->children.size() != 1)
+                    return;
+                node = n->children.front();
+                n = tree.node(node);
+            }
+        });
+        return attributes;
+    }
+
+    // The piece in a node at least as large as the text would be, set in the piece's own style:
+    // the text is a second child that takes no space, is invisible and is hidden from assistive
+    // technologies.
+    class ReserveTextModifier final : public Modifier {
+    public:
+        explicit ReserveTextModifier(TextSource text)
+            : m_text(std::move(text))
+        {
+        }
+
+    protected:
+        NodeId build_around(BoxedPiece inner, NodeId parent) override
+        {
+            NodeId node = zub::core::append_new_layout_node(
+                parent, std::make_shared<zub::core::ReservedSizeLayout>());
+            NodeId built = build_piece(std::move(inner), node);
+            zub::spec::LabelProps props;
+            props.text = m_text.evaluate_untracked();
+            props.font = text_style_at(built);
+            std::string initial = props.text;
+            NodeId sizing
+                = zub::core::append_new_text_node(node, "zub.label", PropsValue::make(std::move(props)));
+            zub::core::with_tree_conceal(sizing);
+            if (m_text.is_dynamic()) {
+                bind_seeded<std::string>(
+                    std::move(initial), [text = std::move(m_text)] { return text.evaluate(); },
+                    [sizing](const std::string& text) {
+                        zub::core::with_tree_update_node_relayout(
+                            sizing, zub::spec::LabelUpdate::text(text), true);
+                    });
+            }
+            return node;
+        }
+
+    private:
+        TextSource m_text;
+    };
+
+}
+
+ModifierBox reserve_text_modifier(TextSource text)
+{
+    return std::make_unique<ReserveTextModifier>(std::move(text));
+}
+Decorated&& Decorated::reserve_text(ValueSource<std::string> text) &&
+{
+    return std::move(*this).push_wrapper(reserve_text_modifier(std::move(text)));
+}
+Decorated&& Decorated::reserve_text_str(std::string_view text) &&
+{
+    return std::move(*this).reserve_text(std::string(text));
 }
 
 }

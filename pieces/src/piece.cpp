@@ -84,6 +84,18 @@ namespace {
 
 ModifierBox modifier_from(Wrapper wrapper) { return std::make_unique<FunctionModifier>(std::move(wrapper)); }
 
+Wrapper as_wrapper(ModifierBox modifier)
+{
+    auto held = std::make_shared<ModifierBox>(std::move(modifier));
+    return [held](BoxedPiece inner) -> BoxedPiece {
+        ModifierBox taken = std::move(*held);
+        if (!taken)
+            panic_built_twice("Wrapper");
+        taken->wrap(std::move(inner));
+        return taken;
+    };
+}
+
 Decorated::~Decorated()
 {
     m_inner.reset();
@@ -131,6 +143,14 @@ NodeSlot NodeSlot::create()
 void NodeSlot::set(NodeId node) const
 {
     *m_cell = node;
+    m_trigger.notify();
+}
+
+void NodeSlot::clear_if(NodeId node) const
+{
+    if (*m_cell != node)
+        return;
+    m_cell->reset();
     m_trigger.notify();
 }
 

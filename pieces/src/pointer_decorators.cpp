@@ -7,36 +7,11 @@
 
 #include "decorator_piece.hpp"
 
-// The in-place decorators that reach the node's widget directly: cursor, selectable text, the
-// tweaked element id and context menus; and the element-id hook.
+// The in-place decorators that reach the node's widget directly: the tweaked element id and
+// context menus.
 namespace zub::pieces {
 
 using zub::core::NativeTree;
-
-Wrapper cursor(ValueSource<zub::core::Cursor> source)
-{
-    return detail::decorator([source = std::move(source)](BoxedPiece inner, NodeId parent) {
-        NodeId node = build_piece(std::move(inner), parent);
-        zub::core::Cursor initial = source.evaluate_untracked();
-        zub::core::with_tree([&](NativeTree& tree) { tree.set_cursor(node, std::move(initial)); });
-        if (source.is_dynamic()) {
-            bind<zub::core::Cursor>([source] { return source.evaluate(); },
-                [node](const zub::core::Cursor& value) {
-                    zub::core::with_tree([&](NativeTree& tree) { tree.set_cursor(node, value); });
-                });
-        }
-        return node;
-    });
-}
-
-Wrapper selectable()
-{
-    return detail::decorator([](BoxedPiece inner, NodeId parent) {
-        NodeId node = build_piece(std::move(inner), parent);
-        zub::core::with_tree([&](NativeTree& tree) { tree.set_selectable(node, true); });
-        return node;
-    });
-}
 
 Wrapper tweaked_id(std::string id)
 {
@@ -85,33 +60,6 @@ Wrapper context_menu(MenuItems items)
         menus::build_menu_node(parent, node, builder);
         return node;
     });
-}
-
-ElementKey ElementKey::fixed(std::string_view text, const zub::core::ElementDeclaration* declaration)
-{
-    return ElementKey { text, declaration };
-}
-
-ElementKey ElementKey::owned(std::string text, const zub::core::ElementDeclaration* declaration)
-{
-    return ElementKey { std::move(text), declaration };
-}
-
-std::string_view ElementKey::view() const
-{
-    if (const std::string* owned = std::get_if<std::string>(&text))
-        return *owned;
-    return std::get<std::string_view>(text);
-}
-
-Hook element_id_hook(ElementKey key)
-{
-    return [key = std::move(key)](NodeId node) {
-        zub::core::with_tree([&](NativeTree& tree) {
-            NodeId target = tree.resolve_link(node);
-            tree.set_element_id(target, std::string(key.view()));
-        });
-    };
 }
 
 }

@@ -332,8 +332,9 @@ namespace {
                         order.push_back(line.substr(0, 2));
                 }
                 EXPECT_EQ(line.find("(copy)"), std::string::npos) << line;
-                if (line.starts_with("E3 ") || line.starts_with("E4 "))
+                if (line.starts_with("E3 ") || line.starts_with("E4 ")) {
                     EXPECT_TRUE(released) << "never run: " << line;
+                }
             }
             EXPECT_EQ(e2_ran, c.ran);
             for (const char* element_name : { "E2", "E3", "E4" })

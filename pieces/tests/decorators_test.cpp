@@ -48,7 +48,7 @@ namespace {
         NodeId label;
         NodeId outer = build(Decorated(leaf_piece("zub.label", &label))
                                  .padding(EdgeInsets { 8, 16, 8, 16 })
-                                 .wrap(background(Background {}, false)));
+                                 .background_record(Background {}, false));
         EXPECT_EQ(tree->kind(outer), "zub.container");
         std::optional<NodeId> middle = tree->first_child(outer);
         ASSERT_TRUE(middle);
@@ -60,7 +60,7 @@ namespace {
     {
         NodeId label;
         NodeId outer
-            = build(Decorated(leaf_piece("zub.label", &label)).wrap(background(Background {}, false)));
+            = build(Decorated(leaf_piece("zub.label", &label)).background_record(Background {}, false));
         tree->enable_gesture(outer, zub::core::GestureKind::Tap);
         EXPECT_EQ(tree->gesture_target(label, zub::core::GestureKind::Tap), outer);
         tree->enable_gesture(label, zub::core::GestureKind::Tap);
@@ -170,10 +170,10 @@ namespace {
 
     TEST_F(Decorators, OpacityIsSentOnceAndThenOnlyOnChange)
     {
-        build(Decorated(leaf_piece("zub.label")).wrap(opacity(0.5)));
+        build(Decorated(leaf_piece("zub.label")).opacity(0.5));
         EXPECT_EQ(toolkit->count("set_widget_opacity"), 1u);
         Signal<double> value = Signal<double>::create(0.3);
-        build(Decorated(leaf_piece("zub.label")).wrap(opacity(ValueSource<double>::from_signal(value))));
+        build(Decorated(leaf_piece("zub.label")).opacity(ValueSource<double>::from_signal(value)));
         EXPECT_EQ(toolkit->count("set_widget_opacity"), 2u);
         value.set(0.3);
         zub::reactive::drain_effects();
@@ -238,7 +238,7 @@ namespace {
     TEST_F(Decorators, FractionalRadiusFollowsTheSizeWithHysteresis)
     {
         NodeId outer = build(Decorated(leaf_piece("zub.label"))
-                                 .wrap(background(style_of(Background::RadiusKind::Fraction, 0.5), false)));
+                                 .background_record(style_of(Background::RadiusKind::Fraction, 0.5), false));
         auto radius_at = [&](double w, double h) -> std::optional<double> {
             std::optional<PropsValue> update = zub::core::resolve_size(outer, w, h);
             if (!update || update->empty())
@@ -252,7 +252,7 @@ namespace {
         EXPECT_EQ(radius_at(100.3, 80), 20.0) << "half of half the shorter side, 80";
 
         NodeId fixed = build(Decorated(leaf_piece("zub.label"))
-                                 .wrap(background(style_of(Background::RadiusKind::Absolute, 6), false)));
+                                 .background_record(style_of(Background::RadiusKind::Absolute, 6), false));
         EXPECT_FALSE(zub::core::has_size_resolver(fixed))
             << "a fixed absolute radius never depends on the size";
     }
@@ -260,7 +260,7 @@ namespace {
     TEST_F(Decorators, TheLaidOutContainerReceivesItsRadius)
     {
         NodeId outer = build(Decorated(leaf_piece("zub.label"))
-                                 .wrap(background(style_of(Background::RadiusKind::Fraction, 0.5), false)));
+                                 .background_record(style_of(Background::RadiusKind::Fraction, 0.5), false));
         take_updates();
         layout();
         EXPECT_EQ(take_updates(), std::vector<std::string> { "decoration radius 5" });
@@ -271,7 +271,7 @@ namespace {
     {
         Signal<Background> style = Signal<Background>::create(style_of(Background::RadiusKind::Absolute, 4));
         build(Decorated(leaf_piece("zub.label"))
-                  .wrap(background(ValueSource<Background>::from_signal(style), false)));
+                  .background_record(ValueSource<Background>::from_signal(style), false));
         take_updates();
         style.set(style_of(Background::RadiusKind::Absolute, 4));
         zub::reactive::drain_effects();
@@ -326,11 +326,10 @@ namespace {
         zub::spec::Paint gradient = zub::spec::Paint::linear(
             { { 0.0, zub::spec::Color::rgba(1, 0, 0) }, { 1.0, zub::spec::Color::rgba(0, 0, 1) } }, 0, 0, 1,
             1);
-        NodeId outer = build(Decorated(leaf_piece("zub.label")).wrap(fill(gradient)));
+        NodeId outer = build(Decorated(leaf_piece("zub.label")).fill(gradient));
         EXPECT_EQ(tree->kind(outer), "zub.container");
         Signal<zub::spec::Paint> paint = Signal<zub::spec::Paint>::create(red);
-        build(
-            Decorated(leaf_piece("zub.label")).wrap(fill(ValueSource<zub::spec::Paint>::from_signal(paint))));
+        build(Decorated(leaf_piece("zub.label")).fill(ValueSource<zub::spec::Paint>::from_signal(paint)));
         EXPECT_TRUE(take_updates().empty()) << "both containers are created with their fill";
         paint.set(red);
         zub::reactive::drain_effects();

@@ -70,6 +70,10 @@ namespace {
             tree->place_node(node, Rect { 0, 0, width, height }, false, 0, 0);
         }
         Rect placed(NodeId node) { return *HeadlessToolkit::widget(tree->node(node)->native_view).frame; }
+        double widget_opacity(NodeId node)
+        {
+            return HeadlessToolkit::widget(tree->node(node)->native_view).opacity;
+        }
         std::vector<SizeProposal> offers;
     };
 
@@ -281,6 +285,33 @@ namespace {
             EXPECT_EQ(placed(first).width, c.first_width) << c.name;
             EXPECT_EQ(placed(second).width, 300 - c.first_width) << c.name;
         }
+    }
+
+    TEST_F(LayoutModifiers, ReservedTextKeepsTheNodeAsLargeAsTheHiddenText)
+    {
+        naturals["zub.label"] = Size { 120, 18 };
+        NodeId content;
+        NodeId node = Decorated(sized({ 40, 20 }, &content)).reserve_text_str("88, 88").build(root());
+        ASSERT_EQ(tree->child_count(node), 2u);
+        NodeId sizing = tree->node(node)->children[1];
+        EXPECT_EQ(tree->kind(sizing), "zub.label");
+        EXPECT_EQ(tree->measure_node(node, {}), (Size { 120, 20 })) << "the wider text, the taller content";
+        place(node, 120, 20);
+        EXPECT_EQ(placed(content), (Rect { 0, 0, 120, 20 }));
+        EXPECT_EQ(placed(sizing), (Rect { 0, 0, 0, 0 }));
+        EXPECT_EQ(widget_opacity(sizing), 0.0);
+        EXPECT_EQ(accessibility_of(sizing).hidden, 1);
+        EXPECT_EQ(accessibility_of(sizing).second_flag, 1);
+
+        Signal<std::string> text = Signal<std::string>::create("12:00");
+        Decorated(sized({ 40, 20 })).reserve_text(TextSource::from_signal(text)).build(root());
+        take_updates();
+        text.set("12:00");
+        zub::reactive::drain_effects();
+        EXPECT_TRUE(take_updates().empty());
+        text.set("23:59:59");
+        zub::reactive::drain_effects();
+        EXPECT_EQ(take_updates(), std::vector<std::string> { "label text 23:59:59" });
     }
 
     // Measures as its first child and counts its own measurements: a cached measurement means no

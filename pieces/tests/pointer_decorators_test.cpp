@@ -55,8 +55,8 @@ namespace {
     TEST_F(PointerDecorators, FixedCursorIsSetOnceAndNeverBound)
     {
         NodeId label;
-        NodeId built = build(
-            Decorated(leaf_piece("zub.label", &label)).wrap(cursor(Cursor::named(CursorShape::Pointer))));
+        NodeId built
+            = build(Decorated(leaf_piece("zub.label", &label)).cursor(Cursor::named(CursorShape::Pointer)));
         EXPECT_EQ(built, label);
         EXPECT_EQ(toolkit->count("set_widget_cursor"), 1u);
         ASSERT_TRUE(tree->node(label));
@@ -68,8 +68,7 @@ namespace {
     {
         Signal<Cursor> shape = Signal<Cursor>::create(Cursor::named(CursorShape::Grab));
         NodeId label;
-        build(
-            Decorated(leaf_piece("zub.label", &label)).wrap(cursor(ValueSource<Cursor>::from_signal(shape))));
+        build(Decorated(leaf_piece("zub.label", &label)).cursor(ValueSource<Cursor>::from_signal(shape)));
         ASSERT_TRUE(widget_of(label).cursor);
         EXPECT_EQ(widget_of(label).cursor->name(), "grab");
 
@@ -100,7 +99,7 @@ namespace {
     TEST_F(PointerDecorators, SelectableMakesTheLabelTextSelectable)
     {
         NodeId label;
-        build(Decorated(leaf_piece("zub.label", &label)).wrap(selectable()));
+        build(Decorated(leaf_piece("zub.label", &label)).selectable());
         EXPECT_TRUE(widget_of(label).selectable);
         EXPECT_EQ(calls_for(label).back(), "set_label_selectable");
     }
@@ -124,7 +123,7 @@ namespace {
         zub::log::set_max_level(zub::log::Level::Warn);
         build(Decorated(leaf_piece("zub.label", &label))
                   .wrap(tweaked_id("tweaks_selectable_text"))
-                  .wrap(selectable()));
+                  .selectable());
         EXPECT_EQ(capture.count("`.selectable()` rebuilt this widget as a different native class"), 1u);
     }
 
@@ -162,7 +161,7 @@ namespace {
                   .hook([&](NodeId id) { parent_kind = std::string(*tree->kind(*tree->parent(id))); })
                   .hook(element_id_hook(ElementKey::fixed("volume")))
                   .padding(EdgeInsets { 2, 2, 2, 2 })
-                  .wrap(cursor(Cursor::named(CursorShape::Pointer))));
+                  .cursor(Cursor::named(CursorShape::Pointer)));
         EXPECT_EQ(parent_kind, "zub.layout") << "the padding's node exists when the hooks run";
         EXPECT_EQ(tree->element_id(label), "volume");
         std::vector<std::string> seen = calls_for(label);
@@ -179,7 +178,7 @@ namespace {
         std::vector<std::pair<double, double>> taps;
         NodeId outer = build(Decorated(leaf_piece("zub.label", &label))
                                  .padding(EdgeInsets { 4, 4, 4, 4 })
-                                 .wrap(background(Background {}, false))
+                                 .background_record(Background {}, false)
                                  .wrap(on_tap([&](double x, double y) { taps.emplace_back(x, y); })));
         ASSERT_NE(outer, label);
         post(label, NativeEvent::tap_at(3, 5));

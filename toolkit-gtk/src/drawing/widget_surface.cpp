@@ -190,10 +190,20 @@ void apply_surface(GtkWidget* widget, const DecorationProps& style, double width
         return;
     gtk_widget_remove_css_class(widget, "card");
     gtk_widget_remove_css_class(widget, "background");
-    if (style.native_style == 0 || style.native_style == 1) {
+    if (style.native_style == 0) {
         clear_surface(widget);
-        gtk_widget_add_css_class(widget, style.native_style == 0 ? "card" : "background");
+        gtk_widget_add_css_class(widget, "card");
         return;
+    }
+    // The window background's look keeps the record's rounded corners and clipping only.
+    bool background = style.native_style == 1;
+    DecorationProps painted = style;
+    if (background) {
+        painted = DecorationProps {};
+        painted.corner_radius = style.corner_radius;
+        painted.corner_mask = style.corner_mask;
+        painted.clip = style.clip;
+        gtk_widget_add_css_class(widget, "background");
     }
     zub::spec::WidgetRegistry<SurfaceRecord>& registry = surfaces();
     std::optional<SurfaceRecord> record = registry.get(widget_key(widget));
@@ -207,13 +217,14 @@ void apply_surface(GtkWidget* widget, const DecorationProps& style, double width
     record->height = height;
     registry.insert(widget_key(widget), *record);
     // No widget here paints a border of its own: the border is drawn as an inset shadow.
-    std::string rule = zub::format(".{} { {} }", record->class_name, surface_css(style, true, width, height));
+    std::string rule
+        = zub::format(".{} { {} }", record->class_name, surface_css(painted, true, width, height));
     gtk_css_provider_load_from_data(record->provider.get(), rule.c_str(), -1);
-    if (style.clip)
+    if (painted.clip)
         gtk_widget_set_overflow(widget, GTK_OVERFLOW_HIDDEN);
-    else if (style.shadow)
+    else if (painted.shadow)
         gtk_widget_set_overflow(widget, GTK_OVERFLOW_VISIBLE);
-    else if (style.corner_radius > 0.0)
+    else if (painted.corner_radius > 0.0)
         gtk_widget_set_overflow(widget, GTK_OVERFLOW_HIDDEN);
 }
 

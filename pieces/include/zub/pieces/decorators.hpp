@@ -31,32 +31,6 @@
 // bindings are created after the inner piece is built, so they run after the inner piece's own.
 namespace zub::pieces {
 
-// A "zub.container" node with the empty decoration, under the parent.
-NodeId decoration_container(NodeId parent);
-// The container's opacity, sent once at build even when fixed (no clamping here).
-Wrapper opacity(ValueSource<double> value);
-Wrapper fill(ValueSource<zub::spec::Paint> paint);
-
-// A background style; a fractional radius is a fraction of half the container's shorter side.
-struct Background {
-    enum class RadiusKind : uint8_t { Absolute = 0, Fraction = 1 };
-    RadiusKind radius_kind { RadiusKind::Absolute };
-    double radius { 0.0 };
-    std::optional<zub::spec::BackgroundBorder> border;
-    std::optional<zub::spec::BackgroundShadow> shadow;
-    std::optional<zub::spec::Paint> fill;
-    uint8_t corner_mask { 15 };
-    // Field by field; every double by IEEE comparison, so a NaN anywhere makes styles unequal.
-    friend bool operator==(const Background&, const Background&) = default;
-};
-zub::spec::DecorationProps resolve_background(
-    const Background& style, bool clip, double width, double height);
-// The size observer's hysteresis: a change counts only when one side moved by more than 0.25
-// (or a difference is NaN).
-bool size_changed(double old_width, double old_height, double width, double height);
-Wrapper background(ValueSource<Background> style, bool clip);
-Wrapper surface(double corner_radius, uint8_t native_style);
-
 // Accessibility: merged into the inner node; dynamic texts and the selected state stay bound,
 // each attribute re-sent alone when it changes.
 struct AccessibilityAttrs {
@@ -78,11 +52,7 @@ zub::core::AccessibilityProps to_node_accessibility(const zub::spec::Accessibili
 // A tap that follows a link target (the link rule).
 Wrapper tap_link(LinkTarget link);
 
-// Pointer, text and menu decorators (in place).
-// The cursor of the node's native view; a dynamic cursor stays bound.
-Wrapper cursor(ValueSource<zub::core::Cursor> cursor);
-// The node's text becomes selectable.
-Wrapper selectable();
+// Text and menu decorators (in place).
 // Sets the element id on the node itself (links are not followed) and marks the node as natively
 // tweaked, so a later rebuild of its widget warns.
 Wrapper tweaked_id(std::string id);
@@ -92,20 +62,5 @@ Wrapper tweaked_id(std::string id);
 // actions registered with register_scoped_menu_action live as long as the menu they belong to.
 using MenuItems = std::shared_ptr<const std::function<std::vector<zub::core::MenuItem>(double x, double y)>>;
 Wrapper context_menu(MenuItems items);
-
-// The element id a hook gives a node: a static text (shared, never copied until set) or an owned
-// one, with the declaration of the id when there is one.
-struct ElementKey {
-    std::variant<std::string_view, std::string> text;
-    const zub::core::ElementDeclaration* declaration { nullptr };
-
-    static ElementKey fixed(
-        std::string_view text, const zub::core::ElementDeclaration* declaration = nullptr);
-    static ElementKey owned(std::string text, const zub::core::ElementDeclaration* declaration = nullptr);
-    std::string_view view() const;
-};
-// A hook that sets a copy of the key's text as the element id of the node that carries the built
-// node's identity (the node it is linked to, or itself).
-Hook element_id_hook(ElementKey key);
 
 }

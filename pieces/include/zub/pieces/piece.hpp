@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -111,6 +112,24 @@ using ModifierBox = std::unique_ptr<Modifier>;
 
 // A wrapper function as a modifier: the function runs at the wrapper call.
 ModifierBox modifier_from(Wrapper wrapper);
+// A modifier as a wrapper function, called once: the call hands the modifier the piece.
+Wrapper as_wrapper(ModifierBox modifier);
+
+}
+
+namespace zub::core {
+struct Animation;
+enum class ColorRole : uint8_t;
+struct Cursor;
+enum class LayoutDirection : uint8_t;
+struct TextStyle;
+}
+namespace zub::spec {
+struct Paint;
+struct Transform;
+}
+
+namespace zub::pieces {
 
 // The values of the builder methods (modifiers.hpp has them).
 template <class T> class ValueSource;
@@ -120,6 +139,13 @@ enum class Alignment : uint8_t;
 enum class Space : uint8_t;
 struct EdgeInsets;
 struct FrameSize;
+struct Background;
+enum class SurfaceStyle : uint8_t;
+enum class RadiusKind : uint8_t;
+enum class RadiusToken : uint8_t;
+struct ElementKey;
+struct InteractionSignals;
+class NodeSlot;
 
 // The decorated builder: a piece with three lists of deferred work.
 // - wrappers: modifiers that wrap the piece when it is built, in push order: the first pushed
@@ -193,6 +219,44 @@ public:
     Decorated&& height(double height) &&;
     Decorated&& frame_size(FrameSize size) &&;
     Decorated&& aspect_ratio(ValueSource<double> ratio) &&;
+    Decorated&& reserve_text(ValueSource<std::string> text) &&;
+    Decorated&& reserve_text_str(std::string_view text) &&;
+
+    // Visual modifiers, each a container holding what is pushed before it over its whole bounds.
+    Decorated&& surface(SurfaceStyle style, double corner_radius) &&;
+    // The card look with radius 10.
+    Decorated&& card() &&;
+    Decorated&& fill(ValueSource<zub::spec::Paint> paint) &&;
+    Decorated&& fill_color(double red, double green, double blue, double alpha) &&;
+    Decorated&& fill_role(zub::core::ColorRole role) &&;
+    Decorated&& background(ValueSource<Background> style) &&;
+    Decorated&& background_record(ValueSource<Background> style, bool clip) &&;
+    // Rounded corners that clip the content.
+    Decorated&& corner_radius(double radius) &&;
+    Decorated&& corner_radius_value(RadiusKind kind, double value) &&;
+    Decorated&& corner_radius_token(RadiusToken token) &&;
+    Decorated&& opacity(ValueSource<double> value) &&;
+    Decorated&& transform(ValueSource<zub::spec::Transform> transform) &&;
+    Decorated&& offset(ValueSource<double> x, ValueSource<double> y) &&;
+    Decorated&& rotation(ValueSource<double> degrees) &&;
+    Decorated&& scale(ValueSource<double> factor) &&;
+    Decorated&& animation(const zub::core::Animation& animation) &&;
+
+    // Attribute modifiers: the piece is built in place and its own node changed.
+    Decorated&& node_slot(const NodeSlot& slot) &&;
+    Decorated&& selectable() &&;
+    // The element id as a wrapper: on the node the piece answers, links not followed.
+    Decorated&& element_id(ElementKey key) &&;
+    Decorated&& interaction_state(InteractionSignals signals) &&;
+    Decorated&& layout_direction(ValueSource<zub::core::LayoutDirection> direction) &&;
+    Decorated&& cursor(ValueSource<zub::core::Cursor> cursor) &&;
+
+    // The element id of the piece's own node (the node it is linked to, when it is): a hook. A
+    // later id replaces an earlier one on the node.
+    Decorated&& id(ElementKey key) &&;
+    // On-built callbacks merging a text style into the outermost node.
+    Decorated&& line_limit(uint64_t lines) &&;
+    Decorated&& text_style(const zub::core::TextStyle& style) &&;
 
     // Consumes the builder: builds the decorated piece under the parent and answers its
     // outermost node. A second build panics.
@@ -213,6 +277,8 @@ public:
     // Creates the slot's trigger under the current scope.
     static NodeSlot create();
     void set(NodeId node) const;
+    // Names no node any more when it still names `node`; readers are told only when it did.
+    void clear_if(NodeId node) const;
     // The published node while the tree still knows it; none before set() and after removal.
     std::optional<NodeId> get() const;
 

@@ -22,8 +22,9 @@ std::string color_css(const zub::spec::Color& color);
 std::string surface_css(
     const zub::spec::DecorationProps& style, bool border_as_inset_shadow, double width, double height);
 
-// Makes the widget show `style` at the given size; a native style of 0 or 1 shows the theme's card
-// or window background in place of the record's own fill.
+// Makes the widget show `style` at the given size; a native style of 0 shows the theme's card alone,
+// 1 the theme's window background with the record's rounded corners and clipping, in place of the
+// record's own fill, border and shadow.
 void apply_surface(GtkWidget* widget, const zub::spec::DecorationProps& style, double width, double height);
 // Applies every surface again: theme colours resolve against the palette now in force.
 void refresh_surfaces();
