@@ -17,19 +17,52 @@ std::string menu_item_title_text(const MenuItemTitle& title)
     return title.fallback;
 }
 
-void bind_menu_item_title(NodeId menu, std::shared_ptr<std::vector<zub::spec::NavMenuItem>> items,
-    uint32_t index, MenuItemTitle title, std::string initial)
+void bind_nav_page_title(NodeId page, const TextSource& title, std::string initial)
+{
+    if (!title.is_dynamic())
+        return;
+    bind_seeded<std::string>(
+        std::move(initial), [title] { return title.evaluate(); },
+        [page](const std::string& text) {
+            zub::core::with_tree_update_node(page, zub::spec::NavPageChange { text });
+        });
+}
+
+namespace {
+    struct TitleWhileEmpty {
+        std::string title;
+        bool routes_empty { true };
+        bool operator==(const TitleWhileEmpty&) const = default;
+    };
+}
+
+void bind_nav_title(NodeId page, TextSource title, std::function<bool()> routes_empty, std::string initial)
+{
+    bind_seeded<TitleWhileEmpty>(
+        TitleWhileEmpty { std::move(initial), true },
+        [title = std::move(title), routes_empty = std::move(routes_empty)] {
+            return TitleWhileEmpty { title.evaluate(), routes_empty() };
+        },
+        [page](const TitleWhileEmpty& now) {
+            if (now.routes_empty)
+                zub::core::with_tree_update_node(page, zub::spec::NavPageChange { now.title });
+        });
+}
+
+void bind_menu_item_title(NodeId menu, std::shared_ptr<zub::spec::NavMenuProps> shown, uint32_t index,
+    MenuItemTitle title, std::string initial)
 {
     bind_seeded<std::string>(
         std::move(initial), [title = std::move(title)] { return menu_item_title_text(title); },
-        [menu, items = std::move(items), index](const std::string& text) {
-            if (index >= items->size())
+        [menu, shown = std::move(shown), index](const std::string& text) {
+            if (index >= shown->items.size())
                 return; // the menu no longer has the item
-            (*items)[index].title = text;
+            shown->items[index].title = text;
             zub::spec::NavMenuChange change;
             change.tag = zub::spec::NavMenuChange::Tag::Items;
-            change.items = *items;
+            change.items = shown->items;
             change.changed = std::vector<uint32_t> { index };
+            change.selected = shown->selected;
             zub::core::with_tree_update_node(menu, std::move(change));
         });
 }

@@ -55,25 +55,28 @@ namespace {
 
     TEST_F(NavBindings, AMenuItemTitleFollowsItsSourcesAndTheStateOnlyWithThem)
     {
-        auto items = std::make_shared<std::vector<NavMenuItem>>(3);
-        (*items)[0].title = "Inbox";
-        (*items)[1].title = "Drafts";
-        (*items)[2].title = "Sent";
-        zub::spec::NavMenuProps props { *items, std::nullopt };
-        PropsValue boxed = PropsValue::make(props);
+        auto shown = std::make_shared<zub::spec::NavMenuProps>();
+        shown->items.resize(3);
+        shown->items[0].title = "Inbox";
+        shown->items[1].title = "Drafts";
+        shown->items[2].title = "Sent";
+        shown->selected = 2;
+        PropsValue boxed = PropsValue::make(*shown);
         NodeId menu = leaf(root(), "zub.nav_menu", &boxed);
         Signal<bool> editing = Signal<bool>::create(false);
         Signal<std::string> title = Signal<std::string>::create("Drafts");
         Signal<std::string> alternative = Signal<std::string>::create("Drafts (editing)");
         MenuItemTitle source { editing, TextSource::from_signal(alternative), TextSource::from_signal(title),
             "" };
-        bind_menu_item_title(menu, items, 1, source, menu_item_title_text(source));
+        bind_menu_item_title(menu, shown, 1, source, menu_item_title_text(source));
         EXPECT_TRUE(titles_sent().empty()) << "seeded with what the item shows";
 
         title.set("Drafts 2");
         zub::reactive::drain_effects();
+        ASSERT_EQ(menu_changes.size(), 1u);
+        EXPECT_EQ(menu_changes[0].items[0].title, "Inbox") << "the other items are sent as they were";
+        EXPECT_EQ(menu_changes[0].selected, std::optional<uint32_t>(2)) << "and the selection as it stands";
         EXPECT_EQ(titles_sent(), std::vector<std::string> { "1 Drafts 2" });
-        EXPECT_EQ((*items)[0].title, "Inbox") << "the other items are sent as they were";
 
         editing.set(true);
         zub::reactive::drain_effects();
@@ -92,6 +95,50 @@ namespace {
         EXPECT_EQ(menu_item_title_text({ std::nullopt, std::nullopt, std::nullopt, "Untitled" }), "Untitled");
         EXPECT_EQ(menu_item_title_text({ editing, std::nullopt, TextSource("Plain"), "x" }), "Plain")
             << "no alternative: the title, whatever the state";
+    }
+
+    TEST_F(NavBindings, PageAndContainerTitles)
+    {
+        NodeId page = leaf(root(), "zub.nav_page");
+        std::vector<std::string> titles;
+        toolkit->on_update = [&](HeadlessWidget&, const PropsValue& props) {
+            if (const auto* change = props.get<zub::spec::NavPageChange>())
+                titles.push_back(change->title);
+        };
+        bind_nav_page_title(page, TextSource("Fixed"), "Fixed");
+        Signal<std::string> name = Signal<std::string>::create("Order 1");
+        bind_nav_page_title(page, TextSource::from_signal(name), "Order 1");
+        name.set("Order 2");
+        zub::reactive::drain_effects();
+        name.set("Order 2");
+        zub::reactive::drain_effects();
+        EXPECT_EQ(titles, std::vector<std::string> { "Order 2" });
+
+        // The container's title waits while routes are pushed.
+        titles.clear();
+        NodeId first = leaf(root(), "zub.nav_page");
+        Signal<std::string> title = Signal<std::string>::create("Library");
+        Signal<std::vector<std::string>> routes = Signal<std::vector<std::string>>::create({});
+        bind_nav_title(
+            first, TextSource::from_signal(title), [routes] { return routes.get().empty(); }, "Library");
+        struct Step {
+            const char* name;
+            std::function<void()> write;
+            std::vector<std::string> sent;
+        } steps[] = {
+            { "a title change with no route", [&] { title.set("Books"); }, { "Books" } },
+            { "a route pushed: nothing", [&] { routes.set({ "book/1" }); }, {} },
+            { "the title changes meanwhile: nothing", [&] { title.set("All books"); }, {} },
+            { "the list empties: the changed title", [&] { routes.set({}); }, { "All books" } },
+            { "pushed and popped with the same title", [&] { routes.set({ "book/2" }); }, {} },
+            { "popped again", [&] { routes.set({}); }, { "All books" } },
+        };
+        for (const Step& step : steps) {
+            titles.clear();
+            step.write();
+            zub::reactive::drain_effects();
+            EXPECT_EQ(titles, step.sent) << step.name;
+        }
     }
 
     TEST_F(NavBindings, TheMenuStateIsAppliedAtCreationAndOnChange)

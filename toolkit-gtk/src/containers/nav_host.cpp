@@ -517,13 +517,16 @@ namespace {
     GtkWidget* new_pushed_page(const NavHost& host, GtkWidget* wrapper, const std::string& title)
     {
         GtkWidget* header = adw_header_bar_new();
-        adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), adw_window_title_new(title.c_str(), nullptr));
+        GtkWidget* shown_title = adw_window_title_new(title.c_str(), nullptr);
+        adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), shown_title);
 #if ADW_CHECK_VERSION(1, 4, 0)
         (void)host;
         GtkWidget* toolbar = adw_toolbar_view_new();
         adw_toolbar_view_add_top_bar(ADW_TOOLBAR_VIEW(toolbar), header);
         adw_toolbar_view_set_content(ADW_TOOLBAR_VIEW(toolbar), wrapper);
-        return GTK_WIDGET(adw_navigation_page_new(toolbar, title.c_str()));
+        GtkWidget* pushed = GTK_WIDGET(adw_navigation_page_new(toolbar, title.c_str()));
+        g_object_set_data(G_OBJECT(pushed), "zub-page-title", shown_title);
+        return pushed;
 #else
         GtkWidget* back = gtk_button_new_from_icon_name("go-previous-symbolic");
         gtk_widget_set_tooltip_text(back, "Back");
@@ -533,6 +536,7 @@ namespace {
         gtk_box_append(GTK_BOX(box), header);
         gtk_box_append(GTK_BOX(box), wrapper);
         g_object_set_data(G_OBJECT(box), "zub-back-button", back);
+        g_object_set_data(G_OBJECT(box), "zub-page-title", shown_title);
         return box;
 #endif
     }
@@ -681,6 +685,45 @@ GtkWidget* create_nav_page(const zub::core::PropsValue& props, uint64_t node_key
 std::shared_ptr<NavHost> nav_host(GtkWidget* host)
 {
     return nav_registries().nav_hosts.get(widget_key(host)).value_or(nullptr);
+}
+
+bool nav_page_update(GtkWidget* page, const zub::core::PropsValue& props)
+{
+    const auto* change = props.get<zub::spec::NavPageChange>();
+    if (!change)
+        return false;
+    nav_registries().page_titles.insert(widget_key(page), change->title);
+    std::shared_ptr<NavHost> host;
+    for (GtkWidget* at = gtk_widget_get_parent(page); at && !host; at = gtk_widget_get_parent(at))
+        host = nav_host(at);
+    if (!host)
+        return true; // not attached yet: the host reads the title when it attaches the page
+    auto found = std::find_if(host->children.begin(), host->children.end(),
+        [&](const NavChild& entry) { return entry.child.get() == page; });
+    if (found == host->children.end())
+        return true;
+    switch (host->variant) {
+    case NavHost::Variant::Navigation: {
+        GtkWidget* pushed = found->page.get();
+        if (!pushed || pushed == page)
+            break; // the first page has no header of its own
+        std::string shown = change->title.empty() ? std::string("Zub") : change->title;
+        if (auto* title = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(pushed), "zub-page-title")))
+            adw_window_title_set_title(ADW_WINDOW_TITLE(title), shown.c_str());
+#if ADW_CHECK_VERSION(1, 4, 0)
+        if (ADW_IS_NAVIGATION_PAGE(pushed))
+            adw_navigation_page_set_title(ADW_NAVIGATION_PAGE(pushed), shown.c_str());
+#endif
+        break;
+    }
+    case NavHost::Variant::Tabs:
+        name_tab(*host, tab_page_of(*host, found->page.get()), page, found->position);
+        break;
+    case NavHost::Variant::Split:
+    case NavHost::Variant::Stack:
+        break; // panes show no page title; a stack's pages show the menu's titles
+    }
+    return true;
 }
 
 bool nav_host_attach(GtkWidget* host_widget, GtkWidget* child, uint64_t position)

@@ -13,11 +13,21 @@
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/host_props.hpp>
 
-// The bindings of the navigation pieces: the titles of sidebar menu items, the sidebar menu's
-// state byte and the display mode of a sidebar navigation's columns.
+// The bindings of the navigation pieces: page and container titles, the titles of sidebar menu
+// items, the sidebar menu's state byte and the display mode of a sidebar navigation's columns.
 namespace zub::pieces {
 
 using zub::core::NodeId;
+
+// A navigation page's title follows a dynamic `title`, seeded with `initial` (the title the page
+// was created with); a fixed title was given with the page and binds nothing.
+void bind_nav_page_title(NodeId page, const TextSource& title, std::string initial);
+
+// A navigation container's own title, shown by its page `page` only while no route is pushed.
+// The title and whether the route list is empty (`routes_empty`, read tracked) are compared as a
+// pair, so a title that changed while routes were pushed is applied as soon as the list empties.
+// Seeded with `initial` and an empty route list.
+void bind_nav_title(NodeId page, TextSource title, std::function<bool()> routes_empty, std::string initial);
 
 // Where a sidebar menu item's title comes from: while `state` is set (read untracked, so a change
 // of the flag alone changes nothing until a title source changes) and an alternative title is
@@ -32,10 +42,11 @@ struct MenuItemTitle {
 std::string menu_item_title_text(const MenuItemTitle& title);
 
 // Keeps the title of item `index` of the sidebar menu `menu` in step, seeded with `initial` (what
-// the item was created with). `items` is the menu's item list as the menu was last given it; a
-// change rewrites the item's title there and sends the list with that one item marked changed.
-void bind_menu_item_title(NodeId menu, std::shared_ptr<std::vector<zub::spec::NavMenuItem>> items,
-    uint32_t index, MenuItemTitle title, std::string initial);
+// the item was created with). `shown` is what the menu was last given (its items and selection);
+// a change rewrites the item's title there and sends the items with that one marked changed and
+// the selection as it stands.
+void bind_menu_item_title(NodeId menu, std::shared_ptr<zub::spec::NavMenuProps> shown, uint32_t index,
+    MenuItemTitle title, std::string initial);
 
 // The sidebar menu's state byte, applied at creation whatever the menu holds.
 void bind_nav_menu_state(NodeId menu, ValueSource<uint8_t> state);

@@ -79,6 +79,11 @@ struct NavPageProps {
     uint8_t pane { 2 };
 };
 
+// A change of a "zub.nav_page": its new title.
+struct NavPageChange {
+    std::string title;
+};
+
 // One entry of the sidebar menu; a non-empty section title starts a section above the item.
 // An item with an icon, a subtitle or a badge is shown as a rich row; `key` names the
 // destination.

@@ -49,7 +49,7 @@ template <> struct KindRecords<NodeKind::Scroll> { using Props = ScrollProps; us
 template <> struct KindRecords<NodeKind::Image> { using Props = ImageProps; using Update = ImageUpdate; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Progress> { using Props = ProgressProps; using Update = ProgressUpdate; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Nav> { using Props = NavProps; using Update = NavHostChange; static constexpr KindLayout layout {}; };
-template <> struct KindRecords<NodeKind::NavPage> { using Props = NavPageProps; using Update = void; static constexpr KindLayout layout {}; };
+template <> struct KindRecords<NodeKind::NavPage> { using Props = NavPageProps; using Update = NavPageChange; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::NavMenu> { using Props = NavMenuProps; using Update = NavMenuChange; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::List> { using Props = ListProps; using Update = zub::core::ListUpdate; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Tree> { using Props = TreeProps; using Update = zub::core::TreeUpdate; static constexpr KindLayout layout { true }; };

@@ -105,6 +105,9 @@ bool nav_host_attach(GtkWidget* host, GtkWidget* child, uint64_t position);
 bool nav_host_detach(GtkWidget* host, GtkWidget* child);
 // Applies a NavHostChange; false for other records or widgets.
 bool nav_host_update(GtkWidget* host, const zub::core::PropsValue& props);
+// Applies a NavPageChange: the page's title, and where its host shows it (a pushed page's header,
+// a tab without a menu title); false for other records.
+bool nav_page_update(GtkWidget* page, const zub::core::PropsValue& props);
 // What each child of the host is told its size is: (node key, width, height).
 std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget* host);
 // Node keys of the children placed in one pane of a three-pane host.
