@@ -148,6 +148,25 @@ bool is_white_space(char32_t cp)
     }
 }
 
+std::vector<std::string_view> split_white_space(std::string_view bytes)
+{
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t after = at;
+        if (is_white_space(next(bytes, after))) {
+            if (at > start)
+                pieces.push_back(bytes.substr(start, at - start));
+            start = after;
+        }
+        at = after;
+    }
+    if (start < bytes.size())
+        pieces.push_back(bytes.substr(start));
+    return pieces;
+}
+
 std::string trim_white_space(std::string_view bytes)
 {
     std::u32string points;

@@ -93,4 +93,31 @@ TEST(Utf8, HexDigitsOfEitherCase)
         EXPECT_EQ(utf8::hex_digit_value(c.c), c.value) << int(static_cast<unsigned char>(c.c));
 }
 
+TEST(Utf8, SplittingAtWhiteSpaceLeavesNoEmptyPieces)
+{
+    const struct {
+        const char* name;
+        std::string in;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        { "spaces and tabs", "  a\tb  c ", { "a", "b", "c" } },
+        { "line ends", "a\r\nb\n", { "a", "b" } },
+        { "no-break space and ideographic space", "a\u00a0b\u3000c", { "a", "b", "c" } },
+        { "a zero-width space is no white space", "a\u200bb", { "a\u200bb" } },
+        { "an overlong space is no space",
+            "a\xC0\xA0"
+            "b",
+            { "a\xC0\xA0"
+              "b" } },
+        { "only white space", " \t\u2028 ", {} },
+        { "empty", "", {} },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        for (std::string_view piece : utf8::split_white_space(c.in))
+            got.emplace_back(piece);
+        EXPECT_EQ(got, c.pieces) << c.name;
+    }
+}
+
 }

@@ -8,28 +8,6 @@
 
 namespace zub::spec {
 
-namespace {
-    // The words between runs of Unicode white space.
-    std::vector<std::string_view> words_of(std::string_view text)
-    {
-        std::vector<std::string_view> words;
-        size_t start = 0;
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t next = at;
-            if (zub::process::utf8::is_white_space(zub::process::utf8::next(text, next))) {
-                if (at > start)
-                    words.push_back(text.substr(start, at - start));
-                start = next;
-            }
-            at = next;
-        }
-        if (start < text.size())
-            words.push_back(text.substr(start));
-        return words;
-    }
-}
-
 std::optional<uint64_t> parse_report_number(std::string_view word)
 {
     if (!word.empty() && word.front() == '+')
@@ -68,7 +46,7 @@ std::optional<double> parse_report_position(std::string_view word)
 
 std::optional<PagerReport> parse_pager_report(std::string_view text)
 {
-    std::vector<std::string_view> words = words_of(text);
+    std::vector<std::string_view> words = zub::process::utf8::split_white_space(text);
     if (words.size() < 2)
         return std::nullopt;
     std::optional<uint64_t> epoch = parse_report_number(words[1]);

@@ -15,32 +15,9 @@ using zub::process::utf8::hex_digit_value;
 
 namespace {
 
-    // Splits on Unicode white space; leading and trailing white space yields no empty pieces.
-    std::vector<std::string_view> split_white_space(std::string_view text)
-    {
-        std::vector<std::string_view> pieces;
-        size_t start = 0;
-        size_t at = 0;
-        while (at < text.size()) {
-            // An ill-formed sequence (an overlong "\xC0\xA0", say) reads as U+FFFD, never as the
-            // white space it would spell.
-            size_t next = at;
-            const char32_t code = process::utf8::next(text, next);
-            if (process::utf8::is_white_space(code)) {
-                if (at > start)
-                    pieces.push_back(text.substr(start, at - start));
-                start = next;
-            }
-            at = next;
-        }
-        if (start < text.size())
-            pieces.push_back(text.substr(start));
-        return pieces;
-    }
-
     std::string_view trim_white_space(std::string_view text)
     {
-        auto pieces = split_white_space(text);
+        auto pieces = process::utf8::split_white_space(text);
         if (pieces.empty())
             return {};
         const char* first = pieces.front().data();
@@ -140,7 +117,7 @@ std::optional<Color> Color::parse(std::string_view text)
         }
         return Color { parts[0], parts[1], parts[2], parts[3] };
     }
-    auto tokens = split_white_space(trimmed);
+    auto tokens = process::utf8::split_white_space(trimmed);
     if (tokens.size() != 3 && tokens.size() != 4)
         return std::nullopt;
     std::array<double, 4> parts { 0, 0, 0, 1 };

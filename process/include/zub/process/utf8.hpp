@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // UTF-8 helpers shared by the text that comes from files, the environment and child processes.
 namespace zub::process::utf8 {
@@ -24,6 +25,10 @@ void append(std::string& out, char32_t code_point);
 
 // Unicode White_Space.
 bool is_white_space(char32_t code_point);
+
+// The pieces of the text between runs of white space (none empty), read as `next` reads it, so
+// an ill-formed subsequence never counts as the white space it would spell.
+std::vector<std::string_view> split_white_space(std::string_view bytes);
 
 // The text without the white space at either end. It is read as `next` reads it, so an ill-formed
 // subsequence comes back as U+FFFD.
