@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -580,6 +581,51 @@ namespace {
         EXPECT_TRUE(labels(shown_rows[1]).empty()) << "a rule has no label";
         EXPECT_EQ(asked, (std::vector<size_t> { 0, 2 })) << "the rule counts but takes no id";
         EXPECT_EQ(tree->node(labels(shown_rows[2]).at(0))->element_id, "block_2");
+    }
+
+    TEST_F(MarkdownBlocks, TheViewsFontAndColourReachItsBlockLabels)
+    {
+        const zub::spec::Color red = zub::spec::Color::rgba(1, 0, 0, 1);
+        const zub::spec::Color blue = zub::spec::Color::rgba(0, 0, 1, 1);
+        Signal<zub::spec::Color> colour = Signal<zub::spec::Color>::create(red);
+        text.set("- item\n\n# Head\n\n```\ncode\n```");
+        view(streaming()
+                 .font(Font::style(Font::Callout))
+                 .color(ValueSource<zub::spec::Color>::from_signal(colour)));
+        std::vector<NodeId> shown_rows = rows();
+        ASSERT_EQ(shown_rows.size(), 3u);
+        NodeId marker = labels(shown_rows[0]).at(0);
+        NodeId item = labels(shown_rows[0]).at(1);
+        NodeId heading = labels(shown_rows[1]).at(0);
+        NodeId code = labels(shown_rows[2]).at(0);
+        struct Case {
+            const char* name;
+            NodeId label;
+            uint32_t font;
+            bool coloured;
+        };
+        const Case cases[] = {
+            { "list marker", marker, Font::Callout, false },
+            { "paragraph", item, Font::Callout, true },
+            { "heading", heading, Font::Title, true },
+            { "code", code, Font::Callout, true },
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(props_of(c.label).font.font.tag, c.font) << c.name;
+            EXPECT_EQ(props_of(c.label).color == red, c.coloured) << c.name;
+            EXPECT_EQ(props_of(c.label).color.has_value(), c.coloured) << c.name;
+        }
+        take_updates();
+        colour.set(blue);
+        settle();
+        std::vector<uint64_t> recoloured;
+        for (size_t i = 0; i < updates.size(); ++i)
+            if (updates[i] == "label colour")
+                recoloured.push_back(update_keys[i]);
+        std::sort(recoloured.begin(), recoloured.end());
+        std::vector<uint64_t> expected { item.key(), heading.key(), code.key() };
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(recoloured, expected) << "one colour source, followed by every coloured label";
     }
 
     TEST_F(MarkdownBlocks, UnselectableViewsLeaveTheirLabelsAlone)
