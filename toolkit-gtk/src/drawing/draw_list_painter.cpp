@@ -129,41 +129,31 @@ namespace {
         }
     }
 
-    Rgba stop_colour_at(const std::vector<GradientStop>& stops, double t)
+    // A sweep around the centre as one mesh patch per segment, each reaching `radius` out with its
+    // arc drawn as a cubic; null for a centre or angle that is not finite (nothing is painted).
+    cairo_pattern_t* conic_pattern(
+        const std::vector<GradientStop>& stops, Point centre, double start, double radius)
     {
-        if (stops.empty())
-            return {};
-        if (t <= stops.front().offset)
-            return resolve_color(stops.front().color);
-        for (size_t i = 1; i < stops.size(); ++i) {
-            if (t > stops[i].offset)
-                continue;
-            Rgba a = resolve_color(stops[i - 1].color), b = resolve_color(stops[i].color);
-            double span = stops[i].offset - stops[i - 1].offset;
-            double f = span > 0 ? (t - stops[i - 1].offset) / span : 1.0;
-            return { a.red + (b.red - a.red) * f, a.green + (b.green - a.green) * f,
-                a.blue + (b.blue - a.blue) * f, a.alpha + (b.alpha - a.alpha) * f };
-        }
-        return resolve_color(stops.back().color);
-    }
-
-    // A sweep around the centre, as a mesh of thin wedges reaching well past any canvas.
-    cairo_pattern_t* conic_pattern(const Paint& paint)
-    {
-        constexpr int WEDGES = 90;
-        constexpr double REACH = 1e5;
+        if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(radius))
+            return nullptr;
         cairo_pattern_t* mesh = cairo_pattern_create_mesh();
-        double start = paint.start_angle * std::numbers::pi / 180.0;
-        for (int i = 0; i < WEDGES; ++i) {
-            double t0 = double(i) / WEDGES, t1 = double(i + 1) / WEDGES;
-            double a0 = start + t0 * 2 * std::numbers::pi, a1 = start + t1 * 2 * std::numbers::pi;
-            Rgba c0 = stop_colour_at(paint.stops, t0), c1 = stop_colour_at(paint.stops, t1);
+        auto at = [&](double degrees) {
+            double a = degrees * std::numbers::pi / 180.0;
+            return Point { centre.x + radius * std::cos(a), centre.y + radius * std::sin(a) };
+        };
+        for (const ConicSegment& segment : conic_segments(stops, std::isfinite(start) ? start : 0.0)) {
+            double a0 = segment.start * std::numbers::pi / 180.0, a1 = segment.end * std::numbers::pi / 180.0;
+            double k = 4.0 / 3.0 * std::tan((a1 - a0) / 4) * radius;
+            Point p0 = at(segment.start), p1 = at(segment.end);
             cairo_mesh_pattern_begin_patch(mesh);
-            cairo_mesh_pattern_move_to(mesh, paint.x0, paint.y0);
-            cairo_mesh_pattern_line_to(
-                mesh, paint.x0 + REACH * std::cos(a0), paint.y0 + REACH * std::sin(a0));
-            cairo_mesh_pattern_line_to(
-                mesh, paint.x0 + REACH * std::cos(a1), paint.y0 + REACH * std::sin(a1));
+            cairo_mesh_pattern_move_to(mesh, centre.x, centre.y);
+            cairo_mesh_pattern_line_to(mesh, p0.x, p0.y);
+            cairo_mesh_pattern_curve_to(mesh, p0.x - k * std::sin(a0), p0.y + k * std::cos(a0),
+                p1.x + k * std::sin(a1), p1.y - k * std::cos(a1), p1.x, p1.y);
+            cairo_mesh_pattern_line_to(mesh, centre.x, centre.y);
+            cairo_mesh_pattern_line_to(mesh, centre.x, centre.y);
+            const Rgba& c0 = segment.from;
+            const Rgba& c1 = segment.to;
             cairo_mesh_pattern_set_corner_color_rgba(mesh, 0, c0.red, c0.green, c0.blue, c0.alpha);
             cairo_mesh_pattern_set_corner_color_rgba(mesh, 1, c0.red, c0.green, c0.blue, c0.alpha);
             cairo_mesh_pattern_set_corner_color_rgba(mesh, 2, c1.red, c1.green, c1.blue, c1.alpha);
@@ -175,7 +165,7 @@ namespace {
 
     // Gradient points and radii are fractions of the painted shape's box: 0 its left or top edge,
     // 1 its right or bottom edge.
-    void set_paint(cairo_t* cr, const Paint& paint, const Rect& box)
+    void set_paint(cairo_t* cr, const Paint& paint, const Rect& box, const std::optional<StrokeStyle>& stroke)
     {
         cairo_pattern_t* pattern = nullptr;
         auto at = [&](double fx, double fy) {
@@ -207,11 +197,19 @@ namespace {
             break;
         }
         case Paint::Tag::ConicGradient: {
-            Paint centred = paint;
+            // Far enough to cover the box, and a stroke's reach beyond it.
             Point centre = at(paint.x0, paint.y0);
-            centred.x0 = centre.x;
-            centred.y0 = centre.y;
-            pattern = conic_pattern(centred);
+            double reach = 0;
+            for (Point corner : { Point { box.x, box.y }, Point { box.x + box.width, box.y },
+                     Point { box.x, box.y + box.height }, Point { box.x + box.width, box.y + box.height } })
+                reach = std::max(reach, std::hypot(corner.x - centre.x, corner.y - centre.y));
+            double beyond
+                = stroke ? std::max(stroke->miter_limit, 1.0) * std::max(stroke->width, 0.0) / 2 : 0.0;
+            pattern = conic_pattern(paint.stops, centre, paint.start_angle, beyond + 2 + reach);
+            if (!pattern) {
+                cairo_set_source_rgba(cr, 0, 0, 0, 0);
+                return;
+            }
             break;
         }
         }
@@ -387,7 +385,7 @@ namespace {
             if (stroke)
                 set_stroke(target, *stroke);
             geometry_path(target, g);
-            set_paint(target, paint, paint_box(g));
+            set_paint(target, paint, paint_box(g), stroke);
             stroke ? cairo_stroke(target) : cairo_fill(target);
         };
         cairo_save(cr);
@@ -616,6 +614,44 @@ void paint_draw_list(cairo_t* cr, const DrawList& list, double device_scale)
     for (size_t i = 0; i < painter.saved.size(); ++i)
         cairo_restore(cr);
     cairo_restore(cr);
+}
+
+std::vector<ConicSegment> conic_segments(const std::vector<GradientStop>& stops, double start_angle)
+{
+    // Offsets within 0..1 and never below the one before (a NaN one counts as the one before).
+    std::vector<std::pair<double, Rgba>> at;
+    double previous = 0;
+    for (const GradientStop& stop : stops) {
+        double offset
+            = std::isnan(stop.offset) ? previous : std::max(std::clamp(stop.offset, 0.0, 1.0), previous);
+        at.emplace_back(offset, resolve_color(stop.color));
+        previous = offset;
+    }
+    std::vector<ConicSegment> out;
+    if (at.empty())
+        return out;
+    auto mix = [](const Rgba& a, const Rgba& b, double t) {
+        return Rgba { a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t,
+            a.blue + (b.blue - a.blue) * t, a.alpha + (b.alpha - a.alpha) * t };
+    };
+    // A band is cut into 2° segments where its colour changes, 30° ones where it does not.
+    auto band = [&](double from, double to, const Rgba& c0, const Rgba& c1) {
+        double step = c0 == c1 ? 30.0 : 2.0;
+        int n = std::max(1, int(std::ceil((to - from) * 360.0 / step)));
+        for (int k = 1; k <= n; ++k) {
+            double o0 = from + (to - from) * (k - 1) / n, o1 = k == n ? to : from + (to - from) * k / n;
+            out.push_back({ o0 * 360 + start_angle, o1 * 360 + start_angle, mix(c0, c1, double(k - 1) / n),
+                mix(c0, c1, double(k) / n) });
+        }
+    };
+    if (at.front().first > 0)
+        band(0, at.front().first, at.front().second, at.front().second);
+    for (size_t i = 1; i < at.size(); ++i)
+        if (at[i].first > at[i - 1].first)
+            band(at[i - 1].first, at[i].first, at[i - 1].second, at[i].second);
+    if (at.back().first < 1)
+        band(at.back().first, 1, at.back().second, at.back().second);
+    return out;
 }
 
 double shadow_blur_margin(double sigma)
