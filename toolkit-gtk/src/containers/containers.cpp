@@ -12,9 +12,11 @@
 #include <zub/gtk/drawing/label_style.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/toolkit/deferred_job.hpp>
+#include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
 #include <zub/gtk/windows/window_escape.hpp>
 #include <zub/spec/host_props.hpp>
+#include <zub/spec/node_updates.hpp>
 #include <zub/spec/placeholder.hpp>
 
 #include "piece_covers.hpp"
@@ -63,6 +65,45 @@ namespace {
         for (int pane = 0; pane < 2; ++pane)
             set_cell_fill_allocate(state->panes[pane].get(),
                 [weak, pane](int width, int height) { report_pane_size(weak, pane, width, height); });
+    }
+
+    // Moves the divider as the node asks, without that being reported back as the user's move.
+    void place_split_divider(SplitState& split, int position)
+    {
+        split.placing_divider = true;
+        gtk_paned_set_position(GTK_PANED(split.paned.get()), position);
+        split.placing_divider = false;
+        split.last_fraction = split.fraction;
+    }
+
+    // Reports a divider the user moved to the split's node as its new fraction; changes below
+    // 0.0001 are not worth a report.
+    void track_split_fraction(const std::shared_ptr<SplitState>& state)
+    {
+        auto handler = +[](GObject* paned, GParamSpec*, gpointer data) {
+            std::shared_ptr<SplitState> split = static_cast<std::weak_ptr<SplitState>*>(data)->lock();
+            if (!split || split->placing_divider)
+                return;
+            GtkWidget* widget = GTK_WIDGET(paned);
+            bool vertical = gtk_orientable_get_orientation(GTK_ORIENTABLE(paned)) == GTK_ORIENTATION_VERTICAL;
+            std::optional<double> fraction = split_divider_fraction(gtk_paned_get_position(GTK_PANED(paned)),
+                vertical ? gtk_widget_get_height(widget) : gtk_widget_get_width(widget));
+            if (!fraction || std::abs(*fraction - split->last_fraction) <= 0.0001)
+                return;
+            split->last_fraction = *fraction;
+            split->fraction = *fraction;
+            emit_native_event(split->node_key, NativeEvent::value_changed(*fraction));
+        };
+        connect_owned(state->paned.get(), "notify::position", G_CALLBACK(handler),
+            new std::weak_ptr<SplitState>(state));
+    }
+
+    void apply_pane_minimum(SplitState& split)
+    {
+        bool vertical = split.orientation == 1;
+        int least = round_to_int(split.min_pane_size);
+        for (const WidgetRef& pane : split.panes)
+            gtk_widget_set_size_request(pane.get(), vertical ? -1 : least, vertical ? least : -1);
     }
 
     GtkWidget* new_paned_host(PaneHost& host, GtkOrientation orientation, GtkWidget* start, GtkWidget* end)
@@ -178,6 +219,14 @@ int split_divider_position(double fraction, int extent)
     return round_to_int(clamp_fraction(fraction) * double(extent - 1));
 }
 
+std::optional<double> split_divider_fraction(int position, int length)
+{
+    int usable = std::max(length - 1, 0);
+    if (usable <= 0)
+        return std::nullopt;
+    return std::clamp(double(position) / double(usable), 0.0, 1.0);
+}
+
 std::optional<int> inspector_divider_position(double width, bool leading, int allocated)
 {
     int w = round_to_int(width);
@@ -231,14 +280,13 @@ GtkWidget* create_split(const zub::core::PropsValue& props, uint64_t node_key)
     state->fraction = clamp_fraction(values.fraction);
     state->min_pane_size = values.min_pane_size;
     state->orientation = values.orientation == 1 ? 1 : 0;
+    state->last_fraction = state->fraction;
     bool vertical = state->orientation == 1;
     GtkWidget* first = new_pane_cell();
     GtkWidget* second = new_pane_cell();
-    int least = round_to_int(values.min_pane_size);
-    for (GtkWidget* pane : { first, second })
-        gtk_widget_set_size_request(pane, vertical ? -1 : least, vertical ? least : -1);
     state->panes[0] = WidgetRef(first);
     state->panes[1] = WidgetRef(second);
+    apply_pane_minimum(*state);
     GtkWidget* outer = new_paned_host(
         *state, vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, first, second);
     gtk_paned_set_resize_start_child(GTK_PANED(state->paned.get()), TRUE);
@@ -254,13 +302,11 @@ GtkWidget* create_split(const zub::core::PropsValue& props, uint64_t node_key)
         int extent = split->orientation == 1 ? height : width;
         if (extent <= 1)
             return;
-        split->placing_divider = true;
-        gtk_paned_set_position(
-            GTK_PANED(split->paned.get()), split_divider_position(split->fraction, extent));
-        split->placing_divider = false;
+        place_split_divider(*split, split_divider_position(split->fraction, extent));
         split->initial_position_applied = true;
     });
     watch_panes(state);
+    track_split_fraction(state);
     container_registries().split_hosts.insert(widget_key(outer), state);
     return outer;
 }
@@ -399,20 +445,28 @@ bool update_window_cover(GtkWidget* widget, const zub::core::PropsValue& props)
 
 bool update_split(GtkWidget* widget, const zub::core::PropsValue& props)
 {
-    const auto* record = props.get<zub::spec::SplitProps>();
+    const auto* whole = props.get<zub::spec::SplitProps>();
+    const auto* change = props.get<zub::spec::SplitUpdate>();
     std::shared_ptr<SplitState> split = split_state(widget);
-    if (!record || !split)
-        return record != nullptr;
-    split->fraction = clamp_fraction(record->fraction);
+    if ((!whole && !change) || !split)
+        return whole || change;
+    if (whole)
+        split->fraction = clamp_fraction(whole->fraction);
+    else if (change->tag == zub::spec::SplitUpdate::Tag::Position)
+        split->fraction = clamp_fraction(change->fraction);
+    else {
+        split->orientation = change->orientation == 1 ? 1 : 0;
+        gtk_orientable_set_orientation(GTK_ORIENTABLE(split->paned.get()),
+            split->orientation == 1 ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL);
+        apply_pane_minimum(*split);
+    }
     if (!split->initial_position_applied)
         return true;
     GtkWidget* paned = split->paned.get();
     int extent = (split->orientation == 1 ? gtk_widget_get_height(paned) : gtk_widget_get_width(paned)) - 1;
     if (extent <= 0)
         return true;
-    split->placing_divider = true;
-    gtk_paned_set_position(GTK_PANED(paned), round_to_int(double(extent) * split->fraction));
-    split->placing_divider = false;
+    place_split_divider(*split, round_to_int(double(extent) * split->fraction));
     return true;
 }
 

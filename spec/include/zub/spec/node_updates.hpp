@@ -288,6 +288,18 @@ struct CoverUpdate {
     friend bool operator==(const CoverUpdate&, const CoverUpdate&) = default;
 };
 
+// Updates of a "zub.split" node: the orientation (0 side by side, 1 stacked) or the divider's
+// position as a fraction of the split's extent.
+struct SplitUpdate {
+    enum class Tag : uint8_t { Orientation = 0, Position = 1 };
+    Tag tag { Tag::Position };
+    uint8_t orientation { 0 };
+    double fraction { 0.0 };
+
+    static SplitUpdate with_orientation(uint8_t value) { return { Tag::Orientation, value, 0.0 }; }
+    static SplitUpdate with_fraction(double value) { return { Tag::Position, 0, value }; }
+};
+
 // The update that sets the enabled state of a control: a text field, button, toggle, slider or
 // picker; none for a node of any other kind.
 std::optional<zub::core::PropsValue> enabled_update(zub::core::NodeKind kind, bool enabled);

@@ -48,6 +48,8 @@ struct SplitState : PaneHost {
     uint8_t orientation { 0 };
     bool placing_divider { false };
     bool initial_position_applied { false };
+    // The fraction the divider stands at as last reported to the node or placed from it.
+    double last_fraction { 0.5 };
 };
 
 struct InspectorState : PaneHost {
@@ -93,6 +95,10 @@ bool update_inspector(GtkWidget* widget, const zub::core::PropsValue& props);
 
 std::shared_ptr<SplitState> split_state(GtkWidget* outer);
 std::shared_ptr<InspectorState> inspector_state(GtkWidget* outer);
+
+// The fraction a split's divider at `position` stands for in a paned `length` long along its
+// axis; none while the paned has no room.
+std::optional<double> split_divider_fraction(int position, int length);
 
 // A fraction clamped to [0, 1], NaN as 0.
 double clamp_fraction(double fraction);
