@@ -1,0 +1,168 @@
+#include <algorithm>
+
+#include "atspi_reader.hpp"
+#include "gtk_tree_fixture.hpp"
+
+#include <zub/pieces/form.hpp>
+#include <zub/pieces/leaves.hpp>
+#include <zub/spec/node_props.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+
+    // Prints "role<TAB>name" of every text box and button of the application whose process id is
+    // argv[1] once the form's controls have their names, as an assistive technology reads them
+    // over AT-SPI; exits 3 when they never do.
+    constexpr const char* CONTROL_NAMES = R"(
+import sys, time
+import pyatspi
+pid = int(sys.argv[1])
+def controls(node, out, depth):
+    if node is None or depth > 64:
+        return
+    try:
+        role = node.getRoleName()
+        if role in ("text", "push button") and node.name:
+            out.append(role + "\t" + node.name)
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        controls(node.getChildAtIndex(i), out, depth + 1)
+deadline = time.time() + 20
+while time.time() < deadline:
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        out = []
+        controls(app, out, 0)
+        if len(out) >= 3:
+            print("\n".join(out))
+            sys.exit(0)
+    time.sleep(0.1)
+sys.exit(3)
+)";
+
+    class FormPieceTest : public GtkTreeFixture {
+    protected:
+        // A text field as a form row's control.
+        zub::pieces::BoxedPiece field(NodeId* built)
+        {
+            return zub::pieces::make_piece([this, built](NodeId parent) {
+                *built = append(parent, "zub.text_field", zub::spec::TextFieldProps { "" });
+                return *built;
+            });
+        }
+        graphene_rect_t bounds(NodeId node)
+        {
+            graphene_rect_t rect;
+            EXPECT_TRUE(gtk_widget_compute_bounds(widget_for(node), content, &rect));
+            return rect;
+        }
+        NodeId label_of(NodeId row)
+        {
+            return zub::core::with_tree(
+                [&](zub::core::NativeTree& tree) { return tree.node(row)->children[0]; });
+        }
+        void lay_out(double width)
+        {
+            zub::core::with_tree([&](zub::core::NativeTree& tree) {
+                tree.set_viewport_size(width, 300);
+                tree.flush_layout();
+            });
+            run_pending();
+        }
+
+        NodeId name_field {}, postcode_field {};
+        NodeId name_row {}, postcode_row {}, search_row {};
+    };
+
+    TEST_F(FormPieceTest, RowsAlignOnTheWidestLabelAndStackWhenNarrow)
+    {
+        NodeId form_node = zub::pieces::build_piece(
+            zub::pieces::boxed(zub::pieces::form(zub::pieces::form_row("Name", field(&name_field)),
+                zub::pieces::form_row("Postal code", field(&postcode_field)))),
+            root());
+        zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            name_row = tree.node(form_node)->children[0];
+            postcode_row = tree.node(form_node)->children[1];
+        });
+        lay_out(400);
+        double name_label = bounds(label_of(name_row)).size.width;
+        double postcode_label = bounds(label_of(postcode_row)).size.width;
+        ASSERT_GT(postcode_label, name_label) << "the longer text measures wider";
+        double column = std::max(name_label, postcode_label);
+        graphene_rect_t name = bounds(name_field);
+        graphene_rect_t postcode = bounds(postcode_field);
+        EXPECT_NEAR(name.origin.x, column + zub::pieces::FORM_LABEL_GAP, 1.0);
+        EXPECT_NEAR(postcode.origin.x, column + zub::pieces::FORM_LABEL_GAP, 1.0);
+        // The shorter label ends where the longer one does.
+        graphene_rect_t short_label = bounds(label_of(name_row));
+        EXPECT_NEAR(short_label.origin.x + short_label.size.width, column, 1.0);
+
+        // Too narrow for a field beside its label: each field goes under its label.
+        double narrow = column + zub::pieces::FORM_LABEL_GAP + 10;
+        lay_out(narrow);
+        for (auto [row, control] :
+            { std::pair { name_row, name_field }, std::pair { postcode_row, postcode_field } }) {
+            graphene_rect_t label_rect = bounds(label_of(row));
+            graphene_rect_t control_rect = bounds(control);
+            EXPECT_NEAR(control_rect.origin.x, bounds(row).origin.x, 1.0);
+            EXPECT_NEAR(control_rect.origin.y,
+                label_rect.origin.y + label_rect.size.height + zub::pieces::FORM_STACK_GAP, 1.0);
+        }
+    }
+
+    TEST_F(FormPieceTest, AControlTooWideForTheRoomGoesUnderItsLabel)
+    {
+        NodeId form_node = zub::pieces::build_piece(
+            zub::pieces::boxed(zub::pieces::form(zub::pieces::form_row("Name", field(&name_field)),
+                zub::pieces::form_row("Address", zub::pieces::button("Look the address up")))),
+            root());
+        NodeId button_node {};
+        zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            name_row = tree.node(form_node)->children[0];
+            postcode_row = tree.node(form_node)->children[1];
+            button_node = tree.node(postcode_row)->children[1];
+        });
+        lay_out(400, [&] { return allocated(button_node); });
+        graphene_rect_t label_rect = bounds(label_of(postcode_row));
+        graphene_rect_t wide = bounds(button_node);
+        EXPECT_NEAR(
+            wide.origin.x, label_rect.origin.x + label_rect.size.width + zub::pieces::FORM_LABEL_GAP, 1.0)
+            << "beside its label while there is room";
+
+        // Room for the label and 10 more: the button cannot shrink that far and goes under it.
+        double narrow = label_rect.origin.x + label_rect.size.width + zub::pieces::FORM_LABEL_GAP + 10;
+        lay_out(narrow,
+            [&] { return bounds(button_node).origin.y > bounds(label_of(postcode_row)).origin.y + 1; });
+        label_rect = bounds(label_of(postcode_row));
+        graphene_rect_t stacked = bounds(button_node);
+        EXPECT_NEAR(stacked.origin.x, label_rect.origin.x, 1.0);
+        EXPECT_NEAR(stacked.origin.y,
+            label_rect.origin.y + label_rect.size.height + zub::pieces::FORM_STACK_GAP, 1.0);
+    }
+
+    TEST_F(FormPieceTest, AnAssistiveTechnologyNamesEachControlByItsFormLabel)
+    {
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "no session bus to reach the accessibility bus through";
+        zub::pieces::build_piece(
+            zub::pieces::boxed(zub::pieces::form(zub::pieces::form_row("Full name", field(&name_field)),
+                zub::pieces::form_row("Postal code", field(&postcode_field)),
+                zub::pieces::form_row("Search the web", zub::pieces::button("Go")))),
+            root());
+        lay_out(400);
+        std::vector<std::string> named = output_lines(run_atspi_reader(CONTROL_NAMES));
+        EXPECT_EQ(named,
+            (std::vector<std::string> {
+                "text\tFull name", "text\tPostal code", "push button\tSearch the web" }));
+    }
+
+}
+}
