@@ -4,6 +4,8 @@
 
 #include <zub/gtk/toolkit/widget.hpp>
 
+#include "drawing/symbol_icons.hpp"
+
 namespace zub::gtk {
 
 namespace {
@@ -13,6 +15,22 @@ namespace {
         gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
         return label;
+    }
+
+    // The row's leading symbol: a built-in one, a named vector symbol or image (in the tint), else
+    // an icon of the theme by that name; null without one.
+    GtkWidget* leading_image(const zub::spec::ListItemProps& item)
+    {
+        if (item.symbol)
+            return image_for_builtin_symbol(*item.symbol);
+        if (item.icon.empty())
+            return nullptr;
+        std::optional<zub::spec::Rgba> tint;
+        if (item.tint)
+            tint = zub::spec::resolve_color(*item.tint);
+        if (GtkWidget* image = image_for_name(item.icon, tint))
+            return image;
+        return gtk_image_new_from_icon_name(item.icon.c_str());
     }
 }
 
@@ -26,8 +44,8 @@ void build_list_row(GtkWidget* row, const zub::spec::ListItemProps& item)
 {
     while (GtkWidget* part = gtk_widget_get_first_child(row))
         gtk_box_remove(GTK_BOX(row), part);
-    if (!item.icon.empty())
-        gtk_box_append(GTK_BOX(row), gtk_image_new_from_icon_name(item.icon.c_str()));
+    if (GtkWidget* leading = leading_image(item))
+        gtk_box_append(GTK_BOX(row), leading);
     GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_hexpand(texts, TRUE);
     gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
@@ -72,11 +90,19 @@ GtkWidget* create_list_item(const zub::core::PropsValue& props)
 
 bool update_list_item(GtkWidget* widget, const zub::core::PropsValue& props)
 {
-    const auto* item = props.get<zub::spec::ListItemProps>();
-    if (!item || !list_items().contains(widget_key(widget)))
-        return item != nullptr;
-    list_items().insert(widget_key(widget), *item);
-    build_list_row(widget, *item);
+    const auto* whole = props.get<zub::spec::ListItemProps>();
+    const auto* change = props.get<zub::spec::ListItemUpdate>();
+    if (!whole && !change)
+        return false;
+    std::optional<zub::spec::ListItemProps> row = list_items().get(widget_key(widget));
+    if (!row)
+        return true;
+    if (whole)
+        *row = *whole;
+    else
+        change->apply_to(*row);
+    list_items().insert(widget_key(widget), *row);
+    build_list_row(widget, *row);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <zub/spec/color.hpp>
+
 // The creation records of the kinds that host other nodes in panes or rows: two-pane splits, side
 // inspectors, navigation hosts and their pages, the sidebar menu, lists, outlines and list items.
 // The backend recognises each by its type; a record of another type makes it use the kind's
@@ -146,14 +148,54 @@ struct TreeProps {
     bool movable { false };
 };
 
-// "zub.list_item": a standard row (icon, title, subtitle, trailing detail, checkmark).
+// "zub.list_item": a standard row (icon, title, subtitle, trailing detail, checkmark). The leading
+// symbol is a built-in one (`symbol`) or a named one (`icon`), drawn in `tint` when one is given;
+// a row without a check state has no mark.
 struct ListItemProps {
     std::string title;
     std::string subtitle;
     std::string detail;
     std::string icon;
     std::optional<bool> checked;
+    std::optional<uint8_t> symbol {};
+    std::optional<Color> tint {};
     bool operator==(const ListItemProps&) const = default;
+};
+
+// A change of one part of a "zub.list_item" row.
+struct ListItemUpdate {
+    enum class Tag : uint8_t { Title = 0, Subtitle = 1, Trailing = 2, Symbol = 3, Tint = 4, Checked = 5 };
+    Tag tag { Tag::Title };
+    std::string text {}; // Title, Subtitle, Trailing; Symbol: the symbol's name
+    std::optional<uint8_t> symbol {}; // Symbol: a built-in symbol (text empty)
+    std::optional<Color> tint {};
+    bool checked { false };
+
+    // Applies the change to the row's record.
+    void apply_to(ListItemProps& row) const
+    {
+        switch (tag) {
+        case Tag::Title:
+            row.title = text;
+            break;
+        case Tag::Subtitle:
+            row.subtitle = text;
+            break;
+        case Tag::Trailing:
+            row.detail = text;
+            break;
+        case Tag::Symbol:
+            row.symbol = symbol;
+            row.icon = symbol ? std::string() : text;
+            break;
+        case Tag::Tint:
+            row.tint = tint;
+            break;
+        case Tag::Checked:
+            row.checked = checked;
+            break;
+        }
+    }
 };
 
 }

@@ -56,9 +56,9 @@ template <> struct KindRecords<NodeKind::Tree> { using Props = TreeProps; using 
 template <> struct KindRecords<NodeKind::Cover> { using Props = CoverNodeProps; using Update = CoverUpdate; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Inspector> { using Props = InspectorProps; using Update = InspectorProps; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::InspectorPane> { using Props = InspectorPaneProps; using Update = void; static constexpr KindLayout layout {}; };
-template <> struct KindRecords<NodeKind::Split> { using Props = SplitProps; using Update = SplitProps; static constexpr KindLayout layout {}; };
+template <> struct KindRecords<NodeKind::Split> { using Props = SplitProps; using Update = SplitUpdate; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::SplitPane> { using Props = SplitPaneProps; using Update = void; static constexpr KindLayout layout {}; };
-template <> struct KindRecords<NodeKind::ListItem> { using Props = ListItemProps; using Update = ListItemProps; static constexpr KindLayout layout { true, 44.0 }; };
+template <> struct KindRecords<NodeKind::ListItem> { using Props = ListItemProps; using Update = ListItemUpdate; static constexpr KindLayout layout { true, 44.0 }; };
 // clang-format on
 
 // The descriptor of one built-in kind, as the table holds it.

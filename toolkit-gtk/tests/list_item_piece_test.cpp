@@ -1,0 +1,115 @@
+#include <string>
+#include <vector>
+
+#include "gtk_tree_fixture.hpp"
+
+#include <zub/gtk/lists/list_item.hpp>
+#include <zub/pieces/gestures.hpp>
+#include <zub/pieces/list_item.hpp>
+#include <zub/reactive/drain.hpp>
+
+namespace zub::gtk {
+namespace {
+
+    using namespace zub::gtk::test;
+    using zub::reactive::Signal;
+
+    // The texts of the row's labels in widget order, and whether it shows a check mark.
+    struct RowContent {
+        std::vector<std::string> texts;
+        int images { 0 };
+        double mark_opacity { -1 };
+    };
+
+    void collect(GtkWidget* widget, RowContent& out)
+    {
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child)) {
+            if (GTK_IS_LABEL(child))
+                out.texts.emplace_back(gtk_label_get_text(GTK_LABEL(child)));
+            else if (GTK_IS_IMAGE(child) && gtk_widget_has_css_class(child, "accent"))
+                out.mark_opacity = gtk_widget_get_opacity(child);
+            else if (GTK_IS_IMAGE(child) || GTK_IS_PICTURE(child))
+                ++out.images;
+            else
+                collect(child, out);
+        }
+    }
+
+    class ListItemPieceTest : public GtkTreeFixture {
+    protected:
+        void SetUp() override
+        {
+            GtkTreeFixture::SetUp();
+            owner = zub::reactive::Scope::new_root();
+            zub::reactive::restore_owner(owner);
+        }
+        void TearDown() override
+        {
+            zub::reactive::Scope::dispose(owner);
+            zub::reactive::restore_owner(zub::reactive::root_scope());
+            GtkTreeFixture::TearDown();
+        }
+        RowContent content_of(NodeId node)
+        {
+            RowContent out;
+            collect(widget_for(node), out);
+            return out;
+        }
+        zub::reactive::ScopeKey owner;
+    };
+
+    TEST_F(ListItemPieceTest, TheRowShowsItsPartsFollowsItsSignalsAndReportsTaps)
+    {
+        Signal<std::string> subtitle = Signal<std::string>::create("Connected");
+        Signal<bool> checked = Signal<bool>::create(false);
+        std::vector<std::string> heard;
+        NodeId item = zub::pieces::Decorated(
+            zub::pieces::boxed(zub::pieces::list_item("Wi-Fi")
+                                   .subtitle(zub::pieces::TextSource::from_signal(subtitle))
+                                   .trailing("5 GHz")
+                                   .with_symbol(1)
+                                   .checked(zub::pieces::ValueSource<bool>::from_signal(checked))))
+                          .wrap(zub::pieces::on_tap_at([&](double x, double y) {
+                              heard.push_back("tap " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+                          }))
+                          .build(root());
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
+        run_pending();
+        NodeId row = zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            NodeId at = item;
+            while (tree.node(at)->kind != "zub.list_item")
+                at = tree.node(at)->children.at(0);
+            return at;
+        });
+        GtkWidget* widget = widget_for(row);
+        ASSERT_TRUE(GTK_IS_BOX(widget));
+        ASSERT_TRUE(list_items().contains(widget_key(widget)));
+        EXPECT_GE(gtk_widget_get_height(widget) + gtk_widget_get_margin_top(widget)
+                + gtk_widget_get_margin_bottom(widget),
+            44);
+        RowContent shown = content_of(row);
+        EXPECT_EQ(shown.texts, (std::vector<std::string> { "Wi-Fi", "Connected", "5 GHz" }));
+        EXPECT_EQ(shown.images, 1) << "the built-in symbol leads the row";
+        EXPECT_EQ(shown.mark_opacity, 0.0) << "unchecked: the mark keeps its room";
+
+        subtitle.set("Disconnected");
+        checked.set(true);
+        zub::reactive::drain_effects();
+        run_pending();
+        shown = content_of(row);
+        EXPECT_EQ(shown.texts, (std::vector<std::string> { "Wi-Fi", "Disconnected", "5 GHz" }));
+        EXPECT_EQ(shown.mark_opacity, 1.0);
+
+        // A click on the row's widget reaches the core's handler.
+        GtkWidget* target = widget;
+        std::vector<GtkEventController*> clicks = controllers_on(target, GTK_TYPE_GESTURE_CLICK);
+        ASSERT_EQ(clicks.size(), 1u);
+        g_signal_emit_by_name(clicks[0], "pressed", 1, 6.0, 9.0);
+        g_signal_emit_by_name(clicks[0], "released", 1, 6.0, 9.0);
+        ASSERT_TRUE(run_until([&] { return !heard.empty(); }));
+        EXPECT_EQ(heard, std::vector<std::string> { "tap 6,9" });
+    }
+
+}
+}
