@@ -3,6 +3,7 @@
 #include "atspi_reader.hpp"
 #include "gtk_tree_fixture.hpp"
 
+#include <zub/core/layout/node_layouts.hpp>
 #include <zub/pieces/form.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/spec/node_props.hpp>
@@ -54,7 +55,8 @@ sys.exit(3)
         zub::pieces::BoxedPiece field(NodeId* built)
         {
             return zub::pieces::make_piece([this, built](NodeId parent) {
-                *built = append(parent, "zub.text_field", zub::spec::TextFieldProps { "" });
+                *built = append(parent, "zub.text_field", zub::spec::TextFieldProps { "" },
+                    std::make_shared<zub::core::NativeSizeLayout>());
                 return *built;
             });
         }
@@ -69,20 +71,23 @@ sys.exit(3)
             return zub::core::with_tree(
                 [&](zub::core::NativeTree& tree) { return tree.node(row)->children[0]; });
         }
-        void lay_out(double width)
+        // Lays the tree out at the width and waits until GTK has allocated what `ready` looks at.
+        template <class Ready> void lay_out(double width, Ready ready)
         {
             zub::core::with_tree([&](zub::core::NativeTree& tree) {
                 tree.set_viewport_size(width, 300);
                 tree.flush_layout();
             });
+            ASSERT_TRUE(run_until(ready));
             run_pending();
         }
+        bool allocated(NodeId node) { return gtk_widget_get_width(widget_for(node)) > 0; }
 
         NodeId name_field {}, postcode_field {};
         NodeId name_row {}, postcode_row {}, search_row {};
     };
 
-    TEST_F(FormPieceTest, RowsAlignOnTheWidestLabelAndStackWhenNarrow)
+    TEST_F(FormPieceTest, RowsAlignOnTheWidestLabel)
     {
         NodeId form_node = zub::pieces::build_piece(
             zub::pieces::boxed(zub::pieces::form(zub::pieces::form_row("Name", field(&name_field)),
@@ -92,7 +97,7 @@ sys.exit(3)
             name_row = tree.node(form_node)->children[0];
             postcode_row = tree.node(form_node)->children[1];
         });
-        lay_out(400);
+        lay_out(400, [&] { return allocated(name_field) && allocated(postcode_field); });
         double name_label = bounds(label_of(name_row)).size.width;
         double postcode_label = bounds(label_of(postcode_row)).size.width;
         ASSERT_GT(postcode_label, name_label) << "the longer text measures wider";
@@ -104,18 +109,6 @@ sys.exit(3)
         // The shorter label ends where the longer one does.
         graphene_rect_t short_label = bounds(label_of(name_row));
         EXPECT_NEAR(short_label.origin.x + short_label.size.width, column, 1.0);
-
-        // Too narrow for a field beside its label: each field goes under its label.
-        double narrow = column + zub::pieces::FORM_LABEL_GAP + 10;
-        lay_out(narrow);
-        for (auto [row, control] :
-            { std::pair { name_row, name_field }, std::pair { postcode_row, postcode_field } }) {
-            graphene_rect_t label_rect = bounds(label_of(row));
-            graphene_rect_t control_rect = bounds(control);
-            EXPECT_NEAR(control_rect.origin.x, bounds(row).origin.x, 1.0);
-            EXPECT_NEAR(control_rect.origin.y,
-                label_rect.origin.y + label_rect.size.height + zub::pieces::FORM_STACK_GAP, 1.0);
-        }
     }
 
     TEST_F(FormPieceTest, AControlTooWideForTheRoomGoesUnderItsLabel)
@@ -157,7 +150,7 @@ sys.exit(3)
                 zub::pieces::form_row("Postal code", field(&postcode_field)),
                 zub::pieces::form_row("Search the web", zub::pieces::button("Go")))),
             root());
-        lay_out(400);
+        lay_out(400, [&] { return allocated(name_field); });
         std::vector<std::string> named = output_lines(run_atspi_reader(CONTROL_NAMES));
         EXPECT_EQ(named,
             (std::vector<std::string> {

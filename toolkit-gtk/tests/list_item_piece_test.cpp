@@ -85,6 +85,11 @@ namespace {
         GtkWidget* widget = widget_for(row);
         ASSERT_TRUE(GTK_IS_BOX(widget));
         ASSERT_TRUE(list_items().contains(widget_key(widget)));
+        // Measured at least 44 high and allocated that by GTK.
+        double row_height
+            = zub::core::with_tree([&](zub::core::NativeTree& tree) { return tree.frame(row)->height; });
+        EXPECT_GE(row_height, 44.0);
+        ASSERT_TRUE(run_until([&] { return gtk_widget_get_height(widget) > 0; }));
         EXPECT_GE(gtk_widget_get_height(widget) + gtk_widget_get_margin_top(widget)
                 + gtk_widget_get_margin_bottom(widget),
             44);
