@@ -280,5 +280,40 @@ namespace {
             << "the last row carrying an id decides its parent";
     }
 
+    TEST_F(TreePieceTest, AutomationFindsARowByItsTextFirstInTheDataOrder)
+    {
+        files->set(Files { { 1, std::nullopt, "src" }, { 2, 1, "main" }, { 5, std::nullopt, "docs" },
+            { 6, 5, "main" }, { 7, std::nullopt, "notes" } });
+        build(make().row_text([this](const int32_t& id) {
+            for (const File& f : files->get_untracked())
+                if (f.id == id)
+                    return f.name;
+            return std::string();
+        }));
+        std::shared_ptr<const zub::core::TreeSource> source = zub::core::with_tree_tree_info(outline);
+        ASSERT_TRUE(source && source->find_row);
+        struct Case {
+            std::string text;
+            std::optional<uint64_t> row;
+        };
+        for (const Case& c : std::vector<Case> { { "notes", key(7) }, { "main", key(2) }, { "docs", key(5) },
+                 { "Main", std::nullopt }, { "", std::nullopt }, { "mai", std::nullopt } })
+            EXPECT_EQ(source->find_row(c.text), c.row) << "\"" << c.text << "\"";
+
+        files->set(Files { { 6, std::nullopt, "main" }, { 2, std::nullopt, "main" } });
+        reactive::drain_effects();
+        EXPECT_EQ(source->find_row("main"), key(6)) << "the rows of now, in their new order";
+        EXPECT_EQ(source->find_row("notes"), std::nullopt) << "a row gone is not found";
+    }
+
+    TEST_F(TreePieceTest, WithoutRowTextsNoRowIsFoundByText)
+    {
+        build(make());
+        std::shared_ptr<const zub::core::TreeSource> source = zub::core::with_tree_tree_info(outline);
+        ASSERT_TRUE(source && source->find_row);
+        EXPECT_EQ(source->find_row("src"), std::nullopt);
+        EXPECT_EQ(source->find_row(""), std::nullopt);
+    }
+
 }
 }

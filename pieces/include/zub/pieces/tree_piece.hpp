@@ -308,6 +308,18 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
         std::optional<Id> id = model->id_of(key);
         return id ? text(*id) : std::string();
     };
+    // The first row in the data's order whose text is the given one (automation names rows by
+    // their text); the keys are copied first so the text function runs with the index free.
+    tree_source.find_row = [model, text = m_row_text](std::string_view wanted) -> std::optional<uint64_t> {
+        if (!text)
+            return std::nullopt;
+        for (uint64_t key : model->order()) {
+            std::optional<Id> id = model->id_of(key);
+            if (id && text(*id) == wanted)
+                return key;
+        }
+        return std::nullopt;
+    };
     if (m_movable) {
         auto denied = [shared](const core::TreeMoveRequest& request) {
             core::TreeMove move = core::tree_move_of(request);
