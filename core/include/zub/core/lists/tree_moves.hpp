@@ -19,8 +19,7 @@ struct TreeMove {
 
 inline TreeMoveRequest tree_move_request(const TreeMove& move)
 {
-    return { move.moved, move.parent ? 1u : 0u, move.parent.value_or(0), move.position ? 1u : 0u,
-        move.position.value_or(0) };
+    return tree_move_request(move.moved, move.parent, move.position);
 }
 
 inline TreeMove tree_move_of(const TreeMoveRequest& request)
