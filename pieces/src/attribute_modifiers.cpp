@@ -8,6 +8,7 @@
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/decorators.hpp>
+#include <zub/pieces/element_id_binding.hpp>
 #include <zub/pieces/modifiers.hpp>
 #include <zub/reactive/scope.hpp>
 
@@ -170,12 +171,6 @@ namespace {
         ValueSource<zub::core::Cursor> m_cursor;
     };
 
-    bool unreserved(unsigned char byte)
-    {
-        return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-            || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-    }
-
 }
 
 ElementKey ElementKey::fixed(std::string_view text, const zub::core::ElementDeclaration* declaration)
@@ -195,22 +190,7 @@ ElementKey ElementKey::declared(const zub::core::ElementDeclaration& declaration
 
 ElementKey ElementKey::keyed(const zub::core::ElementDeclaration& declaration, std::string_view value)
 {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(declaration.id.size() + 1 + value.size());
-    text.append(declaration.id);
-    text.push_back(':');
-    for (char c : value) {
-        auto byte = static_cast<unsigned char>(c);
-        if (unreserved(byte)) {
-            text.push_back(c);
-        } else {
-            text.push_back('%');
-            text.push_back(HEX[byte >> 4]);
-            text.push_back(HEX[byte & 0xF]);
-        }
-    }
-    return ElementKey { std::move(text), &declaration };
+    return ElementKey { keyed_element_id(declaration.id, value), &declaration };
 }
 
 ElementKey ElementKey::keyed_number(const zub::core::ElementDeclaration& declaration, int64_t value)
