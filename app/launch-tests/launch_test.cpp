@@ -60,6 +60,24 @@ int header_height()
     return natural < 1 ? 47 : natural;
 }
 
+// The menu bar's height on this display: the application shows the standard menus, and the window
+// adds the bar to the content height as it adds the header bar.
+int menu_bar_height()
+{
+    GMenu* menus = g_menu_new();
+    GMenu* edit = g_menu_new();
+    g_menu_append(edit, "Copy", "app.copy");
+    g_menu_append_submenu(menus, "Edit", G_MENU_MODEL(edit));
+    GtkWidget* bar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(menus));
+    g_object_ref_sink(bar);
+    int natural = 0;
+    gtk_widget_measure(bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
+    g_object_unref(bar);
+    g_object_unref(edit);
+    g_object_unref(menus);
+    return natural;
+}
+
 // What a window's own frame adds to its content's width and height on this display (its border and
 // padding: a display without compositing gives windows a resize frame there).
 std::pair<int, int> window_frame()
@@ -212,12 +230,12 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
     ASSERT_TRUE(window) << "xdotool search gave " << last_search << "\n" << app.log();
     EXPECT_EQ(zub::testing::window_name(*window), c.title);
     std::string geometry = run_tool({ "xdotool", "getwindowgeometry", *window }).output;
-    // The content is the size asked for; the header bar and the window's frame come around it. A
-    // right-to-left layout reaches the content's right edge, so a content narrower than the layout
-    // would widen the window.
+    // The content is the size asked for; the header bar, the menu bar and the window's frame come
+    // around it. A right-to-left layout reaches the content's right edge, so a content narrower
+    // than the layout would widen the window.
     auto [frame_width, frame_height] = window_frame();
     std::string size = "Geometry: " + std::to_string(800 + frame_width) + "x"
-        + std::to_string(600 + header_height() + frame_height) + "\n";
+        + std::to_string(600 + header_height() + menu_bar_height() + frame_height) + "\n";
     EXPECT_NE(geometry.find(size), std::string::npos) << geometry;
 
     // The snapshot decodes to the content's size and shows more than one colour (the title). It is

@@ -52,7 +52,9 @@ namespace {
     void place_menu_bar(GtkWindow* window, GMenuModel* model)
     {
         MenuBarState& state = menu_bar_state();
+        bool replacing = false;
         if (GtkWidget* old = static_cast<GtkWidget*>(g_weak_ref_get(&state.bar))) {
+            replacing = window && gtk_widget_get_ancestor(old, GTK_TYPE_WINDOW) == GTK_WIDGET(window);
             if (GtkWidget* parent = gtk_widget_get_parent(old)) {
 #if ADW_CHECK_VERSION(1, 4, 0)
                 if (ADW_IS_TOOLBAR_VIEW(parent))
@@ -83,6 +85,16 @@ namespace {
         }
         gtk_box_insert_child_after(GTK_BOX(frame), bar, chrome->header_bar);
         g_weak_ref_set(&state.bar, bar);
+        // The bar is chrome like the header bar: a window not shown yet grows by its height, so the
+        // content keeps the size the application asked for.
+        if (!replacing && !gtk_widget_get_mapped(GTK_WIDGET(window))) {
+            int natural = 0;
+            gtk_widget_measure(bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
+            int width = 0, height = 0;
+            gtk_window_get_default_size(window, &width, &height);
+            if (natural > 0 && height > 0)
+                gtk_window_set_default_size(window, width, height + natural);
+        }
     }
 }
 
