@@ -1,20 +1,14 @@
 #include "gtk_tree_fixture.hpp"
 
-#include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gdk/x11/gdkx.h>
 
 #include <zub/core/lists/list_nodes.hpp>
 #include <zub/gtk/lists/list_view.hpp>
 #include <zub/spec/host_props.hpp>
+#include <zub/testing/private_display.hpp>
 #include <zub/testing/processes.hpp>
-
-extern char** environ;
 
 namespace zub::gtk {
 namespace {
@@ -22,58 +16,26 @@ namespace {
     using namespace zub::gtk::test;
 
     // An X server of the test's own, so that the real pointer it moves meets no other test's
-    // windows: Xvfb picks a free display and writes its number to a pipe.
+    // windows, opened for GDK. It lives to the process's exit, when GDK no longer reads from the
+    // display: GTK keeps objects of a display it has dragged on (the drag surface) that closing it
+    // earlier would leave dangling.
     class PrivateServer {
     public:
         PrivateServer()
         {
-            int fds[2];
-            if (::pipe(fds) != 0)
-                return;
-            std::vector<std::string> argv { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                "640x480x24", "-nolisten", "tcp", "-noreset" };
-            std::vector<char*> args;
-            for (std::string& arg : argv)
-                args.push_back(arg.data());
-            args.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addclose(&actions, fds[0]);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
-                m_pid = 0;
-            posix_spawn_file_actions_destroy(&actions);
-            ::close(fds[1]);
-            std::string number;
-            char c;
-            while (m_pid > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-                number += c;
-            ::close(fds[0]);
-            if (number.empty())
-                return;
-            m_name = ":" + number;
-            m_display = gdk_display_open(m_name.c_str());
-        }
-        // At the process's exit, when GDK no longer reads from the display: GTK keeps objects of a
-        // display it has dragged on (the drag surface) that closing it earlier would leave dangling.
-        ~PrivateServer()
-        {
-            if (m_pid > 0) {
-                ::kill(m_pid, SIGTERM);
-                ::waitpid(m_pid, nullptr, 0);
-            }
+            if (!m_server.name().empty())
+                m_display = gdk_display_open(m_server.name().c_str());
         }
         GdkDisplay* display() const { return m_display; }
         // Runs xdotool against this server.
         int xdotool(std::vector<std::string> args) const
         {
-            args.insert(args.begin(), { "env", "DISPLAY=" + m_name, "xdotool" });
+            args.insert(args.begin(), { "env", "DISPLAY=" + m_server.name(), "xdotool" });
             return zub::testing::run_tool(std::move(args)).status;
         }
 
     private:
-        pid_t m_pid { 0 };
-        std::string m_name;
+        zub::testing::PrivateDisplay m_server;
         GdkDisplay* m_display { nullptr };
     };
 
