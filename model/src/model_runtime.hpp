@@ -56,90 +56,26 @@ struct PathTables {
     }
 };
 
-// The computations reading one address, each once, in subscription order. Nearly every address
-// has one reader, kept in place; more spill into a vector.
-class ObserverList {
-public:
-    bool empty() const { return m_first.version == 0; }
-    bool contains(reactive::NodeKey key) const
-    {
-        if (m_first == key)
-            return true;
-        for (reactive::NodeKey more : m_more)
-            if (more == key)
-                return true;
-        return false;
-    }
-    void push_back(reactive::NodeKey key)
-    {
-        if (empty())
-            m_first = key;
-        else
-            m_more.push_back(key);
-    }
-    void remove(reactive::NodeKey key)
-    {
-        if (m_first == key) {
-            if (m_more.empty()) {
-                m_first = {};
-            } else {
-                m_first = m_more.front();
-                m_more.erase(m_more.begin());
-            }
-            return;
-        }
-        for (auto it = m_more.begin(); it != m_more.end(); ++it) {
-            if (*it == key) {
-                m_more.erase(it);
-                return;
-            }
-        }
-    }
-    void clear()
-    {
-        m_first = {};
-        m_more.clear();
-    }
-
-private:
-    reactive::NodeKey m_first {}; // version 0: none (no live node has version 0)
-    std::vector<reactive::NodeKey> m_more;
-};
-
-// The readers of one address: a trigger they depend on, owned by a scope of its own.
+// The readers of one address: the subscribers of a trigger they depend on, owned by a scope of its
+// own. The trigger is watched, so that the entry hears when its last reader left.
 struct ObserverEntry {
     PathAddress address;
-    ObserverList observers;
     reactive::Trigger trigger;
     reactive::ScopeKey scope;
-    uint32_t generation { 0 }; // grows each time the entry is freed
     // The next entry under the same live node; entries of addresses whose node was not live when
     // they were made are found through the orphan index instead.
     uint32_t next_in_node { NO_ENTRY };
     bool orphan { false };
     bool occupied { false };
-    // Its last observer left; it goes at the next collection unless one comes back first.
-    bool retiring { false };
-};
-
-struct EntryRef {
-    uint32_t index;
-    uint32_t generation;
 };
 
 struct ObserverTable {
     std::vector<ObserverEntry> entries;
     std::vector<uint32_t> free;
     FlatMap<PathAddress, uint32_t, PathAddressHash> orphans;
+    // The entry of each trigger, for the triggers reported unwatched.
+    FlatMap<reactive::NodeKey, uint32_t, std::hash<reactive::NodeKey>> by_trigger;
     size_t live { 0 };
-
-    ObserverEntry* get(EntryRef ref)
-    {
-        if (ref.index >= entries.size())
-            return nullptr;
-        ObserverEntry& entry = entries[ref.index];
-        return entry.occupied && entry.generation == ref.generation ? &entry : nullptr;
-    }
 };
 
 struct FieldPathHash {
@@ -185,10 +121,11 @@ struct ModelRuntime {
     bool silent_write { false };
     // Whether the listener list is non-empty, so that every edit can ask without a borrow.
     bool any_listener { false };
-    // Entries whose last observer left, collected at once outside drains and batches, else by
-    // the first use of the path tree after the pass.
-    std::vector<EntryRef> retiring;
-    std::vector<EntryRef> retiring_spare; // an emptied list kept for its buffer
+    // Triggers whose last reader left, reported by the reactive runtime while it is held. Their
+    // entries are collected by the next use of the path tree outside drains and batches, unless a
+    // reader came back first.
+    std::vector<reactive::NodeKey> unwatched;
+    std::vector<reactive::NodeKey> unwatched_spare; // an emptied list kept for its buffer
     bool collecting { false };
 };
 

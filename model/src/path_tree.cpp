@@ -9,7 +9,6 @@
 
 namespace zub::model {
 
-using detail::EntryRef;
 using detail::ModelRuntime;
 using detail::NO_ENTRY;
 using detail::ObserverEntry;
@@ -18,7 +17,6 @@ using detail::PathSlot;
 using detail::PathTables;
 using detail::runtime;
 using detail::runtime_if_alive;
-using detail::SmallList;
 
 namespace {
 
@@ -57,9 +55,8 @@ namespace {
             tables->arena[node->index].self_entry = entry;
     }
 
-    void untrack_entry(EntryRef ref, reactive::NodeKey observer);
-    void collect_retiring();
-    void collect_entries(ModelRuntime* rt, const std::vector<EntryRef>& refs);
+    void collect_unwatched();
+    void collect_entry(ModelRuntime& rt, reactive::NodeKey trigger);
 
     // Whether the reactive runtime is inside a drain or a batch, where collection waits.
     bool reactive_busy()
@@ -68,21 +65,21 @@ namespace {
         return reactive_rt->draining || reactive_rt->batch_depth != 0;
     }
 
-    // Outside drains and batches the collection runs at once. Inside them it waits for the first
-    // use of the path tree after the pass (every query of the tree's state settles first), so that
-    // a reader that runs again and reads the same place again costs no collection pass of its own.
-    void schedule_collection(ModelRuntime&)
-    {
-        if (!reactive_busy())
-            collect_retiring();
-    }
-
-    // Collects what retired during a pass, once outside drains and batches.
+    // Collects the entries whose readers all left, once outside drains and batches: a reader
+    // that runs again and reads the same place again keeps its subscription throughout, and one
+    // that left during a pass is collected by the first use of the path tree after it.
     inline void settle(ModelRuntime& rt)
     {
-        if (!rt.retiring.empty() && !rt.collecting) [[unlikely]]
+        if (!rt.unwatched.empty() && !rt.collecting) [[unlikely]]
             if (!reactive_busy())
-                collect_retiring();
+                collect_unwatched();
+    }
+
+    // The reactive runtime's report of a trigger without readers: noted for the next collection.
+    void note_unwatched(reactive::NodeKey trigger)
+    {
+        if (detail::t_holder.state == 1)
+            detail::t_holder.runtime->unwatched.push_back(trigger);
     }
 
     // The entry of `address`: under its node when that is live, else among the orphans.
@@ -116,88 +113,72 @@ namespace {
             *link = entry.next_in_node;
     }
 
-    void untrack_entry(EntryRef ref, reactive::NodeKey observer)
-    {
-        ModelRuntime* rt = runtime_if_alive();
-        if (!rt)
-            return;
-        {
-            auto table = rt->observers.borrow_mut();
-            ObserverEntry* entry = table->get(ref);
-            if (!entry)
-                return;
-            entry->observers.remove(observer);
-            if (!entry->observers.empty() || entry->retiring)
-                return;
-            // A reader that runs again reads again within the same pass: its entry, trigger and
-            // node stay for it, and only what nobody read again is collected.
-            entry->retiring = true;
-            rt->retiring.push_back(ref);
-        }
-        schedule_collection(*rt);
-    }
-
-    // Removes the retiring entries that no observer came back to: their scopes (and triggers) are
-    // disposed and their nodes lose a reader, which may free them.
-    void collect_retiring()
+    // Removes the entries of the reported triggers that still have no reader: their scopes (and
+    // triggers) are disposed and their nodes lose a reader, which may free them.
+    void collect_unwatched()
     {
         ModelRuntime* rt = runtime_if_alive();
         if (!rt)
             return;
         if (rt->collecting)
-            return; // a disposal below retired more: the running collection takes them too
+            return; // a disposal below reported more: the running collection takes them too
         rt->collecting = true;
         struct Done {
             ModelRuntime& rt;
             ~Done() { rt.collecting = false; }
         } done { *rt };
-        while (!rt->retiring.empty()) {
-            // The two lists trade buffers, so that a steady stream of re-runs allocates nothing.
-            std::vector<EntryRef> refs = std::exchange(rt->retiring, std::move(rt->retiring_spare));
-            collect_entries(rt, refs);
-            refs.clear();
-            rt->retiring_spare = std::move(refs);
+        while (!rt->unwatched.empty()) {
+            // The two lists trade buffers, so that a steady stream of departures allocates nothing.
+            std::vector<reactive::NodeKey> keys
+                = std::exchange(rt->unwatched, std::move(rt->unwatched_spare));
+            for (reactive::NodeKey key : keys)
+                collect_entry(*rt, key);
+            keys.clear();
+            rt->unwatched_spare = std::move(keys);
         }
     }
 
-    void collect_entries(ModelRuntime* rt, const std::vector<EntryRef>& refs)
+    void collect_entry(ModelRuntime& rt, reactive::NodeKey trigger)
     {
-        for (EntryRef ref : refs) {
-            reactive::ScopeKey scope;
-            PathAddress address;
-            bool orphan;
+        reactive::ScopeKey scope;
+        PathAddress address;
+        bool orphan;
+        {
+            auto table = rt.observers.borrow_mut();
+            const uint32_t* found = table->by_trigger.find(trigger);
+            if (!found)
+                return; // collected already
+            uint32_t index = *found;
             {
-                auto table = rt->observers.borrow_mut();
-                ObserverEntry* entry = table->get(ref);
-                if (!entry)
-                    continue;
-                entry->retiring = false;
-                if (!entry->observers.empty())
-                    continue;
-                scope = entry->scope;
-                address = entry->address;
-                orphan = entry->orphan;
-                auto tables = rt->paths.borrow_mut();
-                unlink_entry(*table, *tables, ref.index);
-                entry->occupied = false;
-                entry->generation += 1;
-                entry->trigger = {};
-                entry->next_in_node = NO_ENTRY;
-                table->free.push_back(ref.index);
-                table->live -= 1;
+                reactive::Borrow reactive_rt;
+                const reactive::ReactiveNode* node = reactive_rt->node(trigger);
+                if (node && !node->subscribers.empty())
+                    return; // a reader came back
             }
-            link_self_entry(*rt, address, NO_ENTRY);
-            reactive::Scope::dispose(scope); // takes the trigger with it
-            if (address.node == PathNode::root() || orphan)
-                continue;
-            auto tables = rt->paths.borrow_mut();
-            if (tables->is_live(address.node)) {
-                PathSlot& slot = tables->arena[address.node.index];
-                if (slot.reader_count > 0)
-                    slot.reader_count -= 1;
-            }
-            collect_path_node(*tables, address.node);
+            ObserverEntry& entry = table->entries[index];
+            scope = entry.scope;
+            address = entry.address;
+            orphan = entry.orphan;
+            auto tables = rt.paths.borrow_mut();
+            unlink_entry(*table, *tables, index);
+            table->by_trigger.erase(trigger);
+            entry.occupied = false;
+            entry.trigger = {};
+            entry.next_in_node = NO_ENTRY;
+            table->free.push_back(index);
+            table->live -= 1;
         }
+        link_self_entry(rt, address, NO_ENTRY);
+        reactive::Scope::dispose(scope); // takes the trigger with it
+        if (address.node == PathNode::root() || orphan)
+            return;
+        auto tables = rt.paths.borrow_mut();
+        if (tables->is_live(address.node)) {
+            PathSlot& slot = tables->arena[address.node.index];
+            if (slot.reader_count > 0)
+                slot.reader_count -= 1;
+        }
+        collect_path_node(*tables, address.node);
     }
 
 }
@@ -298,104 +279,77 @@ size_t observed_path_count()
     return rt.observers.borrow()->live;
 }
 
-namespace {
-
-    // Adds `observer` to the entry at `index` (each observer once; a new one gets the cleanup that
-    // takes it off again before its next run) and records its read of the entry's trigger.
-    void subscribe_entry(ModelRuntime& rt, ObserverTable& table, uint32_t index, reactive::NodeKey observer,
-        reactive::Runtime& reactive_rt)
-    {
-        ObserverEntry& entry = table.entries[index];
-        if (!entry.observers.contains(observer)) {
-            entry.observers.push_back(observer);
-            EntryRef ref { index, entry.generation };
-            // A reader that runs again left the entry retiring just before: when it is the last one
-            // retired, it comes off the list here, so the next use of the tree has nothing to collect.
-            if (entry.retiring && !rt.collecting && !rt.retiring.empty()
-                && rt.retiring.back().index == ref.index && rt.retiring.back().generation == ref.generation) {
-                rt.retiring.pop_back();
-                entry.retiring = false;
-            }
-            if (reactive::ComputedNode* node = reactive_rt.computed_node(observer))
-                node->cleanups.push_back([ref, observer] { untrack_entry(ref, observer); });
-        }
-        reactive_rt.track_read(entry.trigger.key());
-    }
-
-}
-
 void track_path_read(PathAddress address)
 {
     ModelRuntime& rt = runtime();
     {
-        // The common case, an address read before, under one borrow of each runtime.
+        // The common case, an address read before: the reader depends on its trigger.
         reactive::Borrow reactive_rt;
         if (reactive_rt->observers.empty() || reactive_rt->observers.back().version == 0)
             return;
-        reactive::NodeKey observer = reactive_rt->observers.back();
-        auto table = rt.observers.borrow_mut();
+        auto table = rt.observers.borrow();
         uint32_t index = find_entry(*table, *rt.paths.borrow(), address);
         if (index != NO_ENTRY) {
-            subscribe_entry(rt, *table, index, observer, *reactive_rt);
+            reactive_rt->track_read(table->entries[index].trigger.key());
             return;
         }
     }
-    reactive::NodeKey observer = reactive::current_observer();
-    if (observer.version == 0)
-        return;
+    settle(rt);
     reactive::Trigger trigger;
-    EntryRef ref;
-    bool new_observer = false;
     {
+        // A new entry: its trigger and the scope that owns it are made before the tables are
+        // borrowed.
+        reactive::ScopeKey scope = reactive::Scope::new_child_of(reactive::root_scope());
+        trigger = reactive::with_scope(scope, [] { return reactive::Trigger::create(); });
+        {
+            reactive::Borrow reactive_rt;
+            reactive_rt->watch_subscribers(trigger.key(), &note_unwatched);
+        }
         auto table = rt.observers.borrow_mut();
         auto tables = rt.paths.borrow_mut();
-        uint32_t index = find_entry(*table, *tables, address);
-        if (index == NO_ENTRY) {
-            reactive::ScopeKey scope = reactive::Scope::new_child_of(reactive::root_scope());
-            reactive::Trigger made = reactive::with_scope(scope, [] { return reactive::Trigger::create(); });
-            if (!table->free.empty()) {
-                index = table->free.back();
-                table->free.pop_back();
-            } else {
-                index = uint32_t(table->entries.size());
-                table->entries.emplace_back();
-            }
-            ObserverEntry& entry = table->entries[index];
-            entry.address = address;
-            entry.observers.clear();
-            entry.trigger = made;
-            entry.scope = scope;
-            entry.occupied = true;
-            entry.retiring = false;
-            table->live += 1;
-            if (tables->is_live(address.node)) {
-                PathSlot& parent = tables->arena[address.node.index];
-                entry.orphan = false;
-                entry.next_in_node = parent.child_entries;
-                parent.child_entries = index;
-                if (address.node != PathNode::root())
-                    parent.reader_count += 1;
-            } else {
-                entry.orphan = true;
-                entry.next_in_node = NO_ENTRY;
-                table->orphans.try_emplace(address, index);
-            }
-            if (PathNode* own = tables->index.find(address); own && tables->is_live(*own))
-                tables->arena[own->index].self_entry = index;
+        uint32_t index;
+        if (!table->free.empty()) {
+            index = table->free.back();
+            table->free.pop_back();
+        } else {
+            index = uint32_t(table->entries.size());
+            table->entries.emplace_back();
         }
         ObserverEntry& entry = table->entries[index];
-        if (!entry.observers.contains(observer)) {
-            entry.observers.push_back(observer);
-            new_observer = true;
+        entry.address = address;
+        entry.trigger = trigger;
+        entry.scope = scope;
+        entry.occupied = true;
+        table->live += 1;
+        table->by_trigger.try_emplace(trigger.key(), index);
+        if (tables->is_live(address.node)) {
+            PathSlot& parent = tables->arena[address.node.index];
+            entry.orphan = false;
+            entry.next_in_node = parent.child_entries;
+            parent.child_entries = index;
+            if (address.node != PathNode::root())
+                parent.reader_count += 1;
+        } else {
+            entry.orphan = true;
+            entry.next_in_node = NO_ENTRY;
+            table->orphans.try_emplace(address, index);
         }
-        trigger = entry.trigger;
-        ref = EntryRef { index, entry.generation };
+        if (PathNode* own = tables->index.find(address); own && tables->is_live(*own))
+            tables->arena[own->index].self_entry = index;
     }
-    reactive::Borrow reactive_rt;
-    if (new_observer)
-        if (reactive::ComputedNode* node = reactive_rt->computed_node(observer))
-            node->cleanups.push_back([ref, observer] { untrack_entry(ref, observer); });
-    reactive_rt->track_read(trigger.key());
+    bool unread;
+    {
+        reactive::Borrow reactive_rt;
+        reactive_rt->track_read(trigger.key());
+        const reactive::ReactiveNode* node = reactive_rt->node(trigger.key());
+        unread = !node || node->subscribers.empty();
+    }
+    // An observer that records no dependencies (an untracked section's marker, say) leaves the
+    // entry without a reader: it goes at the next collection.
+    if (unread) {
+        rt.unwatched.push_back(trigger.key());
+        settle(rt);
+    }
 }
 
 void untrack_path(PathAddress address, reactive::NodeKey observer)
@@ -403,16 +357,20 @@ void untrack_path(PathAddress address, reactive::NodeKey observer)
     ModelRuntime* rt = runtime_if_alive();
     if (!rt)
         return;
-    std::optional<EntryRef> ref;
+    reactive::NodeKey trigger;
     {
         auto table = rt->observers.borrow();
         auto tables = rt->paths.borrow();
         uint32_t index = find_entry(*table, *tables, address);
-        if (index != NO_ENTRY)
-            ref = EntryRef { index, table->entries[index].generation };
+        if (index == NO_ENTRY)
+            return;
+        trigger = table->entries[index].trigger.key();
     }
-    if (ref)
-        untrack_entry(*ref, observer);
+    {
+        reactive::Borrow reactive_rt;
+        reactive_rt->drop_dependency(observer, trigger);
+    }
+    settle(*rt);
 }
 
 bool is_read_at_or_below(PathAddress address)
@@ -424,15 +382,19 @@ bool is_read_at_or_below(PathAddress address)
     if (table->live == 0)
         return false;
     auto tables = rt->paths.borrow();
-    if (uint32_t own = find_entry(*table, *tables, address);
-        own != NO_ENTRY && !table->entries[own].observers.empty())
+    reactive::Borrow reactive_rt;
+    auto read = [&](uint32_t at) {
+        const reactive::ReactiveNode* node = reactive_rt->node(table->entries[at].trigger.key());
+        return node && !node->subscribers.empty();
+    };
+    if (uint32_t own = find_entry(*table, *tables, address); own != NO_ENTRY && read(own))
         return true;
     const PathNode* node = tables->index.find(address);
     if (!node || !tables->is_live(*node))
         return false;
     for (uint32_t at = tables->arena[node->index].child_entries; at != NO_ENTRY;
          at = table->entries[at].next_in_node)
-        if (!table->entries[at].observers.empty())
+        if (read(at))
             return true;
     return false;
 }

@@ -103,6 +103,49 @@ namespace {
         });
     }
 
+    TEST(PathTree, ASubscriptionDroppedByHandOrByDisposalTakesTheEntryWithItsLastReader)
+    {
+        on_fresh_thread([] {
+            PathNode store = path_node(PathAddress { PathNode::root(), STORE });
+            pin_path_node(store.index);
+            PathNode record = path_node(PathAddress { store, 1 });
+            PathAddress title { record, TITLE_KEY };
+            int first_runs = 0;
+            int second_runs = 0;
+            reactive::ScopeKey second_scope = reactive::Scope::new_child();
+            reactive::NodeKey first = reactive::Effect::create_in_phase(
+                [&] {
+                    ++first_runs;
+                    track_path_read(title);
+                },
+                1);
+            reactive::with_scope(second_scope, [&] {
+                reactive::Effect::create_in_phase(
+                    [&] {
+                        ++second_runs;
+                        track_path_read(title);
+                    },
+                    1);
+            });
+            EXPECT_EQ(observed_path_count(), 1u) << "two readers, one entry";
+            EXPECT_TRUE(is_read_at_or_below(PathAddress { store, 1 }));
+
+            untrack_path(title, first);
+            untrack_path(title, first); // no longer subscribed: nothing happens
+            EXPECT_EQ(observed_path_count(), 1u) << "the other reader still reads it";
+            notify_path_changed(title);
+            reactive::drain_effects();
+            EXPECT_EQ(first_runs, 1) << "its subscription went";
+            EXPECT_EQ(second_runs, 2);
+
+            reactive::Scope::dispose(second_scope);
+            EXPECT_FALSE(is_read_at_or_below(PathAddress { store, 1 })) << "its last reader went";
+            EXPECT_EQ(observed_path_count(), 0u);
+            EXPECT_FALSE(path_node_is_live(record)) << "the record node went with its last reader";
+            EXPECT_EQ(live_path_count(), 1u);
+        });
+    }
+
     TEST(PathTree, AStoreNodeOutlivesItsLastReaderAndParentsAreFreedWithTheirLastChild)
     {
         on_fresh_thread([] {

@@ -34,9 +34,9 @@ namespace {
     // before the runtime's teardown is registered, so that they outlive the runtime.
     thread_local std::vector<std::vector<NodeKey>> t_spare_node_lists;
 
-    // Removes entry `index` of `owner`'s subscriber list, moving the last entry into its place.
-    // Every link names a live node, and every subscriber is a memo or effect.
-    void remove_subscriber_at(Runtime& rt, ReactiveNode& owner, uint32_t index)
+    // Removes entry `index` of the subscriber list of `owner` (the node of `key`), moving the last
+    // entry into its place. Every link names a live node, and every subscriber is a memo or effect.
+    void remove_subscriber_at(Runtime& rt, NodeKey key, ReactiveNode& owner, uint32_t index)
     {
         auto& list = owner.subscribers;
         uint32_t last = uint32_t(list.size() - 1);
@@ -45,6 +45,9 @@ namespace {
             computed(rt.m_nodes.at(list[index].node.index)).sources[list[index].back].back = index;
         }
         list.pop_back();
+        if (last == 0 && owner.kind == NodeKind::Signal && owner.watched) [[unlikely]]
+            if (rt.unwatched_hook)
+                rt.unwatched_hook(key);
     }
 
     // Removes entry `index` of `owner`'s source list, moving the last entry into its place. In a
@@ -208,7 +211,24 @@ void Runtime::drop_unread_sources(ComputedNode& node)
     while (sources.size() > node.cursor) {
         Link link = sources.back();
         sources.pop_back();
-        remove_subscriber_at(*this, m_nodes.at(link.node.index), link.back);
+        remove_subscriber_at(*this, link.node, m_nodes.at(link.node.index), link.back);
+    }
+}
+
+void Runtime::drop_dependency(NodeKey observer, NodeKey source)
+{
+    ComputedNode* reader = computed_node(observer);
+    if (!reader)
+        return;
+    auto& sources = reader->sources;
+    for (uint32_t i = 0; i < sources.size(); ++i) {
+        if (sources[i].node != source)
+            continue;
+        uint32_t back = sources[i].back;
+        remove_source_at(*this, *reader, i);
+        remove_subscriber_at(*this, source, m_nodes.at(source.index), back);
+        m_last_read = NodeKey {}; // the reader may be this node
+        return;
     }
 }
 
@@ -219,7 +239,7 @@ std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
         return {}; // a signal reads nothing and has no cleanups
     ComputedNode& node = computed(found);
     for (const Link& link : node.sources)
-        remove_subscriber_at(*this, m_nodes.at(link.node.index), link.back);
+        remove_subscriber_at(*this, link.node, m_nodes.at(link.node.index), link.back);
     node.sources.clear();
     node.cursor = 0;
     m_last_read = NodeKey {}; // the reader may be this node
@@ -239,7 +259,7 @@ void Runtime::remove_node_into(NodeKey key, std::vector<OnceFn>& cleanups)
     if (is_computed(node)) {
         ComputedNode& reader = computed(node);
         for (const Link& link : reader.sources)
-            remove_subscriber_at(*this, m_nodes.at(link.node.index), link.back);
+            remove_subscriber_at(*this, link.node, m_nodes.at(link.node.index), link.back);
         reader.sources.clear();
         m_last_read = NodeKey {}; // the reader may be this node
         if (!reader.cleanups.empty())

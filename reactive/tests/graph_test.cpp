@@ -434,6 +434,84 @@ TEST_F(Graph, TriggerCountsAndWrapsAtTheLargestValue)
     EXPECT_EQ(counter.get(), 0u);
 }
 
+thread_local std::vector<NodeKey> t_unwatched;
+void hear_unwatched(NodeKey signal) { t_unwatched.push_back(signal); }
+
+TEST_F(Graph, AWatchedSignalReportsWhenItsLastSubscriberLeaves)
+{
+    auto watched = Signal<int>::create(0);
+    auto plain = Signal<int>::create(0);
+    {
+        Borrow rt;
+        rt->watch_subscribers(watched.key(), &hear_unwatched);
+    }
+    t_unwatched.clear();
+    auto reading = Signal<bool>::create(true);
+    ScopeKey first_scope = Scope::new_child();
+    ScopeKey second_scope = Scope::new_child();
+    int first_runs = 0;
+    NodeKey first = with_scope(first_scope, [&] {
+        return Effect::create_in_phase(
+            [&] {
+                ++first_runs;
+                if (reading.get()) {
+                    watched.get();
+                    plain.get();
+                }
+            },
+            1);
+    });
+    with_scope(second_scope, [&] { Effect::create_in_phase([&] { watched.get(); }, 1); });
+    EXPECT_EQ(subscriber_count(watched.key()), 2u);
+
+    watched.set(1);
+    drain_effects();
+    EXPECT_TRUE(t_unwatched.empty()) << "readers that read it again keep their subscriptions";
+
+    Scope::dispose(second_scope);
+    EXPECT_TRUE(t_unwatched.empty()) << "one subscriber is left";
+
+    reading.set(false);
+    drain_effects();
+    EXPECT_EQ(t_unwatched, std::vector<NodeKey> { watched.key() }) << "the last reader stopped reading it";
+    EXPECT_EQ(subscriber_count(plain.key()), 0u);
+
+    t_unwatched.clear();
+    reading.set(true);
+    drain_effects();
+    ASSERT_EQ(subscriber_count(watched.key()), 1u);
+    Scope::dispose(first_scope);
+    EXPECT_EQ(t_unwatched, std::vector<NodeKey> { watched.key() }) << "the last reader was disposed";
+
+    // A dependency dropped by hand: the reader no longer runs for the signal.
+    t_unwatched.clear();
+    int third_runs = 0;
+    NodeKey third = Effect::create_in_phase(
+        [&] {
+            ++third_runs;
+            watched.get();
+            plain.get();
+        },
+        1);
+    {
+        Borrow rt;
+        rt->drop_dependency(third, watched.key());
+        rt->drop_dependency(third, reading.key()); // not a source: nothing happens
+        rt->drop_dependency(first, watched.key()); // a disposed reader: nothing happens
+    }
+    EXPECT_EQ(t_unwatched, std::vector<NodeKey> { watched.key() });
+    EXPECT_EQ(source_count(third), 1u);
+    watched.set(2);
+    drain_effects();
+    EXPECT_EQ(third_runs, 1) << "no longer subscribed";
+    plain.set(1);
+    drain_effects();
+    EXPECT_EQ(third_runs, 2) << "its other source still wakes it";
+    EXPECT_EQ(t_unwatched.size(), 1u) << "the plain signal is not watched";
+    Borrow rt;
+    rt->unwatched_hook = nullptr;
+}
+
 TEST_F(Graph, DeadWritesRecordEachCallSiteOnce)
 {
     ScopeKey inner = Scope::new_child();

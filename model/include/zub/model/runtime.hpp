@@ -58,9 +58,11 @@ void pin_path_node(uint32_t index);
 size_t live_path_count();
 size_t observed_path_count();
 
-// Subscribes the running reactive computation, if any, to `address`; the subscription is dropped
-// before the computation runs again and when it is disposed.
+// Subscribes the running reactive computation, if any, to `address`: it depends on the address's
+// trigger. The subscription is dropped when a run of the computation ends without reading the
+// address again and when the computation is disposed; the address's entry goes with its last reader.
 void track_path_read(PathAddress address);
+// Drops the subscription of `observer` to `address`, if it has one.
 void untrack_path(PathAddress address, reactive::NodeKey observer);
 // Whether a reactive computation reads `address` itself or an address directly below its node: for
 // a record's address, the record or one of its fields. Readers that have left do not count.

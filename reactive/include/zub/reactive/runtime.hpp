@@ -116,11 +116,20 @@ struct ReactiveNode {
     NodeKind kind { NodeKind::Signal };
     NodeState state { NodeState::Clean };
     bool running { false };
-    bool queued { false };
+    union {
+        // Effects: in the pending queue.
+        bool queued { false };
+        // Signals: the runtime's unwatched hook hears when the last subscriber leaves.
+        bool watched;
+    };
     uint64_t changed_at { 0 };
     CellRef value;
 };
 static_assert(sizeof(ReactiveNode) == 40);
+
+// Told the key of a watched signal whose last subscriber just left. It runs while the runtime is
+// held, so it may only take note (for its owner to act on later), never use the runtime.
+using UnwatchedHook = void (*)(NodeKey signal);
 
 // What memos and effects share.
 struct ComputedNode : ReactiveNode {
@@ -229,6 +238,19 @@ public:
         return key;
     }
     ScopeKey insert_scope(ScopeKey parent, bool attach);
+
+    // Marks a live signal as watched: when a subscriber leaves it and none is left (a reader
+    // that stopped reading it or went away), `hook` hears of it. The runtime has one hook.
+    void watch_subscribers(NodeKey key, UnwatchedHook hook)
+    {
+        ReactiveNode& node = live_node(key);
+        if (node.kind == NodeKind::Signal) {
+            node.watched = true;
+            unwatched_hook = hook;
+        }
+    }
+    // Drops the dependency of `observer` on `source`, when there is one.
+    void drop_dependency(NodeKey observer, NodeKey source);
 
     // Records a read of `key` by the observer on top of the stack.
     void track_read(NodeKey key)
@@ -394,6 +416,7 @@ public:
     uint64_t pass_counter { 0 };
     FlushScheduler flush_scheduler;
     std::shared_ptr<void> spawner; // the host's Spawner (see host.hpp)
+    UnwatchedHook unwatched_hook { nullptr };
     uint32_t batch_depth { 0 };
     bool draining { false };
     bool flush_scheduled { false };
