@@ -11,7 +11,7 @@ namespace utf8 = zub::process::utf8;
 
 namespace {
 
-    using u128 = unsigned __int128;
+    __extension__ typedef unsigned __int128 u128;
 
     struct Unit {
         std::string_view name;

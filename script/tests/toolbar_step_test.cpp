@@ -111,8 +111,9 @@ namespace {
         }
         // The search item's state follows the texts the steps set.
         for (const BarItem& item : zub::core::toolbar_items_snapshot())
-            if (item.id == "find")
+            if (item.id == "find") {
                 EXPECT_EQ(std::get<zub::core::BarSearch>(item.state).text, "Cut");
+            }
     }
 
     TEST_F(ToolbarStepTest, RefusalsComeInOrderAndUseNothing)

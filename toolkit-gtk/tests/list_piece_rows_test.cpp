@@ -124,9 +124,10 @@ namespace {
         EXPECT_TRUE(shown_rows_match());
         for (const auto& [item, cell] : record->items)
             if (gtk_list_item_get_position(item) != GTK_INVALID_LIST_POSITION
-                && gtk_widget_get_child_visible(gtk_widget_get_parent(cell)))
+                && gtk_widget_get_child_visible(gtk_widget_get_parent(cell))) {
                 EXPECT_EQ(gtk_widget_get_height(gtk_widget_get_parent(cell)), 40)
                     << "the row at " << gtk_list_item_get_position(item) << " has the declared height";
+            }
 
         uint64_t before = built;
         gtk_adjustment_set_value(adjustment(), 40.0 * 50'000);

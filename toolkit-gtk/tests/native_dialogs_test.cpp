@@ -612,8 +612,9 @@ namespace {
             g_object_unref(files);
             ASSERT_TRUE(run_until([&] { return saved->has_value(); })) << c.name;
             EXPECT_EQ(**saved, c.result) << c.name;
-            if (c.result)
+            if (c.result) {
                 EXPECT_EQ(file_text(*c.result), "notes") << c.name;
+            }
             EXPECT_TRUE(fs::is_empty(scratch.path())) << c.name << ": the staged file is removed";
             g_object_unref(shown[0].chooser);
         }

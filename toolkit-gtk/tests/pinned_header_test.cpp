@@ -95,7 +95,7 @@ namespace {
         graphene_rect_t pinned_bounds()
         {
             graphene_rect_t bounds {};
-            gtk_widget_compute_bounds(record->pinned_cell, record->overlay, &bounds);
+            EXPECT_TRUE(gtk_widget_compute_bounds(record->pinned_cell, record->overlay, &bounds));
             return bounds;
         }
     };

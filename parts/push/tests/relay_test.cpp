@@ -75,8 +75,9 @@ namespace {
             SCOPED_TRACE(c.name);
             auto checked = check_registration(c.registration);
             EXPECT_EQ(checked.is_ok(), c.accepted);
-            if (!c.accepted)
+            if (!c.accepted) {
                 EXPECT_EQ(checked.error().text(), "Platform(\"invalid relay registration\")");
+            }
         }
     }
 

@@ -36,7 +36,7 @@ bool Reader::try_align(size_t alignment)
 
 bool Reader::try_read_string(std::string& out)
 {
-    uint32_t length;
+    uint32_t length = 0;
     if (!try_read(length))
         return false;
     if (static_cast<size_t>(length) >= remaining())
@@ -54,7 +54,7 @@ bool Reader::try_read_string(std::string& out)
 
 bool Reader::try_read_signature(std::string& out)
 {
-    uint8_t length;
+    uint8_t length = 0;
     if (!try_read(length))
         return false;
     if (static_cast<size_t>(length) >= remaining())
@@ -271,7 +271,7 @@ namespace {
 
         template <class Kind, class Wire = decltype(Kind::value)> std::optional<DbusValue> fixed()
         {
-            Wire wire;
+            Wire wire {};
             if (!reader.try_read(wire))
                 return std::nullopt;
             return DbusValue(Kind { wire });
@@ -293,7 +293,7 @@ namespace {
             case 'y':
                 return fixed<V::Byte>();
             case 'b': {
-                uint32_t word;
+                uint32_t word = 0;
                 if (!reader.try_read(word))
                     return std::nullopt;
                 if (word > 1)
@@ -313,7 +313,7 @@ namespace {
             case 't':
                 return fixed<V::UInt64>();
             case 'd': {
-                uint64_t bits;
+                uint64_t bits = 0;
                 if (!reader.try_read(bits))
                     return std::nullopt;
                 return DbusValue(V::Double { std::bit_cast<double>(bits) });
@@ -371,7 +371,7 @@ namespace {
 
         std::optional<DbusValue> array(std::string_view element, int depth)
         {
-            uint32_t length;
+            uint32_t length = 0;
             if (!reader.try_read(length))
                 return std::nullopt;
             if (length > MAX_ARRAY_LENGTH)
