@@ -1,7 +1,7 @@
 #include "gtk_tree_fixture.hpp"
+#include "private_gdk_display.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include <adwaita.h>
 
@@ -283,61 +283,12 @@ namespace {
         EXPECT_EQ(zub::core::monitors_or_fallback(), monitors);
     }
 
-    // An X server of the test's own, so that the keys it holds down reach no other test on the
-    // shared display.
-    class PrivateDisplay {
-    public:
-        PrivateDisplay()
-        {
-            // Xvfb writes the number of the display it took on its first line of output.
-            zub::testing::poll_until(
-                [&] {
-                    std::string log = m_server.log();
-                    size_t end = log.find('\n');
-                    if (end == std::string::npos || end == 0)
-                        return false;
-                    std::string line = log.substr(0, end);
-                    if (!std::all_of(
-                            line.begin(), line.end(), [](char c) { return std::isdigit(uint8_t(c)); }))
-                        return false;
-                    m_name = ":" + line;
-                    return true;
-                },
-                std::chrono::seconds(20));
-            if (!m_name.empty())
-                m_display = gdk_display_open(m_name.c_str());
-        }
-        ~PrivateDisplay()
-        {
-            if (m_display)
-                gdk_display_close(m_display);
-        }
-        PrivateDisplay(const PrivateDisplay&) = delete;
-        PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-
-        GdkDisplay* display() const { return m_display; }
-        std::string log() const { return m_server.log(); }
-        // xdotool on this display: "keydown shift", "keyup ctrl" and so on.
-        int xdotool(const char* command, const char* key) const
-        {
-            return zub::testing::run_tool({ "env", "DISPLAY=" + m_name, "xdotool", command, key }).status;
-        }
-
-    private:
-        zub::testing::TempDir m_folder;
-        zub::testing::ChildProcess m_server { { "/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp",
-                                                  "-screen", "0", "640x480x24" },
-            {}, m_folder.file("xvfb.log") };
-        std::string m_name;
-        GdkDisplay* m_display { nullptr };
-    };
-
     // The modifier keys held on the keyboard now, in the core's modifier set: Shift 1, Control 2
     // and 8 (the primary modifier and control), Alt 4; Super has no bit and hides no other key.
     TEST_F(DesktopHooks, TheModifierKeysHeldNowAreTheCoresModifierSet)
     {
-        PrivateDisplay x;
-        ASSERT_TRUE(x.display()) << x.log();
+        PrivateGdkDisplay x;
+        ASSERT_TRUE(x.display()) << "no private X server";
         GdkDisplayManager* manager = gdk_display_manager_get();
         GdkDisplay* shared = gdk_display_get_default();
         gdk_display_manager_set_default_display(manager, x.display());
@@ -358,13 +309,13 @@ namespace {
         EXPECT_EQ(held(), 0) << "nothing held yet";
         for (const Case& c : cases) {
             for (const char* key : c.keys)
-                ASSERT_EQ(x.xdotool("keydown", key), 0) << c.name;
+                ASSERT_EQ(x.xdotool({ "keydown", key }), 0) << c.name;
             EXPECT_TRUE(run_until([&] { return held() == c.want; }, std::chrono::seconds(10)))
                 << c.name << ": " << int(held());
             // The core asks the tree, which asks the backend.
             EXPECT_EQ(zub::core::current_modifiers(), c.want) << c.name;
             for (const char* key : c.keys)
-                ASSERT_EQ(x.xdotool("keyup", key), 0) << c.name;
+                ASSERT_EQ(x.xdotool({ "keyup", key }), 0) << c.name;
             EXPECT_TRUE(run_until([&] { return held() == 0; }, std::chrono::seconds(10)))
                 << c.name << " released: " << int(held());
         }

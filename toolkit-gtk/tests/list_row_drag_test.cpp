@@ -1,4 +1,5 @@
 #include "gtk_tree_fixture.hpp"
+#include "private_gdk_display.hpp"
 
 #include <functional>
 
@@ -7,37 +8,12 @@
 #include <zub/core/lists/list_nodes.hpp>
 #include <zub/gtk/lists/list_view.hpp>
 #include <zub/spec/host_props.hpp>
-#include <zub/testing/private_display.hpp>
 #include <zub/testing/processes.hpp>
 
 namespace zub::gtk {
 namespace {
 
     using namespace zub::gtk::test;
-
-    // An X server of the test's own, so that the real pointer it moves meets no other test's
-    // windows, opened for GDK. It lives to the process's exit, when GDK no longer reads from the
-    // display: GTK keeps objects of a display it has dragged on (the drag surface) that closing it
-    // earlier would leave dangling.
-    class PrivateServer {
-    public:
-        PrivateServer()
-        {
-            if (!m_server.name().empty())
-                m_display = gdk_display_open(m_server.name().c_str());
-        }
-        GdkDisplay* display() const { return m_display; }
-        // Runs xdotool against this server.
-        int xdotool(std::vector<std::string> args) const
-        {
-            args.insert(args.begin(), { "env", "DISPLAY=" + m_server.name(), "xdotool" });
-            return zub::testing::run_tool(std::move(args)).status;
-        }
-
-    private:
-        zub::testing::PrivateDisplay m_server;
-        GdkDisplay* m_display { nullptr };
-    };
 
     // The texts of the labels under `widget`, in widget order.
     void label_texts(GtkWidget* widget, std::vector<std::string>& out)
@@ -118,14 +94,16 @@ namespace {
 
     TEST_F(ListRowDragTest, DraggingARowWithThePointerChecksTheTargetAndMovesItOnce)
     {
-        static PrivateServer server;
+        // The display lives to the process's exit: GTK keeps the drag surface of a display it has
+        // dragged on.
+        static PrivateGdkDisplay server(PrivateGdkDisplay::AtEnd::KeepOpen);
         if (!server.display())
             GTEST_SKIP() << "no Xvfb to run a private pointer on";
         make(zub::spec::ListProps { std::nullopt, false, true });
         // The window goes back to the shared display before the private server does.
         struct Back {
             GtkWidget* window;
-            const PrivateServer& server;
+            const PrivateGdkDisplay& server;
             ~Back()
             {
                 server.xdotool({ "mouseup", "1" });
