@@ -226,6 +226,18 @@ Hook element_id_hook(ElementKey key)
     };
 }
 
+Hook keyed_element_id_hook(std::function<ElementKey()> key)
+{
+    return [key = std::move(key)](NodeId node) mutable {
+        bind_element_id(node, [key = std::move(key)] {
+            ElementKey made = key();
+            if (std::string* owned = std::get_if<std::string>(&made.text))
+                return std::move(*owned);
+            return std::string(made.view());
+        });
+    };
+}
+
 uint16_t clamp_line_limit(uint64_t lines)
 {
     if (lines == 0)
@@ -260,6 +272,22 @@ ModifierBox cursor_modifier(ValueSource<zub::core::Cursor> cursor)
 Decorated&& Decorated::id(ElementKey key) &&
 {
     return std::move(*this).hook(element_id_hook(std::move(key)));
+}
+Decorated&& Decorated::keyed_id(std::function<ElementKey()> key) &&
+{
+    return std::move(*this).hook(keyed_element_id_hook(std::move(key)));
+}
+Decorated&& Decorated::keyed_id(
+    const zub::core::ElementDeclaration& declaration, zub::reactive::Signal<int64_t> value) &&
+{
+    return std::move(*this).keyed_id(
+        [&declaration, value] { return ElementKey::keyed(declaration, value.get()); });
+}
+Decorated&& Decorated::keyed_id(
+    const zub::core::ElementDeclaration& declaration, zub::reactive::Signal<std::string> value) &&
+{
+    return std::move(*this).keyed_id(
+        [&declaration, value] { return ElementKey::keyed(declaration, value.get()); });
 }
 Decorated&& Decorated::element_id(ElementKey key) &&
 {

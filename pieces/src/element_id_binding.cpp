@@ -51,10 +51,4 @@ void bind_element_id(NodeId node, std::function<std::string()> id)
         });
 }
 
-Hook reactive_element_id_hook(zub::reactive::Signal<std::string> text, ElementIdMapping mapping)
-{
-    return [text, mapping = std::move(mapping)](
-               NodeId node) { bind_element_id(node, [text, mapping] { return (*mapping)(text.get()); }); };
-}
-
 }

@@ -158,9 +158,7 @@ NodeId ListItem::build_portable(NodeId parent)
         SymbolImage image = symbol_image(std::move(name));
         if (m_tint)
             image = std::move(image).tint(*m_tint);
-        parts.push_back(Decorated(boxed(std::move(image)))
-                            .wrap(frame(ValueSource<double>(20.0), ValueSource<double>(20.0)))
-                            .into_piece());
+        parts.push_back(Decorated(boxed(std::move(image))).frame(20.0, 20.0).into_piece());
     }
     std::vector<BoxedPiece> texts;
     texts.push_back(boxed(label(std::move(m_title))));
@@ -174,7 +172,7 @@ NodeId ListItem::build_portable(NodeId parent)
         [] {
             return Decorated(
                 boxed(symbol_image(std::string(zub::spec::builtin_symbol_name(CHECK_MARK_SYMBOL)))))
-                .wrap(frame(ValueSource<double>(16.0), ValueSource<double>(16.0)))
+                .frame(16.0, 16.0)
                 .into_piece();
         })));
     return Decorated(boxed(row_of(std::move(parts)).spacing(12.0))).build(parent);

@@ -23,7 +23,6 @@ namespace {
     constexpr double CODE_PADDING = 12.0;
     constexpr double CODE_CORNER_RADIUS = 10.0;
     constexpr double CODE_LINE_SPACING = 4.0;
-    constexpr uint8_t SURFACE_CARD = 0;
 
     Font heading_font(uint8_t level)
     {
@@ -63,8 +62,8 @@ namespace {
             Markdown::block_label(style, block, index, BlockLabelStyle { style->font, false, true, false }));
         return Decorated(
             boxed(column_of(std::move(lines)).spacing(CODE_LINE_SPACING).alignment(CrossAlignment::Start)))
-            .wrap(padding(EdgeInsets { CODE_PADDING, CODE_PADDING, CODE_PADDING, CODE_PADDING }))
-            .wrap(surface(CODE_CORNER_RADIUS, SURFACE_CARD))
+            .padding(CODE_PADDING)
+            .surface(SurfaceStyle::Card, CODE_CORNER_RADIUS)
             .into_piece();
     }
 
@@ -120,7 +119,7 @@ BoxedPiece Markdown::block_label(std::shared_ptr<const MarkdownStyle> style, Sig
         std::move(text).on_link(style->link_handler);
     Decorated decorated(boxed(std::move(text)));
     if (style->selectable)
-        std::move(decorated).wrap(zub::pieces::selectable());
+        std::move(decorated).selectable();
     if (style->block_id)
         std::move(decorated).hook(element_id_hook(ElementKey::owned((*style->block_id)(index))));
     return std::move(decorated).into_piece();
@@ -136,14 +135,14 @@ BoxedPiece Markdown::block_piece(std::shared_ptr<const MarkdownStyle> style, con
     if (has_marker) {
         double indent = key.list_depth == 0 ? 0.0 : (key.list_depth - 1) * LIST_INDENT;
         items.push_back(Decorated(boxed(Label(marker_text(key)).font(style->font).dimmed()))
-                            .wrap(min_width(MARKER_MIN_WIDTH))
-                            .wrap(padding(EdgeInsets { key.spacing, indent, 0.0, 0.0 }))
+                            .min_width(MARKER_MIN_WIDTH)
+                            .padding(EdgeInsets { key.spacing, indent, 0.0, 0.0 })
                             .into_piece());
     }
     double lead = has_marker ? 0.0 : key.list_depth * LIST_INDENT;
     items.push_back(Decorated(kind_piece(style, key, std::move(block), index))
-                        .wrap(padding(EdgeInsets { key.spacing, lead, 0.0, 0.0 }))
-                        .wrap(expand(1.0, true, false))
+                        .padding(EdgeInsets { key.spacing, lead, 0.0, 0.0 })
+                        .flex(FlexAxis::Horizontal)
                         .into_piece());
     return boxed(OverflowRow(Overflow::None, std::move(items))
                      .spacing(ROW_SPACING)

@@ -146,7 +146,7 @@ NodeId Pager::build(NodeId parent)
     zub::reactive::Signal<PagerState> state = m_state;
     for (size_t i = 0; i < m_pages.size(); ++i) {
         uint64_t key = i;
-        NodeId page = build_piece(expand(1.0, true, true)(std::move(m_pages[i])), node);
+        NodeId page = Decorated(std::move(m_pages[i])).flex(FlexAxis::Both).build(node);
         if (native)
             continue;
         bool shown = page_visible(state.get_untracked(), key);

@@ -270,8 +270,7 @@ namespace {
     TEST_F(Decorators, DynamicBackgroundSendsChangedStylesOnly)
     {
         Signal<Background> style = Signal<Background>::create(style_of(Background::RadiusKind::Absolute, 4));
-        build(Decorated(leaf_piece("zub.label"))
-                  .background_record(ValueSource<Background>::from_signal(style), false));
+        build(Decorated(leaf_piece("zub.label")).background(ValueSource<Background>::from_signal(style)));
         take_updates();
         style.set(style_of(Background::RadiusKind::Absolute, 4));
         zub::reactive::drain_effects();
@@ -292,8 +291,8 @@ namespace {
     TEST_F(Decorators, ABackgroundChangedBeforeTheFirstLayoutIsResolvedAgainAtTheNodesSize)
     {
         Signal<Background> style = Signal<Background>::create(style_of(Background::RadiusKind::Absolute, 4));
-        NodeId outer = build(Decorated(leaf_piece("zub.label"))
-                                 .wrap(background(ValueSource<Background>::from_signal(style), false)));
+        NodeId outer = build(
+            Decorated(leaf_piece("zub.label")).background(ValueSource<Background>::from_signal(style)));
         take_updates();
         style.set(style_of(Background::RadiusKind::Fraction, 0.5));
         zub::reactive::drain_effects();

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include <zub/core/automation/element_ids.hpp>
 #include <zub/pieces/element_id_binding.hpp>
+#include <zub/pieces/modifiers.hpp>
 #include <zub/reactive/signal.hpp>
 
 #include <zub/testing/piece_fixture.hpp>
@@ -93,20 +95,24 @@ namespace {
         EXPECT_NE(tree->element_id(outer), std::optional<std::string>("sidebar:a%20b"));
     }
 
-    TEST_F(ElementIdBinding, TheReactiveHookBindsTheBuiltNodeUntilItsScopeIsDisposed)
+    const zub::core::ElementDeclarationRegistration legend_ids { { "chart_legend", "zub-tests", "1", {}, 0,
+        true } };
+    const zub::core::ElementDeclarationRegistration section_ids { { "chart_section", "zub-tests", "1", {}, 0,
+        true } };
+
+    TEST_F(ElementIdBinding, AKeyedIdFollowsItsKeyOnTheBuiltNodeUntilItsScopeIsDisposed)
     {
         Signal<std::string> series = Signal<std::string>::create_in("North", zub::reactive::root_scope());
-        auto mapping = std::make_shared<const std::function<std::string(const std::string&)>>(
-            [](const std::string& text) { return keyed_element_id("chart_legend", text); });
         NodeId built {};
         zub::reactive::ScopeKey page = zub::reactive::Scope::new_child();
         zub::reactive::with_scope(page, [&] {
             Decorated(leaf_piece("zub.label", &built))
-                .hook(reactive_element_id_hook(series, mapping))
+                .keyed_id(legend_ids.declaration(), series)
+                .padding(4.0)
                 .build(root());
         });
         EXPECT_EQ(tree->element_id(built), std::optional<std::string>("chart_legend:North"))
-            << "set before the hook returns";
+            << "set on the inner node before the build returns";
         series.set("South West");
         zub::reactive::drain_effects();
         EXPECT_EQ(tree->element_id(built), std::optional<std::string>("chart_legend:South%20West"));
@@ -115,21 +121,68 @@ namespace {
         series.set("East");
         zub::reactive::drain_effects();
         EXPECT_EQ(tree->element_id(built), std::optional<std::string>("chart_legend:South%20West"))
-            << "a disposed scope ends the binding";
+            << "a disposed scope ends the binding and leaves the last id";
+    }
 
-        // A hook dropped unrun binds nothing and keeps no reference to the signal's reads.
-        int mapped = 0;
+    TEST_F(ElementIdBinding, AKeyedIdTouchesTheNodeOnlyWhenTheKeyChanges)
+    {
+        // Rows in sections of 25: every row of one section makes the same key.
+        Signal<int64_t> row = Signal<int64_t>::create(1);
+        NodeId built {};
+        Decorated(leaf_piece("zub.label", &built))
+            .keyed_id(
+                [row] { return ElementKey::keyed(section_ids.declaration(), (row.get() - 1) / 25 * 25 + 1); })
+            .build(root());
+        EXPECT_EQ(tree->element_id(built), std::optional<std::string>("chart_section:1"));
+        struct Step {
+            int64_t row;
+            const char* id;
+            size_t tree_calls;
+        } steps[] = {
+            { 25, "chart_section:1", 0 },
+            { 26, "chart_section:26", 1 },
+            { 50, "chart_section:26", 0 },
+            { 0, "chart_section:1", 1 },
+            { -30, "chart_section:-24", 1 },
+        };
+        for (const Step& step : steps) {
+            toolkit->clear_calls();
+            row.set(step.row);
+            zub::reactive::drain_effects();
+            EXPECT_EQ(tree->element_id(built), std::optional<std::string>(step.id)) << step.row;
+            EXPECT_EQ(toolkit->count("apply_accessibility"), step.tree_calls) << step.row;
+        }
+    }
+
+    TEST_F(ElementIdBinding, AKeyedIdOfALinkedPieceLandsOnTheLinkedNode)
+    {
+        Signal<int64_t> row = Signal<int64_t>::create(4);
+        NodeId inner {};
+        NodeId outer = Decorated(make_piece([&](NodeId parent) {
+            NodeId top = leaf(parent, "zub.container");
+            inner = leaf(root(), "zub.text_field");
+            tree->link_nodes(top, inner);
+            return top;
+        }))
+                           .keyed_id(section_ids.declaration(), row)
+                           .build(root());
+        EXPECT_EQ(tree->element_id(inner), std::optional<std::string>("chart_section:4"));
+        EXPECT_NE(tree->element_id(outer), std::optional<std::string>("chart_section:4"));
+    }
+
+    TEST_F(ElementIdBinding, AKeyedIdDroppedUnbuiltReadsNothing)
+    {
+        Signal<std::string> series = Signal<std::string>::create("North");
+        int made = 0;
         {
-            Hook unused = reactive_element_id_hook(series,
-                std::make_shared<const std::function<std::string(const std::string&)>>(
-                    [&mapped](const std::string& text) {
-                        ++mapped;
-                        return text;
-                    }));
+            Decorated unused = Decorated(leaf_piece("zub.label")).keyed_id([&made, series] {
+                ++made;
+                return ElementKey::keyed(legend_ids.declaration(), series.get());
+            });
         }
         series.set("West");
         zub::reactive::drain_effects();
-        EXPECT_EQ(mapped, 0);
+        EXPECT_EQ(made, 0);
     }
 
 }

@@ -26,11 +26,4 @@ std::string keyed_element_id(std::string_view family, int64_t value);
 // text; later runs apply only an id that differs from the one applied last.
 void bind_element_id(NodeId node, std::function<std::string()> id);
 
-// What a decorated piece's reactive element id maps its text through.
-using ElementIdMapping = std::shared_ptr<const std::function<std::string(const std::string&)>>;
-
-// A hook for a decorated piece: once the piece is built, its element id follows `mapping` of the
-// current value of `text` (bound as bind_element_id does). A hook dropped unrun binds nothing.
-Hook reactive_element_id_hook(zub::reactive::Signal<std::string> text, ElementIdMapping mapping);
-
 }

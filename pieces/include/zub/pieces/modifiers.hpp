@@ -96,17 +96,10 @@ ModifierBox reserve_text_modifier(TextSource text);
 // the piece is built as it is.
 ModifierBox aspect_ratio_modifier(NumberSource ratio);
 
-// The same modifiers as wrapper functions, under the names those had: for `.wrap(...)`, or to
-// wrap a piece directly.
-inline Wrapper padding(Padding insets) { return as_wrapper(padding_modifier(std::move(insets))); }
-inline Wrapper min_width(NumberSource width) { return as_wrapper(min_width_modifier(std::move(width))); }
+// The flex modifier as a wrapper function, to wrap a piece directly.
 inline Wrapper expand(double weight, bool horizontal, bool vertical)
 {
     return as_wrapper(flex_modifier(Flex { weight, horizontal, vertical }));
-}
-inline Wrapper frame(std::optional<NumberSource> width, std::optional<NumberSource> height)
-{
-    return as_wrapper(frame_modifier(FrameSize { std::move(width), std::move(height) }));
 }
 
 // The look of a styled container: 0 the toolkit's card, 1 its window background.
@@ -205,6 +198,8 @@ private:
 // The hook behind Decorated::id: gives a copy of the key's text to the node that carries the
 // built node's identity (the node it is linked to, or itself).
 Hook element_id_hook(ElementKey key);
+// The hook behind Decorated::keyed_id: binds that node's element id to the key `key` makes.
+Hook keyed_element_id_hook(std::function<ElementKey()> key);
 // The line limit of a text style: 0 becomes 1, and anything above 65535 becomes 65535.
 uint16_t clamp_line_limit(uint64_t lines);
 // An on-built callback that merges the style into the outermost node's text style (fields at
@@ -230,24 +225,5 @@ ModifierBox interaction_state_modifier(InteractionSignals signals);
 ModifierBox layout_direction_modifier(ValueSource<zub::core::LayoutDirection> direction);
 // The pointer shown over the node.
 ModifierBox cursor_modifier(ValueSource<zub::core::Cursor> cursor);
-
-inline Wrapper surface(double corner_radius, uint8_t native_style)
-{
-    return as_wrapper(surface_modifier(SurfaceStyle(native_style), corner_radius));
-}
-inline Wrapper background(ValueSource<Background> style, bool clip)
-{
-    return as_wrapper(background_modifier(std::move(style), clip));
-}
-inline Wrapper opacity(NumberSource value) { return as_wrapper(opacity_modifier(std::move(value))); }
-inline Wrapper fill(ValueSource<zub::spec::Paint> paint)
-{
-    return as_wrapper(fill_modifier(std::move(paint)));
-}
-inline Wrapper cursor(ValueSource<zub::core::Cursor> cursor)
-{
-    return as_wrapper(cursor_modifier(std::move(cursor)));
-}
-inline Wrapper selectable() { return as_wrapper(selectable_modifier()); }
 
 }

@@ -118,11 +118,15 @@ Wrapper as_wrapper(ModifierBox modifier);
 }
 
 namespace zub::core {
+struct ElementDeclaration;
 struct Animation;
 enum class ColorRole : uint8_t;
 struct Cursor;
 enum class LayoutDirection : uint8_t;
 struct TextStyle;
+}
+namespace zub::reactive {
+template <class T> class Signal;
 }
 namespace zub::spec {
 struct Paint;
@@ -254,6 +258,15 @@ public:
     // The element id of the piece's own node (the node it is linked to, when it is): a hook. A
     // later id replaces an earlier one on the node.
     Decorated&& id(ElementKey key) &&;
+    // The keyed element id of the same node, following the key: once the piece is built, a
+    // binding of the building scope sets the node's id to the key that `key` makes (read tracked)
+    // and sets it again whenever that key changes. The id last set stays once the scope is gone.
+    Decorated&& keyed_id(std::function<ElementKey()> key) &&;
+    // The key of the declaration and the signal's current value.
+    Decorated&& keyed_id(
+        const zub::core::ElementDeclaration& declaration, zub::reactive::Signal<int64_t> value) &&;
+    Decorated&& keyed_id(
+        const zub::core::ElementDeclaration& declaration, zub::reactive::Signal<std::string> value) &&;
     // On-built callbacks merging a text style into the outermost node.
     Decorated&& line_limit(uint64_t lines) &&;
     Decorated&& text_style(const zub::core::TextStyle& style) &&;
