@@ -197,12 +197,7 @@ sys.exit(3)
         EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "final");
         EXPECT_EQ(
             (std::vector<int> { label_notes, toggle_notes, entry_notes }), (std::vector<int> { 1, 1, 1 }));
-        // The label and the field report nothing. The switch reports every change of its state, the
-        // program's too; the handler's write of the value the signal already holds ends there: no
-        // second change reaches the switch.
-        ASSERT_EQ(sink->events.size(), 1u);
-        EXPECT_EQ(sink->events[0], std::make_pair(toggle.key(), zub::core::EventKind::Toggled));
-        sink->events.clear();
+        EXPECT_TRUE(sink->events.empty()) << "no widget reports the program's change as the user's";
 
         // The same values again: the bindings stop at their comparison.
         status.set("Saving");

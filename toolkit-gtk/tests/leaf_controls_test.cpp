@@ -205,7 +205,7 @@ namespace {
         EXPECT_TRUE(scale_marks(toggle, "bottom").empty());
     }
 
-    TEST_F(LeafControlTest, AToggleReportsEveryChangeOfStateOnce)
+    TEST_F(LeafControlTest, AToggleReportsTheUsersFlipsButNotTheCoresStates)
     {
         auto [node, toggle] = make("zub.toggle", zub::spec::ToggleProps { true, true });
         ASSERT_TRUE(GTK_IS_SWITCH(toggle));
@@ -213,12 +213,17 @@ namespace {
         update(node, zub::spec::ToggleUpdate { zub::spec::ToggleUpdate::Tag::On, true });
         EXPECT_TRUE(log->events.empty()) << "the same state reports nothing";
         update(node, zub::spec::ToggleUpdate { zub::spec::ToggleUpdate::Tag::On, false });
-        ASSERT_EQ(log->events.size(), 1u);
-        EXPECT_EQ(log->events[0].second, zub::core::NativeEvent::toggled(false));
+        EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(toggle)));
+        EXPECT_TRUE(log->events.empty()) << "the core's own state does not come back";
         update(node, zub::spec::ToggleUpdate { zub::spec::ToggleUpdate::Tag::Enabled, false });
         EXPECT_FALSE(gtk_widget_get_sensitive(toggle));
-        gtk_switch_set_active(GTK_SWITCH(toggle), TRUE); // the user's flip
-        EXPECT_EQ(log->events.back().second, zub::core::NativeEvent::toggled(true));
+        gtk_switch_set_active(GTK_SWITCH(toggle), TRUE); // the user's flip, at the end of its animation
+        ASSERT_EQ(log->events.size(), 1u);
+        EXPECT_EQ(log->events[0].second, zub::core::NativeEvent::toggled(true));
+        update(node, zub::spec::ToggleUpdate { zub::spec::ToggleUpdate::Tag::On, false });
+        gtk_switch_set_active(GTK_SWITCH(toggle), TRUE); // and the user's flip after the core's
+        ASSERT_EQ(log->events.size(), 2u);
+        EXPECT_EQ(log->events[1].second, zub::core::NativeEvent::toggled(true));
     }
 
     TEST_F(LeafControlTest, ATextFieldTakesTheCoresTextQuietlyAndReportsTheUsers)

@@ -20,6 +20,7 @@ using zub::core::NativeEvent;
 namespace {
     // Raised only around the backend's own setter calls, so a value the core set never comes back
     // as if the user had changed it.
+    thread_local bool t_toggle_updating = false;
     thread_local bool t_slider_updating = false;
     thread_local bool t_text_field_updating = false;
 
@@ -32,6 +33,8 @@ namespace {
     void switch_toggled(GObject* toggle, GParamSpec*, gpointer data)
     {
         zub::process::ffi_guard([&] {
+            if (t_toggle_updating)
+                return;
             emit_native_event(key_of(data), NativeEvent::toggled(gtk_switch_get_active(GTK_SWITCH(toggle))));
         });
     }
@@ -182,8 +185,11 @@ void update_toggle(GtkWidget* widget, const zub::core::PropsValue& change)
     if (update->tag == zub::spec::ToggleUpdate::Tag::Enabled) {
         gtk_widget_set_sensitive(widget, update->flag);
     } else if (bool(gtk_switch_get_active(GTK_SWITCH(widget))) != update->flag) {
-        // No guard: the switch reports the new state, as it does for the user's own change.
+        // The switch notifies its new state at once, inside the setter: a state the core set is not
+        // the user's flip and is not reported back to it.
+        t_toggle_updating = true;
         gtk_switch_set_active(GTK_SWITCH(widget), update->flag);
+        t_toggle_updating = false;
     }
 }
 

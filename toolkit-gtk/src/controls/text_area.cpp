@@ -158,6 +158,17 @@ namespace {
             collapse_selection(record.buffer);
     }
 
+    // The program's text replaces a different one without the buffer's change being reported as
+    // the user's edit.
+    void set_text_quietly(TextAreaRecord& record, std::string_view text)
+    {
+        if (buffer_text(record.buffer) == text)
+            return;
+        *record.suppress = true;
+        gtk_text_buffer_set_text(record.buffer, text.data(), int(text.size()));
+        *record.suppress = false;
+    }
+
     int saturating_int(double value)
     {
         if (std::isnan(value))
@@ -259,11 +270,7 @@ bool update_text_area(GtkWidget* widget, const zub::core::PropsValue& change)
     using Tag = zub::spec::TextAreaUpdate::Tag;
     switch (update->tag) {
     case Tag::SetText:
-        if (buffer_text(record.buffer) != update->text) {
-            *record.suppress = true;
-            gtk_text_buffer_set_text(record.buffer, update->text.c_str(), int(update->text.size()));
-            *record.suppress = false;
-        }
+        set_text_quietly(record, update->text);
         break;
     case Tag::SetEditable:
         gtk_text_view_set_editable(record.view, update->flag);
@@ -309,6 +316,15 @@ zub::core::Size measure_text_area(GtkWidget* widget, std::optional<double> width
     // A maximum below the minimum never comes from the text area piece; the minimum wins.
     height = std::max(std::min(height, highest), lowest);
     return { w, height };
+}
+
+bool set_text_area_text_quietly(GtkWidget* widget, std::string_view text)
+{
+    std::optional<TextAreaRef> found = text_areas().get(widget_key(widget));
+    if (!found)
+        return false;
+    set_text_quietly(**found, text);
+    return true;
 }
 
 std::optional<std::string> text_area_text(GtkWidget* widget)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtk/gtk.h>
 
@@ -21,6 +22,9 @@ bool update_text_area(GtkWidget* widget, const zub::core::PropsValue& change);
 // The natural size for an optional proposed width: at least 120 wide, as tall as the text within
 // the line bounds.
 zub::core::Size measure_text_area(GtkWidget* widget, std::optional<double> width);
+// Sets a text area's text without reporting it as the user's edit; false when the widget is no text
+// area.
+bool set_text_area_text_quietly(GtkWidget* widget, std::string_view text);
 // The whole text, or none when the widget is no text area.
 std::optional<std::string> text_area_text(GtkWidget* widget);
 // The text view inside a text area, or null.

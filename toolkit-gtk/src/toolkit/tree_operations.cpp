@@ -354,13 +354,10 @@ void GtkToolkit::set_native_text(const NativeView& view, zub::core::NodeKindKey,
     GtkWidget* widget = widget_of(view);
     if (!widget)
         return;
-    if (GTK_IS_EDITABLE(widget)) {
+    if (GTK_IS_EDITABLE(widget))
         set_text_field_quietly(widget, text);
-    } else if (GtkTextView* area = text_area_view(widget)) {
-        gtk_text_buffer_set_text(gtk_text_view_get_buffer(area), text.data(), int(text.size()));
-    } else if (GTK_IS_LABEL(widget)) {
+    else if (!set_text_area_text_quietly(widget, text) && GTK_IS_LABEL(widget))
         gtk_label_set_text(GTK_LABEL(widget), std::string(text).c_str());
-    }
 }
 
 }
