@@ -1,10 +1,13 @@
 #include <cmath>
 
+#include <zub/core/layout/lanes_layout.hpp>
 #include <zub/core/layout/layout.hpp>
 #include <zub/core/layout/node_layouts.hpp>
 #include <zub/core/layout/wrap_layout.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/containers.hpp>
+#include <zub/pieces/form.hpp>
+#include <zub/pieces/modifiers.hpp>
 #include <zub/spec/node_props.hpp>
 
 #include "inset_layout.hpp"
@@ -109,6 +112,83 @@ NodeId OverflowRow::build(NodeId parent)
     scroll.layout_boundary = true;
     NodeId node = zub::core::append_new_node(parent, std::move(scroll));
     stack(node, StackAxis::Horizontal, m_spacing, m_alignment, std::move(m_children));
+    return node;
+}
+
+NodeId Grid::build(NodeId parent)
+{
+    if (std::exchange(m_built, true))
+        panic_built_twice("Grid");
+    NodeId node = container_node(parent, std::make_shared<zub::core::GridLayout>(m_config));
+    build_children(std::move(m_children), node);
+    return node;
+}
+
+NodeId GridRow::build(NodeId parent)
+{
+    if (std::exchange(m_built, true))
+        panic_built_twice("GridRow");
+    // The row's own stack centres its cells unless the row says otherwise; the grid reads the
+    // row alignment from the traits, unset included.
+    auto cross = m_alignment == zub::core::no_alignment ? CrossAlignment::Centre
+                                                        : static_cast<CrossAlignment>(m_alignment);
+    LayoutTraits traits;
+    traits.is_grid_row = true;
+    traits.row_alignment = m_alignment;
+    NodeId node = zub::core::append_new_layout_node(parent,
+        std::make_shared<zub::core::StackLayout>(
+            zub::core::StackLayout::Config { 0.0, cross, StackAxis::Horizontal }),
+        traits);
+    build_children(std::move(m_cells), node);
+    return node;
+}
+
+NodeId Lanes::build(NodeId parent)
+{
+    if (std::exchange(m_built, true))
+        panic_built_twice("Lanes");
+    zub::core::LanesLayout::Config config;
+    config.min_lane_width = m_lane_width;
+    config.max_lanes = m_lane_count;
+    config.lane_spacing = m_spacing;
+    config.item_spacing = m_row_spacing.value_or(m_spacing);
+    config.balanced = m_balanced;
+    LayoutTraits traits;
+    traits.expand_width = true;
+    NodeId node = container_node(parent, std::make_shared<zub::core::LanesLayout>(config), traits);
+    build_children(std::move(m_children), node);
+    return node;
+}
+
+NodeId Layers::build(NodeId parent)
+{
+    if (std::exchange(m_built, true))
+        panic_built_twice("Layers");
+    NodeId node = container_node(parent,
+        std::make_shared<zub::core::LayersLayout>(zub::core::LayersLayout::Config { false, m_alignment }));
+    build_children(std::move(m_children), node);
+    return node;
+}
+
+NodeId Card::build(NodeId parent)
+{
+    if (std::exchange(m_built, true))
+        panic_built_twice("Card");
+    zub::spec::DecorationProps surface;
+    surface.corner_radius = CARD_CORNER_RADIUS;
+    surface.native_style = 0;
+    surface.clip = true;
+    PropsValue props = PropsValue::make(std::move(surface));
+    zub::core::NewNode card;
+    card.kind = "zub.container";
+    card.props = &props;
+    card.layout = std::make_shared<FullWidthLayout>();
+    card.traits.expand_width = true;
+    card.create_native = true;
+    NodeId node = zub::core::append_new_node(parent, std::move(card));
+    Decorated(column_of(std::move(m_content)).spacing(CARD_SPACING).alignment(CrossAlignment::Start))
+        .padding(CARD_PADDING)
+        .build(node);
     return node;
 }
 

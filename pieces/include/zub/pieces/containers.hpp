@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <zub/core/layout/grid_layout.hpp>
 #include <zub/core/layout/stack_layout.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/space.hpp>
@@ -136,6 +137,154 @@ template <class... P> OverflowRow scrolling_row(P&&... pieces)
 {
     return OverflowRow(Overflow::Scroll, children(std::forward<P>(pieces)...));
 }
+
+// Rows and columns: each child is a row, a grid row (its children are the row's cells) or any
+// other piece, which takes a row of its own across every column. `alignment` is the alignment
+// index (row × 3 + column, 0 top-leading … 8 bottom-trailing) of cells without their own.
+class Grid final : public Piece {
+public:
+    explicit Grid(std::vector<BoxedPiece> children)
+        : m_children(std::move(children))
+    {
+    }
+    Grid&& row_spacing(double points) &&
+    {
+        m_config.row_spacing = points;
+        return std::move(*this);
+    }
+    Grid&& column_spacing(double points) &&
+    {
+        m_config.column_spacing = points;
+        return std::move(*this);
+    }
+    Grid&& alignment(uint8_t index) &&
+    {
+        m_config.alignment = index;
+        return std::move(*this);
+    }
+    NodeId build(NodeId parent) override;
+
+private:
+    std::vector<BoxedPiece> m_children;
+    zub::core::GridLayout::Config m_config;
+    bool m_built { false };
+};
+
+// One row of a grid, a cell per child. Its alignment (0 top, 1 centre, 2 bottom, 3 first
+// baseline) places the cells vertically; unset (255) leaves that to the grid's alignment.
+class GridRow final : public Piece {
+public:
+    explicit GridRow(std::vector<BoxedPiece> cells)
+        : m_cells(std::move(cells))
+    {
+    }
+    GridRow&& alignment(uint8_t alignment) &&
+    {
+        m_alignment = alignment;
+        return std::move(*this);
+    }
+    // The "zub.layout" node of the row.
+    NodeId build(NodeId parent) override;
+
+private:
+    std::vector<BoxedPiece> m_cells;
+    uint8_t m_alignment { zub::core::no_alignment };
+    bool m_built { false };
+};
+
+// Children dealt into equal vertical lanes (a masonry layout): as many lanes of at least
+// `lane_width` as the width holds, at most `lane_count`; each child goes to the shortest lane
+// (balanced) or to the lanes in turn. Without a row spacing the items of a lane are `spacing`
+// apart, as the lanes are.
+class Lanes final : public Piece {
+public:
+    explicit Lanes(std::vector<BoxedPiece> children)
+        : m_children(std::move(children))
+    {
+    }
+    Lanes&& lane_width(double points) &&
+    {
+        m_lane_width = points;
+        return std::move(*this);
+    }
+    Lanes&& lane_count(uint64_t count) &&
+    {
+        m_lane_count = count;
+        return std::move(*this);
+    }
+    Lanes&& spacing(double points) &&
+    {
+        m_spacing = points;
+        return std::move(*this);
+    }
+    Lanes&& row_spacing(double points) &&
+    {
+        m_row_spacing = points;
+        return std::move(*this);
+    }
+    Lanes&& balanced(bool balanced = true) &&
+    {
+        m_balanced = balanced;
+        return std::move(*this);
+    }
+    NodeId build(NodeId parent) override;
+
+private:
+    std::vector<BoxedPiece> m_children;
+    double m_lane_width { 0.0 };
+    uint64_t m_lane_count { 1 };
+    double m_spacing { 0.0 };
+    std::optional<double> m_row_spacing;
+    bool m_balanced { false };
+    bool m_built { false };
+};
+
+// Children drawn over one another in one box as large as the largest of them, each placed by
+// the alignment index.
+class Layers final : public Piece {
+public:
+    explicit Layers(std::vector<BoxedPiece> children)
+        : m_children(std::move(children))
+    {
+    }
+    Layers&& alignment(uint8_t index) &&
+    {
+        m_alignment = index;
+        return std::move(*this);
+    }
+    NodeId build(NodeId parent) override;
+
+private:
+    std::vector<BoxedPiece> m_children;
+    uint8_t m_alignment { 4 };
+    bool m_built { false };
+};
+
+// A raised surface in the toolkit's card look, corners rounded by 10 and clipped, taking the
+// whole width it is offered; inside it the content as a column, 10 apart and 14 from each edge.
+class Card final : public Piece {
+public:
+    explicit Card(std::vector<BoxedPiece> content)
+        : m_content(std::move(content))
+    {
+    }
+    // The card's "zub.container" node.
+    NodeId build(NodeId parent) override;
+
+private:
+    std::vector<BoxedPiece> m_content;
+    bool m_built { false };
+};
+
+inline constexpr double CARD_CORNER_RADIUS = 10.0;
+inline constexpr double CARD_PADDING = 14.0;
+inline constexpr double CARD_SPACING = 10.0;
+
+template <class... P> Grid grid(P&&... pieces) { return Grid(children(std::forward<P>(pieces)...)); }
+template <class... P> GridRow grid_row(P&&... cells) { return GridRow(children(std::forward<P>(cells)...)); }
+template <class... P> Lanes lanes(P&&... pieces) { return Lanes(children(std::forward<P>(pieces)...)); }
+template <class... P> Layers layers(P&&... pieces) { return Layers(children(std::forward<P>(pieces)...)); }
+template <class... P> Card card(P&&... pieces) { return Card(children(std::forward<P>(pieces)...)); }
 
 // A container whose single child is pushed in from the leading edge by amount × factor. The
 // amount cell stays shared with whoever changes it; a change counts from the next layout pass.

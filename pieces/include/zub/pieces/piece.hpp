@@ -84,6 +84,16 @@ template <class... P> std::vector<BoxedPiece> children(P&&... pieces)
     return out;
 }
 
+// A list of pieces of one type as a list of children, in list order.
+template <class P> std::vector<BoxedPiece> children_from(std::vector<P> pieces)
+{
+    std::vector<BoxedPiece> out;
+    out.reserve(pieces.size());
+    for (P& piece : pieces)
+        out.push_back(boxed(std::move(piece)));
+    return out;
+}
+
 // A wrapper function takes the piece built so far and answers the piece that wraps it. A hook
 // receives a built node id. Both are called once.
 using Wrapper = std::function<BoxedPiece(BoxedPiece)>;
