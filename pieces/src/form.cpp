@@ -6,6 +6,7 @@
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
+#include <zub/pieces/modifiers.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/untrack.hpp>
 
@@ -192,19 +193,50 @@ NodeId Form::build(NodeId parent)
     return build_form_content(scope, std::move(m_content), parent);
 }
 
+NodeId mount_page(BoxedPiece page, NodeId parent)
+{
+    zub::reactive::ScopeKey scope = zub::reactive::Scope::new_child();
+    zub::reactive::Scope::provide<LabelColumnRef>(scope, std::make_shared<LabelColumn>());
+    return build_in_scope(scope, std::move(page), parent);
+}
+
 NodeId FormRow::build(NodeId parent)
 {
     if (std::exchange(m_built, true))
         panic_built_twice("FormRow");
     std::optional<LabelColumnRef> column
         = zub::reactive::Scope::lookup<LabelColumnRef>(zub::reactive::current_scope());
+    // The row takes the whole width its parent offers.
+    zub::core::LayoutTraits traits;
+    traits.expand_width = true;
     NodeId row = zub::core::append_new_layout_node(
-        parent, std::make_shared<FormRowLayout>(column.value_or(nullptr)));
+        parent, std::make_shared<FormRowLayout>(column.value_or(nullptr)), traits);
     TextSource text = m_label;
     label(std::move(m_label)).build(row);
     NodeId control = build_piece(std::move(m_control), row);
     link_label(control, text);
     return row;
+}
+
+NodeId FormSection::build(NodeId parent)
+{
+    if (std::exchange(m_built, true))
+        panic_built_twice("FormSection");
+    if (!m_header && !m_footer)
+        return Card(std::move(m_rows)).build(parent);
+    std::vector<BoxedPiece> parts;
+    if (m_header)
+        parts.push_back(
+            boxed(label(std::move(*m_header)).font(zub::spec::Font::style(zub::spec::Font::Footnote))));
+    parts.push_back(boxed(Card(std::move(m_rows))));
+    if (m_footer)
+        parts.push_back(boxed(Decorated(
+            label(std::move(*m_footer)).font(zub::spec::Font::style(zub::spec::Font::Footnote)).dimmed())
+                                  .padding(EdgeInsets { 0.0, FORM_FOOTER_INSET, 0.0, FORM_FOOTER_INSET })));
+    return column_of(std::move(parts))
+        .spacing(FORM_SECTION_SPACING)
+        .alignment(CrossAlignment::Start)
+        .build(parent);
 }
 
 void link_label(NodeId control, const TextSource& label)

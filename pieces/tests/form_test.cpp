@@ -2,6 +2,10 @@
 #include <string>
 #include <vector>
 
+#include <zub/core/environment/launch_env.hpp>
+#include <zub/core/layout/stack_layout.hpp>
+#include <zub/localization/localizer.hpp>
+#include <zub/pieces/containers.hpp>
 #include <zub/pieces/form.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/reactive/panic.hpp>
@@ -310,6 +314,172 @@ namespace {
             EXPECT_EQ(toolkit->count("apply_accessibility"), step.applied) << step.text;
             EXPECT_EQ(label_of_control(dynamic_row), std::optional<std::string>(step.shown)) << step.text;
         }
+    }
+
+    TEST_F(FormTest, CaptionsLineUpOnTheWidestAndTheColumnMirrorsRightToLeft)
+    {
+        struct Case {
+            const char* locale;
+            double control_x; // of every control
+            double short_caption_x;
+        };
+        // Captions 40, 80 and 60 wide, toggles 50 wide, rows 400 wide: controls at 80 + 12; the
+        // 40 caption flush against the column's edge. Right to left the same, measured from the
+        // right: 400 − 92 − 50 and 400 − 40 − 40.
+        const Case cases[] = { { "en", 92.0, 40.0 }, { "ar", 258.0, 320.0 } };
+        bool was_rtl = zub::core::locale_is_right_to_left();
+        for (const Case& c : cases) {
+            zub::core::set_right_to_left(zub::localization::language_is_right_to_left(c.locale));
+            NodeId form_node = build_piece(
+                boxed(form(probe_row("aaaa"), probe_row("bbbbbbbb"), probe_row("cccccc"))), root());
+            zub::core::with_tree([](zub::core::NativeTree& t) {
+                t.invalidate_all_layout();
+                t.request_layout();
+                t.flush_layout();
+            });
+            std::vector<NodeId> rows = tree->node(form_node)->children;
+            ASSERT_EQ(rows.size(), 3u);
+            for (NodeId row : rows) {
+                EXPECT_TRUE(tree->node(row)->traits.expand_width) << c.locale;
+                EXPECT_EQ(frame(row).width, 400.0) << c.locale;
+                EXPECT_EQ(frame(control_of(row)).x, c.control_x) << c.locale;
+            }
+            EXPECT_EQ(frame(label_of(rows[0])).x, c.short_caption_x) << c.locale;
+            zub::core::with_tree_call(&zub::core::NativeTree::remove_node, form_node);
+        }
+        zub::core::set_right_to_left(was_rtl);
+    }
+
+    TEST_F(FormTest, SectionsFrameTheirRowsWithAnOptionalHeaderAndFooter)
+    {
+        // By text, and the surfaces in creation order.
+        std::map<std::string, zub::spec::LabelProps> labels;
+        std::vector<zub::spec::DecorationProps> surfaces;
+        toolkit->on_create_props = [&](HeadlessWidget& widget, const PropsValue& props) {
+            if (const auto* label = props.get<zub::spec::LabelProps>()) {
+                labels[label->text] = *label;
+                widget.natural = Size { 10.0 * double(label->text.size()), 20 };
+            }
+            if (const auto* surface = props.get<zub::spec::DecorationProps>())
+                surfaces.push_back(*surface);
+            if (widget.kind == "zub.toggle")
+                widget.natural = Size { 50, 30 };
+        };
+        struct Case {
+            const char* name;
+            std::optional<std::string> header;
+            std::optional<std::string> footer;
+            std::vector<std::string> top_children; // kinds, in order; empty: the card is the top
+        };
+        const Case cases[] = {
+            { "neither", std::nullopt, std::nullopt, {} },
+            { "header", "Account", std::nullopt, { "zub.label", "zub.container" } },
+            { "footer", std::nullopt, "Shown to others", { "zub.container", "zub.layout" } },
+            { "both", "Account", "Shown to others", { "zub.label", "zub.container", "zub.layout" } },
+            { "an empty header is still one", "", std::nullopt, { "zub.label", "zub.container" } },
+        };
+        auto kind = [&](NodeId n) { return std::string(tree->node(n)->kind); };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            FormSection section = form_section(probe_row("Name"), probe_row("Email"));
+            if (c.header)
+                section = FormSection(std::move(section).header(*c.header));
+            if (c.footer)
+                section = FormSection(std::move(section).footer(*c.footer));
+            NodeId top = build_piece(boxed(std::move(section)), root());
+            zub::core::with_tree([](zub::core::NativeTree& t) {
+                t.invalidate_all_layout();
+                t.request_layout();
+                t.flush_layout();
+            });
+            NodeId card_node = top;
+            if (!c.top_children.empty()) {
+                std::vector<NodeId> kids = tree->node(top)->children;
+                ASSERT_EQ(kids.size(), c.top_children.size()) << c.name;
+                for (size_t i = 0; i < kids.size(); ++i)
+                    EXPECT_EQ(kind(kids[i]), c.top_children[i]) << c.name << " child " << i;
+                auto* stack = dynamic_cast<zub::core::StackLayout*>(tree->node(top)->layout.get());
+                ASSERT_NE(stack, nullptr) << c.name;
+                EXPECT_EQ(stack->config().spacing, 6.0) << c.name;
+                card_node = kids[c.header ? 1 : 0];
+                if (c.header) {
+                    ASSERT_EQ(labels.count(*c.header), 1u) << labels.size();
+                    const zub::spec::LabelProps& header = labels.at(*c.header);
+                    EXPECT_EQ(header.text, *c.header) << c.name;
+                    EXPECT_EQ(header.font.font.tag, zub::spec::Font::Footnote) << c.name;
+                    EXPECT_FALSE(header.dimmed) << c.name;
+                }
+                if (c.footer) {
+                    // Inset 12 from both sides, not above or below.
+                    NodeId inset = kids.back();
+                    NodeId footer_label = tree->node(inset)->children.at(0);
+                    // The padding node has no view of its own: both frames are in the column's space.
+                    EXPECT_EQ(frame(footer_label).x, frame(inset).x + 12.0) << c.name;
+                    EXPECT_EQ(frame(footer_label).y, frame(inset).y) << c.name;
+                    EXPECT_EQ(frame(inset).width, frame(footer_label).width + 24.0) << c.name;
+                    EXPECT_EQ(frame(inset).y, frame(card_node).y + frame(card_node).height + 6.0) << c.name;
+                    ASSERT_EQ(labels.count(*c.footer), 1u) << labels.size();
+                    const zub::spec::LabelProps& footer = labels.at(*c.footer);
+                    EXPECT_EQ(footer.text, *c.footer) << c.name;
+                    EXPECT_EQ(footer.font.font.tag, zub::spec::Font::Footnote) << c.name;
+                    EXPECT_TRUE(footer.dimmed) << c.name;
+                }
+            }
+            EXPECT_EQ(kind(card_node), "zub.container") << c.name;
+            ASSERT_EQ(surfaces.size(), 1u) << c.name << ": the card's";
+            const zub::spec::DecorationProps surface = surfaces.back();
+            surfaces.clear();
+            EXPECT_EQ(surface.native_style, 0) << c.name;
+            EXPECT_EQ(surface.corner_radius, 10.0) << c.name;
+            EXPECT_EQ(surface.corner_mask, 15) << c.name;
+            EXPECT_TRUE(surface.clip) << c.name;
+            EXPECT_TRUE(tree->node(card_node)->traits.expand_width) << c.name;
+            // Card > padding (14) > column (10 apart) > the two rows.
+            ASSERT_EQ(tree->node(card_node)->children.size(), 1u) << c.name;
+            NodeId padding_node = tree->node(card_node)->children.at(0);
+            NodeId inner = tree->node(padding_node)->children.at(0);
+            EXPECT_EQ(frame(inner).x, 14.0) << c.name;
+            EXPECT_EQ(frame(inner).y, 14.0) << c.name;
+            EXPECT_EQ(frame(card_node).height, frame(inner).height + 28.0) << c.name;
+            auto* inner_stack = dynamic_cast<zub::core::StackLayout*>(tree->node(inner)->layout.get());
+            ASSERT_NE(inner_stack, nullptr) << c.name;
+            EXPECT_EQ(inner_stack->config().spacing, 10.0) << c.name;
+            std::vector<NodeId> rows = tree->node(inner)->children;
+            ASSERT_EQ(rows.size(), 2u) << c.name;
+            EXPECT_EQ(frame(rows[1]).y, frame(rows[0]).height + 10.0) << c.name;
+            if (c.header) {
+                EXPECT_EQ(frame(card_node).y, 26.0) << c.name << ": 6 below the 20-high header";
+            }
+            zub::core::with_tree_call(&zub::core::NativeTree::remove_node, top);
+        }
+    }
+
+    TEST_F(FormTest, APagesRowsShareOneColumnWhereverTheyStand)
+    {
+        std::optional<LabelColumnRef> a, b, other;
+        ScopeKey outer = zub::reactive::current_scope();
+        Signal<int> made;
+        NodeId page = mount_page(boxed(column(probe_row("Short", &a), probe_row("A longer one", &b),
+                                     make_piece([&](NodeId parent) {
+                                         made = Signal<int>::create(1);
+                                         return leaf(parent, "zub.label");
+                                     }))),
+            root());
+        mount_page(boxed(probe_row("Elsewhere", &other)), root());
+        EXPECT_EQ(zub::reactive::current_scope(), outer);
+        ASSERT_TRUE(a && *a && b && other && *other);
+        EXPECT_EQ(*a, *b);
+        EXPECT_NE(*a, *other) << "each page has its own column";
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
+        std::vector<NodeId> rows = tree->node(page)->children;
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(frame(control_of(rows[0])).x, 120.0 + FORM_LABEL_GAP);
+        EXPECT_EQ(frame(control_of(rows[1])).x, 120.0 + FORM_LABEL_GAP);
+        EXPECT_EQ((*a)->width, 120.0);
+        // What the page made belongs to its own scope, a child of the mount's.
+        EXPECT_EQ(made.try_get(), 1);
+        Scope::dispose(outer);
+        EXPECT_EQ(made.try_get(), std::nullopt);
     }
 
 }

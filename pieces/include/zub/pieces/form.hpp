@@ -82,6 +82,11 @@ template <class... P> Form form(P&&... pieces) { return Form(children(std::forwa
 // form's build, once the scope holds the label column.
 NodeId build_form_content(zub::reactive::ScopeKey scope, std::vector<BoxedPiece> content, NodeId parent);
 
+// Builds a page's content in a new child scope of the current one that holds a fresh label
+// column, so the form rows anywhere on the page line up on one column. What the page creates
+// belongs to that scope, which goes with the scope current at the mount.
+NodeId mount_page(BoxedPiece page, NodeId parent);
+
 // A label beside its control; the control is named for assistive technology by the label.
 class FormRow final : public Piece {
 public:
@@ -102,6 +107,44 @@ private:
 template <class P> FormRow form_row(TextArg label, P&& control)
 {
     return FormRow(std::move(label), boxed(std::forward<P>(control)));
+}
+
+// A group of a form's rows: an optional header above a card holding the rows and an optional
+// dimmed footer below it, 6 apart, both in the footnote style; the footer is inset 12 from both
+// sides. Without header and footer the section is the card alone. A present but empty text still
+// makes its label.
+class FormSection final : public Piece {
+public:
+    explicit FormSection(std::vector<BoxedPiece> rows)
+        : m_rows(std::move(rows))
+    {
+    }
+    FormSection&& header(TextArg text) &&
+    {
+        m_header = std::move(text.source);
+        return std::move(*this);
+    }
+    FormSection&& footer(TextArg text) &&
+    {
+        m_footer = std::move(text.source);
+        return std::move(*this);
+    }
+    // The section's column, or the card when there is neither header nor footer.
+    NodeId build(NodeId parent) override;
+
+private:
+    std::vector<BoxedPiece> m_rows;
+    std::optional<TextSource> m_header;
+    std::optional<TextSource> m_footer;
+    bool m_built { false };
+};
+
+inline constexpr double FORM_SECTION_SPACING = 6.0;
+inline constexpr double FORM_FOOTER_INSET = 12.0;
+
+template <class... P> FormSection form_section(P&&... rows)
+{
+    return FormSection(children(std::forward<P>(rows)...));
 }
 
 // Gives the control the label's text as its accessible label, following a dynamic label. A control
