@@ -33,6 +33,7 @@ namespace {
         return differs(a.x, b.x) || differs(a.y, b.y);
     }
     bool differs(ScrollPhase a, ScrollPhase b) { return a != b; }
+    bool differs(bool a, bool b) { return a != b; }
 
     // Writes through the binding only when the value it holds differs (a NaN always does), so a
     // report that changes nothing wakes nobody.
@@ -43,30 +44,9 @@ namespace {
             binding.set(value);
     }
 
-    // The phase last set and where it goes: the binding, and (where the view leaves it to us)
-    // the keyboard focus, dropped when a drag starts.
-    struct PhaseSetter {
-        ScrollPhase phase { ScrollPhase::Idle };
-        std::optional<Binding<ScrollPhase>> binding;
-        bool drop_focus_here { false };
-
-        void set(ScrollPhase value)
-        {
-            if (value == phase)
-                return;
-            phase = value;
-            if (value == ScrollPhase::Dragging && drop_focus_here) {
-                if (std::optional<NodeId> focused = zub::core::focused_node())
-                    zub::core::with_tree([&](NativeTree& tree) { tree.focus(*focused, false); });
-            }
-            if (binding)
-                write_if_changed(*binding, value);
-        }
-    };
-
     struct OffsetHandler {
         std::optional<Binding<ScrollOffset>> offset;
-        std::shared_ptr<PhaseSetter> phase;
+        std::shared_ptr<ScrollPhaseHandler> phase;
         bool track_phase { false };
         bool phase_is_native { false };
         uint64_t pending_end { 0 };
@@ -86,7 +66,7 @@ namespace {
             if (!h || !zub::reactive::Scope::is_alive(owner))
                 return true;
             h->pending_end = 0;
-            zub::reactive::with_scope(owner, [&] { h->phase->set(ScrollPhase::Idle); });
+            zub::reactive::with_scope(owner, [&] { (*h->phase)(ScrollPhase::Idle); });
             return true;
         }
     };
@@ -97,7 +77,7 @@ namespace {
             write_if_changed(*h.offset, at);
         if (!h.track_phase || h.phase_is_native)
             return;
-        h.phase->set(ScrollPhase::Dragging);
+        (*h.phase)(ScrollPhase::Dragging);
         if (h.pending_end != 0)
             zub::core::cancel_task(std::exchange(h.pending_end, 0));
         h.pending_end = zub::core::spawn_task(PhaseEnd { shared, zub::reactive::current_scope() });
@@ -112,7 +92,7 @@ namespace {
                     on_offset(*handler, handler, ScrollOffset { at->x, at->y });
             } else if (event.kind == zub::core::EventKind::ScrollState && handler->phase_is_native) {
                 if (const auto* phase = event.as<zub::core::payload::Byte>(); phase && phase->value <= 2)
-                    handler->phase->set(static_cast<ScrollPhase>(phase->value));
+                    (*handler->phase)(static_cast<ScrollPhase>(phase->value));
             }
         });
     }
@@ -166,11 +146,31 @@ namespace {
                     std::optional<double> reported = std::exchange(*echo, std::nullopt);
                     if (reported && std::fabs(*reported - scale) <= 1e-9)
                         return;
-                    zub::core::with_tree_update_node(node, ScrollZoomUpdate { clamp_zoom(scale, range), 1 });
+                    double sent = clamp_zoom(scale, range);
+                    // A scale that is not a number cannot be shown; the view keeps the one it has.
+                    if (std::isnan(sent))
+                        return;
+                    zub::core::with_tree_update_node(node, ScrollZoomUpdate { sent, 1 });
                 });
             },
             1);
     }
+}
+
+void ScrollPhaseHandler::operator()(ScrollPhase phase)
+{
+    // Stored first: a phase that arrives while the focus is dropped or the bindings are written
+    // (the pump may deliver more scroll events) finds it and stops as a repeat.
+    if (std::exchange(m_state, phase) == phase)
+        return;
+    if (phase == ScrollPhase::Dragging && m_dismiss_focus) {
+        if (std::optional<NodeId> focused = zub::core::focused_node())
+            zub::core::with_tree([&](NativeTree& tree) { tree.focus(*focused, false); });
+    }
+    if (m_phase_binding)
+        write_if_changed(*m_phase_binding, phase);
+    if (m_scrolling)
+        write_if_changed(*m_scrolling, phase != ScrollPhase::Idle);
 }
 
 NodeId Scroll::build(NodeId parent)
@@ -182,7 +182,7 @@ NodeId Scroll::build(NodeId parent)
     zub::core::Support phases = support_for(zub::core::Cap::ScrollPhases);
     bool drop_focus_here = m_dismiss_focus_on_drag
         && support_for(zub::core::Cap::ScrollKeyboardDismiss) == zub::core::Support::Emulated;
-    bool track_phase = m_phase || drop_focus_here;
+    bool track_phase = m_phase || m_scrolling || drop_focus_here;
     bool phase_is_native = phases == zub::core::Support::Native;
     bool report_offsets = m_offset || (track_phase && !phase_is_native);
 
@@ -212,9 +212,8 @@ NodeId Scroll::build(NodeId parent)
     if (m_scroll_request)
         install_scroll_request(scroll_node, std::move(*m_scroll_request));
     if (m_offset || track_phase) {
-        auto setter = std::make_shared<PhaseSetter>();
-        setter->binding = std::move(m_phase);
-        setter->drop_focus_here = drop_focus_here;
+        auto setter = std::make_shared<ScrollPhaseHandler>(
+            std::move(m_phase), std::move(m_scrolling), drop_focus_here);
         auto handler = std::make_shared<OffsetHandler>();
         handler->offset = std::move(m_offset);
         handler->phase = std::move(setter);

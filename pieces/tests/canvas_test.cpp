@@ -145,6 +145,29 @@ namespace {
         EXPECT_EQ(widget(node).redraw_count, 2u);
     }
 
+    TEST_F(CanvasPiece, SizeEventsOfOnePumpPassRecordOnce)
+    {
+        std::vector<Run> runs;
+        NodeId node = Canvas::build_with_draw(root(), {}, [&](DrawList&, double w, double h) {
+            runs.push_back({ w, h });
+        });
+        layout();
+        zub::core::pump_events();
+        zub::reactive::drain_now();
+        size_t before = runs.size();
+        // Queued while the tree is busy, both are handled in the pump pass that follows.
+        zub::core::with_tree([&](zub::core::NativeTree&) {
+            post(node, NativeEvent::resized(200, 100));
+            post(node, NativeEvent::resized(210, 110));
+            post(node, NativeEvent::tap());
+        });
+        zub::reactive::drain_now();
+        EXPECT_EQ(runs.size(), before + 1);
+        // Other events leave the drawing alone.
+        deliver(node, NativeEvent::tap());
+        EXPECT_EQ(runs.size(), before + 1);
+    }
+
     TEST(HairlineDrawing, ALineOneUnitThickThroughTheMiddle)
     {
         struct Case {

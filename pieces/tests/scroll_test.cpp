@@ -1,4 +1,6 @@
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -6,6 +8,7 @@
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/reactive/signal.hpp>
 
+#include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/scroll.hpp>
 
@@ -407,6 +410,147 @@ namespace {
                 << panic.what();
         }
         zub::reactive::reset_after_panic();
+    }
+
+    TEST_F(ScrollBindings, ThePhaseHandlerPassesOnChangesOnly)
+    {
+        using P = ScrollPhase;
+        struct Case {
+            const char* name;
+            std::vector<P> calls;
+            std::vector<bool> scrolling_writes;
+            size_t focus_drops;
+            bool focused;
+        };
+        const Case cases[] = {
+            { "a run of starts and ends", { P::Dragging, P::Dragging, P::Dragging, P::Idle, P::Idle },
+                { true, false }, 1, true },
+            { "a first Idle does nothing", { P::Idle }, {}, 0, true },
+            { "nothing focused: only the binding", { P::Dragging, P::Idle }, { true, false }, 0, false },
+            { "coasting still scrolls; the next drag drops the focus again",
+                { P::Dragging, P::Coasting, P::Idle, P::Dragging }, { true, false, true }, 2, true },
+        };
+        for (const Case& c : cases) {
+            NodeId field = leaf(root(), "zub.text_field");
+            if (c.focused)
+                zub::core::core_state().focused_node = field;
+            Bound<bool> scrolling(false);
+            ScrollPhaseHandler handler(std::nullopt, scrolling.binding(), true);
+            toolkit->clear_calls();
+            for (P p : c.calls)
+                handler(p);
+            EXPECT_EQ(*scrolling.writes, c.scrolling_writes) << c.name;
+            EXPECT_EQ(toolkit->count("focus_widget"), c.focus_drops) << c.name;
+            EXPECT_EQ(handler.state(), c.calls.back()) << c.name;
+            zub::core::core_state().focused_node.reset();
+        }
+
+        // A binding that already holds the value is not written; without bindings or focus
+        // dropping the handler only keeps its state.
+        Bound<bool> already(true);
+        ScrollPhaseHandler holding(std::nullopt, already.binding(), false);
+        holding(P::Dragging);
+        EXPECT_TRUE(already.writes->empty());
+        ScrollPhaseHandler bare(std::nullopt, std::nullopt, false);
+        toolkit->clear_calls();
+        bare(P::Dragging);
+        EXPECT_EQ(bare.state(), P::Dragging);
+        EXPECT_EQ(toolkit->count("focus_widget"), 0u);
+    }
+
+    TEST_F(ScrollBindings, TheScrollingFlagFollowsNativeOrDerivedPhases)
+    {
+        struct Case {
+            const char* name;
+            zub::core::Support phases;
+        };
+        const Case cases[] = {
+            { "native", zub::core::Support::Native },
+            { "derived", zub::core::Support::Unsupported },
+        };
+        for (const Case& c : cases) {
+            toolkit->support.clear();
+            created.clear();
+            answer(zub::core::Cap::ScrollPhases, c.phases);
+            Bound<bool> scrolling(false);
+            NodeId node = build(content().scrolling(scrolling.binding()));
+            ASSERT_EQ(created.size(), 1u);
+            EXPECT_TRUE(created[0].report_phase) << c.name;
+            if (c.phases == zub::core::Support::Native) {
+                native_phase(node, ScrollPhase::Dragging);
+                native_phase(node, ScrollPhase::Coasting);
+                native_phase(node, ScrollPhase::Idle);
+            } else {
+                offset(node, 0, 5);
+                offset(node, 0, 9);
+                time_passes();
+            }
+            EXPECT_EQ(*scrolling.writes, (std::vector<bool> { true, false })) << c.name;
+        }
+    }
+
+    TEST_F(ScrollBindings, TheZoomBindingClampsAndSkipsTheViewsEcho)
+    {
+        struct Step {
+            const char* name;
+            double set;
+            std::vector<double> sent;
+        };
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        // Range 1 to 3; the binding itself keeps what the application set.
+        const Step steps[] = {
+            { "above the range", 5.0, { 3.0 } },
+            { "inside it", 2.0, { 2.0 } },
+            { "below the range", -4.0, { 1.0 } },
+            { "not a number is not sent", nan, {} },
+            { "a number again", 2.5, { 2.5 } },
+        };
+        Bound<double> zoom(1.0);
+        build(content().zoom_range(1.0, 3.0).zoom(zoom.binding()));
+        zub::reactive::drain_effects();
+        for (const Step& step : steps) {
+            zooms.clear();
+            zoom.value.set(step.set);
+            zub::reactive::drain_effects();
+            EXPECT_EQ(zooms, step.sent) << step.name;
+            double kept = zoom.value.get_untracked();
+            EXPECT_TRUE(kept == step.set || (std::isnan(kept) && std::isnan(step.set))) << step.name;
+        }
+    }
+
+    TEST_F(ScrollBindings, AReportedZoomIsTheEchoWithinATolerance)
+    {
+        // The application keeps the scale as it converts it, off by 1e-10 from what the view said.
+        Signal<double> kept = Signal<double>::create(1.0);
+        Binding<double> converted { [kept] { return kept.get(); },
+            [kept](double v) { kept.set(v + 1e-10); } };
+        NodeId node = build(content().zoom_range(0.5, 8.0).zoom(converted));
+        zub::reactive::drain_effects();
+        send(node, { zub::core::EventKind::ScrollZoom, zub::core::payload::Real { 2.5 } });
+        EXPECT_NEAR(kept.get_untracked(), 2.5, 1e-9);
+        EXPECT_TRUE(zooms.empty()) << "within 1e-9 of the report: not sent back";
+
+        // Another handler changes the scale before the binding runs: that value is sent.
+        on_native_event(node, [kept](const zub::core::NativeEvent& event) {
+            if (event.kind == zub::core::EventKind::ScrollZoom)
+                kept.set(6.0);
+        });
+        send(node, { zub::core::EventKind::ScrollZoom, zub::core::payload::Real { 3.5 } });
+        EXPECT_EQ(zooms, std::vector<double> { 6.0 });
+
+        // A report of the value the binding holds writes nothing but still counts as the echo.
+        zooms.clear();
+        Bound<double> plain(2.0);
+        NodeId second = build(content().zoom(plain.binding()));
+        zub::reactive::drain_effects();
+        send(second, { zub::core::EventKind::ScrollZoom, zub::core::payload::Real { 2.0 } });
+        EXPECT_TRUE(plain.writes->empty());
+        plain.value.set(2.0 + 1e-10);
+        zub::reactive::drain_effects();
+        EXPECT_TRUE(zooms.empty());
+        plain.value.set(2.25);
+        zub::reactive::drain_effects();
+        EXPECT_EQ(zooms, std::vector<double> { 2.25 }) << "the echo is spent";
     }
 
 }

@@ -109,8 +109,15 @@ public:
         m_phase = std::move(phase);
         return std::move(*this);
     }
+    // Receives whether the user is scrolling: true from the start of a scroll until its phase is
+    // Idle again.
+    Scroll&& scrolling(Binding<bool> scrolling) &&
+    {
+        m_scrolling = std::move(scrolling);
+        return std::move(*this);
+    }
     // The zoom scale both ways: the view's reports are written here, and changes made here are
-    // sent to the view (kept inside the zoom range when one is set).
+    // sent to the view (kept inside the zoom range when one is set; a NaN is not sent).
     Scroll&& zoom(Binding<double> zoom) &&
     {
         m_zoom = std::move(zoom);
@@ -133,7 +140,32 @@ private:
     std::optional<Binding<std::optional<ScrollTarget>>> m_scroll_request;
     std::optional<Binding<ScrollOffset>> m_offset;
     std::optional<Binding<ScrollPhase>> m_phase;
+    std::optional<Binding<bool>> m_scrolling;
     std::optional<Binding<double>> m_zoom;
+};
+
+// Turns the stream of phases a scroll view goes through (repeats included: where phases follow
+// the offsets, every movement says Dragging) into changes. It remembers the last phase, starting
+// at Idle, and ignores repeats; on a change to Dragging it takes the keyboard focus away from
+// whatever holds it when asked to; then it writes the change through the bindings it has, each
+// only when the value it holds differs.
+class ScrollPhaseHandler {
+public:
+    ScrollPhaseHandler(
+        std::optional<Binding<ScrollPhase>> phase, std::optional<Binding<bool>> scrolling, bool dismiss_focus)
+        : m_phase_binding(std::move(phase))
+        , m_scrolling(std::move(scrolling))
+        , m_dismiss_focus(dismiss_focus)
+    {
+    }
+    void operator()(ScrollPhase phase);
+    ScrollPhase state() const { return m_state; }
+
+private:
+    ScrollPhase m_state { ScrollPhase::Idle };
+    std::optional<Binding<ScrollPhase>> m_phase_binding;
+    std::optional<Binding<bool>> m_scrolling;
+    bool m_dismiss_focus;
 };
 
 // How long offsets must stay still before a phase that follows them returns to Idle.
