@@ -1,7 +1,9 @@
 #include <zub/core/layout/stack_layout.hpp>
 #include <zub/core/layout/wrap_layout.hpp>
+#include <zub/pieces/conditional.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/decorators.hpp>
+#include <zub/pieces/form.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/scroll.hpp>
 #include <zub/reactive/effect.hpp>
@@ -232,6 +234,67 @@ namespace {
         Piece& raw = *built;
         raw.build(root());
         EXPECT_TRUE(watch.expired()) << "a build releases the children it consumed";
+    }
+
+    TEST_F(Containers, ChildrenOfEveryKindMountInDeclarationOrder)
+    {
+        // The shapes the application's pages use: boxed pieces, decorated pieces, labels, spacers,
+        // form rows, rows with a fit policy, conditional and dynamic content, in any mix.
+        Signal<bool> shown = Signal<bool>::create(true);
+        Signal<int64_t> mode = Signal<int64_t>::create(1);
+        auto dynamic = [&](std::string name) {
+            return show_if([shown] { return shown.get(); }, [this, name] { return noting(name); });
+        };
+        struct Case {
+            const char* page;
+            std::function<Container()> make;
+            std::vector<std::string> order;
+            std::vector<std::string> kinds;
+        };
+        const Case cases[] = {
+            { "list: boxed, spacer, three decorated",
+                [&] {
+                    return column(noting("boxed"), spacer(), Decorated(noting("d1")).padding(4.0),
+                        Decorated(noting("d2")).padding(4.0), Decorated(noting("d3")).padding(4.0));
+                },
+                { "boxed", "d1", "d2", "d3" },
+                { "zub.label", "zub.layout", "zub.layout", "zub.layout", "zub.layout" } },
+            { "media: boxed, two form rows, decorated",
+                [&] {
+                    return column(noting("boxed"), form_row("Volume", noting("slider")),
+                        form_row("Balance", noting("knob")), Decorated(noting("d")).padding(4.0));
+                },
+                { "boxed", "slider", "knob", "d" },
+                { "zub.label", "zub.layout", "zub.layout", "zub.layout" } },
+            { "map: boxed, dynamic, row, decorated, row, decorated, decorated, dynamic",
+                [&] {
+                    return column(noting("boxed"), dynamic("first shown"),
+                        wrapping_row(noting("a"), noting("b")), Decorated(noting("d1")).padding(4.0),
+                        scrolling_row(noting("c")), Decorated(noting("d2")).padding(4.0),
+                        Decorated(noting("d3")).padding(4.0), dynamic("last shown"));
+                },
+                { "boxed", "first shown", "a", "b", "d1", "c", "d2", "d3", "last shown" },
+                { "zub.label", "zub.layout", "zub.container", "zub.layout", "zub.scroll", "zub.layout",
+                    "zub.layout", "zub.layout" } },
+            { "web view: boxed, decorated, conditional, row",
+                [&] {
+                    return column(noting("boxed"), Decorated(noting("d")).padding(4.0),
+                        Switch([mode] { return mode.get(); },
+                            [this](int64_t key) { return noting("case " + std::to_string(key)); }),
+                        row(noting("r")));
+                },
+                { "boxed", "d", "case 1", "r" },
+                { "zub.label", "zub.layout", "zub.layout", "zub.container" } },
+        };
+        for (const Case& c : cases) {
+            order.clear();
+            NodeId top = build_piece(boxed(c.make()), root());
+            EXPECT_EQ(order, c.order) << c.page;
+            std::vector<std::string> kinds;
+            for (NodeId child : children_of(top))
+                kinds.push_back(kind_of(child));
+            EXPECT_EQ(kinds, c.kinds) << c.page;
+        }
     }
 
     TEST_F(Containers, ACounterColumnFollowsItsSignalThroughOneUpdate)

@@ -12,6 +12,7 @@
 
 #include <zub/pieces/canvas.hpp>
 #include <zub/pieces/decorators.hpp>
+#include <zub/pieces/modifiers.hpp>
 #include <zub/reactive/drain.hpp>
 
 #include "drawing/canvas_widget.hpp"
@@ -172,6 +173,62 @@ namespace {
         colour.set(1.0);
         zub::reactive::drain_now();
         EXPECT_TRUE(run_until([&] { return centre() == 0xffff0000u; })) << std::hex << centre();
+    }
+
+    TEST_F(CanvasPieceOnGtk, AResizedCanvasIsRecordedAndPaintedAgainAtItsNewSize)
+    {
+        // Red on the left half, blue on the right: where the halves meet moves with the width,
+        // which the frame takes from a signal.
+        auto sizes = std::make_shared<std::vector<std::pair<double, double>>>();
+        auto width = zub::reactive::Signal<double>::create_in(120.0, scope);
+        auto height = zub::reactive::Signal<double>::create_in(60.0, scope);
+        zub::reactive::with_scope(scope, [&] {
+            pieces::Decorated(
+                std::make_unique<pieces::Canvas>([sizes](zub::spec::DrawList& out, double w, double h) {
+                    sizes->emplace_back(w, h);
+                    out.fill(zub::spec::Geometry::make_rect({ 0, 0, w / 2, h }), { 1, 0, 0, 1 });
+                    out.fill(zub::spec::Geometry::make_rect({ w / 2, 0, w - w / 2, h }), { 0, 0, 1, 1 });
+                }))
+                .frame_size(
+                    { pieces::NumberSource::from_signal(width), pieces::NumberSource::from_signal(height) })
+                .build(root());
+        });
+        GtkWidget* canvas = laid_out_canvas(120, 60);
+        ASSERT_NE(canvas, nullptr);
+        auto pixel = [&](int w, int h, int x, int y) {
+            cairo_surface_t* shot = captured(canvas, w, h);
+            uint32_t p = *reinterpret_cast<const uint32_t*>(
+                cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot) + x * 4);
+            cairo_surface_destroy(shot);
+            return p;
+        };
+        const uint32_t red = 0xffff0000u, blue = 0xff0000ffu;
+        EXPECT_TRUE(run_until([&] { return pixel(120, 60, 50, 30) == red; }))
+            << std::hex << pixel(120, 60, 50, 30);
+        EXPECT_EQ(pixel(120, 60, 70, 30), blue);
+        ASSERT_FALSE(sizes->empty());
+        EXPECT_EQ(sizes->back(), (std::pair<double, double> { 120, 60 }));
+
+        // Twice as wide and a little lower: the canvas is told its new size, records once at it,
+        // and GTK paints the new drawing, whose halves now meet at 120.
+        size_t recorded = sizes->size();
+        zub::reactive::batch([&] {
+            width.set(240.0);
+            height.set(40.0);
+        });
+        zub::reactive::drain_now();
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
+        zub::core::pump_events();
+        ASSERT_TRUE(run_until(
+            [&] { return gtk_widget_get_width(canvas) == 240 && gtk_widget_get_height(canvas) == 40; }));
+        EXPECT_TRUE(run_until([&] {
+            return pixel(240, 40, 70, 20) == red && pixel(240, 40, 230, 20) == blue;
+        })) << std::hex
+            << pixel(240, 40, 70, 20) << " " << pixel(240, 40, 230, 20);
+        EXPECT_EQ(pixel(240, 40, 110, 20), red);
+        EXPECT_EQ(pixel(240, 40, 130, 20), blue);
+        ASSERT_EQ(sizes->size(), recorded + 1) << "one recording for the one new size";
+        EXPECT_EQ(sizes->back(), (std::pair<double, double> { 240, 40 }));
     }
 
 }

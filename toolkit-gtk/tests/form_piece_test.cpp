@@ -6,6 +6,7 @@
 #include <zub/core/layout/node_layouts.hpp>
 #include <zub/pieces/form.hpp>
 #include <zub/pieces/leaves.hpp>
+#include <zub/pieces/scroll.hpp>
 #include <zub/spec/node_props.hpp>
 
 namespace zub::gtk {
@@ -139,6 +140,69 @@ sys.exit(3)
         EXPECT_NEAR(stacked.origin.x, label_rect.origin.x, 1.0);
         EXPECT_NEAR(stacked.origin.y,
             label_rect.origin.y + label_rect.size.height + zub::pieces::FORM_STACK_GAP, 1.0);
+    }
+
+    TEST_F(FormPieceTest, TwoHundredRowsInAScrollViewShareOneCaptionColumn)
+    {
+        constexpr size_t ROWS = 200;
+        constexpr size_t LONGEST = 137; // far below the first screenful
+        std::vector<NodeId> fields(ROWS);
+        std::vector<zub::pieces::BoxedPiece> rows;
+        for (size_t i = 0; i < ROWS; ++i) {
+            std::string caption = i == LONGEST ? "Telephone number for the evenings"
+                : i % 3 == 0                   ? "Name " + std::to_string(i)
+                                               : "Postal code " + std::to_string(i);
+            rows.push_back(zub::pieces::boxed(zub::pieces::form_row(caption, field(&fields[i]))));
+        }
+        auto scope = zub::reactive::Scope::new_root();
+        auto offset = zub::reactive::Signal<zub::pieces::ScrollOffset>::create_in({}, scope);
+        NodeId scroll_node = zub::reactive::with_scope(scope, [&] {
+            return zub::pieces::build_piece(
+                zub::pieces::boxed(
+                    zub::pieces::scroll(zub::pieces::Form(std::move(rows)))
+                        .offset(zub::pieces::Binding<zub::pieces::ScrollOffset>::from_signal(offset))),
+                root());
+        });
+        lay_out(400, [&] { return allocated(fields.front()) && allocated(fields.back()); });
+
+        std::vector<NodeId> row_nodes(ROWS);
+        zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            NodeId form_node = tree.node(scroll_node)->children[0];
+            ASSERT_EQ(tree.node(form_node)->children.size(), ROWS);
+            row_nodes = tree.node(form_node)->children;
+        });
+        double column = 0.0;
+        for (NodeId row : row_nodes)
+            column = std::max(column, double(bounds(label_of(row)).size.width));
+        EXPECT_NEAR(column, bounds(label_of(row_nodes[LONGEST])).size.width, 0.01) << "the longest caption";
+        ASSERT_GT(column, bounds(label_of(row_nodes[0])).size.width + 20);
+        // The column starts where the longest caption does; the shorter ones end where it ends.
+        double first_x = bounds(label_of(row_nodes[LONGEST])).origin.x;
+        double pitch = bounds(fields[1]).origin.y - bounds(fields[0]).origin.y;
+        EXPECT_NEAR(pitch, bounds(fields[0]).size.height + zub::pieces::FORM_SPACING, 1.0);
+        for (size_t i = 0; i < ROWS; ++i) {
+            graphene_rect_t caption = bounds(label_of(row_nodes[i]));
+            graphene_rect_t control = bounds(fields[i]);
+            EXPECT_NEAR(caption.origin.x + caption.size.width, first_x + column, 1.0) << "caption " << i;
+            EXPECT_NEAR(control.origin.x, first_x + column + zub::pieces::FORM_LABEL_GAP, 1.0)
+                << "field " << i;
+            if (i > 0) {
+                EXPECT_NEAR(control.origin.y - bounds(fields[i - 1]).origin.y, pitch, 1.0) << "row " << i;
+            }
+        }
+
+        // Scrolled to the end, the view reports its offset and shows the last row inside it.
+        GtkWidget* view = widget_for(scroll_node);
+        GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view));
+        double end = gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical);
+        ASSERT_GT(end, 199 * pitch - 300);
+        gtk_adjustment_set_value(vertical, end);
+        EXPECT_TRUE(run_until([&] { return offset.get_untracked().y == end; })) << offset.get_untracked().y;
+        graphene_rect_t last;
+        ASSERT_TRUE(gtk_widget_compute_bounds(widget_for(fields.back()), view, &last));
+        EXPECT_GE(last.origin.y, 0.0);
+        EXPECT_LE(last.origin.y + last.size.height, double(gtk_widget_get_height(view)) + 1.0);
+        zub::reactive::Scope::dispose(scope);
     }
 
     TEST_F(FormPieceTest, AnAssistiveTechnologyNamesEachControlByItsFormLabel)
