@@ -1,9 +1,10 @@
 // A form of 200 rows, each a caption beside a text entry, laid out: through the framework (the
 // form's rows share one caption column; the core's layout measures the widgets, places them and
-// GTK allocates what it placed) against the same labels and entries in a GtkGrid laid out by GTK
-// ("<pass>/framework" against "<pass>/gtk_grid"; scripts/run-benchmarks prints the ratio of the
-// medians). Two passes: from cold, after every widget's size was invalidated, and at a new width,
-// with the widgets' own measurements kept. Needs a display (run under xvfb-run).
+// GTK allocates what it placed) against the same labels (wrapping, as the framework's are) and
+// entries in a GtkGrid laid out by GTK ("<pass>/framework" against "<pass>/gtk_grid";
+// scripts/run-benchmarks prints the ratio of the medians). Two passes: from cold, after every
+// widget's size was invalidated, and at a new width, with the widgets' own measurements kept.
+// Needs a display (run under xvfb-run).
 
 #include <string>
 #include <vector>
@@ -158,6 +159,9 @@ struct GridForm {
         for (int i = 0; i < ROWS; ++i) {
             GtkWidget* label = gtk_label_new(caption(i).c_str());
             gtk_widget_set_halign(label, GTK_ALIGN_END);
+            // As the framework's labels are made: wrapping between words, else anywhere.
+            gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+            gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
             GtkWidget* entry = gtk_entry_new();
             gtk_widget_set_halign(entry, GTK_ALIGN_START);
             gtk_grid_attach(GTK_GRID(grid), label, 0, i, 1, 1);
