@@ -4,6 +4,7 @@
 #include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/input_bindings.hpp>
+#include <zub/pieces/text_binding.hpp>
 #include <zub/reactive/panic.hpp>
 #include <zub/spec/native_controls.hpp>
 #include <zub/spec/node_updates.hpp>
@@ -86,13 +87,8 @@ void bind_color_value(NodeId node, zub::reactive::Signal<zub::core::Color> color
 
 void bind_text_field_placeholder(NodeId node, const TextSource& placeholder, std::string initial)
 {
-    if (!placeholder.is_dynamic())
-        return;
-    bind_seeded<std::string>(
-        std::move(initial), [placeholder] { return placeholder.evaluate(); },
-        [node](const std::string& text) {
-            zub::core::with_tree_update_node(node, zub::spec::TextFieldUpdate::with_placeholder(text));
-        });
+    bind_text(placeholder, node, std::move(initial), false,
+        [](const std::string& text) { return zub::spec::TextFieldUpdate::with_placeholder(text); });
 }
 
 void bind_text_field_config(NodeId node, const ValueSource<bool>& secure, const ValueSource<bool>& read_only,

@@ -9,6 +9,7 @@
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/child_tuple.hpp>
 #include <zub/pieces/modifiers.hpp>
+#include <zub/pieces/text_binding.hpp>
 #include <zub/spec/node_props.hpp>
 #include <zub/spec/node_updates.hpp>
 
@@ -383,14 +384,8 @@ namespace {
             NodeId sizing
                 = zub::core::append_new_text_node(node, "zub.label", PropsValue::make(std::move(props)));
             zub::core::with_tree_conceal(sizing);
-            if (m_text.is_dynamic()) {
-                bind_seeded<std::string>(
-                    std::move(initial), [text = std::move(m_text)] { return text.evaluate(); },
-                    [sizing](const std::string& text) {
-                        zub::core::with_tree_update_node_relayout(
-                            sizing, zub::spec::LabelUpdate::text(text), true);
-                    });
-            }
+            bind_text(std::move(m_text), sizing, std::move(initial), true,
+                [](const std::string& text) { return zub::spec::LabelUpdate::text(text); });
             return node;
         }
 

@@ -3,6 +3,7 @@
 #include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/leaf_bindings.hpp>
+#include <zub/pieces/text_binding.hpp>
 
 namespace zub::pieces {
 
@@ -50,13 +51,8 @@ void bind_label_color(NodeId node, const ValueSource<zub::spec::Color>& color)
 
 void bind_label_text(NodeId node, const TextSource& text, std::string initial)
 {
-    if (!text.is_dynamic())
-        return;
-    bind_seeded<std::string>(
-        std::move(initial), [text] { return text.evaluate(); },
-        [node](const std::string& t) {
-            zub::core::with_tree_update_node_relayout(node, zub::spec::LabelUpdate::text(t), true);
-        });
+    bind_text(text, node, std::move(initial), true,
+        [](const std::string& t) { return zub::spec::LabelUpdate::text(t); });
 }
 
 void bind_label_line_settings(NodeId node, const ValueSource<int32_t>& line_limit,
@@ -108,13 +104,8 @@ void bind_label_scale(NodeId node, const ValueSource<double>& scale, std::option
 
 void bind_button_title(NodeId node, const TextSource& title, std::string initial)
 {
-    if (!title.is_dynamic())
-        return;
-    bind_seeded<std::string>(
-        std::move(initial), [title] { return title.evaluate(); },
-        [node](const std::string& t) {
-            zub::core::with_tree_update_node_relayout(node, zub::spec::ButtonUpdate::with_title(t), true);
-        });
+    bind_text(title, node, std::move(initial), true,
+        [](const std::string& t) { return zub::spec::ButtonUpdate::with_title(t); });
 }
 
 void bind_button_tint(NodeId node, const ValueSource<zub::spec::Color>& tint)

@@ -5,6 +5,7 @@
 #include <zub/core/environment/ambient.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
+#include <zub/pieces/text_binding.hpp>
 
 namespace zub::pieces {
 
@@ -19,13 +20,8 @@ std::string menu_item_title_text(const MenuItemTitle& title)
 
 void bind_nav_page_title(NodeId page, const TextSource& title, std::string initial)
 {
-    if (!title.is_dynamic())
-        return;
-    bind_seeded<std::string>(
-        std::move(initial), [title] { return title.evaluate(); },
-        [page](const std::string& text) {
-            zub::core::with_tree_update_node(page, zub::spec::NavPageChange { text });
-        });
+    bind_text(title, page, std::move(initial), false,
+        [](const std::string& text) { return zub::spec::NavPageChange { text }; });
 }
 
 namespace {
