@@ -24,29 +24,17 @@
 #include <zub/reactive/scope.hpp>
 #include <zub/spec/node_props.hpp>
 
+#include "gtk_bench_display.hpp"
+
 namespace {
+
+using zub::gtk::bench::display_ready;
+using zub::gtk::bench::settle;
 
 constexpr int ROWS = 200;
 constexpr int HEIGHT = 600;
 // The two widths a resize alternates between.
 constexpr int WIDTHS[2] = { 640, 600 };
-
-void settle()
-{
-    while (g_main_context_iteration(nullptr, FALSE)) { }
-}
-
-bool display_ready()
-{
-    static bool ready = [] {
-        if (!gtk_init_check())
-            return false;
-        zub::reactive::glib::install_host();
-        zub::reactive::glib::install_defer_hook(zub::core::defer_main_job);
-        return true;
-    }();
-    return ready;
-}
 
 std::string caption(int row)
 {

@@ -27,27 +27,15 @@
 #include <zub/spec/host_props.hpp>
 #include <zub/spec/node_props.hpp>
 
+#include "gtk_bench_display.hpp"
+
 namespace {
+
+using zub::gtk::bench::display_ready;
+using zub::gtk::bench::settle;
 
 constexpr uint64_t ROWS = 10'000;
 constexpr size_t OPS = 1'000;
-
-void settle()
-{
-    while (g_main_context_iteration(nullptr, FALSE)) { }
-}
-
-bool display_ready()
-{
-    static bool ready = [] {
-        if (!gtk_init_check())
-            return false;
-        zub::reactive::glib::install_host();
-        zub::reactive::glib::install_defer_hook(zub::core::defer_main_job);
-        return true;
-    }();
-    return ready;
-}
 
 long resident_kib()
 {

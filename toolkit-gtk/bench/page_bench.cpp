@@ -21,27 +21,15 @@
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/node_props.hpp>
 
+#include "gtk_bench_display.hpp"
+
 namespace {
+
+using zub::gtk::bench::display_ready;
+using zub::gtk::bench::settle;
 
 constexpr int LABELS = 1000;
 constexpr int BUTTON_EVERY = 5; // 200 buttons among the labels
-
-void settle()
-{
-    while (g_main_context_iteration(nullptr, FALSE)) { }
-}
-
-bool display_ready()
-{
-    static bool ready = [] {
-        if (!gtk_init_check())
-            return false;
-        zub::reactive::glib::install_host();
-        zub::reactive::glib::install_defer_hook(zub::core::defer_main_job);
-        return true;
-    }();
-    return ready;
-}
 
 std::string label_text(int round, int index)
 {
