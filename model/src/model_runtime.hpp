@@ -66,7 +66,6 @@ struct ObserverEntry {
     // they were made are found through the orphan index instead.
     uint32_t next_in_node { NO_ENTRY };
     bool orphan { false };
-    bool occupied { false };
 };
 
 struct ObserverTable {

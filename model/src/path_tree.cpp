@@ -6,6 +6,7 @@
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/runtime.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/reactive/signal.hpp>
 
 namespace zub::model {
 
@@ -162,7 +163,6 @@ namespace {
             auto tables = rt.paths.borrow_mut();
             unlink_entry(*table, *tables, index);
             table->by_trigger.erase(trigger);
-            entry.occupied = false;
             entry.trigger = {};
             entry.next_in_node = NO_ENTRY;
             table->free.push_back(index);
@@ -279,78 +279,103 @@ size_t observed_path_count()
     return rt.observers.borrow()->live;
 }
 
-void track_path_read(PathAddress address)
-{
-    ModelRuntime& rt = runtime();
+namespace {
+
+    PathAddress resolve_place(ModelRuntime& rt, const FieldPlace& place)
     {
-        // The common case, an address read before: the reader depends on its trigger.
-        reactive::Borrow reactive_rt;
-        if (reactive_rt->observers.empty() || reactive_rt->observers.back().version == 0)
-            return;
-        auto table = rt.observers.borrow();
-        uint32_t index = find_entry(*table, *rt.paths.borrow(), address);
-        if (index != NO_ENTRY) {
-            reactive_rt->track_read(table->entries[index].trigger.key());
-            return;
+        settle(rt);
+        {
+            auto tables = rt.paths.borrow();
+            if (tables->is_live(place.held))
+                return PathAddress { place.held, place.key };
+            if (tables->is_live(place.fallback))
+                return PathAddress { place.fallback, place.fallback_key };
         }
+        return PathAddress { path_node(place.record), place.fallback_key };
     }
-    settle(rt);
-    reactive::Trigger trigger;
+
+    void track_read_at(ModelRuntime& rt, PathAddress address)
     {
-        // A new entry: its trigger and the scope that owns it are made before the tables are
-        // borrowed.
-        reactive::ScopeKey scope = reactive::Scope::new_child_of(reactive::root_scope());
-        trigger = reactive::with_scope(scope, [] { return reactive::Trigger::create(); });
+        {
+            // The common case, an address read before: the reader depends on its trigger.
+            reactive::Borrow reactive_rt;
+            if (reactive_rt->observers.empty() || reactive_rt->observers.back().version == 0)
+                return;
+            auto table = rt.observers.borrow();
+            uint32_t index = find_entry(*table, *rt.paths.borrow(), address);
+            if (index != NO_ENTRY) {
+                reactive_rt->track_read(table->entries[index].trigger.key());
+                return;
+            }
+        }
+        settle(rt);
+        reactive::Trigger trigger;
+        {
+            // A new entry: its trigger and the scope that owns it are made before the tables are
+            // borrowed.
+            reactive::ScopeKey scope = reactive::Scope::new_child_of(reactive::root_scope());
+            trigger = reactive::with_scope(scope, [] { return reactive::Trigger::create(); });
+            {
+                reactive::Borrow reactive_rt;
+                reactive_rt->watch_subscribers(trigger.key(), &note_unwatched);
+            }
+            auto table = rt.observers.borrow_mut();
+            auto tables = rt.paths.borrow_mut();
+            uint32_t index;
+            if (!table->free.empty()) {
+                index = table->free.back();
+                table->free.pop_back();
+            } else {
+                index = uint32_t(table->entries.size());
+                table->entries.emplace_back();
+            }
+            ObserverEntry& entry = table->entries[index];
+            entry.address = address;
+            entry.trigger = trigger;
+            entry.scope = scope;
+            table->live += 1;
+            table->by_trigger.try_emplace(trigger.key(), index);
+            if (tables->is_live(address.node)) {
+                PathSlot& parent = tables->arena[address.node.index];
+                entry.orphan = false;
+                entry.next_in_node = parent.child_entries;
+                parent.child_entries = index;
+                if (address.node != PathNode::root())
+                    parent.reader_count += 1;
+            } else {
+                entry.orphan = true;
+                entry.next_in_node = NO_ENTRY;
+                table->orphans.try_emplace(address, index);
+            }
+            if (PathNode* own = tables->index.find(address); own && tables->is_live(*own))
+                tables->arena[own->index].self_entry = index;
+        }
+        bool unread;
         {
             reactive::Borrow reactive_rt;
-            reactive_rt->watch_subscribers(trigger.key(), &note_unwatched);
+            reactive_rt->track_read(trigger.key());
+            const reactive::ReactiveNode* node = reactive_rt->node(trigger.key());
+            unread = !node || node->subscribers.empty();
         }
-        auto table = rt.observers.borrow_mut();
-        auto tables = rt.paths.borrow_mut();
-        uint32_t index;
-        if (!table->free.empty()) {
-            index = table->free.back();
-            table->free.pop_back();
-        } else {
-            index = uint32_t(table->entries.size());
-            table->entries.emplace_back();
+        // An observer that records no dependencies (an untracked section's marker, say) leaves the
+        // entry without a reader: it goes at the next collection.
+        if (unread) {
+            rt.unwatched.push_back(trigger.key());
+            settle(rt);
         }
-        ObserverEntry& entry = table->entries[index];
-        entry.address = address;
-        entry.trigger = trigger;
-        entry.scope = scope;
-        entry.occupied = true;
-        table->live += 1;
-        table->by_trigger.try_emplace(trigger.key(), index);
-        if (tables->is_live(address.node)) {
-            PathSlot& parent = tables->arena[address.node.index];
-            entry.orphan = false;
-            entry.next_in_node = parent.child_entries;
-            parent.child_entries = index;
-            if (address.node != PathNode::root())
-                parent.reader_count += 1;
-        } else {
-            entry.orphan = true;
-            entry.next_in_node = NO_ENTRY;
-            table->orphans.try_emplace(address, index);
-        }
-        if (PathNode* own = tables->index.find(address); own && tables->is_live(*own))
-            tables->arena[own->index].self_entry = index;
     }
-    bool unread;
-    {
-        reactive::Borrow reactive_rt;
-        reactive_rt->track_read(trigger.key());
-        const reactive::ReactiveNode* node = reactive_rt->node(trigger.key());
-        unread = !node || node->subscribers.empty();
-    }
-    // An observer that records no dependencies (an untracked section's marker, say) leaves the
-    // entry without a reader: it goes at the next collection.
-    if (unread) {
-        rt.unwatched.push_back(trigger.key());
-        settle(rt);
-    }
+
 }
+
+PathAddress resolve_field_place(const FieldPlace& place) { return resolve_place(runtime(), place); }
+
+void track_field_read(const FieldPlace& place)
+{
+    ModelRuntime& rt = runtime();
+    track_read_at(rt, resolve_place(rt, place));
+}
+
+void track_path_read(PathAddress address) { track_read_at(runtime(), address); }
 
 void untrack_path(PathAddress address, reactive::NodeKey observer)
 {
@@ -399,40 +424,59 @@ bool is_read_at_or_below(PathAddress address)
     return false;
 }
 
+namespace {
+
+    // Marks the readers of one entry's trigger. A trigger carries no value, so its readers are
+    // marked directly, one trigger at a time as a trigger's own notification does, without
+    // touching the counter that notification keeps.
+    void mark_readers(reactive::NodeKey trigger)
+    {
+        reactive::FlushScheduler scheduler;
+        {
+            reactive::Borrow reactive_rt;
+            reactive::ReactiveNode* node = reactive_rt->node(trigger);
+            if (!node) [[unlikely]]
+                return; // collected meanwhile: nobody reads it
+            scheduler = reactive_rt->note_change(*node);
+        }
+        reactive::call_scheduler(scheduler);
+    }
+
+}
+
 void notify_path_changed(PathAddress address)
 {
     ModelRuntime& rt = runtime();
     // The address's own trigger, then those of its node and the node's ancestors, nearest first,
     // copied out before any is notified. The tree is a few levels deep, so they fit in place.
     constexpr size_t IN_PLACE = 4;
-    reactive::Trigger in_place[IN_PLACE];
-    std::vector<reactive::Trigger> more;
+    reactive::NodeKey in_place[IN_PLACE];
+    std::vector<reactive::NodeKey> more;
     size_t count = 0;
-    auto add = [&](const reactive::Trigger& trigger) {
-        if (count < IN_PLACE)
-            in_place[count] = trigger;
-        else
-            more.push_back(trigger);
-        ++count;
-    };
     {
         auto table = rt.observers.borrow();
         if (table->live == 0)
             return;
         auto tables = rt.paths.borrow();
         if (uint32_t found = find_entry(*table, *tables, address); found != NO_ENTRY)
-            add(table->entries[found].trigger);
+            in_place[count++] = table->entries[found].trigger.key();
         for (PathNode node = address.node; node != PathNode::root() && tables->is_live(node);) {
             const PathSlot& slot = tables->arena[node.index];
-            if (slot.self_entry != NO_ENTRY)
-                add(table->entries[slot.self_entry].trigger);
+            if (slot.self_entry != NO_ENTRY) [[unlikely]] {
+                reactive::NodeKey trigger = table->entries[slot.self_entry].trigger.key();
+                if (count < IN_PLACE)
+                    in_place[count] = trigger;
+                else
+                    more.push_back(trigger);
+                ++count;
+            }
             node = slot.address.node;
         }
     }
     for (size_t i = 0; i < count && i < IN_PLACE; ++i)
-        in_place[i].notify();
-    for (const reactive::Trigger& trigger : more)
-        trigger.notify();
+        mark_readers(in_place[i]);
+    for (reactive::NodeKey trigger : more)
+        mark_readers(trigger);
 }
 
 }

@@ -150,6 +150,12 @@ bool has_change_listeners() { return runtime().any_listener; }
 
 bool in_transaction() { return runtime().installed_histories > 0; }
 
+bool records_field_values()
+{
+    ModelRuntime& rt = runtime();
+    return rt.installed_histories > 0 && !rt.silent_write;
+}
+
 void add_installed_history() { runtime().installed_histories += 1; }
 
 void remove_installed_history()

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
@@ -101,6 +102,47 @@ namespace {
         lock.unlock();
         reader.join();
         EXPECT_EQ(stage.load(), 4);
+    }
+
+    // Holders that go one by one: a writer that sleeps while two readers hold the lock stays
+    // asleep when the first leaves and takes the lock when the last does; then everyone that
+    // slept behind that writer (readers and writers) gets the lock once it is given back.
+    TEST(StoreLock, SleepersWaitForTheLastHolderAndAllWakeWhenItLeaves)
+    {
+        StoreLock lock;
+        std::atomic<int> writers_in { 0 };
+        lock.lock_shared();
+        lock.lock_shared();
+        std::thread first_writer([&] {
+            lock.lock();
+            writers_in.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            lock.unlock();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lock.unlock_shared();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(writers_in.load(), 0) << "one reader still holds the lock";
+        std::atomic<int> done { 0 };
+        std::vector<std::thread> sleepers;
+        lock.unlock_shared();
+        while (writers_in.load() == 0)
+            std::this_thread::yield();
+        for (int i = 0; i < 4; ++i)
+            sleepers.emplace_back([&, i] {
+                if (i % 2 == 0) {
+                    std::unique_lock guard(lock);
+                } else {
+                    std::shared_lock guard(lock);
+                }
+                done.fetch_add(1);
+            });
+        first_writer.join();
+        for (std::thread& sleeper : sleepers)
+            sleeper.join();
+        EXPECT_EQ(done.load(), 4);
+        EXPECT_TRUE(lock.try_lock()) << "nobody holds the lock afterwards";
+        lock.unlock();
     }
 
 }

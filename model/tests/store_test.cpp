@@ -152,6 +152,62 @@ namespace {
         EXPECT_FALSE(data.index_rebuild);
     }
 
+    // A field handle remembers where it last found its record. Moves, removals, an insertion in
+    // front and a second record with the same key each leave that guess wrong; reads and writes
+    // still reach the record the key index names.
+    TEST(Stores, AFieldHandleFindsItsRecordAfterTheRecordsAroundItChange)
+    {
+        on_fresh_thread([] {
+            struct Case {
+                const char* name;
+                std::function<void(const Store<Task>&)> change;
+                std::vector<std::string> titles_after_write; // in store order
+            };
+            std::vector<Case> cases {
+                { "unchanged", [](const Store<Task>&) {}, { "a", "b", "written", "d" } },
+                { "moved to the front", [](const Store<Task>& tasks) { tasks.move_record(Key(3), 0); },
+                    { "written", "a", "b", "d" } },
+                { "record before it removed",
+                    [](const Store<Task>& tasks) { tasks.remove_keys(std::vector<Key> { Key(1) }); },
+                    { "b", "written", "d" } },
+                { "record inserted in front",
+                    [](const Store<Task>& tasks) {
+                        tasks.transact("add", ChangeKind::Created, Key(9), [](StoreData<Task>& data) {
+                            data.records.insert(data.records.begin(), Task { 9, "i", false });
+                            data.index_rebuild = true;
+                        });
+                    },
+                    { "i", "a", "b", "written", "d" } },
+                { "a later record with the same key",
+                    [](const Store<Task>& tasks) {
+                        tasks.transact("add", ChangeKind::Created, Key(3), [](StoreData<Task>& data) {
+                            data.push(Task { 3, "later", false });
+                        });
+                    },
+                    { "a", "b", "c", "d", "written" } },
+                { "record removed", [](const Store<Task>& tasks) { tasks.remove_record(Key(3)); },
+                    { "a", "b", "d" } },
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                Store<Task> tasks = task_store(
+                    { { 1, "a", false }, { 2, "b", false }, { 3, "c", false }, { 4, "d", false } });
+                auto title = vitrello::task_title(tasks, Key(3));
+                EXPECT_EQ(tasks.read_field(title), "c") << "the handle learns the position";
+                c.change(tasks);
+                std::optional<Task> indexed = tasks.get(Key(3));
+                EXPECT_EQ(tasks.read_field(title), indexed ? indexed->title : "");
+                tasks.set_field(title, std::string("written"));
+                std::vector<std::string> titles;
+                for (const auto& [key, row] : tasks.rows())
+                    titles.push_back(*row[1].as_text());
+                EXPECT_EQ(titles, c.titles_after_write);
+                auto copy = title; // a copy carries the guess and finds the record alike
+                EXPECT_EQ(tasks.read_field(copy), indexed ? "written" : "");
+            }
+        });
+    }
+
     TEST(Stores, NextItemIds)
     {
         on_fresh_thread([] {

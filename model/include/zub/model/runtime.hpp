@@ -58,6 +58,21 @@ void pin_path_node(uint32_t index);
 size_t live_path_count();
 size_t observed_path_count();
 
+// Where a field handle's readers are registered and its writes are notified: the field `key`
+// under the handle's validated node `held` while that is live, else `fallback_key` under the
+// `fallback` node (the record node its caller held) while that is live, else `fallback_key` under
+// the node of `record` made afresh.
+struct FieldPlace {
+    PathNode held;
+    uint64_t key { 0 };
+    PathNode fallback;
+    uint64_t fallback_key { 0 };
+    PathAddress record;
+};
+PathAddress resolve_field_place(const FieldPlace& place);
+// track_path_read() of the resolved place, in one step.
+void track_field_read(const FieldPlace& place);
+
 // Subscribes the running reactive computation, if any, to `address`: it depends on the address's
 // trigger. The subscription is dropped when a run of the computation ends without reading the
 // address again and when the computation is disposed; the address's entry goes with its last reader.
@@ -95,6 +110,9 @@ bool has_change_listeners();
 // True while at least one undo history is installed on this thread: stores then capture
 // before-values for their change records.
 bool in_transaction();
+// Whether a field write now captures its old and new values: a history is installed and the
+// write is not silent.
+bool records_field_values();
 void add_installed_history();
 // The count never drops below 0; after the thread's runtime is gone, does nothing.
 void remove_installed_history();

@@ -31,6 +31,28 @@
 
 namespace zub::model {
 
+// Where a handle last found its record: a guess that saves the key-index lookup, checked against
+// the record's key before it is used. Copies carry the guess; any thread may update it.
+class PositionHint {
+public:
+    static constexpr uint32_t NONE = 0xFFFFFFFFu;
+    PositionHint() = default;
+    PositionHint(const PositionHint& other)
+        : m_at(other.get())
+    {
+    }
+    PositionHint& operator=(const PositionHint& other)
+    {
+        set(other.get());
+        return *this;
+    }
+    uint32_t get() const { return m_at.load(std::memory_order_relaxed); }
+    void set(uint32_t at) const { m_at.store(at, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<uint32_t> m_at { NONE };
+};
+
 namespace detail {
     // The next store number of the process, from 1.
     uint64_t next_store_number();
@@ -67,6 +89,21 @@ public:
         if (at && *at < records.size())
             return at;
         return std::nullopt;
+    }
+
+    // The same, trying the position `hint` names first and leaving the answer in it. The hint is
+    // taken when its record has the key and the index is current with every key indexed once, so
+    // that no other record has the key: it answers what the index would.
+    std::optional<size_t> find(Key key, const PositionHint& hint) const
+    {
+        uint32_t at = hint.get();
+        if (at < records.size() && !index_rebuild && key_index.size() == records.size()
+            && record_key(records[at]) == key)
+            return at;
+        std::optional<size_t> found = find(key);
+        if (found)
+            hint.set(uint32_t(*found));
+        return found;
     }
 
     // The first position in list order whose record has `key`.
@@ -127,6 +164,13 @@ template <class R> struct StoreState {
     std::atomic<bool> poisoned { false };
     StoreData<R> data;
     std::atomic<uint64_t> revision { 0 };
+
+    // Counts one edit; only ever called with the write lock held, so that the count needs no
+    // atomic read-modify-write of its own.
+    void bump_revision()
+    {
+        revision.store(revision.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
 };
 
 template <class R> class Store;
@@ -159,6 +203,7 @@ template <class R, class T> struct FieldRef {
     PathNode target_node; // validated when the handle was made
     uint64_t target_field_key { 0 };
     uint64_t field_key { 0 };
+    PositionHint position {};
 
     FieldPath path() const { return FieldPath { store.collection_key(), record_key, Key(field_key) }; }
 };
@@ -307,7 +352,7 @@ public:
     template <class T> T read_field(const FieldRef<R, T>& field) const
     {
         return read([&](const StoreData<R>& data) -> T {
-            if (std::optional<size_t> at = data.find(field.record_key))
+            if (std::optional<size_t> at = data.find(field.record_key, field.position))
                 return field.access.read(data.records[*at]);
             return T {};
         });
@@ -315,15 +360,15 @@ public:
     // The same after subscribing the running computation to the field (also when it is absent).
     template <class T> T read_field_tracked(const FieldRef<R, T>& field) const
     {
-        track_path_read(field_target(field));
+        track_field_read(place_of(field));
         return read_field(field);
     }
     // As read_field_tracked, with none for an absent record.
     template <class T> std::optional<T> try_read_field_tracked(const FieldRef<R, T>& field) const
     {
-        track_path_read(field_target(field));
+        track_field_read(place_of(field));
         return read([&](const StoreData<R>& data) -> std::optional<T> {
-            if (std::optional<size_t> at = data.find(field.record_key))
+            if (std::optional<size_t> at = data.find(field.record_key, field.position))
                 return field.access.read(data.records[*at]);
             return std::nullopt;
         });
@@ -341,11 +386,7 @@ public:
     // record node, and the record's node made afresh.
     template <class T> PathAddress field_target(const FieldRef<R, T>& field) const
     {
-        if (path_node_is_live(field.target_node))
-            return PathAddress { field.target_node, field.target_field_key };
-        if (path_node_is_live(field.record_node))
-            return PathAddress { field.record_node, field.field_key };
-        return PathAddress { path_node(PathAddress { m_node, field.record_key.word() }), field.field_key };
+        return resolve_field_place(place_of(field));
     }
 
     // ---- bulk writes: under the write lock ----
@@ -360,8 +401,8 @@ public:
             WriteGuard guard(*m_state);
             StoreData<R> next = StoreData<R>::from_records(std::forward<Producer>(producer)());
             old = std::exchange(m_state->data, std::move(next));
+            m_state->bump_revision();
         }
-        m_state->revision.fetch_add(1);
         PathAddress target = path_node_payload(m_node);
         Key path[] = { m_collection };
         emit_change(target, path, label, {}, {}, ChangeKind::Updated);
@@ -379,8 +420,8 @@ public:
                 else
                     data.push(std::move(record));
             }
+            m_state->bump_revision();
         }
-        m_state->revision.fetch_add(1);
     }
 
     // Removes the records of these keys, keeping the others in order; silent. Answers how many went.
@@ -399,9 +440,9 @@ public:
                 data.records, [&](const R& record) { return doomed.count(record_key(record)) != 0; });
             data.rebuild_index();
             removed = before - data.records.size();
+            if (removed > 0)
+                m_state->bump_revision();
         }
-        if (removed > 0)
-            m_state->revision.fetch_add(1);
         return removed;
     }
 
@@ -499,15 +540,10 @@ private:
         emit_change(PathAddress { m_node, Key::all_ones().word() }, collection_path, label, {}, {}, kind);
     }
 
-    // The record node of a field handle for a write: the validated node, the caller's node, or the
-    // node made afresh.
-    template <class T> PathNode live_record_node(const FieldRef<R, T>& field) const
+    template <class T> FieldPlace place_of(const FieldRef<R, T>& field) const
     {
-        if (path_node_is_live(field.target_node))
-            return field.target_node;
-        if (path_node_is_live(field.record_node))
-            return field.record_node;
-        return path_node(PathAddress { m_node, field.record_key.word() });
+        return FieldPlace { field.target_node, field.target_field_key, field.record_node, field.field_key,
+            PathAddress { m_node, field.record_key.word() } };
     }
 
     // The write of set_field under the lock: whether the record was there. Old and new values are

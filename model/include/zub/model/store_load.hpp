@@ -33,8 +33,8 @@ void Store<R>::load_from_container(StaticText label, std::vector<R> loaded, std:
                     if (std::optional<size_t> at = data.find(key))
                         after = SharedValue::of<R>(data.records[*at]);
                 }
+                m_state->bump_revision();
             }
-            m_state->revision.fetch_add(1);
             emit_record_changes("external", ChangeKind::Created, key, std::move(before), std::move(after));
             continue;
         }
@@ -53,11 +53,11 @@ void Store<R>::load_from_container(StaticText label, std::vector<R> loaded, std:
             if (std::optional<size_t> at = data.find(key)) {
                 data.records[*at] = std::move(record);
                 rewritten = true;
+                m_state->bump_revision();
             }
         }
         if (!rewritten)
             continue;
-        m_state->revision.fetch_add(1);
         PathNode record_node = path_node(PathAddress { m_node, key.word() });
         for (StaticText column : differing) {
             uint64_t column_key = field_key(column);
@@ -87,8 +87,8 @@ void Store<R>::load_from_container(StaticText label, std::vector<R> loaded, std:
             data.rebuild_index();
             if (recording && position)
                 after = SharedValue::of<size_t>(*position);
+            m_state->bump_revision();
         }
-        m_state->revision.fetch_add(1);
         emit_record_changes("external", ChangeKind::Removed, key, std::move(before), std::move(after));
     }
 }

@@ -15,10 +15,11 @@ template <class R> bool Store<R>::apply_field(Key key, StaticText name, const Sh
         StoreData<R>& data = m_state->data;
         if (std::optional<size_t> at = data.find(key))
             written = Traits::set_field_by_name(data.records[*at], name, value);
+        if (written)
+            m_state->bump_revision();
     }
     if (!written)
         return false;
-    m_state->revision.fetch_add(1);
     Key path[] = { m_collection, key, Key(field_key(name)) };
     publish_changes(path, name, ChangeKind::Updated);
     return true;

@@ -1,8 +1,8 @@
 #pragma once
 
-// A store's labelled edits and field writes. Each changes the store under its write lock and only
-// after releasing it bumps the revision, hands the change records to the listeners and then wakes
-// the readers. Included by store.hpp.
+// A store's labelled edits and field writes. Each changes the store and bumps its revision under
+// its write lock and only after releasing it hands the change records to the listeners and then
+// wakes the readers. Included by store.hpp.
 
 #include <zub/model/store.hpp>
 
@@ -48,8 +48,8 @@ void Store<R>::transact(StaticText label, ChangeKind kind, Key key, Edit&& edit)
                 break;
             }
         }
+        m_state->bump_revision();
     }
-    m_state->revision.fetch_add(1);
     emit_record_changes(label, kind, key, std::move(before), std::move(after));
 }
 
@@ -65,7 +65,7 @@ bool Store<R>::write_field(
         detail::panic_store_poisoned();
     try {
         StoreData<R>& data = m_state->data;
-        std::optional<size_t> at = data.find(field.record_key);
+        std::optional<size_t> at = data.find(field.record_key, field.position);
         if (!at)
             return false;
         T& stored = field.access.write(data.records[*at]);
@@ -74,6 +74,7 @@ bool Store<R>::write_field(
         stored = std::move(value); // no comparison with the old value
         if (recording)
             after = SharedValue::of<T>(stored);
+        m_state->bump_revision();
         return true;
     } catch (...) {
         m_state->poisoned.store(true);
@@ -83,14 +84,13 @@ bool Store<R>::write_field(
 
 template <class R> template <class T> void Store<R>::set_field(const FieldRef<R, T>& field, T value) const
 {
-    bool silent = silent_write_active();
-    bool recording = in_transaction() && !silent;
+    bool recording = records_field_values();
     SharedValue before;
     SharedValue after;
     if (!write_field(field, std::move(value), recording, before, after))
         return;
-    m_state->revision.fetch_add(1);
-    PathAddress target { live_record_node(field), field.field_key };
+    PathAddress target = resolve_field_place(FieldPlace { field.target_node, field.field_key,
+        field.record_node, field.field_key, PathAddress { m_node, field.record_key.word() } });
     Key path[] = { m_collection, field.record_key, Key(field.field_key) };
     emit_change(target, path, field.name, std::move(before), std::move(after), ChangeKind::Updated);
 }
