@@ -20,19 +20,28 @@ namespace zub::model::detail {
 
 inline constexpr uint32_t NO_ENTRY = 0xFFFFFFFFu;
 
-struct PathSlot {
-    PathAddress address; // parent and key; zero for the root
+// One node of the path tree, a cache line of its own: a write visits the node of the written
+// record and its ancestors, usually not in the cache in a large store.
+struct alignas(64) PathSlot {
     uint32_t generation { 0 };
-    uint32_t child_count { 0 };
-    uint32_t reader_count { 0 };
     // The observer entry of this node's own address, when it has one: ancestors are woken through
     // it without a lookup.
     uint32_t self_entry { NO_ENTRY };
     // The first of the observer entries of addresses under this node (chained through the entries).
     uint32_t child_entries { NO_ENTRY };
+    uint32_t child_count { 0 };
+    uint32_t reader_count { 0 };
     bool occupied { false };
     bool pinned { false };
+    // Copies of the trigger of self_entry and of the key and trigger of child_entries, kept by
+    // the path tree whenever it changes those: the usual node (a record with one read field) is
+    // read and woken without visiting its entries.
+    reactive::NodeKey self_trigger;
+    uint64_t first_key { 0 };
+    reactive::NodeKey first_trigger;
+    PathAddress address; // parent and key; zero for the root
 };
+static_assert(sizeof(PathSlot) == 64);
 
 struct PathTables {
     std::vector<PathSlot> arena;

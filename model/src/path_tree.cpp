@@ -1,5 +1,6 @@
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "model_runtime.hpp"
 #include <zub/reactive/drain.hpp>
@@ -36,6 +37,9 @@ namespace {
             slot.generation += 1;
             slot.self_entry = NO_ENTRY;
             slot.child_entries = NO_ENTRY;
+            slot.self_trigger = {};
+            slot.first_key = 0;
+            slot.first_trigger = {};
             tables.free_list.push_back(node.index);
             PathNode parent = slot.address.node;
             if (parent == PathNode::root() || !tables.is_live(parent))
@@ -48,12 +52,32 @@ namespace {
         }
     }
 
-    // Points the node named by `address`, if there is one, at its observer entry (or at none).
-    void link_self_entry(ModelRuntime& rt, PathAddress address, uint32_t entry)
+    // Points `slot` at the entry of its own address (or at none), with the entry's trigger.
+    void set_self_entry(PathSlot& slot, uint32_t entry, reactive::NodeKey trigger)
+    {
+        slot.self_entry = entry;
+        slot.self_trigger = entry == NO_ENTRY ? reactive::NodeKey {} : trigger;
+    }
+
+    // Makes `entry` (or none) the first of the entries under `slot`, with its key and trigger.
+    void set_first_entry(PathSlot& slot, const ObserverTable& table, uint32_t entry)
+    {
+        slot.child_entries = entry;
+        if (entry == NO_ENTRY) {
+            slot.first_key = 0;
+            slot.first_trigger = {};
+        } else {
+            slot.first_key = table.entries[entry].address.key;
+            slot.first_trigger = table.entries[entry].trigger.key();
+        }
+    }
+
+    // Points the node named by `address`, if there is one, at no entry of its own address.
+    void unlink_self_entry(ModelRuntime& rt, PathAddress address)
     {
         auto tables = rt.paths.borrow_mut();
         if (PathNode* node = tables->index.find(address); node && tables->is_live(*node))
-            tables->arena[node->index].self_entry = entry;
+            set_self_entry(tables->arena[node->index], NO_ENTRY, {});
     }
 
     void collect_unwatched();
@@ -83,6 +107,29 @@ namespace {
             detail::t_holder.runtime->unwatched.push_back(trigger);
     }
 
+    // The trigger of the entry of `address`, found as find_entry() finds the entry. The first
+    // entry under a node is answered from the node itself.
+    std::optional<reactive::NodeKey> find_trigger(
+        const ObserverTable& table, const PathTables& tables, PathAddress address)
+    {
+        if (tables.is_live(address.node)) {
+            const PathSlot& slot = tables.arena[address.node.index];
+            if (slot.child_entries == NO_ENTRY)
+                return std::nullopt;
+            if (slot.first_key == address.key)
+                return slot.first_trigger;
+            for (uint32_t at = table.entries[slot.child_entries].next_in_node; at != NO_ENTRY;
+                 at = table.entries[at].next_in_node)
+                if (table.entries[at].address.key == address.key)
+                    return table.entries[at].trigger.key();
+            return std::nullopt;
+        }
+        const uint32_t* found = table.orphans.find(address);
+        if (!found)
+            return std::nullopt;
+        return table.entries[*found].trigger.key();
+    }
+
     // The entry of `address`: under its node when that is live, else among the orphans.
     uint32_t find_entry(const ObserverTable& table, const PathTables& tables, PathAddress address)
     {
@@ -107,7 +154,12 @@ namespace {
         }
         if (!tables.is_live(entry.address.node))
             return;
-        uint32_t* link = &tables.arena[entry.address.node.index].child_entries;
+        PathSlot& slot = tables.arena[entry.address.node.index];
+        if (slot.child_entries == index) {
+            set_first_entry(slot, table, entry.next_in_node);
+            return;
+        }
+        uint32_t* link = &slot.child_entries;
         while (*link != NO_ENTRY && *link != index)
             link = &table.entries[*link].next_in_node;
         if (*link == index)
@@ -168,7 +220,7 @@ namespace {
             table->free.push_back(index);
             table->live -= 1;
         }
-        link_self_entry(rt, address, NO_ENTRY);
+        unlink_self_entry(rt, address);
         reactive::Scope::dispose(scope); // takes the trigger with it
         if (address.node == PathNode::root() || orphan)
             return;
@@ -210,20 +262,21 @@ PathNode path_node(PathAddress address)
         slot.reader_count = 0;
         slot.self_entry = NO_ENTRY;
         slot.child_entries = NO_ENTRY;
+        slot.self_trigger = {};
+        slot.first_key = 0;
+        slot.first_trigger = {};
         node = PathNode { index, slot.generation };
         tables->index.try_emplace(address, node);
         if (address.node != PathNode::root() && tables->is_live(address.node))
             tables->arena[address.node.index].child_count += 1;
     }
     // Readers may have subscribed to the address before its node existed.
-    uint32_t entry;
     {
         auto table = rt.observers.borrow();
-        auto tables = rt.paths.borrow();
-        entry = find_entry(*table, *tables, address);
+        auto tables = rt.paths.borrow_mut();
+        if (uint32_t entry = find_entry(*table, *tables, address); entry != NO_ENTRY)
+            set_self_entry(tables->arena[node.index], entry, table->entries[entry].trigger.key());
     }
-    if (entry != NO_ENTRY)
-        rt.paths.borrow_mut()->arena[node.index].self_entry = entry;
     return node;
 }
 
@@ -302,9 +355,9 @@ namespace {
             if (reactive_rt->observers.empty() || reactive_rt->observers.back().version == 0)
                 return;
             auto table = rt.observers.borrow();
-            uint32_t index = find_entry(*table, *rt.paths.borrow(), address);
-            if (index != NO_ENTRY) {
-                reactive_rt->track_read(table->entries[index].trigger.key());
+            if (std::optional<reactive::NodeKey> trigger
+                = find_trigger(*table, *rt.paths.borrow(), address)) {
+                reactive_rt->track_read(*trigger);
                 return;
             }
         }
@@ -339,7 +392,7 @@ namespace {
                 PathSlot& parent = tables->arena[address.node.index];
                 entry.orphan = false;
                 entry.next_in_node = parent.child_entries;
-                parent.child_entries = index;
+                set_first_entry(parent, *table, index);
                 if (address.node != PathNode::root())
                     parent.reader_count += 1;
             } else {
@@ -348,7 +401,7 @@ namespace {
                 table->orphans.try_emplace(address, index);
             }
             if (PathNode* own = tables->index.find(address); own && tables->is_live(*own))
-                tables->arena[own->index].self_entry = index;
+                set_self_entry(tables->arena[own->index], index, trigger.key());
         }
         bool unread;
         {
@@ -372,6 +425,26 @@ PathAddress resolve_field_place(const FieldPlace& place) { return resolve_place(
 void track_field_read(const FieldPlace& place)
 {
     ModelRuntime& rt = runtime();
+    settle(rt);
+    {
+        // The common case in one pass: a live node whose field was read before.
+        auto table = rt.observers.borrow();
+        auto tables = rt.paths.borrow();
+        std::optional<PathAddress> address;
+        if (tables->is_live(place.held))
+            address = PathAddress { place.held, place.key };
+        else if (tables->is_live(place.fallback))
+            address = PathAddress { place.fallback, place.fallback_key };
+        if (address) {
+            reactive::Borrow reactive_rt;
+            if (reactive_rt->observers.empty() || reactive_rt->observers.back().version == 0)
+                return;
+            if (std::optional<reactive::NodeKey> trigger = find_trigger(*table, *tables, *address)) {
+                reactive_rt->track_read(*trigger);
+                return;
+            }
+        }
+    }
     track_read_at(rt, resolve_place(rt, place));
 }
 
@@ -458,16 +531,15 @@ void notify_path_changed(PathAddress address)
         if (table->live == 0)
             return;
         auto tables = rt.paths.borrow();
-        if (uint32_t found = find_entry(*table, *tables, address); found != NO_ENTRY)
-            in_place[count++] = table->entries[found].trigger.key();
+        if (std::optional<reactive::NodeKey> found = find_trigger(*table, *tables, address))
+            in_place[count++] = *found;
         for (PathNode node = address.node; node != PathNode::root() && tables->is_live(node);) {
             const PathSlot& slot = tables->arena[node.index];
             if (slot.self_entry != NO_ENTRY) [[unlikely]] {
-                reactive::NodeKey trigger = table->entries[slot.self_entry].trigger.key();
                 if (count < IN_PLACE)
-                    in_place[count] = trigger;
+                    in_place[count] = slot.self_trigger;
                 else
-                    more.push_back(trigger);
+                    more.push_back(slot.self_trigger);
                 ++count;
             }
             node = slot.address.node;

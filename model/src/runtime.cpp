@@ -85,8 +85,8 @@ void publish_changes(std::span<const Key> keys, StaticText label, ChangeKind kin
     notify_path_changed(target);
 }
 
-void emit_change(PathAddress target, std::span<const Key> path, StaticText label, SharedValue before,
-    SharedValue after, ChangeKind kind)
+void emit_change(PathAddress target, std::span<const Key> path, StaticText label, SharedValue&& before,
+    SharedValue&& after, ChangeKind kind)
 {
     ModelRuntime& rt = runtime();
     if (!rt.silent_write && rt.any_listener) {

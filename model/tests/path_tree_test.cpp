@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,79 @@ namespace {
             EXPECT_TRUE(path_node_is_live(store));
             EXPECT_EQ(live_path_count(), 1u);
         });
+    }
+
+    // Three fields of one record and the record itself are read; the readers leave one by one in
+    // different orders (the most recent reader first, the oldest first, one in the middle first)
+    // and the record reader leaves and comes back; then the field readers come back in the same
+    // order. After each step every field write wakes exactly
+    // the readers still reading that field, plus the record's reader while it reads.
+    TEST(PathTree, ReadersOfSeveralFieldsOfOneRecordLeaveInAnyOrder)
+    {
+        const std::vector<std::vector<size_t>> leave_orders { { 2, 1, 0 }, { 0, 1, 2 }, { 1, 2, 0 } };
+        for (const std::vector<size_t>& order : leave_orders) {
+            SCOPED_TRACE(::testing::Message() << "leaving " << order[0] << order[1] << order[2]);
+            on_fresh_thread([&] {
+                PathNode store = path_node(PathAddress { PathNode::root(), STORE });
+                // The record's node goes while no field of it is read, so each use asks for it
+                // again (made afresh when missing), as the stores do.
+                auto record = [store] { return path_node(PathAddress { store, 1 }); };
+                const uint64_t fields[] = { field_key("a"), field_key("b"), field_key("c") };
+                std::vector<reactive::Signal<bool>> reading;
+                std::vector<std::unique_ptr<Reader>> readers;
+                for (uint64_t field : fields) {
+                    auto gate = reactive::Signal<bool>::create(true);
+                    reading.push_back(gate);
+                    readers.push_back(std::make_unique<Reader>([gate, record, field] {
+                        if (gate.get())
+                            track_path_read(PathAddress { record(), field });
+                    }));
+                }
+                auto record_gate = reactive::Signal<bool>::create(true);
+                Reader record_reader([&] {
+                    if (record_gate.get())
+                        track_path_read(PathAddress { store, 1 });
+                });
+                std::vector<bool> present { true, true, true };
+                auto check_writes = [&](const char* step) {
+                    SCOPED_TRACE(step);
+                    for (size_t written = 0; written < 3; ++written) {
+                        std::vector<int> before;
+                        for (const auto& reader : readers)
+                            before.push_back(reader->runs());
+                        int record_before = record_reader.runs();
+                        notify_path_changed(PathAddress { record(), fields[written] });
+                        reactive::drain_effects();
+                        for (size_t r = 0; r < 3; ++r)
+                            EXPECT_EQ(readers[r]->runs() - before[r], (r == written && present[r]) ? 1 : 0)
+                                << "write to field " << written << ", reader " << r;
+                        EXPECT_EQ(record_reader.runs() - record_before, record_gate.get_untracked() ? 1 : 0);
+                    }
+                };
+                check_writes("all reading");
+                for (size_t leaving : order) {
+                    reading[leaving].set(false);
+                    present[leaving] = false;
+                    reactive::drain_effects();
+                    check_writes("after a reader left");
+                    if (leaving == order[1]) {
+                        record_gate.set(false);
+                        reactive::drain_effects();
+                        check_writes("record reader gone");
+                        record_gate.set(true);
+                        reactive::drain_effects();
+                        check_writes("record reader back");
+                    }
+                }
+                EXPECT_EQ(observed_path_count(), 1u) << "only the record's own address is still read";
+                for (size_t coming : order) {
+                    reading[coming].set(true);
+                    present[coming] = true;
+                    reactive::drain_effects();
+                    check_writes("after a reader came back");
+                }
+            });
+        }
     }
 
     TEST(PathTree, AWriteWakesTheFieldRecordAndStoreReadersButNotASiblingRecord)

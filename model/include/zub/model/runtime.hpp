@@ -91,8 +91,8 @@ void publish_changes(std::span<const Key> keys, StaticText label, ChangeKind kin
 
 // The common tail of every store edit, with the store's lock released: during a silent write
 // only the readers of `target` are woken; otherwise the listeners get the change first.
-void emit_change(PathAddress target, std::span<const Key> path, StaticText label, SharedValue before,
-    SharedValue after, ChangeKind kind);
+void emit_change(PathAddress target, std::span<const Key> path, StaticText label, SharedValue&& before,
+    SharedValue&& after, ChangeKind kind);
 
 using ChangeListener = std::function<void(const ChangeRecord&)>;
 // Listener ids come from the runtime's counter, which undo histories share.

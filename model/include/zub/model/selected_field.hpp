@@ -35,7 +35,7 @@ template <class R, class T> struct SelectedField {
         track_path_read(PathAddress { node, field_key });
         Key key = selection.get_untracked();
         PathNode now = node_of(key);
-        FieldRef<R, T> field { store, key, now, name, access, now, target_field_key, field_key };
+        FieldRef<R, T> field { key, {}, access, now, target_field_key, now, field_key, name, store };
         return store.read_field(field);
     }
 

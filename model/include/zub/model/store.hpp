@@ -194,16 +194,19 @@ template <class R> struct RecordRef {
     template <class T> FieldRef<R, T> field(StaticText name, FieldAccess<R, T> access) const;
 };
 
+// What every read and write of the field looks at comes first, in the first 64 bytes: handles
+// are copied into the computations that read them, and one written in a large store is usually
+// not in the cache.
 template <class R, class T> struct FieldRef {
-    Store<R> store;
     Key record_key;
-    PathNode record_node; // as the caller held it
-    StaticText name;
+    PositionHint position;
     FieldAccess<R, T> access;
     PathNode target_node; // validated when the handle was made
     uint64_t target_field_key { 0 };
+    PathNode record_node; // as the caller held it
     uint64_t field_key { 0 };
-    PositionHint position {};
+    StaticText name;
+    Store<R> store;
 
     FieldPath path() const { return FieldPath { store.collection_key(), record_key, Key(field_key) }; }
 };
@@ -549,8 +552,8 @@ private:
     // The write of set_field under the lock: whether the record was there. Old and new values are
     // copied into the slots only when recording.
     template <class T>
-    bool write_field(
-        const FieldRef<R, T>& field, T value, bool recording, SharedValue& before, SharedValue& after) const;
+    bool write_field(const FieldRef<R, T>& field, T&& value, bool recording, SharedValue& before,
+        SharedValue& after) const;
 
     StoreState<R>* m_state;
     PathNode m_node;
@@ -564,7 +567,7 @@ FieldRef<R, T> RecordRef<R>::field(StaticText name, FieldAccess<R, T> access) co
     uint64_t key = field_key(name);
     PathNode target
         = path_node_is_live(node) ? node : path_node(PathAddress { store.node(), this->key.word() });
-    return FieldRef<R, T> { store, this->key, node, name, access, target, key, key };
+    return FieldRef<R, T> { this->key, {}, access, target, key, node, key, name, store };
 }
 
 }

@@ -56,7 +56,7 @@ void Store<R>::transact(StaticText label, ChangeKind kind, Key key, Edit&& edit)
 template <class R>
 template <class T>
 bool Store<R>::write_field(
-    const FieldRef<R, T>& field, T value, bool recording, SharedValue& before, SharedValue& after) const
+    const FieldRef<R, T>& field, T&& value, bool recording, SharedValue& before, SharedValue& after) const
 {
     // A failure inside the write poisons the store as a write guard does; the catch costs nothing
     // on the way through, where a guard asks for the number of uncaught exceptions twice.
