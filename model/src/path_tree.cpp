@@ -107,27 +107,34 @@ namespace {
             detail::t_holder.runtime->unwatched.push_back(trigger);
     }
 
-    // The trigger of the entry of `address`, found as find_entry() finds the entry. The first
-    // entry under a node is answered from the node itself.
-    std::optional<reactive::NodeKey> find_trigger(
-        const ObserverTable& table, const PathTables& tables, PathAddress address)
+    // The trigger of the entry of `address` into `trigger`, found as find_entry() finds the
+    // entry; false when there is none. The first entry under a node is answered from the node.
+    // (An out-parameter: an optional of a key comes back through memory in two pieces, and the
+    // read of it waits for both.)
+    bool find_trigger(
+        const ObserverTable& table, const PathTables& tables, PathAddress address, reactive::NodeKey& trigger)
     {
         if (tables.is_live(address.node)) {
             const PathSlot& slot = tables.arena[address.node.index];
             if (slot.child_entries == NO_ENTRY)
-                return std::nullopt;
-            if (slot.first_key == address.key)
-                return slot.first_trigger;
+                return false;
+            if (slot.first_key == address.key) {
+                trigger = slot.first_trigger;
+                return true;
+            }
             for (uint32_t at = table.entries[slot.child_entries].next_in_node; at != NO_ENTRY;
                  at = table.entries[at].next_in_node)
-                if (table.entries[at].address.key == address.key)
-                    return table.entries[at].trigger.key();
-            return std::nullopt;
+                if (table.entries[at].address.key == address.key) {
+                    trigger = table.entries[at].trigger.key();
+                    return true;
+                }
+            return false;
         }
         const uint32_t* found = table.orphans.find(address);
         if (!found)
-            return std::nullopt;
-        return table.entries[*found].trigger.key();
+            return false;
+        trigger = table.entries[*found].trigger.key();
+        return true;
     }
 
     // The entry of `address`: under its node when that is live, else among the orphans.
@@ -355,9 +362,9 @@ namespace {
             if (reactive_rt->observers.empty() || reactive_rt->observers.back().version == 0)
                 return;
             auto table = rt.observers.borrow();
-            if (std::optional<reactive::NodeKey> trigger
-                = find_trigger(*table, *rt.paths.borrow(), address)) {
-                reactive_rt->track_read(*trigger);
+            reactive::NodeKey trigger;
+            if (find_trigger(*table, *rt.paths.borrow(), address, trigger)) {
+                reactive_rt->track_read(trigger);
                 return;
             }
         }
@@ -430,17 +437,16 @@ void track_field_read(const FieldPlace& place)
         // The common case in one pass: a live node whose field was read before.
         auto table = rt.observers.borrow();
         auto tables = rt.paths.borrow();
-        std::optional<PathAddress> address;
-        if (tables->is_live(place.held))
-            address = PathAddress { place.held, place.key };
-        else if (tables->is_live(place.fallback))
-            address = PathAddress { place.fallback, place.fallback_key };
-        if (address) {
+        bool held = tables->is_live(place.held);
+        if (held || tables->is_live(place.fallback)) {
+            PathAddress address = held ? PathAddress { place.held, place.key }
+                                       : PathAddress { place.fallback, place.fallback_key };
             reactive::Borrow reactive_rt;
             if (reactive_rt->observers.empty() || reactive_rt->observers.back().version == 0)
                 return;
-            if (std::optional<reactive::NodeKey> trigger = find_trigger(*table, *tables, *address)) {
-                reactive_rt->track_read(*trigger);
+            reactive::NodeKey trigger;
+            if (find_trigger(*table, *tables, address, trigger)) {
+                reactive_rt->track_read(trigger);
                 return;
             }
         }
@@ -531,8 +537,8 @@ void notify_path_changed(PathAddress address)
         if (table->live == 0)
             return;
         auto tables = rt.paths.borrow();
-        if (std::optional<reactive::NodeKey> found = find_trigger(*table, *tables, address))
-            in_place[count++] = *found;
+        if (find_trigger(*table, *tables, address, in_place[0]))
+            count = 1;
         for (PathNode node = address.node; node != PathNode::root() && tables->is_live(node);) {
             const PathSlot& slot = tables->arena[node.index];
             if (slot.self_entry != NO_ENTRY) [[unlikely]] {
