@@ -1,12 +1,15 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "drawing/symbol_icons.hpp"
 #include "gtk_tree_fixture.hpp"
 
 #include <zub/gtk/lists/list_item.hpp>
 #include <zub/pieces/gestures.hpp>
 #include <zub/pieces/list_item.hpp>
 #include <zub/reactive/drain.hpp>
+#include <zub/spec/color.hpp>
 
 namespace zub::gtk {
 namespace {
@@ -114,6 +117,63 @@ namespace {
         g_signal_emit_by_name(clicks[0], "released", 1, 6.0, 9.0);
         ASSERT_TRUE(run_until([&] { return !heard.empty(); }));
         EXPECT_EQ(heard, std::vector<std::string> { "tap 6,9" });
+    }
+
+    // The colour of the opaque pixels of the row's leading image (0xRRGGBB), or -1 when its pixels
+    // disagree or it has none.
+    long leading_colour(GtkWidget* row)
+    {
+        std::vector<GtkWidget*> images = widgets_of_type(row, GTK_TYPE_IMAGE);
+        if (images.empty())
+            return -1;
+        GdkPaintable* paintable = gtk_image_get_paintable(GTK_IMAGE(images.front()));
+        if (!GDK_IS_TEXTURE(paintable))
+            return -1;
+        GdkTexture* texture = GDK_TEXTURE(paintable);
+        int width = gdk_texture_get_width(texture);
+        int height = gdk_texture_get_height(texture);
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        gdk_texture_download(texture, pixels.data(), size_t(width) * 4);
+        long colour = -1;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            // Premultiplied B, G, R, A in memory.
+            uint8_t alpha = pixels[i + 3];
+            if (alpha < 250)
+                continue;
+            long here = (long(pixels[i + 2]) << 16) | (long(pixels[i + 1]) << 8) | long(pixels[i]);
+            if (colour >= 0 && here != colour)
+                return -1;
+            colour = here;
+        }
+        return colour;
+    }
+
+    TEST_F(ListItemPieceTest, ABuiltInSymbolIsDrawnInTheRowsTint)
+    {
+        Signal<zub::spec::Color> tint = Signal<zub::spec::Color>::create(zub::spec::Color::rgba(1, 0, 0));
+        NodeId row = zub::pieces::build_piece(
+            zub::pieces::boxed(zub::pieces::list_item("Favourites")
+                                   .with_symbol(1)
+                                   .tint(zub::pieces::ValueSource<zub::spec::Color>::from_signal(tint))),
+            root());
+        run_pending();
+        GtkWidget* widget = widget_for(row);
+        ASSERT_TRUE(list_items().contains(widget_key(widget)));
+        EXPECT_EQ(leading_colour(widget), 0xff0000L);
+
+        tint.set(zub::spec::Color::rgba(0, 0, 1));
+        zub::reactive::drain_effects();
+        run_pending();
+        EXPECT_EQ(leading_colour(widget), 0x0000ffL) << "the tint's change redraws the symbol";
+
+        // Without a tint the symbol takes the style's symbolic colour.
+        NodeId plain = zub::pieces::build_piece(
+            zub::pieces::boxed(zub::pieces::list_item("Plain").with_symbol(1)), root());
+        run_pending();
+        zub::spec::Rgba fallback = default_symbolic_tint();
+        auto byte = [](double v) { return long(std::lround(v * 255.0)); };
+        EXPECT_EQ(leading_colour(widget_for(plain)),
+            (byte(fallback.red) << 16) | (byte(fallback.green) << 8) | byte(fallback.blue));
     }
 
 }

@@ -417,7 +417,7 @@ std::optional<std::string> blank_symbolic_icon()
     return theme_has(ICON) ? std::optional<std::string>(ICON) : std::nullopt;
 }
 
-GtkWidget* image_for_builtin_symbol(uint8_t symbol)
+GtkWidget* image_for_builtin_symbol(uint8_t symbol, const std::optional<zub::spec::Rgba>& tint)
 {
     std::optional<std::string> svg = zub::spec::builtin_symbol_svg(symbol);
     if (!svg)
@@ -425,7 +425,7 @@ GtkWidget* image_for_builtin_symbol(uint8_t symbol)
     GdkPixbuf* pixbuf = render_svg_pixbuf(*svg, 2 * SMALL_IMAGE_SIZE);
     if (!pixbuf)
         return nullptr;
-    GdkTexture* texture = texture_tinted(pixbuf, default_symbolic_tint());
+    GdkTexture* texture = texture_tinted(pixbuf, tint.value_or(default_symbolic_tint()));
     g_object_unref(pixbuf);
     return small_image(texture);
 }

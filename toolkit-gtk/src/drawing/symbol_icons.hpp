@@ -50,9 +50,10 @@ std::optional<std::string> icon_for_builtin_symbol(uint8_t symbol);
 // "zub-blank-symbolic", a transparent icon that keeps an icon's space; none when it cannot be made.
 std::optional<std::string> blank_symbolic_icon();
 
-// The built-in symbol's drawing as a small image (20 pixels) in the default symbolic tint; null
-// when it has no drawing.
-GtkWidget* image_for_builtin_symbol(uint8_t symbol);
+// The built-in symbol's drawing as a small image (20 pixels) in the tint or the default symbolic
+// tint; null when it has no drawing.
+GtkWidget* image_for_builtin_symbol(
+    uint8_t symbol, const std::optional<zub::spec::Rgba>& tint = std::nullopt);
 // A small image (20 pixels) of a vector symbol, an SVG file or a raster image named `name`, in the
 // tint or the default symbolic tint; null when the name resolves to nothing.
 GtkWidget* image_for_name(std::string_view name, const std::optional<zub::spec::Rgba>& tint);

@@ -17,17 +17,17 @@ namespace {
         return label;
     }
 
-    // The row's leading symbol: a built-in one, a named vector symbol or image (in the tint), else
-    // an icon of the theme by that name; null without one.
+    // The row's leading symbol in the tint: a built-in one, a named vector symbol or image, else an
+    // icon of the theme by that name; null without one.
     GtkWidget* leading_image(const zub::spec::ListItemProps& item)
     {
-        if (item.symbol)
-            return image_for_builtin_symbol(*item.symbol);
-        if (item.icon.empty())
-            return nullptr;
         std::optional<zub::spec::Rgba> tint;
         if (item.tint)
             tint = zub::spec::resolve_color(*item.tint);
+        if (item.symbol)
+            return image_for_builtin_symbol(*item.symbol, tint);
+        if (item.icon.empty())
+            return nullptr;
         if (GtkWidget* image = image_for_name(item.icon, tint))
             return image;
         return gtk_image_new_from_icon_name(item.icon.c_str());
