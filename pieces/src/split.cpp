@@ -16,6 +16,7 @@
 #include <zub/reactive/signal.hpp>
 #include <zub/reactive/untrack.hpp>
 #include <zub/spec/host_props.hpp>
+#include <zub/spec/node_props.hpp>
 #include <zub/spec/node_updates.hpp>
 
 namespace zub::pieces {
@@ -211,6 +212,8 @@ NodeId Split::build_portable(NodeId parent, uint8_t orientation, double raw, Bin
         = zub::core::append_new_layout_node(parent, std::make_shared<PortableSplitLayout>(state), traits);
 
     build_piece(std::move(m_first), holder);
+    // The divider's own node, whose line turns with the orientation.
+    auto line = std::make_shared<NodeId>();
     Decorated divider_piece
         = Decorated(boxed(divider(orientation == 0)))
               .wrap(on_drag([state, position](const DragValue& drag) {
@@ -228,15 +231,22 @@ NodeId Split::build_portable(NodeId parent, uint8_t orientation, double raw, Bin
                   if (std::isnan(current) || std::abs(current - fraction) > SPLIT_EPSILON)
                       position.set(fraction);
               }))
-              .hook(element_id_hook(ElementKey::fixed(SPLIT_DIVIDER_ID)));
+              .hook(element_id_hook(ElementKey::fixed(SPLIT_DIVIDER_ID)))
+              .hook([line](NodeId node) { *line = node; });
     std::move(divider_piece).build(holder);
     build_piece(std::move(m_second), holder);
 
+    // The divider's line runs across the split axis: upright between side-by-side panes, level
+    // between stacked ones.
     ValueSource<uint8_t> orientation_source = std::move(m_orientation);
     bind_seeded<uint8_t>(
         orientation, [orientation_source] { return orientation_source.evaluate(); },
-        [holder, state](uint8_t value) {
+        [holder, line, state](uint8_t value) {
+            bool was_stacked = state->vertical != 0;
             state->vertical = value;
+            if (was_stacked != (value != 0))
+                zub::core::with_tree_update_node(
+                    *line, zub::spec::DividerProps { uint8_t(value == 0 ? 1 : 0) });
             zub::core::with_tree_invalidate_and_relayout(holder);
         });
     bind_position(raw, position, [holder, state](double value) {

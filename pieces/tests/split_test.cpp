@@ -19,14 +19,17 @@ namespace {
     using zub::reactive::Signal;
     using zub::spec::SplitUpdate;
 
-    // Records what reached the split's node: "orientation N" or "fraction F".
+    // Records what reached the split's node ("orientation N" or "fraction F") and the portable
+    // divider ("divider N").
     class SplitTest : public PieceTest {
     protected:
         void SetUp() override
         {
             PieceTest::SetUp();
             toolkit->on_update = [this](HeadlessWidget&, const PropsValue& props) {
-                if (const auto* update = props.get<SplitUpdate>())
+                if (const auto* line = props.get<zub::spec::DividerProps>())
+                    sent.push_back("divider " + std::to_string(line->orientation));
+                else if (const auto* update = props.get<SplitUpdate>())
                     sent.push_back(update->tag == SplitUpdate::Tag::Orientation
                             ? "orientation " + std::to_string(update->orientation)
                             : "fraction " + number_text(update->fraction));
@@ -238,14 +241,28 @@ namespace {
         EXPECT_NEAR(position.get_untracked(), 1.0 - 50.0 / 391.0, 1e-12);
         EXPECT_EQ(frame_of(second), (zub::core::Rect { 350, 0, 50, 300 }));
 
-        // Stacked: the same fraction of the height, and no node update on the way.
+        // Stacked: the same fraction of the height; only the divider's line turns (level).
+        EXPECT_EQ(tree->node(divider_node)->kind, "zub.divider");
         position.set(0.5);
         orientation.set(1);
         zub::reactive::drain_effects();
         EXPECT_EQ(frame_of(first), (zub::core::Rect { 0, 0, 400, 146 }));
         EXPECT_EQ(frame_of(divider_node), (zub::core::Rect { 0, 146, 400, 9 }));
         EXPECT_EQ(frame_of(second), (zub::core::Rect { 0, 155, 400, 145 }));
-        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(sent, std::vector<std::string> { "divider 0" });
+
+        // Another stacked value keeps the line; side by side again turns it upright, and a drag
+        // now runs along the width.
+        orientation.set(2);
+        zub::reactive::drain_effects();
+        orientation.set(0);
+        zub::reactive::drain_effects();
+        EXPECT_EQ(sent, (std::vector<std::string> { "divider 0", "divider 1" }));
+        report(divider_node, NativeEvent::drag(100, 10, 0, 0, 0));
+        report(divider_node, NativeEvent::drag(100, 49.1, 0, 39.1, 1));
+        EXPECT_NEAR(position.get_untracked(), 0.5, 1e-12) << "a drag across the axis moves nothing";
+        report(divider_node, NativeEvent::drag(139.1, 10, 39.1, 0, 1));
+        EXPECT_NEAR(position.get_untracked(), 0.6, 1e-12);
     }
 
 }

@@ -78,7 +78,7 @@ TEST(NodeKinds, DescriptorsNameTheKindsRecords)
         { NodeKind::Container, &typeid(zub::core::ContainerProps), &typeid(DecorationUpdate) },
         { NodeKind::Cover, &typeid(CoverNodeProps), &typeid(CoverUpdate) },
         { NodeKind::List, &typeid(ListProps), &typeid(zub::core::ListUpdate) },
-        { NodeKind::Divider, &typeid(DividerProps), nullptr },
+        { NodeKind::Divider, &typeid(DividerProps), &typeid(DividerProps) },
         { NodeKind::Canvas, &typeid(CanvasProps), nullptr },
         { NodeKind::ListCell, nullptr, nullptr },
         { NodeKind::Layout, nullptr, nullptr },

@@ -268,6 +268,10 @@ namespace {
         ASSERT_TRUE(GTK_IS_SEPARATOR(vertical));
         EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(vertical)), GTK_ORIENTATION_VERTICAL);
         EXPECT_FALSE(gtk_widget_get_can_target(vertical));
+        update(vertical_node, zub::spec::DividerProps { 0 });
+        EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(vertical)), GTK_ORIENTATION_HORIZONTAL);
+        update(vertical_node, zub::spec::DividerProps { 1 });
+        EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(vertical)), GTK_ORIENTATION_VERTICAL);
         {
             zub::testing::StderrCapture capture;
             auto [foreign_node, foreign] = make("zub.divider", zub::spec::ToggleProps {});

@@ -187,7 +187,7 @@ std::vector<RendererEntry> control_renderers()
             &create_from_record<NodeKind::TextField,
                 &with_focus_reporting<TextFieldProps, &create_text_field>>,
             &update_text_field),
-        entry(NodeKind::Divider, &create_any_divider, nullptr),
+        entry(NodeKind::Divider, &create_any_divider, &update_divider),
         entry(NodeKind::Progress, &create_from_record<NodeKind::Progress, &create_progress_for>,
             &update_progress),
         text_area,

@@ -162,6 +162,15 @@ GtkWidget* create_divider(const zub::spec::DividerProps& props)
     return divider;
 }
 
+void update_divider(GtkWidget* widget, const zub::core::PropsValue& change)
+{
+    const auto* divider = change.get<zub::spec::DividerProps>();
+    if (!divider || !GTK_IS_SEPARATOR(widget))
+        return;
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(widget),
+        divider->orientation == 1 ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL);
+}
+
 GtkWidget* create_progress(const zub::spec::ProgressProps& props)
 {
     if (props.value) {

@@ -25,6 +25,8 @@ GtkWidget* create_progress(const zub::spec::ProgressProps& props);
 void update_toggle(GtkWidget* widget, const zub::core::PropsValue& change);
 void update_slider(GtkWidget* widget, const zub::core::PropsValue& change);
 void update_progress(GtkWidget* widget, const zub::core::PropsValue& change);
+// A divider record turns the separator to its orientation; anything else is ignored.
+void update_divider(GtkWidget* widget, const zub::core::PropsValue& change);
 void update_text_field(GtkWidget* widget, const zub::core::PropsValue& change);
 // Replaces a slider's marks by `count` marks spread evenly from its lower to its upper bound (one
 // mark sits at the lower bound), without labels: placement 0 below the track, 1 above, any other

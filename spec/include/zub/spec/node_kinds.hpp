@@ -43,7 +43,7 @@ template <> struct KindRecords<NodeKind::Slider> { using Props = SliderProps; us
 template <> struct KindRecords<NodeKind::TextField> { using Props = TextFieldProps; using Update = TextFieldUpdate; static constexpr KindLayout layout { true }; };
 template <> struct KindRecords<NodeKind::TextArea> { using Props = TextAreaProps; using Update = TextAreaUpdate; static constexpr KindLayout layout { true }; };
 template <> struct KindRecords<NodeKind::Picker> { using Props = PickerProps; using Update = PickerChange; static constexpr KindLayout layout { true }; };
-template <> struct KindRecords<NodeKind::Divider> { using Props = DividerProps; using Update = void; static constexpr KindLayout layout {}; };
+template <> struct KindRecords<NodeKind::Divider> { using Props = DividerProps; using Update = DividerProps; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Canvas> { using Props = CanvasProps; using Update = void; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Scroll> { using Props = ScrollProps; using Update = void; static constexpr KindLayout layout {}; };
 template <> struct KindRecords<NodeKind::Image> { using Props = ImageProps; using Update = ImageUpdate; static constexpr KindLayout layout {}; };
