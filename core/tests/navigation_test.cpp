@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include <zub/core/menus/toolbar.hpp>
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/core/navigation/search_hosts.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/testing/support.hpp>
 
@@ -509,6 +511,35 @@ namespace {
         reset_navigation();
         EXPECT_EQ(load_nav_state("main"), "a/b");
         install_nav_store(nullptr);
+    }
+
+    class SearchHosts : public testing::TreeTest { };
+
+    TEST_F(SearchHosts, EachWindowListsItsHostsOnceInRegistrationOrderUntilTheyLeave)
+    {
+        NodeId main = tree->root();
+        NodeId a = make("zub.nav", true);
+        NodeId b = make("zub.nav", true);
+        NodeId other_window { 77, 1 };
+        NodeId c = make("zub.nav", true);
+
+        register_search_host(a);
+        register_search_host(b);
+        register_search_host(a); // already there
+        // A host built for another window's content goes to that window's list.
+        with_toolbar_context(c, other_window, nullptr, 0, [&] { register_search_host(c); });
+        EXPECT_EQ(search_hosts(main), (std::vector<NodeId> { a, b }));
+        EXPECT_EQ(search_hosts(other_window), std::vector<NodeId> { c });
+
+        unregister_search_host(a);
+        unregister_search_host(NodeId { 999, 3 }); // never registered
+        EXPECT_EQ(search_hosts(main), std::vector<NodeId> { b });
+        unregister_search_host(c);
+        EXPECT_TRUE(search_hosts(other_window).empty());
+
+        // A new tree starts without hosts.
+        install_tree(make_headless_tree(400, 300));
+        EXPECT_TRUE(search_hosts(main).empty());
     }
 
 }

@@ -2,6 +2,7 @@
 
 #include <zub/core/environment/native_support.hpp>
 #include <zub/core/menus/toolbar.hpp>
+#include <zub/core/navigation/search_hosts.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
@@ -99,6 +100,12 @@ NavSearchPlacement NavigationView::build_search(NodeId navigation, NavSearch sea
                         registration, { search_item(text, cell_text(cell), action) });
                 });
         }
+    } else {
+        // The window learns which node shows the search inside its content, for as long as the
+        // search lives.
+        zub::core::register_search_host(navigation);
+        zub::reactive::Scope::on_cleanup(
+            zub::reactive::current_scope(), [navigation] { zub::core::unregister_search_host(navigation); });
     }
 
     bind<std::string>([query] { return query.get(); },

@@ -1,4 +1,5 @@
 #include <zub/core/menus/toolbar.hpp>
+#include <zub/core/navigation/search_hosts.hpp>
 #include <zub/pieces/nav_search.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/nav_search.hpp>
@@ -192,6 +193,23 @@ namespace {
         scope_value.set(4);
         settle();
         EXPECT_EQ(take_sent(), (std::vector<std::string> { "node value 4" }));
+    }
+
+    TEST_F(NavSearches, AnInNodeSearchMakesItsNodeTheWindowsSearchHostWhileItsScopeLives)
+    {
+        NodeId window = root();
+        answers(Support::Native, Support::Native);
+        NodeId in_toolbar = navigation();
+        NavigationView::build_search(in_toolbar, search(Placement::Toolbar));
+        EXPECT_TRUE(zub::core::search_hosts(window).empty()) << "the toolbar holds that search";
+
+        zub::reactive::ScopeKey inner = zub::reactive::Scope::new_child();
+        NodeId in_node = navigation();
+        zub::reactive::with_scope(
+            inner, [&] { NavigationView::build_search(in_node, search(Placement::InNode)); });
+        EXPECT_EQ(zub::core::search_hosts(window), std::vector<NodeId> { in_node });
+        zub::reactive::Scope::dispose(inner);
+        EXPECT_TRUE(zub::core::search_hosts(window).empty());
     }
 
     TEST_F(NavSearches, TheSearchItemGoesWithItsScope)

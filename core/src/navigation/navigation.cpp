@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <zub/core/navigation/nav_registry.hpp>
+#include <zub/core/navigation/search_hosts.hpp>
 #include <zub/core/runtime/core_state.hpp>
 
 #include <zub/reactive/log.hpp>
@@ -236,6 +237,7 @@ void reset_navigation()
     registry.next_id = 1;
     registry.back_capture = false;
     registry.pending_segments.take();
+    reset_search_hosts();
     *registry.current_query.borrow_mut() = std::make_shared<const QueryPairs>();
 }
 
