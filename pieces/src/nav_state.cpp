@@ -60,4 +60,26 @@ bool back() { return zub::core::navigate_back(); }
 
 std::string_view shown_word() { return "shown"; }
 
+BuildContext capture_build_context()
+{
+    BuildContext context;
+    zub::core::ToolbarOwner owner = zub::core::current_toolbar_owner();
+    context.in_context = owner.in_context;
+    context.owner = owner.node;
+    context.window_root = zub::core::top_bar_context_window().value_or(owner.node);
+    context.active = zub::core::current_active_predicate();
+    context.area = zub::core::current_toolbar_area();
+    return context;
+}
+
+std::function<void()> with_context(const BuildContext& context, std::function<void()> callback)
+{
+    if (!context.in_context || !callback)
+        return callback;
+    return [context, callback = std::move(callback)] {
+        zub::core::with_toolbar_context(
+            context.owner, context.window_root, context.active, context.area, callback);
+    };
+}
+
 }

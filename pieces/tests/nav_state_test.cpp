@@ -1,6 +1,7 @@
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/pieces/cover.hpp>
+#include <zub/pieces/nav_driver.hpp>
 #include <zub/pieces/nav_page.hpp>
 #include <zub/pieces/nav_state.hpp>
 #include <zub/reactive/signal.hpp>
@@ -167,6 +168,133 @@ namespace {
         ASSERT_NE(recorded, nullptr);
         EXPECT_EQ(recorded->height, 240);
         EXPECT_TRUE(sizes->find(root()) == nullptr);
+    }
+
+    TEST_F(Navigation, ACallbackWrappedInTheBuildContextRunsInsideItLater)
+    {
+        // Outside every context: the window being built, and the callback comes back as it was.
+        nav::BuildContext outside = nav::capture_build_context();
+        EXPECT_FALSE(outside.in_context);
+        EXPECT_EQ(outside.owner, root());
+        EXPECT_EQ(outside.window_root, root());
+        int plain_runs = 0;
+        std::function<void()> plain = nav::with_context(outside, [&] {
+            ++plain_runs;
+            EXPECT_FALSE(zub::core::current_toolbar_owner().in_context);
+        });
+        plain();
+        EXPECT_EQ(plain_runs, 1);
+
+        NodeId page = leaf(root(), "zub.nav_page");
+        NodeId other_window { 41, 2 };
+        auto active = std::make_shared<const std::function<bool()>>([] { return true; });
+        nav::BuildContext captured;
+        std::function<void()> later;
+        std::vector<std::string> seen;
+        zub::core::with_toolbar_context(page, other_window, active, 3, [&] {
+            captured = nav::capture_build_context();
+            later = nav::with_context(captured, [&] {
+                zub::core::ToolbarOwner owner = zub::core::current_toolbar_owner();
+                seen.push_back(std::string(owner.in_context ? "in " : "out ")
+                    + std::to_string(owner.node.index) + " window "
+                    + std::to_string(zub::core::top_bar_context_window().value_or(root()).index) + " area "
+                    + std::to_string(zub::core::current_toolbar_area())
+                    + (zub::core::current_active_predicate() == active ? " same predicate" : ""));
+            });
+        });
+        EXPECT_TRUE(captured.in_context);
+        EXPECT_EQ(captured.owner, page);
+        EXPECT_EQ(captured.window_root, other_window);
+        EXPECT_EQ(captured.area, 3);
+        EXPECT_FALSE(zub::core::current_toolbar_owner().in_context) << "the context ended with its build";
+
+        // Run after the build: inside the captured context again, and only while it runs.
+        later();
+        EXPECT_EQ(seen,
+            std::vector<std::string> {
+                "in " + std::to_string(page.index) + " window 41 area 3 same predicate" });
+        EXPECT_FALSE(zub::core::current_toolbar_owner().in_context);
+    }
+
+    class NavDriver : public PieceTest {
+    protected:
+        // The window's back capture as the backend was told it, in order.
+        std::vector<uint64_t> captures()
+        {
+            std::vector<uint64_t> out;
+            for (const zub::core::ToolkitCall& call : toolkit->calls)
+                if (call.hook == "set_back_capture")
+                    out.push_back(call.node_key);
+            return out;
+        }
+        void settle() { zub::reactive::drain_effects(); }
+    };
+
+    TEST_F(NavDriver, TheEntrysEnabledStateKeepsTheBackCaptureInStepUntilItsScopeEnds)
+    {
+        Signal<bool> unlocked = Signal<bool>::create(true);
+        Signal<bool> pushed = Signal<bool>::create(true);
+        Signal<bool> enabled = Signal<bool>::create(true);
+        int second_asked = 0;
+        int backs = 0;
+        zub::reactive::ScopeKey inner = zub::reactive::Scope::new_child();
+        zub::reactive::with_scope(inner, [&] {
+            nav::DriverEntry entry;
+            entry.node = leaf(root(), "zub.nav");
+            entry.action = [&] { ++backs; };
+            entry.conditions = { [&] { return unlocked.get(); },
+                [&] {
+                    ++second_asked;
+                    return pushed.get();
+                } };
+            entry.enabled = ValueSource<bool>::from_signal(enabled);
+            nav::register_driver(std::move(entry));
+        });
+        EXPECT_EQ(captures(), std::vector<uint64_t> { 1 }) << "registered enabled: back is captured";
+
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            std::vector<uint64_t> captures;
+        };
+        const Step steps[] = {
+            { "the first condition fails", [&] { unlocked.set(false); }, { 1, 0 } },
+            { "the rest no longer matter", [&] { pushed.set(false); }, { 1, 0 } },
+            { "the own flag neither", [&] { enabled.set(false); }, { 1, 0 } },
+            { "all conditions hold, the flag does not",
+                [&] {
+                    unlocked.set(true);
+                    pushed.set(true);
+                },
+                { 1, 0 } },
+            { "enabled again", [&] { enabled.set(true); }, { 1, 0, 1 } },
+        };
+        for (const Step& step : steps) {
+            step.change();
+            settle();
+            EXPECT_EQ(captures(), step.captures) << step.name;
+        }
+
+        // While enabled, a back request takes the entry's step; disabled, nothing takes it.
+        EXPECT_TRUE(zub::core::dispatch_back_handlers());
+        EXPECT_EQ(backs, 1);
+        unlocked.set(false);
+        settle();
+        second_asked = 0;
+        EXPECT_FALSE(zub::core::dispatch_back_handlers());
+        EXPECT_EQ(backs, 1);
+        EXPECT_EQ(second_asked, 0) << "the first false condition ends the test";
+
+        unlocked.set(true);
+        settle();
+        EXPECT_EQ(captures(), (std::vector<uint64_t> { 1, 0, 1, 0, 1 }));
+        zub::reactive::Scope::dispose(inner);
+        EXPECT_EQ(captures(), (std::vector<uint64_t> { 1, 0, 1, 0, 1, 0 }))
+            << "the entry left with its scope";
+        unlocked.set(false);
+        settle();
+        EXPECT_FALSE(zub::core::dispatch_back_handlers());
+        EXPECT_EQ(captures().size(), 6u);
     }
 
 }

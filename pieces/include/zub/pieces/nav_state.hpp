@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include <zub/core/menus/toolbar.hpp>
+#include <zub/core/tree/node_id.hpp>
 #include <zub/reactive/runtime.hpp>
 
 // The piece library's navigation state of the UI thread: the navigation context pieces find in
@@ -40,5 +43,19 @@ bool back();
 
 // The route word under which navigation hosts keep a shown cover.
 std::string_view shown_word();
+
+// What a build runs inside: the innermost toolbar context (its owner node, window root, activity
+// predicate and area), or, outside every context, the window whose content is being built.
+struct BuildContext {
+    bool in_context { false };
+    zub::core::NodeId owner {};
+    zub::core::NodeId window_root {};
+    zub::core::ToolbarPredicate active {};
+    uint8_t area { 0 };
+};
+BuildContext capture_build_context();
+// The callback run inside the captured context, so that what it builds and registers belongs
+// where the capture was made; the callback itself when the capture was made outside every context.
+std::function<void()> with_context(const BuildContext& context, std::function<void()> callback);
 
 }
