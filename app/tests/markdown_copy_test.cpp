@@ -1,10 +1,12 @@
 #include "app_fixture.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
 #include <vitrello/pages/markdown_copy.hpp>
+#include <zub/core/automation/element_ids.hpp>
 #include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/runtime/native_event.hpp>
@@ -136,6 +138,12 @@ namespace {
         EXPECT_NE(a, b);
         EXPECT_EQ(tree->element_id(a), "text_md_copy");
         EXPECT_EQ(tree->element_id(b), "text_md_copy");
+        // Automation finds the id among the application's declared ids, as a plain (unkeyed) one.
+        const auto& declared = zub::core::element_declarations();
+        auto found = std::find_if(declared.begin(), declared.end(),
+            [](const zub::core::ElementDeclaration& d) { return d.id == "text_md_copy"; });
+        ASSERT_NE(found, declared.end());
+        EXPECT_FALSE(found->keyed);
         press(a);
         press(a);
         press(b);

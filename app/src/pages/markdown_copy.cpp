@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <vitrello/messages.hpp>
+#include <zub/core/automation/element_ids.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/decorators.hpp>
 #include <zub/pieces/leaves.hpp>
@@ -14,6 +15,9 @@ namespace vitrello::pages::text {
 namespace {
     // The framework's copy symbol.
     constexpr uint8_t COPY_SYMBOL = 37;
+
+    const zub::core::ElementDeclarationRegistration copy_ids { { "text_md_copy", "zub-vitrello", "0.6.1", "",
+        0, false } };
 }
 
 void copy_markdown(zub::reactive::Signal<std::string> text, zub::reactive::Signal<bool> copied)
