@@ -1,4 +1,7 @@
+#include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/lists/tree_driver.hpp>
+#include <zub/core/menus/menu.hpp>
+#include <zub/pieces/element_id_binding.hpp>
 #include <zub/pieces/tree_piece.hpp>
 #include <zub/reactive/drain.hpp>
 
@@ -313,6 +316,95 @@ namespace {
         ASSERT_TRUE(source && source->find_row);
         EXPECT_EQ(source->find_row("src"), std::nullopt);
         EXPECT_EQ(source->find_row(""), std::nullopt);
+    }
+
+    TEST_F(TreePieceTest, RowNodesCarryTheirElementIdsAndAutomationFindsRowsByThem)
+    {
+        files->set(Files { { 1, std::nullopt, "src" }, { 2, 1, "main" }, { 5, std::nullopt, "docs" },
+            { 6, 5, "main" }, { 7, std::nullopt, "notes" } });
+        build(make().row_element_id([this](const int32_t& id) {
+            for (const File& f : files->get_untracked())
+                if (f.id == id)
+                    return keyed_element_id("file", f.name);
+            return std::string();
+        }));
+        zub::core::TreeCallbacks& outline_calls = *widget().tree_binding;
+        zub::core::NativeView cell = zub::core::HeadlessToolkit::make_cell_widget();
+        outline_calls.bind_cell(key(5), cell);
+        reactive::drain_effects();
+        std::optional<NodeId> docs = tree->find_by_id("file:docs");
+        ASSERT_TRUE(docs) << "the row built for docs carries its element id";
+
+        outline_calls.bind_cell(key(7), cell);
+        reactive::drain_effects();
+        EXPECT_EQ(tree->find_by_id("file:notes"), docs) << "a rebound cell's row node takes the new id";
+        EXPECT_FALSE(tree->find_by_id("file:docs"));
+        outline_calls.bind_cell(key(50), cell);
+        reactive::drain_effects();
+        EXPECT_EQ(tree->element_id(*docs), "file:notes") << "a key without a row leaves the id as it was";
+
+        std::shared_ptr<const zub::core::TreeSource> source = zub::core::with_tree_tree_info(outline);
+        ASSERT_TRUE(source && source->find_key);
+        struct Case {
+            std::string id;
+            std::optional<uint64_t> row;
+        };
+        for (const Case& c : std::vector<Case> { { "file:main", key(2) }, { "file:notes", key(7) },
+                 { "file:src", key(1) }, { "main", std::nullopt }, { "", std::nullopt } })
+            EXPECT_EQ(source->find_key(c.id), c.row) << "\"" << c.id << "\"";
+    }
+
+    TEST_F(TreePieceTest, WithoutElementIdsRowsHaveNoneAndNoRowIsFoundByOne)
+    {
+        build(make());
+        zub::core::NativeView cell = zub::core::HeadlessToolkit::make_cell_widget();
+        widget().tree_binding->bind_cell(key(1), cell);
+        reactive::drain_effects();
+        EXPECT_TRUE(tree->element_snapshots().empty());
+        std::shared_ptr<const zub::core::TreeSource> source = zub::core::with_tree_tree_info(outline);
+        ASSERT_TRUE(source && source->find_key);
+        EXPECT_EQ(source->find_key(""), std::nullopt);
+        EXPECT_FALSE(source->context_menu) << "no row menus asked for";
+        EXPECT_FALSE(widget().tree_binding->context_menu);
+    }
+
+    TEST_F(TreePieceTest, ARowMenuIsBuiltWhenOpenedAndTheLastOnesStateEndsWithTheNext)
+    {
+        std::vector<int32_t> ran;
+        std::vector<reactive::ScopeKey> scopes;
+        reactive::ScopeKey owner = reactive::Scope::new_child();
+        reactive::with_scope(owner, [&] {
+            build(make().context_menu([&](const int32_t& id) {
+                scopes.push_back(reactive::current_scope());
+                std::vector<MenuItem> items;
+                items.push_back(
+                    MenuItem("Rename " + std::to_string(id)).with_action([&ran, id] { ran.push_back(id); }));
+                if (id == 5)
+                    items.push_back(MenuItem("Delete"));
+                return items;
+            }));
+        });
+        zub::core::TreeCallbacks& outline_calls = *widget().tree_binding;
+        ASSERT_TRUE(outline_calls.context_menu);
+        EXPECT_TRUE(outline_calls.context_menu(key(42)).empty()) << "a key without a row has no menu";
+        EXPECT_TRUE(scopes.empty()) << "and asks the application for none";
+
+        std::vector<zub::core::MenuItem> first = outline_calls.context_menu(key(3));
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_TRUE(first[0].entry());
+        EXPECT_EQ(first[0].entry()->title, "Rename 3");
+        uint64_t rename_3 = first[0].entry()->action;
+        std::vector<zub::core::MenuItem> second = outline_calls.context_menu(key(5));
+        ASSERT_EQ(second.size(), 2u);
+        EXPECT_EQ(second[1].entry()->title, "Delete");
+        ASSERT_EQ(scopes.size(), 2u);
+        EXPECT_FALSE(reactive::Scope::is_alive(scopes[0])) << "the first menu's state ended";
+        EXPECT_FALSE(zub::core::menu_action(rename_3)) << "and its actions with it";
+        zub::core::dispatch_menu_action(second[0].entry()->action);
+        EXPECT_EQ(ran, std::vector<int32_t> { 5 });
+
+        reactive::Scope::dispose(owner);
+        EXPECT_FALSE(reactive::Scope::is_alive(scopes[1])) << "the tree's end ends its last menu";
     }
 
 }

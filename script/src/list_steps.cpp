@@ -40,9 +40,12 @@ namespace {
         core::with_tree([&](NativeTree& tree) { tree.list_reload(node); });
     }
 
-    // The row of the outline mounted at the node whose text is `row`.
+    // The row of the outline mounted at the node whose element id is `row`, else whose text is.
     std::optional<uint64_t> find_tree_row(const core::TreeSource& source, const std::string& row)
     {
+        if (source.find_key)
+            if (std::optional<uint64_t> key = source.find_key(row))
+                return key;
         return source.find_row ? source.find_row(row) : std::nullopt;
     }
 

@@ -4,8 +4,11 @@
 #include <set>
 #include <unordered_set>
 
+#include <zub/core/menus/menu.hpp>
 #include <zub/gtk/lists/outline_view.hpp>
+#include <zub/pieces/element_id_binding.hpp>
 #include <zub/pieces/leaves.hpp>
+#include <zub/pieces/menu_items.hpp>
 #include <zub/pieces/tree_piece.hpp>
 #include <zub/reactive/drain.hpp>
 
@@ -154,6 +157,126 @@ namespace {
         EXPECT_TRUE(open->get_untracked().count(202));
         wanted.insert(202);
         EXPECT_EQ(shown_keys(), expected(wanted));
+    }
+
+    GtkWidget* named(GtkWidget* under, const std::string& name)
+    {
+        for (GtkWidget* widget : widgets_of_type(under, GTK_TYPE_WIDGET))
+            if (name == gtk_widget_get_name(widget))
+                return widget;
+        return nullptr;
+    }
+    std::vector<GtkWidget*> menus_on(GtkWidget* widget)
+    {
+        std::vector<GtkWidget*> found;
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+             child = gtk_widget_get_next_sibling(child))
+            if (GTK_IS_POPOVER_MENU(child))
+                found.push_back(child);
+        return found;
+    }
+    std::string first_label(GtkWidget* popover)
+    {
+        GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(popover));
+        if (!model || g_menu_model_get_n_items(model) == 0)
+            return "";
+        GMenuModel* section = g_menu_model_get_item_link(model, 0, G_MENU_LINK_SECTION);
+        GMenuModel* items = section ? section : model;
+        gchar* label = nullptr;
+        std::string out;
+        if (g_menu_model_get_item_attribute(items, 0, "label", "s", &label))
+            out = label;
+        g_free(label);
+        if (section)
+            g_object_unref(section);
+        return out;
+    }
+
+    TEST_F(TreePieceOutlineTest, RowsCarryTheirElementIdsAndASecondaryClickOpensThatRowsMenu)
+    {
+        std::vector<int32_t> opened;
+        std::vector<int32_t> ran;
+        std::vector<uint64_t> actions;
+        Outline piece(
+            [] {
+                return std::vector<Node> { { 1, std::nullopt }, { 2, std::nullopt }, { 3, std::nullopt },
+                    { 30, 3 } };
+            },
+            [](const Node& n) { return n.id; }, [](const Node& n) { return n.parent; },
+            [](Outline::RowSignals signals) {
+                return zub::pieces::boxed(zub::pieces::Label(zub::pieces::TextSource::dynamic(
+                    [id = signals.second] { return "row " + std::to_string(id.get()); })));
+            });
+        outline = zub::pieces::build_piece(
+            zub::pieces::boxed(
+                std::move(piece)
+                    .row_element_id(
+                        [](const int32_t& id) { return zub::pieces::keyed_element_id("node", id); })
+                    .context_menu([&](const int32_t& id) {
+                        opened.push_back(id);
+                        std::vector<zub::pieces::MenuItem> items;
+                        if (id != 2)
+                            items.push_back(
+                                zub::pieces::MenuItem("Open " + std::to_string(id)).with_action([&ran, id] {
+                                    ran.push_back(id);
+                                }));
+                        return items;
+                    })),
+            root());
+        gtk_widget_set_size_request(widget_for(outline), 300, 280);
+        ASSERT_TRUE(run_until([&] { return record() && record()->model != nullptr; }));
+        GtkWidget* view = GTK_WIDGET(record()->view);
+        ASSERT_TRUE(run_until([&] { return named(view, "node:3") && named(view, "node:1"); }))
+            << "every row shown carries its element id as its widget's name";
+        EXPECT_FALSE(named(view, "node:30")) << "a collapsed row's child is not built";
+
+        GtkEventController* click = nullptr;
+        for (GtkEventController* controller : controllers_on(view, GTK_TYPE_GESTURE_CLICK))
+            if (gtk_gesture_single_get_button(GTK_GESTURE_SINGLE(controller)) == guint(GDK_BUTTON_SECONDARY))
+                click = controller;
+        ASSERT_TRUE(click);
+        ASSERT_TRUE(run_until([&] { return gtk_widget_get_height(named(view, "node:3")) > 0; }));
+        auto point_on = [&](const char* name) {
+            double x = 0.0, y = 0.0;
+            EXPECT_TRUE(gtk_widget_translate_coordinates(named(view, name), view, 3.0, 3.0, &x, &y));
+            return std::pair<double, double>(x, y);
+        };
+
+        auto [x, y] = point_on("node:3");
+        g_signal_emit_by_name(click, "pressed", 1, x, y);
+        EXPECT_EQ(opened, std::vector<int32_t> { 3 }) << "the menu of the row under the pointer";
+        std::vector<GtkWidget*> menus = menus_on(view);
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(first_label(menus[0]), "Open 3");
+        GdkRectangle rect {};
+        ASSERT_TRUE(gtk_popover_get_pointing_to(GTK_POPOVER(menus[0]), &rect));
+        EXPECT_EQ(rect.x, int(x));
+        EXPECT_EQ(rect.y, int(y));
+
+        // Its entry runs the application's action through the view's menu actions.
+        GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(menus[0]));
+        GMenuModel* section = g_menu_model_get_item_link(model, 0, G_MENU_LINK_SECTION);
+        gchar* action = nullptr;
+        ASSERT_TRUE(g_menu_model_get_item_attribute(section ? section : model, 0, "action", "s", &action));
+        GtkWidget* popover = GTK_WIDGET(g_object_ref(menus[0]));
+        gtk_widget_activate_action(view, action, nullptr);
+        g_free(action);
+        if (section)
+            g_object_unref(section);
+        run_pending();
+        EXPECT_EQ(ran, std::vector<int32_t> { 3 });
+        gtk_popover_popdown(GTK_POPOVER(popover));
+        run_pending();
+        g_object_unref(popover);
+
+        auto [x2, y2] = point_on("node:2");
+        g_signal_emit_by_name(click, "pressed", 1, x2, y2);
+        EXPECT_EQ(opened, (std::vector<int32_t> { 3, 2 }));
+        EXPECT_TRUE(menus_on(view).empty()) << "a row without entries opens no menu";
+
+        g_signal_emit_by_name(click, "pressed", 1, 10.0, double(gtk_widget_get_height(view) - 3));
+        EXPECT_EQ(opened.size(), 2u) << "empty space below the rows asks for no menu";
+        EXPECT_TRUE(menus_on(view).empty());
     }
 
 }

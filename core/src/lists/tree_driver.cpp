@@ -101,8 +101,8 @@ TreeCallbacks build_tree_callbacks(NodeId node, std::shared_ptr<const TreeSource
     };
     callbacks.row_text
         = [source](uint64_t key) { return source->row_text ? source->row_text(key) : std::string(); };
-    if (source->row_items)
-        callbacks.row_items = [source](uint64_t key) { return source->row_items(key); };
+    if (source->context_menu)
+        callbacks.context_menu = [source](uint64_t key) { return source->context_menu(key); };
     if (source->move_denied && source->commit_move) {
         callbacks.move_denied
             = [source](const TreeMoveRequest& request) { return source->move_denied(request); };

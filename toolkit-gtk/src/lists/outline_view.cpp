@@ -10,6 +10,7 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/input/event_sink.hpp>
+#include <zub/gtk/menus/menus.hpp>
 #include <zub/gtk/toolkit/deferred_job.hpp>
 #include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
@@ -338,6 +339,47 @@ namespace {
         apply_selection(*record);
     }
 
+    // The row under a point of the list view: the bound cell at or above the widget picked there.
+    std::optional<uint64_t> row_at_point(GtkWidget* view, double x, double y)
+    {
+        for (GtkWidget* widget = gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT); widget && widget != view;
+             widget = gtk_widget_get_parent(widget))
+            if (std::optional<uint64_t> key = outline_registries().row_keys.get(widget_key(widget)))
+                return key;
+        return std::nullopt;
+    }
+
+    // A secondary click or a long press on a row opens that row's menu at the pointer; empty space
+    // and a row without entries open nothing.
+    void open_row_menu(GtkEventController* controller, double x, double y, gpointer data)
+    {
+        std::shared_ptr<OutlineRecord> record = record_of(data);
+        if (!record || !mounted(*record) || !record->binding->context_menu)
+            return;
+        GtkWidget* view = gtk_event_controller_get_widget(controller);
+        std::optional<uint64_t> key = row_at_point(view, x, y);
+        if (!key)
+            return;
+        std::shared_ptr<TreeCallbacks> binding = record->binding;
+        std::vector<zub::core::MenuItem> entries = binding->context_menu(*key);
+        if (entries.empty())
+            return;
+        GtkWidget* popover = present_menu_popover(view, entries);
+        point_popover_at(popover, x, y);
+        gtk_popover_popup(GTK_POPOVER(popover));
+    }
+    void row_menu_clicked(GtkGestureClick* gesture, int, double x, double y, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            open_row_menu(GTK_EVENT_CONTROLLER(gesture), x, y, data);
+            gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+        });
+    }
+    void row_menu_pressed(GtkGestureLongPress* gesture, double x, double y, gpointer data)
+    {
+        zub::process::ffi_guard([&] { open_row_menu(GTK_EVENT_CONTROLLER(gesture), x, y, data); });
+    }
+
     template <class F> void later(const std::shared_ptr<OutlineRecord>& record, F job)
     {
         std::weak_ptr<OutlineRecord> weak = record;
@@ -394,6 +436,13 @@ GtkWidget* create_outline_view(const zub::core::PropsValue& props, uint64_t node
     gtk_list_view_set_single_click_activate(record->view, FALSE);
     gtk_widget_add_css_class(view, "zub-list");
     connect(view, "activate", G_CALLBACK(row_activated), record);
+    GtkGesture* click = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_SECONDARY);
+    connect(click, "pressed", G_CALLBACK(row_menu_clicked), record);
+    gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(click));
+    GtkGesture* press = gtk_gesture_long_press_new();
+    connect(press, "pressed", G_CALLBACK(row_menu_pressed), record);
+    gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(press));
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_widget_set_vexpand(scrolled, TRUE);

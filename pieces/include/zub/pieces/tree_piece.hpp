@@ -20,6 +20,7 @@
 #include <zub/core/tree/props.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/list.hpp>
+#include <zub/pieces/menu_items.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/tree_model.hpp>
 #include <zub/pieces/value_source.hpp>
@@ -92,6 +93,17 @@ public:
     {
         return set(m_row_text, std::move(text));
     }
+    // The element id each row's node carries (automation finds a row by it).
+    TreePiece&& row_element_id(std::function<std::string(const Id&)> element_id) &&
+    {
+        return set(m_row_element_id, std::move(element_id));
+    }
+    // A row's context menu, built each time it is opened; the entries' reactive state lasts until
+    // the next menu of the tree is built.
+    TreePiece&& context_menu(std::function<std::vector<MenuItem>(const Id&)> menu) &&
+    {
+        return set(m_context_menu, std::move(menu));
+    }
     // Setting an id opens that row's ancestors and asks the outline to show the row.
     TreePiece&& reveal(Binding<std::optional<Id>> binding) &&
     {
@@ -123,6 +135,8 @@ private:
         std::shared_ptr<Model> model;
         TreeRows<Row, Id> rows;
         core::BorrowCell<KeySet> native_expanded;
+        // The scope of the last context menu built.
+        core::BorrowCell<std::optional<reactive::ScopeKey>> menu_scope;
         NodeId node;
     };
 
@@ -130,6 +144,30 @@ private:
     {
         field = std::forward<V>(value);
         return std::move(*this);
+    }
+
+    // The first row in the data's order whose id gives `wanted`; the keys are copied first so the
+    // application's function runs with the index free.
+    static std::optional<uint64_t> first_row_where(
+        Model& model, const std::function<std::string(const Id&)>& text_of, std::string_view wanted)
+    {
+        if (!text_of)
+            return std::nullopt;
+        for (uint64_t key : model.order()) {
+            std::optional<Id> id = model.id_of(key);
+            if (id && text_of(*id) == wanted)
+                return key;
+        }
+        return std::nullopt;
+    }
+
+    static void give_element_id(
+        Model& model, const std::function<std::string(const Id&)>& element_id, uint64_t key, NodeId row)
+    {
+        if (!element_id)
+            return;
+        if (std::optional<Id> id = model.id_of(key))
+            core::with_tree_call(&core::NativeTree::set_element_id, row, element_id(*id));
     }
 
     static std::vector<uint64_t> keys_of(const std::vector<Id>& ids)
@@ -179,6 +217,8 @@ private:
     BoolSource m_enabled { true };
     MoveGuard m_move_guard;
     std::function<std::string(const Id&)> m_row_text;
+    std::function<std::string(const Id&)> m_row_element_id;
+    std::function<std::vector<MenuItem>(const Id&)> m_context_menu;
     std::optional<Binding<std::optional<Id>>> m_reveal;
     bool m_sections { false };
     bool m_multi_select { false };
@@ -291,35 +331,57 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
         auto keys = shared->native_expanded.borrow();
         return !keys->empty() && keys->count(key) != 0;
     };
-    tree_source.build_row = [model, builder = m_row_builder](uint64_t key, NodeId cell) {
-        core::RowContent content;
-        std::optional<RowSignals> signals = model->row_signals(key);
-        if (!signals)
-            return content;
-        reactive::ScopeKey scope = reactive::Scope::new_child();
-        build_in_scope(scope, reactive::with_scope(scope, [&] { return (*builder)(*signals); }), cell);
-        content.rebind = std::make_shared<std::function<void(uint64_t)>>(
-            [model, signals = *signals](uint64_t at) { model->update_row(signals, at); });
-        return content;
-    };
+    tree_source.build_row
+        = [model, builder = m_row_builder, element_id = m_row_element_id](uint64_t key, NodeId cell) {
+              core::RowContent content;
+              std::optional<RowSignals> signals = model->row_signals(key);
+              if (!signals)
+                  return content;
+              reactive::ScopeKey scope = reactive::Scope::new_child();
+              NodeId row = build_in_scope(
+                  scope, reactive::with_scope(scope, [&] { return (*builder)(*signals); }), cell);
+              give_element_id(*model, element_id, key, row);
+              content.rebind = std::make_shared<std::function<void(uint64_t)>>(
+                  [model, signals = *signals, element_id, row](uint64_t at) {
+                      model->update_row(signals, at);
+                      give_element_id(*model, element_id, at, row);
+                  });
+              return content;
+          };
     tree_source.row_text = [model, text = m_row_text](uint64_t key) -> std::string {
         if (!text)
             return {};
         std::optional<Id> id = model->id_of(key);
         return id ? text(*id) : std::string();
     };
-    // The first row in the data's order whose text is the given one (automation names rows by
-    // their text); the keys are copied first so the text function runs with the index free.
-    tree_source.find_row = [model, text = m_row_text](std::string_view wanted) -> std::optional<uint64_t> {
-        if (!text)
-            return std::nullopt;
-        for (uint64_t key : model->order()) {
-            std::optional<Id> id = model->id_of(key);
-            if (id && text(*id) == wanted)
-                return key;
-        }
-        return std::nullopt;
+    // Automation names rows by their text or their element id, the first in the data's order.
+    tree_source.find_row = [model, text = m_row_text](
+                               std::string_view wanted) { return first_row_where(*model, text, wanted); };
+    tree_source.find_key = [model, element_id = m_row_element_id](std::string_view wanted) {
+        return first_row_where(*model, element_id, wanted);
     };
+    if (m_context_menu) {
+        reactive::Scope::on_cleanup(reactive::current_scope(), [weak = std::weak_ptr<Shared>(shared)] {
+            if (std::shared_ptr<Shared> alive = weak.lock())
+                if (std::optional<reactive::ScopeKey> last
+                    = std::exchange(*alive->menu_scope.borrow_mut(), std::nullopt))
+                    reactive::Scope::dispose(*last);
+        });
+        tree_source.context_menu = [shared, menu = m_context_menu](uint64_t key) {
+            std::vector<core::MenuItem> entries;
+            std::optional<Id> id = shared->model->id_of(key);
+            if (!id)
+                return entries;
+            if (std::optional<reactive::ScopeKey> last
+                = std::exchange(*shared->menu_scope.borrow_mut(), std::nullopt))
+                reactive::Scope::dispose(*last);
+            reactive::ScopeKey scope = reactive::Scope::new_child();
+            entries
+                = reactive::with_scope(scope, [&] { return to_native(menu(*id), MenuRegistrar::scoped()); });
+            *shared->menu_scope.borrow_mut() = scope;
+            return entries;
+        };
+    }
     if (m_movable) {
         auto denied = [shared](const core::TreeMoveRequest& request) {
             core::TreeMove move = core::tree_move_of(request);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <zub/core/lists/list_model.hpp>
+#include <zub/core/menus/menu.hpp>
 #include <zub/core/tree/node_id.hpp>
 #include <zub/core/tree/toolkit.hpp>
 
@@ -40,7 +41,10 @@ struct TreeSource {
     std::function<std::string(uint64_t)> row_text {};
     // The key of the row whose row text is the given text (automation names rows by their text).
     std::function<std::optional<uint64_t>(std::string_view)> find_row {};
-    std::function<std::vector<std::string>(uint64_t)> row_items {};
+    // The key of the row that carries the given element id.
+    std::function<std::optional<uint64_t>(std::string_view)> find_key {};
+    // A row's context menu, built when it is opened; none for a tree without row menus.
+    std::function<std::vector<MenuItem>(uint64_t)> context_menu {};
     // The move pair: both present or both absent.
     std::function<bool(const TreeMoveRequest&)> move_denied {};
     std::function<void(const TreeMoveRequest&)> commit_move {};
@@ -62,8 +66,8 @@ struct TreeCallbacks {
     std::function<void(uint64_t, double, double)> set_cell_size;
     std::function<double(uint64_t)> cell_height;
     std::function<std::string(uint64_t)> row_text;
-    // Present with the source's row items / move pair.
-    std::function<std::vector<std::string>(uint64_t)> row_items;
+    // Present with the source's row menus / move pair.
+    std::function<std::vector<MenuItem>(uint64_t)> context_menu;
     std::function<bool(const TreeMoveRequest&)> move_denied;
     std::function<void(const TreeMoveRequest&)> commit_move;
 };
