@@ -272,6 +272,14 @@ namespace {
         });
     }
 
+    bool selectable_row(const ListRecord& record, uint64_t position)
+    {
+        const std::shared_ptr<ListCallbacks>& binding = record.binding;
+        return !(binding
+            && ((binding->is_section_header && binding->is_section_header(position))
+                || (binding->is_decoration && binding->is_decoration(position))));
+    }
+
     void selection_changed(GObject*, GParamSpec*, gpointer data)
     {
         zub::process::ffi_guard([&] {
@@ -282,10 +290,7 @@ namespace {
             std::optional<uint32_t> position;
             if (selected != GTK_INVALID_LIST_POSITION)
                 position = selected;
-            std::shared_ptr<ListCallbacks> binding = record->binding;
-            if (position && binding
-                && ((binding->is_section_header && binding->is_section_header(*position))
-                    || (binding->is_decoration && binding->is_decoration(*position)))) {
+            if (position && !selectable_row(*record, *position)) {
                 // Not a row: the previous selection comes back without an event.
                 std::weak_ptr<ListRecord> weak = record;
                 defer_job([weak] {
@@ -372,6 +377,67 @@ namespace {
         return g_list_model_get_n_items(G_LIST_MODEL(record.model));
     }
 
+    // The selected positions of a selection model, in position order.
+    std::vector<uint64_t> selected_rows_of(GtkSelectionModel* model)
+    {
+        std::vector<uint64_t> rows;
+        GtkBitset* selected = gtk_selection_model_get_selection(model);
+        GtkBitsetIter iter;
+        guint position = 0;
+        for (bool more = gtk_bitset_iter_init_first(&iter, selected, &position); more;
+             more = gtk_bitset_iter_next(&iter, &position))
+            rows.push_back(position);
+        gtk_bitset_unref(selected);
+        return rows;
+    }
+
+    // Selects exactly the rows at `positions` (those inside the rows), without an event.
+    void select_positions(ListRecord& record, const std::vector<uint64_t>& positions)
+    {
+        if (!record.multi_selection)
+            return;
+        record.selected_positions = positions;
+        GtkSelectionModel* model = GTK_SELECTION_MODEL(record.multi_selection);
+        guint rows = item_count(record);
+        GtkBitset* wanted = gtk_bitset_new_empty();
+        for (uint64_t position : positions)
+            if (position < rows)
+                gtk_bitset_add(wanted, guint(position));
+        GtkBitset* mask = gtk_bitset_new_range(0, rows);
+        record.suppress = true;
+        gtk_selection_model_set_selection(model, wanted, mask);
+        record.suppress = false;
+        gtk_bitset_unref(mask);
+        gtk_bitset_unref(wanted);
+    }
+
+    // The user's selection of several rows, in position order; a header or decoration that was
+    // selected is let go again and left out.
+    void multi_selection_changed(GtkSelectionModel* model, guint, guint, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            std::shared_ptr<ListRecord> record = record_of(data);
+            if (!record || record->suppress)
+                return;
+            std::vector<uint64_t> rows;
+            bool refused = false;
+            for (uint64_t position : selected_rows_of(model)) {
+                if (selectable_row(*record, position))
+                    rows.push_back(position);
+                else
+                    refused = true;
+            }
+            if (refused)
+                select_positions(*record, rows);
+            record->selected_positions = rows;
+            zub::core::payload::Positions positions;
+            for (uint64_t row : rows)
+                positions.values.push_back(int64_t(row));
+            emit_native_event(
+                record->node_key, NativeEvent { zub::core::EventKind::SelectedRows, std::move(positions) });
+        });
+    }
+
     uint64_t driver_count(const ListRecord& record)
     {
         return record.binding && record.binding->entry_count ? record.binding->entry_count() : 0;
@@ -442,6 +508,7 @@ namespace {
                 record.selection, selected < rows ? selected : GTK_INVALID_LIST_POSITION);
         }
         record.suppress = false;
+        select_positions(record, std::vector<uint64_t>(record.selected_positions));
         if (adjustment)
             gtk_adjustment_set_value(adjustment, offset);
         record.report_pending = true;
@@ -489,6 +556,8 @@ namespace {
             record.last_selected
                 = selected == GTK_INVALID_LIST_POSITION ? std::nullopt : std::optional<uint32_t>(selected);
         }
+        if (record.multi_selection)
+            record.selected_positions = selected_rows_of(GTK_SELECTION_MODEL(record.multi_selection));
         record.suppress = false;
         note_cell_positions(record);
         record.report_pending = true;
@@ -558,7 +627,12 @@ GtkWidget* create_list_view(const zub::core::PropsValue& props, uint64_t node_ke
     connect(factory, "unbind", G_CALLBACK(unbind_row), record);
     connect(factory, "teardown", G_CALLBACK(teardown_row), record);
     GtkSelectionModel* selection = nullptr;
-    if (values.selectable) {
+    if (values.selectable && values.multi_select) {
+        GtkMultiSelection* multi = gtk_multi_selection_new(G_LIST_MODEL(record->model));
+        connect(multi, "selection-changed", G_CALLBACK(multi_selection_changed), record);
+        record->multi_selection = multi;
+        selection = GTK_SELECTION_MODEL(multi);
+    } else if (values.selectable) {
         GtkSingleSelection* single = gtk_single_selection_new(G_LIST_MODEL(record->model));
         gtk_single_selection_set_autoselect(single, FALSE);
         gtk_single_selection_set_can_unselect(single, TRUE);
@@ -658,6 +732,15 @@ bool apply_list_update(GtkWidget* widget, const zub::core::PropsValue& props)
     }
     case Tag::Select: {
         // The core's own selection raises no selection event.
+        if (record->multi_selection) {
+            std::weak_ptr<ListRecord> weak = record;
+            record->selected_positions = update->positions;
+            defer_job([weak] {
+                if (std::shared_ptr<ListRecord> list = weak.lock())
+                    select_positions(*list, std::vector<uint64_t>(list->selected_positions));
+            });
+            break;
+        }
         std::optional<uint32_t> first;
         if (!update->positions.empty() && update->positions.front() < (uint64_t(1) << 32))
             first = uint32_t(update->positions.front());

@@ -84,17 +84,24 @@ template <class Key> struct SelectionBinding {
 // The (first, last) visible rows.
 using VisibleRange = std::pair<uint64_t, uint64_t>;
 
-template <class Row, class Key> class List final : public Piece {
+// `Key` is what the application's activation and selection callbacks receive for a row; `Store`
+// keeps the rows (the application's rows by default, or the keys of a record store).
+template <class Row, class Key, class Store = RowStore<Row, Key>> class List final : public Piece {
 public:
-    using Store = RowStore<Row, Key>;
+    using Source = typename Store::Source;
     using RowSignals = typename Store::RowSignals;
     using RowBuilder = std::function<BoxedPiece(RowSignals)>;
     using KeyCallback = std::function<void(const Key&)>;
 
     List(std::function<std::vector<Row>()> items, std::function<Key(const Row&)> key, RowBuilder row_builder)
+        : List(Source { std::make_shared<typename Store::Items>(std::move(items)),
+                   std::make_shared<typename Store::KeyOf>(std::move(key)) },
+            std::move(row_builder))
+    {
+    }
+    List(Source source, RowBuilder row_builder)
         : m_row_builder(std::make_shared<RowBuilder>(std::move(row_builder)))
-        , m_source(Source { std::make_shared<typename Store::Items>(std::move(items)),
-              std::make_shared<typename Store::KeyOf>(std::move(key)) })
+        , m_source(std::move(source))
     {
     }
 
@@ -177,14 +184,11 @@ public:
     NodeId build(NodeId parent) override;
 
 private:
-    struct Source {
-        std::shared_ptr<typename Store::Items> items;
-        std::shared_ptr<typename Store::KeyOf> key;
-    };
+    using Rows = ListRows<Row, Key, Store>;
     // What the list's effects and handlers share.
     struct Shared {
         std::shared_ptr<Store> store;
-        std::shared_ptr<ListRows<Row, Key>> rows;
+        std::shared_ptr<Rows> rows;
         std::function<uint64_t(uint64_t)> section_key;
         ListFollow follow;
         // unset, none or a value: what the native list last wrote through the selection.
@@ -280,7 +284,7 @@ private:
     std::optional<bool> m_separators;
 };
 
-template <class Row, class Key> NodeId List<Row, Key>::build(NodeId parent)
+template <class Row, class Key, class Store> NodeId List<Row, Key, Store>::build(NodeId parent)
 {
     bool sectioned = bool(m_section_key);
     bool swipeable = m_leading || m_trailing;
@@ -319,8 +323,8 @@ template <class Row, class Key> NodeId List<Row, Key>::build(NodeId parent)
     m_source.reset();
 
     auto shared = std::make_shared<Shared>();
-    shared->store = std::make_shared<Store>(source.items, source.key);
-    shared->rows = std::make_shared<ListRows<Row, Key>>(shared->store);
+    shared->store = std::make_shared<Store>(std::move(source));
+    shared->rows = std::make_shared<Rows>(shared->store);
     shared->rows->node = node;
     shared->section_key = m_section_key;
     shared->follow.follow_end = m_follow_end;
@@ -329,7 +333,7 @@ template <class Row, class Key> NodeId List<Row, Key>::build(NodeId parent)
     install_handlers(node, shared);
 
     std::shared_ptr<Store> store = shared->store;
-    std::shared_ptr<ListRows<Row, Key>> rows = shared->rows;
+    std::shared_ptr<Rows> rows = shared->rows;
     core::ListSpec spec;
     spec.row_height_mode = uint8_t(m_row_height.kind);
     spec.row_height = m_row_height.native_height();
@@ -381,8 +385,8 @@ template <class Row, class Key> NodeId List<Row, Key>::build(NodeId parent)
     return node;
 }
 
-template <class Row, class Key>
-void List<Row, Key>::install_handlers(NodeId node, const std::shared_ptr<Shared>& shared)
+template <class Row, class Key, class Store>
+void List<Row, Key, Store>::install_handlers(NodeId node, const std::shared_ptr<Shared>& shared)
 {
     using core::EventKind;
     using core::NativeEvent;
@@ -392,8 +396,8 @@ void List<Row, Key>::install_handlers(NodeId node, const std::shared_ptr<Shared>
             if (event.kind != EventKind::Activated)
                 return;
             if (const auto* row = event.as<core::payload::Unsigned>())
-                if (std::optional<Row> found = store->row_at(row->value))
-                    on_activate(store->key_of(*found));
+                if (std::optional<Key> key = store->value_at(row->value))
+                    on_activate(*key);
         });
     if (m_on_select || m_on_selection_change)
         on_native_event(node,
@@ -401,8 +405,8 @@ void List<Row, Key>::install_handlers(NodeId node, const std::shared_ptr<Shared>
                     [store](const std::vector<uint64_t>& positions) {
                         std::vector<Key> out;
                         for (uint64_t position : positions)
-                            if (std::optional<Row> row = store->row_at(position))
-                                out.push_back(store->key_of(*row));
+                            if (std::optional<Key> key = store->value_at(position))
+                                out.push_back(std::move(*key));
                         return out;
                     },
                 on_select = std::move(m_on_select),
@@ -449,8 +453,8 @@ void List<Row, Key>::install_handlers(NodeId node, const std::shared_ptr<Shared>
             }
             std::optional<uint64_t> value;
             if (position)
-                if (std::optional<Row> row = shared->store->row_at(*position))
-                    value = selection.value_of(shared->store->key_of(*row));
+                if (std::optional<Key> key = shared->store->value_at(*position))
+                    value = selection.value_of(*key);
             shared->selection_echo = value;
             selection.select(value);
         });
@@ -507,11 +511,11 @@ void List<Row, Key>::install_handlers(NodeId node, const std::shared_ptr<Shared>
             });
 }
 
-template <class Row, class Key>
-void List<Row, Key>::install_effects(
+template <class Row, class Key, class Store>
+void List<Row, Key, Store>::install_effects(
     NodeId node, const std::shared_ptr<Shared>& shared, Snapshot first, bool has_empty)
 {
-    std::shared_ptr<ListRows<Row, Key>> rows = shared->rows;
+    std::shared_ptr<Rows> rows = shared->rows;
     bool sectioned = bool(m_section_key);
     std::function<void()> select_row;
     if (m_selection)

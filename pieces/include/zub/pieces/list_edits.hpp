@@ -62,15 +62,15 @@ using SwipeProvider = std::function<std::vector<SwipeAction>(uint64_t)>;
 inline constexpr uint64_t move_refused = std::numeric_limits<uint64_t>::max();
 
 // The state a list's build, effects, handlers and edits share.
-template <class Row, class Key> struct ListRows {
-    std::shared_ptr<RowStore<Row, Key>> store;
+template <class Row, class Key, class Store = RowStore<Row, Key>> struct ListRows {
+    std::shared_ptr<Store> store;
     core::BorrowCell<std::vector<uint64_t>> section_keys {};
     // The keys right after the last edit: the rows pass that finds the same keys sends nothing.
     core::BorrowCell<std::optional<std::vector<uint64_t>>> edit_snapshot {};
     bool reveal_pending { false };
     core::NodeId node {};
 
-    explicit ListRows(std::shared_ptr<RowStore<Row, Key>> rows)
+    explicit ListRows(std::shared_ptr<Store> rows)
         : store(std::move(rows))
     {
     }

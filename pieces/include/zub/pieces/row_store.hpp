@@ -40,10 +40,19 @@ public:
     using Items = std::function<std::vector<Row>()>;
     using KeyOf = std::function<Key(const Row&)>;
     using RowSignals = std::pair<reactive::Signal<Row>, reactive::Signal<Key>>;
+    using Value = Key;
+    struct Source {
+        std::shared_ptr<Items> items;
+        std::shared_ptr<KeyOf> key;
+    };
 
     RowStore(std::shared_ptr<Items> items, std::shared_ptr<KeyOf> key)
         : m_items(std::move(items))
         , m_key(std::move(key))
+    {
+    }
+    explicit RowStore(Source source)
+        : RowStore(std::move(source.items), std::move(source.key))
     {
     }
 
@@ -98,6 +107,14 @@ public:
         return (*rows)[index];
     }
     Key key_of(const Row& row) const { return (*m_key)(row); }
+    // The key value of a row, computed with no borrow held; none past the end.
+    std::optional<Key> value_at(uint64_t index)
+    {
+        std::optional<Row> row = row_at(index);
+        if (!row)
+            return std::nullopt;
+        return (*m_key)(*row);
+    }
 
     // The row edits: the same index goes from both lists, or moves in both.
     void remove(uint64_t index)

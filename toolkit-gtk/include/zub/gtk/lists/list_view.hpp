@@ -23,12 +23,15 @@ struct ListRecord {
     // Owned by the scrolled window the record is kept under.
     GtkListView* view { nullptr };
     GtkStringList* model { nullptr };
-    GtkSingleSelection* selection { nullptr }; // none for a list without selection
+    GtkSingleSelection* selection { nullptr }; // none for a list without single selection
+    GtkMultiSelection* multi_selection { nullptr }; // for a list that selects several rows
     // The driver's callbacks, present once the core has mounted the list.
     std::shared_ptr<zub::core::ListCallbacks> binding;
     // The row cell of every list item that has been set up.
     std::unordered_map<GtkListItem*, GtkWidget*> items;
     std::optional<uint32_t> last_selected;
+    // With several selected rows: their positions, as the core or the user last set them.
+    std::vector<uint64_t> selected_positions;
     // Raised while the backend changes the selection itself.
     bool suppress { false };
     // The frame clock whose paints drive the visible-range report, while the view is realized.
