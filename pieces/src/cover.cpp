@@ -1,9 +1,12 @@
+#include <zub/core/input/shield.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/node_handler.hpp>
 #include <zub/core/windows/cover_hold.hpp>
 #include <zub/pieces/cover.hpp>
+#include <zub/pieces/nav_context.hpp>
+#include <zub/pieces/nav_route.hpp>
 #include <zub/pieces/nav_state.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
@@ -24,7 +27,8 @@ namespace {
     struct CoverState {
         NodeId node;
         ScopeKey build_scope;
-        zub::reactive::Signal<std::optional<std::string>> presented;
+        std::function<std::optional<std::string>()> presented;
+        std::function<void()> dismiss;
         std::function<BoxedPiece()> content;
         CoverBackdropFn backdrop;
         std::optional<ScopeKey> content_scope;
@@ -32,15 +36,10 @@ namespace {
         std::optional<std::string> shown;
         std::optional<std::optional<std::string>> last;
         bool dismissing { false };
-        Size size;
+        std::optional<Size> size;
         // The presentation shown (0 while none) and the nesting level of the cover's host.
         std::shared_ptr<uint64_t> generation { std::make_shared<uint64_t>(0) };
         uint64_t level { 0 };
-
-        explicit CoverState(zub::reactive::Signal<std::optional<std::string>> signal)
-            : presented(signal)
-        {
-        }
 
         void dispose_content()
         {
@@ -69,12 +68,13 @@ namespace {
             shown = key;
             zub::spec::CoverUpdate show;
             if (backdrop) {
-                CoverBackdrop answer = (*backdrop)(key, size.width, size.height);
+                Size known = size.value_or(Size {});
+                CoverBackdrop answer = (*backdrop)(key, known.width, known.height);
                 show.background = answer.background;
                 show.first = answer.first;
                 show.second = answer.second;
             } else {
-                show.first = size.width;
+                show.first = size.value_or(Size {}).width;
             }
             zub::core::with_tree_update_cover(node, show);
         }
@@ -115,7 +115,9 @@ namespace {
         void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect&) override
         {
             std::shared_ptr<CoverState> state = m_state.lock();
-            Size size = state ? state->size : Size {};
+            if (!state || !state->size)
+                return; // nothing is placed before the backend reported the cover's size
+            Size size = *state->size;
             for (NodeId child : children)
                 host.place_child(child, Rect { 0.0, 0.0, size.width, size.height });
         }
@@ -126,12 +128,74 @@ namespace {
     };
 }
 
+Cover::Cover(zub::reactive::Signal<std::optional<std::string>> presented, std::function<BoxedPiece()> content)
+    : m_presented([presented] { return presented.get(); })
+    , m_dismiss([presented] { presented.set(std::nullopt); })
+    , m_content(std::move(content))
+{
+    // The key shown; none as well once the key's signal is gone.
+    auto shown = [presented] { return presented.try_get_untracked().value_or(std::nullopt); };
+    m_stack = [presented, shown] {
+        zub::core::NavStackEntry stack;
+        stack.show = [presented](std::string_view key) {
+            presented.set(std::string(key));
+            return true;
+        };
+        stack.push = stack.show;
+        stack.back = [presented, shown] {
+            if (!shown())
+                return false;
+            presented.set(std::nullopt);
+            return true;
+        };
+        stack.current = [shown] { return shown().value_or(std::string()); };
+        stack.path = [shown] {
+            std::optional<std::string> key = shown();
+            return key ? std::vector<std::string> { *key } : std::vector<std::string> {};
+        };
+        return stack;
+    };
+}
+
+Cover::Cover(zub::reactive::Signal<bool> presented, std::function<BoxedPiece()> content, std::string word)
+    : m_presented(
+        [presented, word] { return presented.get() ? std::optional<std::string>(word) : std::nullopt; })
+    , m_dismiss([presented] { presented.set(false); })
+    , m_content(std::move(content))
+{
+    auto shown = [presented] { return presented.try_get_untracked().value_or(false); };
+    m_stack = [presented, shown, word] {
+        zub::core::NavStackEntry stack;
+        // Bringing the cover to its root (the empty segment) does not dismiss it.
+        stack.show = [presented, word](std::string_view segment) {
+            if (segment != word)
+                return false;
+            presented.set(true);
+            return true;
+        };
+        stack.push = stack.show;
+        stack.back = [presented, shown] {
+            bool was = shown();
+            if (was)
+                presented.set(false);
+            return was;
+        };
+        stack.current = [shown, word] { return shown() ? word : std::string(); };
+        stack.path = [shown, word] {
+            return shown() ? std::vector<std::string> { word } : std::vector<std::string> {};
+        };
+        return stack;
+    };
+}
+
 NodeId Cover::build(NodeId parent)
 {
     if (m_built)
         panic_built_twice("Cover");
     m_built = true;
-    auto state = std::make_shared<CoverState>(m_presented);
+    auto state = std::make_shared<CoverState>();
+    state->presented = std::move(m_presented);
+    state->dismiss = std::move(m_dismiss);
     state->content = std::move(m_content);
     state->backdrop = std::move(m_backdrop);
     state->build_scope = zub::reactive::current_scope();
@@ -149,7 +213,7 @@ NodeId Cover::build(NodeId parent)
 
     zub::reactive::Effect::create_in_phase(
         [state] {
-            std::optional<std::string> key = state->presented.get();
+            std::optional<std::string> key = state->presented();
             zub::reactive::untrack([&] { state->run(key); });
         },
         0);
@@ -181,14 +245,17 @@ NodeId Cover::build(NodeId parent)
             }
             break;
         case EventKind::SystemBack:
-            // A held cover keeps what it shows.
-            if (!zub::core::cover_hold_flag().get_untracked() && state->presented.get_untracked())
-                state->presented.set(std::nullopt);
+            // A held cover, or one under an input shield, keeps what it shows.
+            if (zub::core::cover_hold_flag().get_untracked() || zub::core::shield_active())
+                break;
+            if (zub::reactive::untrack([&] { return state->presented(); }))
+                state->dismiss();
             break;
         case EventKind::Resized:
             if (const auto* size = event.as<zub::core::payload::Point>()) {
+                // A NaN never equals, so such a size lays the cover out every time.
                 Size reported { size->x, size->y };
-                if (!(reported == state->size)) {
+                if (!state->size || !(reported == *state->size)) {
                     state->size = reported;
                     zub::core::with_tree_invalidate_and_relayout(state->node);
                 }
@@ -199,27 +266,11 @@ NodeId Cover::build(NodeId parent)
         }
     });
     if (m_own_stack) {
-        zub::reactive::Signal<std::optional<std::string>> presented = state->presented;
-        // The key shown; none as well once the key's signal is gone.
-        auto shown = [presented] { return presented.try_get_untracked().value_or(std::nullopt); };
-        zub::core::NavStackEntry stack;
-        stack.push = [presented](std::string_view key) {
-            presented.set(std::string(key));
-            return true;
-        };
-        stack.back = [presented, shown] {
-            if (!shown())
-                return false;
-            presented.set(std::nullopt);
-            return true;
-        };
-        stack.current = [shown] { return shown().value_or(std::string()); };
-        stack.path = [shown] {
-            std::optional<std::string> key = shown();
-            return key ? std::vector<std::string> { *key } : std::vector<std::string> {};
-        };
-        uint64_t id = zub::core::register_nav_stack(std::move(stack));
-        Scope::on_cleanup(state->build_scope, [id] { zub::core::unregister_navigation(id); });
+        zub::core::NavStackEntry stack = m_stack();
+        std::shared_ptr<const uint64_t> rank = state->generation;
+        stack.activation = [rank] { return *rank; };
+        stack.depth = nav_context_depth() + state->level;
+        register_nav_route(std::move(stack));
     }
     return state->node;
 }

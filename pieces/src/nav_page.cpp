@@ -23,6 +23,23 @@ const zub::core::Size* PageSizes::find(NodeId page) const
     return found == m_sizes.end() ? nullptr : &found->second;
 }
 
+zub::core::Size NavigationLayout::measure(
+    zub::core::LayoutHost&, const std::vector<NodeId>&, const zub::core::SizeProposal& proposal)
+{
+    return zub::core::Size { proposal.width.value_or(480.0), proposal.height.value_or(640.0) };
+}
+
+void NavigationLayout::place(
+    zub::core::LayoutHost& host, const std::vector<NodeId>& children, const zub::core::Rect& bounds)
+{
+    for (NodeId child : children) {
+        const zub::core::Size* size = m_sizes ? m_sizes->find(child) : nullptr;
+        host.place_child(child,
+            size ? zub::core::Rect { 0.0, 0.0, size->width, size->height }
+                 : zub::core::Rect { 0.0, 0.0, bounds.width, bounds.height });
+    }
+}
+
 NodeId NavPage::build_node(NodeId parent, zub::spec::NavPageProps props, PageSizesRef sizes)
 {
     zub::core::PropsValue boxed = zub::core::PropsValue::make(std::move(props));

@@ -1,4 +1,5 @@
 #include <zub/core/input/shield.hpp>
+#include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/windows/cover_hold.hpp>
 #include <zub/pieces/cover.hpp>
@@ -14,6 +15,15 @@ namespace {
     using zub::reactive::ScopeKey;
     using zub::reactive::Signal;
     using Key = std::optional<std::string>;
+
+    class EmptyCoverContent final : public Piece {
+    public:
+        NodeId build(NodeId parent) override
+        {
+            return zub::core::append_new_layout_node(
+                parent, std::make_shared<zub::core::PlainContainerLayout>());
+        }
+    };
 
     class Covers : public PieceTest {
     protected:
@@ -261,6 +271,156 @@ namespace {
         settle();
         EXPECT_EQ(presented.get_untracked(), std::nullopt) << "released: back dismisses";
         EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover dismiss" }));
+    }
+
+    // Counts the placements of a leaf: how often the cover's content was laid out.
+    class CountingLayout final : public zub::core::Layout {
+    public:
+        explicit CountingLayout(int& placed)
+            : m_placed(placed)
+        {
+        }
+        zub::core::Size measure(
+            zub::core::LayoutHost&, const std::vector<NodeId>&, const zub::core::SizeProposal&) override
+        {
+            return {};
+        }
+        void place(zub::core::LayoutHost&, const std::vector<NodeId>&, const zub::core::Rect&) override
+        {
+            ++m_placed;
+        }
+
+    private:
+        int& m_placed;
+    };
+
+    TEST_F(Covers, ARepeatedSizeLaysTheCoverOutOnceANaNEveryTime)
+    {
+        int placed = 0;
+        NodeId cover = build_cover(Cover(presented, [&] {
+            return make_piece([&](NodeId parent) {
+                zub::core::NewNode node;
+                node.kind = "zub.label";
+                node.layout = std::make_shared<CountingLayout>(placed);
+                node.create_native = true;
+                node.layout_boundary = true;
+                return zub::core::append_new_node(parent, std::move(node));
+            });
+        }));
+        post(cover, NativeEvent::resized(300, 200));
+        set("a");
+        struct Step {
+            const char* name;
+            double width, height;
+            bool relaid;
+        };
+        const Step steps[] = {
+            { "the same size", 300, 200, false },
+            { "a new width", 310, 200, true },
+            { "a new height", 310, 210, true },
+            { "the same again", 310, 210, false },
+            { "a NaN width", NaN, 210, true },
+            { "the NaN again", NaN, 210, true },
+        };
+        for (const Step& step : steps) {
+            placed = 0;
+            post(cover, NativeEvent::resized(step.width, step.height));
+            EXPECT_EQ(placed > 0, step.relaid) << step.name;
+        }
+    }
+
+    TEST_F(Covers, AFlagCoverPresentsOnTrueAndIsNamedByItsWordAsAStack)
+    {
+        Signal<bool> shown = Signal<bool>::create(false);
+        int builds = 0;
+        ScopeKey page = Scope::new_child();
+        NodeId cover = zub::reactive::with_scope(page, [&] {
+            return build_cover(Cover(
+                shown,
+                [&] {
+                    ++builds;
+                    return leaf_piece("zub.label");
+                },
+                "options")
+                                   .own_stack());
+        });
+        EXPECT_TRUE(take_updates().empty());
+        zub::core::NavStackRef stack;
+        {
+            auto stacks = zub::core::nav_registry().stacks.borrow();
+            ASSERT_FALSE(stacks->empty());
+            stack = stacks->back().second;
+        }
+        EXPECT_EQ(stack->activation(), 0u) << "hidden: rank 0";
+        EXPECT_FALSE(stack->push("Options")) << "the word is compared byte for byte";
+        EXPECT_FALSE(stack->show(""));
+        EXPECT_EQ(stack->current(), "");
+        EXPECT_TRUE(stack->push("options"));
+        settle();
+        EXPECT_TRUE(shown.get_untracked());
+        EXPECT_EQ(builds, 1);
+        EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover show plain 0" }));
+        EXPECT_EQ(stack->current(), "options");
+        EXPECT_EQ(stack->path(), std::vector<std::string> { "options" });
+        EXPECT_GT(stack->activation(), 0u) << "presented: its presentation number";
+        EXPECT_FALSE(stack->show("")) << "the root leaves it presented";
+        EXPECT_TRUE(shown.get_untracked());
+
+        // The user's dismissal under an input shield keeps it presented.
+        uint64_t shield = zub::core::shield_register(true);
+        post(cover, NativeEvent::system_back());
+        settle();
+        EXPECT_TRUE(shown.get_untracked());
+        zub::core::shield_unregister(shield);
+
+        EXPECT_TRUE(stack->back());
+        settle();
+        EXPECT_FALSE(stack->back()) << "nothing left to dismiss";
+        EXPECT_EQ(take_updates(), (std::vector<std::string> { "cover dismiss" }));
+        EXPECT_EQ(stack->activation(), 0u);
+
+        // False then true before the dismissal finished: the old content goes at once, and the
+        // late confirmation takes nothing down.
+        shown.set(true);
+        settle();
+        EXPECT_EQ(builds, 2);
+        shown.set(false);
+        settle();
+        shown.set(true);
+        settle();
+        EXPECT_EQ(builds, 3);
+        EXPECT_EQ(children(cover), 1u) << "the old content went at once";
+        post(cover, NativeEvent::dismissed());
+        EXPECT_EQ(children(cover), 1u) << "a late dismissal-finished does nothing";
+        Scope::dispose(page);
+    }
+
+    TEST_F(Covers, PresentedCoversRankInPresentationOrderAndZeroWhenHidden)
+    {
+        Signal<bool> first = Signal<bool>::create(false);
+        Signal<bool> second = Signal<bool>::create(false);
+        auto nothing = [] { return BoxedPiece(std::make_unique<EmptyCoverContent>()); };
+        build_cover(Cover(first, nothing, "shown").own_stack());
+        build_cover(Cover(second, nothing, "cover").own_stack());
+        std::vector<zub::core::NavStackRef> stacks;
+        for (const auto& entry : *zub::core::nav_registry().stacks.borrow())
+            stacks.push_back(entry.second);
+        ASSERT_EQ(stacks.size(), 2u);
+        first.set(true);
+        settle();
+        second.set(true);
+        settle();
+        uint64_t n = stacks[0]->activation();
+        EXPECT_GT(n, 0u);
+        EXPECT_EQ(stacks[1]->activation(), n + 1);
+        EXPECT_TRUE(zub::core::navigate_back()) << "the latest presented goes first";
+        settle();
+        EXPECT_FALSE(second.get_untracked());
+        EXPECT_TRUE(first.get_untracked());
+        first.set(false);
+        settle();
+        EXPECT_EQ(stacks[0]->activation(), 0u);
+        EXPECT_EQ(stacks[1]->activation(), 0u);
     }
 
 }

@@ -272,13 +272,22 @@ bool navigate(std::string_view text)
 bool navigate_back()
 {
     bool went_back = false;
+    bool held = false;
     for (const NavStackRef& stack : stacks_by_priority()) {
-        if (active(stack) && stack->back && stack->back()) {
+        if (!active(stack))
+            continue;
+        if (stack->gated_back) {
+            BackOutcome outcome = stack->gated_back();
+            went_back = outcome == BackOutcome::Taken;
+            held = outcome == BackOutcome::Held;
+            if (outcome != BackOutcome::NotTaken)
+                break;
+        } else if (stack->back && stack->back()) {
             went_back = true;
             break;
         }
     }
-    if (!went_back) {
+    if (!went_back && !held) {
         for (const NavStackRef& handler : active_route_handlers()) {
             if (handler->back && handler->back()) {
                 went_back = true;
@@ -286,7 +295,7 @@ bool navigate_back()
             }
         }
     }
-    if (!went_back)
+    if (!went_back && !held)
         went_back = dispatch_back_handlers();
     publish_current_route();
     return went_back;

@@ -909,6 +909,8 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
         break;
     case Tag::DisplayMode:
         break; // the columns of a host are arranged once, when it is built
+    case Tag::Push:
+        break; // a page is pushed when its node is attached, with the title it was created with
     case Tag::Order: {
         std::vector<NavChild> ordered;
         for (uint64_t index : change->order)

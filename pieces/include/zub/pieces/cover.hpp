@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/node_updates.hpp>
@@ -28,11 +29,12 @@ using CoverBackdropFn = std::shared_ptr<
 
 class Cover final : public Piece {
 public:
-    Cover(zub::reactive::Signal<std::optional<std::string>> presented, std::function<BoxedPiece()> content)
-        : m_presented(presented)
-        , m_content(std::move(content))
-    {
-    }
+    // The item cover: presented while the signal holds a key, its content built anew for each
+    // other key.
+    Cover(zub::reactive::Signal<std::optional<std::string>> presented, std::function<BoxedPiece()> content);
+    // The flag cover: presented while the flag is true; as a navigation stack its one level is
+    // named `word`.
+    Cover(zub::reactive::Signal<bool> presented, std::function<BoxedPiece()> content, std::string word);
     Cover&& backdrop(CoverBackdropFn backdrop) &&
     {
         m_backdrop = std::move(backdrop);
@@ -49,8 +51,10 @@ public:
         m_props.option = option;
         return std::move(*this);
     }
-    // Registers the cover as a navigation stack of its own while its build scope lives: a route
-    // step pushes a key, one back step dismisses what is shown.
+    // Registers the cover as a navigation stack of its own while its build scope lives, ranked by
+    // its presentation (the latest presented first, 0 while hidden). The item cover takes every
+    // segment as its key; the flag cover is presented by its word alone and its root (the empty
+    // segment) leaves it presented. One back step dismisses what is shown.
     Cover&& own_stack() &&
     {
         m_own_stack = true;
@@ -60,7 +64,10 @@ public:
     NodeId build(NodeId parent) override;
 
 private:
-    zub::reactive::Signal<std::optional<std::string>> m_presented;
+    // The key presented now (read tracked); the user's dismissal; the hooks of the cover's stack.
+    std::function<std::optional<std::string>()> m_presented;
+    std::function<void()> m_dismiss;
+    std::function<zub::core::NavStackEntry()> m_stack;
     std::function<BoxedPiece()> m_content;
     CoverBackdropFn m_backdrop;
     zub::spec::CoverNodeProps m_props;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <zub/core/layout/layout_protocol.hpp>
 #include <zub/core/tree/node_id.hpp>
@@ -20,11 +21,30 @@ public:
     // this size. A NaN never equals, so it is recorded every time.
     bool record(NodeId page, double width, double height);
     const zub::core::Size* find(NodeId page) const;
+    void forget(NodeId page) { m_sizes.erase(page); }
 
 private:
     std::unordered_map<NodeId, zub::core::Size, zub::core::NodeIdHash> m_sizes;
 };
 using PageSizesRef = std::shared_ptr<PageSizes>;
+
+// The layout of a stack of pages ("zub.nav" in its page-stack form): as large as offered (480 by
+// 640 where nothing is offered), every page at the origin with the size it last reported, or the
+// whole node while it has reported none.
+class NavigationLayout final : public zub::core::Layout {
+public:
+    explicit NavigationLayout(PageSizesRef sizes)
+        : m_sizes(std::move(sizes))
+    {
+    }
+    zub::core::Size measure(
+        zub::core::LayoutHost&, const std::vector<NodeId>&, const zub::core::SizeProposal& proposal) override;
+    void place(zub::core::LayoutHost& host, const std::vector<NodeId>& children,
+        const zub::core::Rect& bounds) override;
+
+private:
+    PageSizesRef m_sizes;
+};
 
 class NavPage {
 public:

@@ -55,8 +55,10 @@ struct NavProps {
 
 // A change the core makes to a navigation host: go back one page, block or allow going back
 // from the newest page, show a page by index, show or hide the middle pane, put the host's
-// pages in a new order (indices into the pages as they stand), show or hide a tab host's bar, or
-// arrange a sidebar navigation's columns in display `mode` (0 to 3).
+// pages in a new order (indices into the pages as they stand), show or hide a tab host's bar,
+// arrange a sidebar navigation's columns in display `mode` (0 to 3), or announce the page just
+// pushed (its `title`, and in `flag` whether it is a destination; the page node was attached
+// before, which is what shows it).
 struct NavHostChange {
     enum class Tag : uint8_t {
         Pop = 0,
@@ -66,12 +68,14 @@ struct NavHostChange {
         Order = 4,
         TabBar = 5,
         DisplayMode = 6,
+        Push = 7,
     };
     Tag tag { Tag::Pop };
     bool flag { false };
     uint64_t index { 0 };
     std::vector<uint64_t> order {};
     uint8_t mode { 0 };
+    std::string title {};
 };
 
 // "zub.nav_page": the page title and, in a three-pane host, its pane (0 sidebar, 1 middle,

@@ -20,6 +20,10 @@
 // entries first, so entry operations may navigate, register or unregister re-entrantly.
 namespace zub::core {
 
+// What a stack did with a step back: nothing to leave, left one level, or held by a leave gate
+// (nothing left yet; the gate may leave later, after asking the user).
+enum class BackOutcome : uint8_t { NotTaken = 0, Taken = 1, Held = 2 };
+
 // One navigation stack, fixed after registration.
 struct NavStackEntry {
     // Show exactly this segment at the top level; the empty segment returns to the root.
@@ -38,6 +42,9 @@ struct NavStackEntry {
     std::function<bool()> is_active {};
     // Nesting level among navigation views; nested stacks are deeper.
     uint64_t depth { 0 };
+    // A step back that a leave gate may hold; when set, navigating back uses it instead of `back`,
+    // and a held step ends the walk with the refusal: no other stack or handler steps back.
+    std::function<BackOutcome()> gated_back {};
 };
 using NavStackRef = std::shared_ptr<const NavStackEntry>;
 
@@ -78,7 +85,8 @@ void reset_navigation();
 // becomes the current query whatever happens. A route nothing takes leaves the shown pages as they
 // are and answers false.
 bool navigate(std::string_view route);
-// One step back: the most relevant stack, else a route handler, else a back handler.
+// One step back: the most relevant stack, else a route handler, else a back handler. False also
+// when a leave gate holds the step.
 bool navigate_back();
 // Navigates unless the window already shows the route; a route nothing takes logs
 // "requested route {} did not match".

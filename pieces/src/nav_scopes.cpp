@@ -1,0 +1,69 @@
+#include <zub/pieces/nav_scopes.hpp>
+
+namespace zub::pieces {
+
+NodeId build_in_toolbar_scope(const ToolbarScope& scope, BoxedPiece piece, NodeId parent)
+{
+    NodeId window = scope.window ? *scope.window : zub::core::base_window_root();
+    NodeId built = NodeId::null();
+    zub::core::with_toolbar_context(scope.owner, window, scope.action_target, uint8_t(scope.placement),
+        [&] { built = build_piece(std::move(piece), parent); });
+    return built;
+}
+
+NodeId build_route_page(NodeId owner, NodeId parent, ToolbarPlacement placement,
+    zub::core::ToolbarPredicate action_target, BoxedPiece piece)
+{
+    return build_in_toolbar_scope(
+        ToolbarScope { owner, std::nullopt, std::move(action_target), placement }, std::move(piece), parent);
+}
+
+NodeId build_pushed_page(NodeId owner, NodeId parent, ToolbarPlacement placement, NodeId window,
+    zub::core::ToolbarPredicate action_target, BoxedPiece piece)
+{
+    return build_in_toolbar_scope(
+        ToolbarScope { owner, window, std::move(action_target), placement }, std::move(piece), parent);
+}
+
+NodeId build_presented_page(NodeId owner, NodeId parent, BoxedPiece piece)
+{
+    return build_in_toolbar_scope(ToolbarScope { owner, std::nullopt, nullptr, ToolbarPlacement::Pushed },
+        std::make_unique<Decorated>(std::move(piece)), parent);
+}
+
+PageScope current_page_scope()
+{
+    zub::core::ToolbarOwner owner = zub::core::current_toolbar_owner();
+    std::optional<NodeId> window = zub::core::top_bar_context_window();
+    PageScope scope;
+    scope.window = window ? *window : zub::core::base_window_root();
+    scope.action_target = zub::core::current_active_predicate();
+    if (owner.in_context)
+        scope.owner = owner.node;
+    scope.placement = ToolbarPlacement(zub::core::current_toolbar_area());
+    return scope;
+}
+
+NodeId ScopeCapture::build(NodeId parent)
+{
+    if (!m_content)
+        panic_built_twice("ScopeCapture");
+    PageScope recorded = current_page_scope();
+    // The previous recording is released after the cell holds the new one.
+    std::optional<PageScope> previous = std::exchange(*m_cell, std::move(recorded));
+    return build_piece(std::move(m_content), parent);
+}
+
+NodeId ScopedPage::build(NodeId parent)
+{
+    if (!m_inner)
+        panic_built_twice("ScopedPage");
+    std::optional<PageScope> recorded = *m_cell;
+    if (!recorded || !recorded->owner)
+        return build_piece(std::move(m_inner), parent);
+    return build_in_toolbar_scope(
+        ToolbarScope { *recorded->owner, recorded->window, recorded->action_target, recorded->placement },
+        std::move(m_inner), parent);
+}
+
+}
