@@ -484,15 +484,16 @@ namespace {
         });
     }
 
-    // Going back is offered only while the newest page allows it.
+    // Going back is offered only while the newest page allows it: its back button shows, and the
+    // leaflet's own gestures go back, only while back is not blocked.
     void refresh_back(const NavHost& host)
     {
-        bool blocked = false;
-        if (!host.children.empty()) {
-            GtkWidget* page = host.children.back().page.get();
-            blocked = page && g_object_get_data(G_OBJECT(page), "zub-back-blocked") != nullptr;
-        }
-        adw_leaflet_set_can_navigate_back(ADW_LEAFLET(host.view.get()), !blocked);
+        if (!host.children.empty())
+            if (GtkWidget* page = host.children.back().page.get())
+                if (auto* back
+                    = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(page), "zub-back-button")))
+                    gtk_widget_set_visible(back, !host.back_blocked);
+        adw_leaflet_set_can_navigate_back(ADW_LEAFLET(host.view.get()), !host.back_blocked);
     }
 #endif
 
@@ -572,18 +573,15 @@ namespace {
 #endif
     }
 
+    // The block holds for the top page, also for pages pushed while it is set.
     void set_back_blocked(NavHost& host, bool blocked)
     {
-        if (host.children.empty() || !host.children.back().page.get())
-            return;
-        GtkWidget* page = host.children.back().page.get();
+        host.back_blocked = blocked;
 #if ADW_CHECK_VERSION(1, 4, 0)
-        if (ADW_IS_NAVIGATION_PAGE(page))
-            adw_navigation_page_set_can_pop(ADW_NAVIGATION_PAGE(page), !blocked);
+        for (const NavChild& entry : host.children)
+            if (GtkWidget* page = entry.page.get(); page && ADW_IS_NAVIGATION_PAGE(page))
+                adw_navigation_page_set_can_pop(ADW_NAVIGATION_PAGE(page), !blocked);
 #else
-        g_object_set_data(G_OBJECT(page), "zub-back-blocked", blocked ? GINT_TO_POINTER(1) : nullptr);
-        if (auto* back = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(page), "zub-back-button")))
-            gtk_widget_set_visible(back, !blocked);
         refresh_back(host);
 #endif
     }
@@ -788,7 +786,10 @@ bool nav_host_attach(GtkWidget* host_widget, GtkWidget* child, uint64_t position
         entry.page = WidgetRef(page);
         push_page(*host, page, title.empty() ? std::string("Zub") : title);
         host->children.push_back(std::move(entry));
-#if !ADW_CHECK_VERSION(1, 4, 0)
+#if ADW_CHECK_VERSION(1, 4, 0)
+        if (ADW_IS_NAVIGATION_PAGE(page))
+            adw_navigation_page_set_can_pop(ADW_NAVIGATION_PAGE(page), !host->back_blocked);
+#else
         refresh_back(*host);
 #endif
         send_child_sizes_later(host_widget);

@@ -80,6 +80,8 @@ struct NavHost {
     WidgetRef view; // Navigation: the leaflet (or navigation view)
     // Navigation: the position of the page shown, to tell a step back from a step forward.
     std::optional<uint32_t> shown_page;
+    // Navigation: whether the top page, whichever it is, may not be left natively.
+    bool back_blocked { false };
 };
 
 struct NavRegistries {
