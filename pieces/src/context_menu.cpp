@@ -81,10 +81,10 @@ namespace {
         if (command && command->enabled && command->action != 0) {
             uint64_t action = command->action;
             return std::move(decorated)
-                .wrap(on_tap([action, presented](double, double) {
+                .on_tap([action, presented] {
                     presented.set(std::nullopt);
                     zub::core::dispatch_menu_action(action);
-                }))
+                })
                 .into_piece();
         }
         if (command)
@@ -141,9 +141,9 @@ namespace {
         // Tapping outside the panel closes the menu.
         BoxedPiece backdrop = Decorated(make_piece([](NodeId parent) {
             return decoration_container(parent);
-        })).wrap(on_tap([presented](double, double) {
+        })).on_tap([presented] {
                presented.set(std::nullopt);
-           })).into_piece();
+           }).into_piece();
         double x = shown.x;
         double y = shown.y;
         return make_piece(

@@ -43,9 +43,9 @@ namespace {
     using TextSetter = void (*)(zub::spec::Accessibility&, std::string);
 }
 
-Wrapper accessibility(AccessibilityAttrs attrs)
+ModifierBox accessibility_modifier(AccessibilityAttrs attrs)
 {
-    return decorator([attrs = std::move(attrs)](BoxedPiece inner, NodeId parent) {
+    return modifier_from(decorator([attrs = std::move(attrs)](BoxedPiece inner, NodeId parent) {
         NodeId node = build_piece(std::move(inner), parent);
         zub::spec::Accessibility record = attrs.base;
         std::optional<ValueSource<bool>> bound_selected;
@@ -90,42 +90,88 @@ Wrapper accessibility(AccessibilityAttrs attrs)
                 });
         }
         return node;
-    });
+    }));
 }
 
-Wrapper accessibility_heading(uint8_t level)
+namespace {
+    TextSource message_text(zub::localization::LocalizedString message)
+    {
+        return TextSource::dynamic([message = std::move(message)] { return message.resolve(); });
+    }
+}
+
+AccessibilityAttrs&& AccessibilityAttrs::with_label(zub::localization::LocalizedString message) &&
+{
+    label = message_text(std::move(message));
+    return std::move(*this);
+}
+
+AccessibilityAttrs&& AccessibilityAttrs::with_hint(zub::localization::LocalizedString message) &&
+{
+    description = message_text(std::move(message));
+    return std::move(*this);
+}
+
+Decorated&& Decorated::accessibility(AccessibilityAttrs attrs) &&
+{
+    return std::move(*this).push_wrapper(accessibility_modifier(std::move(attrs)));
+}
+
+Decorated&& Decorated::accessibility_label(TextSource label) &&
+{
+    AccessibilityAttrs attrs;
+    attrs.label = std::move(label);
+    return std::move(*this).accessibility(std::move(attrs));
+}
+
+Decorated&& Decorated::accessibility_label(zub::localization::LocalizedString label) &&
+{
+    return std::move(*this).accessibility(AccessibilityAttrs {}.with_label(std::move(label)));
+}
+
+Decorated&& Decorated::accessibility_hint(TextSource hint) &&
+{
+    AccessibilityAttrs attrs;
+    attrs.description = std::move(hint);
+    return std::move(*this).accessibility(std::move(attrs));
+}
+
+Decorated&& Decorated::accessibility_value(TextSource value) &&
+{
+    AccessibilityAttrs attrs;
+    attrs.value = std::move(value);
+    return std::move(*this).accessibility(std::move(attrs));
+}
+
+Decorated&& Decorated::accessibility_role(zub::spec::AccessibilityRole role) &&
+{
+    AccessibilityAttrs attrs;
+    attrs.base.role = role;
+    return std::move(*this).accessibility(std::move(attrs));
+}
+
+Decorated&& Decorated::accessibility_heading(uint8_t level) &&
 {
     AccessibilityAttrs attrs;
     attrs.base.role = zub::spec::AccessibilityRole::Heading;
     attrs.base.level = level;
-    return accessibility(std::move(attrs));
+    return std::move(*this).accessibility(std::move(attrs));
 }
 
-Wrapper accessibility_button()
+Decorated&& Decorated::accessibility_hidden() &&
 {
     AccessibilityAttrs attrs;
-    attrs.base.role = zub::spec::AccessibilityRole::Button;
-    return accessibility(std::move(attrs));
+    attrs.base.hidden = true;
+    attrs.base.second_flag = true;
+    return std::move(*this).accessibility(std::move(attrs));
 }
 
-Wrapper accessibility_label(TextSource label)
-{
-    AccessibilityAttrs attrs;
-    attrs.label = std::move(label);
-    return accessibility(std::move(attrs));
-}
-
-Wrapper accessibility_selected(std::optional<ValueSource<bool>> selected)
+Decorated&& Decorated::accessibility_selected(std::optional<ValueSource<bool>> selected) &&
 {
     AccessibilityAttrs attrs;
     if (selected) // bound even when fixed, through a closure over the source
         attrs.selected = ValueSource<bool>::dynamic([source = *selected] { return source.evaluate(); });
-    return accessibility(std::move(attrs));
-}
-
-Wrapper tap_link(LinkTarget link)
-{
-    return on_tap([link = std::move(link)](double, double) { follow_link(link); });
+    return std::move(*this).accessibility(std::move(attrs));
 }
 
 }

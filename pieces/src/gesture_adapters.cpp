@@ -114,81 +114,75 @@ namespace {
 
 double drag_speed(const DragValue& drag) { return std::hypot(drag.velocity.x, drag.velocity.y); }
 
-Wrapper on_tap(PointHandler handler)
+ModifierBox tap_modifier(PointHandler handler)
 {
-    return point_decorator(GestureKind::Tap, EventKind::TapAt, std::move(handler));
+    return modifier_from(point_decorator(GestureKind::Tap, EventKind::TapAt, std::move(handler)));
 }
 
-Wrapper on_tap_at(PointHandler handler) { return on_tap(std::move(handler)); }
-
-Wrapper on_double_tap(PointHandler handler)
+ModifierBox double_tap_modifier(PointHandler handler)
 {
-    return point_decorator(GestureKind::DoubleTap, EventKind::DoubleTap, std::move(handler));
+    return modifier_from(point_decorator(GestureKind::DoubleTap, EventKind::DoubleTap, std::move(handler)));
 }
 
-Wrapper on_long_press(PointHandler handler)
+ModifierBox long_press_modifier(PointHandler handler)
 {
-    return point_decorator(GestureKind::LongPress, EventKind::LongPress, std::move(handler));
+    return modifier_from(point_decorator(GestureKind::LongPress, EventKind::LongPress, std::move(handler)));
 }
 
-Wrapper on_pressed(std::function<void(bool, double, double)> handler)
+ModifierBox pressed_modifier(std::function<void(bool, double, double)> handler)
 {
-    return gesture_decorator(
+    return modifier_from(gesture_decorator(
         GestureKind::Press, [handler = std::move(handler)](NodeId, const NativeEvent& event) {
             if (event.kind != EventKind::Press)
                 return;
             if (const auto* press = event.as<payload::PointByte>())
                 handler(press->value != 0, press->x, press->y);
-        });
+        }));
 }
 
-Wrapper on_hover(std::function<void(double, double, HoverPhase)> handler)
+ModifierBox hover_modifier(std::function<void(double, double, HoverPhase)> handler)
 {
-    return gesture_decorator(
+    return modifier_from(gesture_decorator(
         GestureKind::Hover, [handler = std::move(handler)](NodeId, const NativeEvent& event) {
             if (event.kind != EventKind::Hover)
                 return;
             const auto* hover = event.as<payload::PointByte>();
             if (hover && hover->value <= 2)
                 handler(hover->x, hover->y, HoverPhase(hover->value));
-        });
+        }));
 }
 
-Wrapper on_touches(std::function<void(const std::vector<payload::TouchPoint>&)> handler)
+ModifierBox touches_modifier(std::function<void(const std::vector<payload::TouchPoint>&)> handler)
 {
-    return gesture_decorator(
+    return modifier_from(gesture_decorator(
         GestureKind::Touches, [handler = std::move(handler)](NodeId, const NativeEvent& event) {
             if (event.kind != EventKind::Touches)
                 return;
             if (const auto* touches = event.as<payload::Touches>())
                 handler(touches->points);
-        });
+        }));
 }
 
-Wrapper on_drag(std::function<void(const DragValue&)> handler)
+ModifierBox drag_modifier(DragAxis axis, std::function<void(const DragValue&)> handler)
 {
-    return drag_decorator(DragAxis::Free, std::move(handler));
+    return modifier_from(drag_decorator(axis, std::move(handler)));
 }
 
-Wrapper on_drag_along(DragAxis axis, std::function<void(const DragValue&)> handler)
+ModifierBox pinch_modifier(std::function<void(double, double, double, GesturePhase)> handler)
 {
-    return drag_decorator(axis, std::move(handler));
+    return modifier_from(
+        transform_decorator(GestureKind::Pinch, EventKind::Magnify, 1.0, std::move(handler)));
 }
 
-Wrapper on_pinch(std::function<void(double, double, double, GesturePhase)> handler)
+ModifierBox rotate_modifier(std::function<void(double, double, double, GesturePhase)> handler)
 {
-    return transform_decorator(GestureKind::Pinch, EventKind::Magnify, 1.0, std::move(handler));
+    return modifier_from(
+        transform_decorator(GestureKind::Rotate, EventKind::Rotate, DEGREES_PER_RADIAN, std::move(handler)));
 }
 
-Wrapper on_rotation(std::function<void(double, double, double, GesturePhase)> handler)
+ModifierBox pan_modifier(std::function<void(const PanValue&)> handler)
 {
-    return transform_decorator(
-        GestureKind::Rotate, EventKind::Rotate, DEGREES_PER_RADIAN, std::move(handler));
-}
-
-Wrapper on_pan(std::function<void(const PanValue&)> handler)
-{
-    return gesture_decorator(
+    return modifier_from(gesture_decorator(
         GestureKind::Pan, [handler = std::move(handler)](NodeId node, const NativeEvent& event) {
             if (event.kind != EventKind::Scroll)
                 return;
@@ -198,12 +192,12 @@ Wrapper on_pan(std::function<void(const PanValue&)> handler)
             Vec2 velocity = zub::core::gesture_velocity(node, GestureKind::Pan);
             handler(PanValue {
                 { pan->dx, pan->dy }, { pan->third, pan->fourth }, velocity, gesture_phase(pan->phase) });
-        });
+        }));
 }
 
-Wrapper on_key(std::function<void(const payload::Key&)> handler)
+ModifierBox key_modifier(std::function<void(const payload::Key&)> handler)
 {
-    return decorator([handler = std::move(handler)](BoxedPiece inner, NodeId parent) {
+    return modifier_from(decorator([handler = std::move(handler)](BoxedPiece inner, NodeId parent) {
         NodeId node = build_for_keys(std::move(inner), parent);
         on_native_event(node, [handler](const NativeEvent& event) {
             if (event.kind != EventKind::Key)
@@ -212,17 +206,75 @@ Wrapper on_key(std::function<void(const payload::Key&)> handler)
                 handler(*key);
         });
         return node;
-    });
+    }));
 }
 
-Wrapper on_key_down(std::function<void(const KeyValue&)> handler)
+ModifierBox key_phase_modifier(bool on_release, std::function<void(const KeyValue&)> handler)
 {
-    return key_decorator(false, std::move(handler));
+    return modifier_from(key_decorator(on_release, std::move(handler)));
 }
 
-Wrapper on_key_up(std::function<void(const KeyValue&)> handler)
+// The builder methods.
+Decorated&& Decorated::on_tap(std::function<void()> handler) &&
 {
-    return key_decorator(true, std::move(handler));
+    return std::move(*this).push_wrapper(
+        tap_modifier([handler = std::move(handler)](double, double) { handler(); }));
+}
+Decorated&& Decorated::on_tap_at(PointHandler handler) &&
+{
+    return std::move(*this).push_wrapper(tap_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_double_tap(PointHandler handler) &&
+{
+    return std::move(*this).push_wrapper(double_tap_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_long_press(PointHandler handler) &&
+{
+    return std::move(*this).push_wrapper(long_press_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_pressed(std::function<void(bool, double, double)> handler) &&
+{
+    return std::move(*this).push_wrapper(pressed_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_hover(std::function<void(double, double, HoverPhase)> handler) &&
+{
+    return std::move(*this).push_wrapper(hover_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_touches(std::function<void(const std::vector<payload::TouchPoint>&)> handler) &&
+{
+    return std::move(*this).push_wrapper(touches_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_drag(std::function<void(const DragValue&)> handler) &&
+{
+    return std::move(*this).push_wrapper(drag_modifier(DragAxis::Free, std::move(handler)));
+}
+Decorated&& Decorated::on_drag_along(DragAxis axis, std::function<void(const DragValue&)> handler) &&
+{
+    return std::move(*this).push_wrapper(drag_modifier(axis, std::move(handler)));
+}
+Decorated&& Decorated::on_pinch(std::function<void(double, double, double, GesturePhase)> handler) &&
+{
+    return std::move(*this).push_wrapper(pinch_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_rotate(std::function<void(double, double, double, GesturePhase)> handler) &&
+{
+    return std::move(*this).push_wrapper(rotate_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_pan(std::function<void(const PanValue&)> handler) &&
+{
+    return std::move(*this).push_wrapper(pan_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_key(std::function<void(const payload::Key&)> handler) &&
+{
+    return std::move(*this).push_wrapper(key_modifier(std::move(handler)));
+}
+Decorated&& Decorated::on_key_down(std::function<void(const KeyValue&)> handler) &&
+{
+    return std::move(*this).push_wrapper(key_phase_modifier(false, std::move(handler)));
+}
+Decorated&& Decorated::on_key_up(std::function<void(const KeyValue&)> handler) &&
+{
+    return std::move(*this).push_wrapper(key_phase_modifier(true, std::move(handler)));
 }
 
 }

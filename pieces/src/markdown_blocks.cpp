@@ -77,7 +77,7 @@ namespace {
         case MarkdownBlockCode::Heading: {
             BoxedPiece text = Markdown::block_label(style, block, index,
                 BlockLabelStyle { heading_font(key.detail), true, false, key.detail >= 5 });
-            return Decorated(std::move(text)).wrap(accessibility_heading(key.detail)).into_piece();
+            return Decorated(std::move(text)).accessibility_heading(key.detail).into_piece();
         }
         case MarkdownBlockCode::Code:
             return code_piece(style, key, std::move(block), index);

@@ -216,7 +216,7 @@ NodeId Split::build_portable(NodeId parent, uint8_t orientation, double raw, Bin
     auto line = std::make_shared<NodeId>();
     Decorated divider_piece
         = Decorated(boxed(divider(orientation == 0)))
-              .wrap(on_drag([state, position](const DragValue& drag) {
+              .on_drag([state, position](const DragValue& drag) {
                   if (drag.phase == zub::core::GesturePhase::Began) {
                       state->drag_start = state->fraction;
                       return;
@@ -230,7 +230,7 @@ NodeId Split::build_portable(NodeId parent, uint8_t orientation, double raw, Bin
                   double current = zub::reactive::untrack([&] { return position.get(); });
                   if (std::isnan(current) || std::abs(current - fraction) > SPLIT_EPSILON)
                       position.set(fraction);
-              }))
+              })
               .hook(element_id_hook(ElementKey::fixed(SPLIT_DIVIDER_ID)))
               .hook([line](NodeId node) { *line = node; });
     std::move(divider_piece).build(holder);

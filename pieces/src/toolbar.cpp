@@ -324,15 +324,45 @@ uint64_t Toolbar::mount(ToolbarOwner anchor, ToolbarItems items)
     return registration;
 }
 
-Wrapper toolbar_items(ToolbarItems items)
-{
-    return [items = std::move(items)](BoxedPiece inner) mutable {
-        return make_piece([items = std::move(items), inner = std::move(inner)](NodeId parent) mutable {
+namespace {
+    // Builds the piece, then mounts the items for the toolbar owner current then (the innermost
+    // open toolbar scope, else the window).
+    class ToolbarModifier final : public Modifier {
+    public:
+        explicit ToolbarModifier(ToolbarItems items)
+            : m_items(std::move(items))
+        {
+        }
+
+    protected:
+        NodeId build_around(BoxedPiece inner, NodeId parent) override
+        {
             NodeId built = build_piece(std::move(inner), parent);
-            Toolbar::mount(zub::core::current_toolbar_owner(), std::move(items));
+            Toolbar::mount(zub::core::current_toolbar_owner(), std::move(m_items));
             return built;
-        });
+        }
+
+    private:
+        ToolbarItems m_items;
     };
+}
+
+Decorated&& Decorated::toolbar(std::vector<ToolbarItem> items) &&
+{
+    return std::move(*this).push_wrapper(std::make_unique<ToolbarModifier>(ToolbarItems(std::move(items))));
+}
+
+Decorated&& Decorated::toolbar_with(std::function<std::vector<ToolbarItem>()> items) &&
+{
+    return std::move(*this).push_wrapper(std::make_unique<ToolbarModifier>(
+        ToolbarItems(std::make_shared<const std::function<std::vector<ToolbarItem>()>>(std::move(items)))));
+}
+
+Decorated&& Decorated::toolbar_item(ToolbarItem item) &&
+{
+    std::vector<ToolbarItem> items;
+    items.push_back(std::move(item));
+    return std::move(*this).toolbar(std::move(items));
 }
 
 namespace toolbar {

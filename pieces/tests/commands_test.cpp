@@ -233,7 +233,7 @@ namespace {
         int chosen = 0;
         Command copy = Command(ElementKey::fixed("cmd.copy"), LocalizedString("zub_copy"), [&] { ++chosen; });
         build_piece(boxed(Decorated(leaf_piece("zub.label", &label))
-                              .wrap(context_menu(context_menu_items([copy](double x, double) {
+                              .context_menu(context_menu_items([copy](double x, double) {
                                   std::vector<MenuItem> items;
                                   items.push_back(MenuItem::from_command(copy));
                                   MenuItem cut("");
@@ -241,7 +241,7 @@ namespace {
                                   if (x > 10)
                                       items.push_back(std::move(cut));
                                   return items;
-                              })))),
+                              }))),
             root());
         std::optional<zub::core::MenuBuilder> builder = tree->context_menu_of(label);
         ASSERT_TRUE(builder && *builder);

@@ -83,6 +83,23 @@ namespace {
         EXPECT_EQ(children_of(holder), std::vector<NodeId> { first });
     }
 
+    TEST_F(Conditional, TheAlternativeSetLastIsShownWhileTheConditionFails)
+    {
+        Signal<bool> shown = Signal<bool>::create(false);
+        NodeId holder
+            = build_piece(boxed(show_if([shown] { return shown.get(); }, content("then"), content("first"))
+                                    .otherwise(content("else"))),
+                root());
+        EXPECT_EQ(children_of(holder), std::vector<NodeId> { nodes["else"] });
+        shown.set(true);
+        settle();
+        EXPECT_EQ(children_of(holder), std::vector<NodeId> { nodes["then"] });
+        shown.set(false);
+        settle();
+        EXPECT_EQ(builds["else"], 2);
+        EXPECT_EQ(builds["first"], 0) << "the replaced alternative is never built";
+    }
+
     TEST_F(Conditional, FlippingRemovesTheOldNodesAndStopsTheirEffects)
     {
         Signal<bool> shown = Signal<bool>::create(true);

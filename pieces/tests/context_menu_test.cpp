@@ -270,15 +270,27 @@ namespace {
         EXPECT_FALSE(row("zub_menu_item:0"));
     }
 
-    TEST_F(ContextMenu, TheDecoratorBuildsTheMenuBesideItsPiece)
+    TEST_F(ContextMenu, TheDecoratorBuildsTheMenuBesideItsPieceInAHostOfThePiecesSize)
     {
         menu = { MenuItem::item(command("Copy")) };
         NodeId built = Decorated(make_piece([this](NodeId parent) { return leaf(parent, "zub.label"); }))
-                           .wrap(context_menu(source()))
+                           .context_menu(source())
                            .build(box);
         anchor = built;
-        // The anchor given by the fixture, the decorated label, then the menu's holder.
-        ASSERT_EQ(tree->node(box)->children.size(), 3u);
+        // The anchor given by the fixture, then the host: the decorated label and the menu's holder.
+        ASSERT_EQ(tree->node(box)->children.size(), 2u);
+        NodeId host = tree->node(box)->children[1];
+        ASSERT_EQ(tree->node(host)->children.size(), 2u);
+        EXPECT_EQ(tree->node(host)->children[0], built) << "the piece's own node is the one answered";
+        zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
+        auto frame_of = [](NodeId node) {
+            return zub::core::with_tree_call(&zub::core::NativeTree::frame, node)
+                .value_or(Rect { -1, -1, -1, -1 });
+        };
+        EXPECT_EQ(frame_of(built).height, 20);
+        EXPECT_EQ(frame_of(host).width, frame_of(built).width);
+        EXPECT_EQ(frame_of(host).height, frame_of(built).height);
+        EXPECT_EQ(frame_of(tree->node(host)->children[1]).width, 0) << "the menu takes no room";
         request(7, 8, 0, 0);
         EXPECT_EQ(asked, (std::vector<std::string> { "7,8" }));
         EXPECT_TRUE(row("zub_menu_item:0"));

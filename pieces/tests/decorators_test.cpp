@@ -79,7 +79,7 @@ namespace {
                     order.push_back("hook, label so far: " + accessibility_of(id).label.value_or("none"));
                 })
                 .padding(EdgeInsets { 1, 1, 1, 1 })
-                .wrap(accessibility_label(TextSource("Volume")))
+                .accessibility_label(TextSource("Volume"))
                 .on_built([&](NodeId id) { order.push_back("built " + std::string(*tree->kind(id))); }));
         EXPECT_EQ(accessibility_of(outer).label, "Volume");
         EXPECT_EQ(accessibility_of(label).label, std::nullopt);
@@ -345,10 +345,10 @@ namespace {
         AccessibilityAttrs described;
         described.description = TextSource("Starts playback");
         build(Decorated(leaf_piece("zub.label", &label))
-                  .wrap(accessibility_label(TextSource::from_signal(name)))
-                  .wrap(accessibility(described))
-                  .wrap(accessibility_heading(0))
-                  .wrap(accessibility_selected(std::nullopt)));
+                  .accessibility_label(TextSource::from_signal(name))
+                  .accessibility(described)
+                  .accessibility_heading(0)
+                  .accessibility_selected(std::nullopt));
         zub::core::AccessibilityProps merged = accessibility_of(label);
         EXPECT_EQ(merged.label, "Play");
         EXPECT_EQ(merged.description, "Starts playback");
@@ -368,13 +368,12 @@ namespace {
     TEST_F(Decorators, SelectedStateIsBoundEvenWhenFixed)
     {
         NodeId label;
-        build(
-            Decorated(leaf_piece("zub.label", &label)).wrap(accessibility_selected(ValueSource<bool>(true))));
+        build(Decorated(leaf_piece("zub.label", &label)).accessibility_selected(ValueSource<bool>(true)));
         EXPECT_EQ(accessibility_of(label).selected, 1);
         Signal<bool> on = Signal<bool>::create(false);
         NodeId other;
         build(Decorated(leaf_piece("zub.label", &other))
-                  .wrap(accessibility_selected(ValueSource<bool>::from_signal(on))));
+                  .accessibility_selected(ValueSource<bool>::from_signal(on)));
         EXPECT_EQ(accessibility_of(other).selected, 0);
         on.set(true);
         zub::reactive::drain_effects();
@@ -385,13 +384,13 @@ namespace {
     {
         NodeId node;
         std::vector<std::string> log;
-        build(Decorated(leaf_piece("zub.canvas", &node))
-                  .wrap(on_tap([&](double x, double y) {
-                      log.push_back("first " + number_text(x) + "," + number_text(y));
-                  }))
-                  .wrap(on_tap([&](double, double) { log.push_back("second"); }))
-                  .wrap(on_drag(
-                      [&](const DragValue& d) { log.push_back("drag " + number_text(d.translation.x)); })));
+        build(
+            Decorated(leaf_piece("zub.canvas", &node))
+                .on_tap_at([&](double x, double y) {
+                    log.push_back("first " + number_text(x) + "," + number_text(y));
+                })
+                .on_tap([&] { log.push_back("second"); })
+                .on_drag([&](const DragValue& d) { log.push_back("drag " + number_text(d.translation.x)); }));
         EXPECT_EQ(tree->gesture_registrations(node),
             (std::vector<zub::core::GestureKind> {
                 zub::core::GestureKind::Tap, zub::core::GestureKind::Drag }));
@@ -402,7 +401,7 @@ namespace {
 
         NodeId axis_node;
         build(Decorated(leaf_piece("zub.canvas", &axis_node))
-                  .wrap(on_drag_along(zub::core::DragAxis::Vertical, [](const DragValue&) {})));
+                  .on_drag_along(zub::core::DragAxis::Vertical, [](const DragValue&) {}));
     }
 
     TEST_F(Decorators, NodeSlotsPublishLiveNodesOnly)

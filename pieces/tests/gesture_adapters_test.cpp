@@ -53,7 +53,7 @@ namespace {
 
     struct AdapterCase {
         const char* name;
-        std::function<Wrapper(Log&)> decorator;
+        std::function<Decorated(Decorated, Log&)> decorate;
         std::optional<GestureKind> registers;
         std::vector<Sent> events;
         Log heard;
@@ -67,31 +67,32 @@ namespace {
             = { NativeEvent::tap(), NativeEvent::focus(true), NativeEvent::resized(4, 4) };
         const AdapterCase cases[] = {
             { "tap at a point",
-                [](Log& log) {
-                    return on_tap_at([&log](double x, double y) { log.push_back("tap " + point(x, y)); });
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_tap_at(
+                        [&log](double x, double y) { log.push_back("tap " + point(x, y)); });
                 },
                 GestureKind::Tap,
                 { { NativeEvent::tap_at(3, 4) }, { { EventKind::DoubleTap, payload::Point { 1, 1 } } } },
                 { "tap 3,4" } },
             { "double tap",
-                [](Log& log) {
-                    return on_double_tap(
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_double_tap(
                         [&log](double x, double y) { log.push_back("double " + point(x, y)); });
                 },
                 GestureKind::DoubleTap,
                 { { NativeEvent::tap_at(3, 4) }, { { EventKind::DoubleTap, payload::Point { 5, 6 } } } },
                 { "double 5,6" } },
             { "long press",
-                [](Log& log) {
-                    return on_long_press(
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_long_press(
                         [&log](double x, double y) { log.push_back("hold " + point(x, y)); });
                 },
                 GestureKind::LongPress,
                 { { { EventKind::LongPress, payload::Point { 7, 8 } } }, { NativeEvent::tap_at(7, 8) } },
                 { "hold 7,8" } },
             { "press going down and up",
-                [](Log& log) {
-                    return on_pressed([&log](bool down, double x, double y) {
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_pressed([&log](bool down, double x, double y) {
                         log.push_back(std::string(down ? "down " : "up ") + point(x, y));
                     });
                 },
@@ -99,8 +100,8 @@ namespace {
                 { { NativeEvent::press(1, 2, true) }, { NativeEvent::press(3, 4, false) } },
                 { "down 1,2", "up 3,4" } },
             { "hover entered, moved and left at the last point",
-                [](Log& log) {
-                    return on_hover([&log](double x, double y, HoverPhase phase) {
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_hover([&log](double x, double y, HoverPhase phase) {
                         log.push_back("hover " + std::to_string(int(phase)) + " " + point(x, y));
                     });
                 },
@@ -109,8 +110,8 @@ namespace {
                     { NativeEvent::hover(2, 3, 2) } },
                 { "hover 0 1,1", "hover 1 2,3", "hover 2 2,3" } },
             { "touches pass unchanged",
-                [](Log& log) {
-                    return on_touches([&log](const std::vector<payload::TouchPoint>& contacts) {
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_touches([&log](const std::vector<payload::TouchPoint>& contacts) {
                         std::string line = "touches";
                         for (const payload::TouchPoint& c : contacts)
                             line += " " + std::to_string(c.id) + ":" + std::to_string(c.phase) + "@"
@@ -123,11 +124,15 @@ namespace {
                     payload::Touches { { { 0, 1.0, 0, 5, 6, 0 }, { 1, 0.5, 3, 7, 8, 0 } } } } } },
                 { "touches 0:0@5,6 1:3@7,8" } },
             { "a drag that never measured a velocity",
-                [](Log& log) { return on_drag([&log](const DragValue& d) { log.push_back(drag_text(d)); }); },
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_drag([&log](const DragValue& v) { log.push_back(drag_text(v)); });
+                },
                 GestureKind::Drag, { { NativeEvent::drag(10, 10, 0, 0, 0) } },
                 { "drag began at 10,10 by 0,0 v 0,0 speed 0" } },
             { "a fling hands its release velocity to the end",
-                [](Log& log) { return on_drag([&log](const DragValue& d) { log.push_back(drag_text(d)); }); },
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_drag([&log](const DragValue& v) { log.push_back(drag_text(v)); });
+                },
                 GestureKind::Drag,
                 { { NativeEvent::drag(10, 10, 0, 0, 0) }, { NativeEvent::drag(40, 10, 30, 0, 1) },
                     { NativeEvent::drag(70, 14, 60, 4, 2),
@@ -135,18 +140,19 @@ namespace {
                 { "drag began at 10,10 by 0,0 v 0,0 speed 0", "drag changed at 40,10 by 30,0 v 0,0 speed 0",
                     "drag ended at 70,14 by 60,4 v 300,-400 speed 500" } },
             { "a drag bound to an axis",
-                [](Log& log) {
-                    return on_drag_along(
-                        DragAxis::Horizontal, [&log](const DragValue& d) { log.push_back(drag_text(d)); });
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_drag_along(
+                        DragAxis::Horizontal, [&log](const DragValue& v) { log.push_back(drag_text(v)); });
                 },
                 GestureKind::Drag, { { NativeEvent::drag(1, 1, 6, 0, 1) } },
                 { "drag changed at 1,1 by 6,0 v 0,0 speed 0" } },
             { "pinch scale and centre",
-                [](Log& log) {
-                    return on_pinch([&log](double scale, double x, double y, GesturePhase phase) {
-                        log.push_back(
-                            "pinch " + number_text(scale) + " " + point(x, y) + " " + phase_name(phase));
-                    });
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_pinch(
+                        [&log](double scale, double x, double y, GesturePhase phase) {
+                            log.push_back(
+                                "pinch " + number_text(scale) + " " + point(x, y) + " " + phase_name(phase));
+                        });
                 },
                 GestureKind::Pinch,
                 { { transform(EventKind::Magnify, 1.0, 50, 60, 0) },
@@ -154,11 +160,12 @@ namespace {
                     { transform(EventKind::Rotate, 1.0, 0, 0, 1) } },
                 { "pinch 1 50,60 began", "pinch 2.5 50,61 changed" } },
             { "rotation in degrees",
-                [](Log& log) {
-                    return on_rotation([&log](double degrees, double x, double y, GesturePhase phase) {
-                        log.push_back(
-                            "rotate " + number_text(degrees) + " " + point(x, y) + " " + phase_name(phase));
-                    });
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_rotate(
+                        [&log](double degrees, double x, double y, GesturePhase phase) {
+                            log.push_back("rotate " + number_text(degrees) + " " + point(x, y) + " "
+                                + phase_name(phase));
+                        });
                 },
                 GestureKind::Rotate,
                 { { transform(EventKind::Rotate, std::numbers::pi, 5, 5, 1) },
@@ -166,8 +173,8 @@ namespace {
                     { transform(EventKind::Magnify, 2.0, 5, 5, 1) } },
                 { "rotate 180 5,5 changed", "rotate -90 5,5 ended" } },
             { "pan deltas with the pan's velocity",
-                [](Log& log) {
-                    return on_pan([&log](const PanValue& p) {
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_pan([&log](const PanValue& p) {
                         log.push_back("pan " + point(p.delta.x, p.delta.y) + " at "
                             + point(p.centre.x, p.centre.y) + " v " + point(p.velocity.x, p.velocity.y) + " "
                             + phase_name(p.phase));
@@ -179,8 +186,8 @@ namespace {
                 { "pan 0,0 at 9,9 v 0,0 began", "pan 2,-3 at 9,9 v 0,0 changed",
                     "pan 0,0 at 9,9 v 0,-120 ended" } },
             { "a key-down handler hears presses and repeats, never releases",
-                [](Log& log) {
-                    return on_key_down([&log](const KeyValue& k) {
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_key_down([&log](const KeyValue& k) {
                         log.push_back("down " + k.key.name() + " " + k.text.value_or("-") + " "
                             + std::to_string(k.phase) + " mods " + std::to_string(k.modifiers));
                     });
@@ -190,8 +197,8 @@ namespace {
                     { key_event(std::nullopt, 'a', 2) }, { key_event(std::nullopt, 1, 0) } },
                 { "down a a 0 mods 10", "down a a 1 mods 10", "down ArrowLeft - 0 mods 0" } },
             { "a key-up handler hears releases only",
-                [](Log& log) {
-                    return on_key_up([&log](const KeyValue& k) {
+                [](Decorated d, Log& log) {
+                    return std::move(d).on_key_up([&log](const KeyValue& k) {
                         log.push_back("up " + k.key.name() + " " + std::to_string(k.phase));
                     });
                 },
@@ -204,7 +211,7 @@ namespace {
             SCOPED_TRACE(c.name);
             Log log;
             NodeId node;
-            NodeId built = Decorated(leaf_piece("zub.canvas", &node)).wrap(c.decorator(log)).build(root());
+            NodeId built = c.decorate(Decorated(leaf_piece("zub.canvas", &node)), log).build(root());
             ASSERT_EQ(built, node);
             if (c.registers) {
                 EXPECT_EQ(tree->gesture_registrations(node), (std::vector<GestureKind> { *c.registers }));
@@ -227,7 +234,7 @@ namespace {
         zub::reactive::ScopeKey owner = zub::reactive::Scope::new_child();
         zub::reactive::with_scope(owner, [&] {
             Decorated(leaf_piece("zub.canvas", &node))
-                .wrap(on_long_press([&log](double x, double y) { log.push_back("hold " + point(x, y)); }))
+                .on_long_press([&log](double x, double y) { log.push_back("hold " + point(x, y)); })
                 .build(root());
         });
         post(node, { EventKind::LongPress, payload::Point { 1, 2 } });
@@ -241,7 +248,7 @@ namespace {
         std::vector<DragValue> seen;
         NodeId node;
         Decorated(leaf_piece("zub.canvas", &node))
-            .wrap(on_drag([&](const DragValue& d) { seen.push_back(d); }))
+            .on_drag([&](const DragValue& d) { seen.push_back(d); })
             .build(root());
         // A release velocity left over from an earlier drag is not this one's.
         zub::core::set_velocity_override(node, GestureKind::Drag, Vec2 { 999, 999 });

@@ -29,9 +29,9 @@ namespace {
         std::vector<std::string> heard;
         NodeId built = Decorated(leaf_piece("zub.label", &label))
                            .padding(EdgeInsets { 1, 1, 1, 1 })
-                           .wrap(on_key([&](const zub::core::payload::Key& key) {
+                           .on_key([&](const zub::core::payload::Key& key) {
                                heard.push_back(key.text.value_or("") + ":" + std::to_string(key.phase));
-                           }))
+                           })
                            .build(root());
         ASSERT_NE(built, label) << "the padding node carries no widget of its own";
         EXPECT_EQ(marks(built), std::optional<Marks>(Marks { true, false }));
@@ -47,8 +47,7 @@ namespace {
     TEST_F(KeyDecorator, ANodeWithItsOwnWidgetIsMarkedOnce)
     {
         NodeId label;
-        NodeId built
-            = Decorated(leaf_piece("zub.label", &label)).wrap(on_key([](const auto&) {})).build(root());
+        NodeId built = Decorated(leaf_piece("zub.label", &label)).on_key([](const auto&) {}).build(root());
         EXPECT_EQ(built, label);
         EXPECT_EQ(toolkit->count("set_node_key_marks"), 1u);
     }

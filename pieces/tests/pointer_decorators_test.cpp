@@ -179,7 +179,7 @@ namespace {
         NodeId outer = build(Decorated(leaf_piece("zub.label", &label))
                                  .padding(EdgeInsets { 4, 4, 4, 4 })
                                  .background_record(Background {}, false)
-                                 .wrap(on_tap([&](double x, double y) { taps.emplace_back(x, y); })));
+                                 .on_tap_at([&](double x, double y) { taps.emplace_back(x, y); }));
         ASSERT_NE(outer, label);
         post(label, NativeEvent::tap_at(3, 5));
         zub::core::pump_events();
@@ -225,7 +225,7 @@ namespace {
     TEST_F(ContextMenus, EachOpeningDisposesThePreviousMenusScopeFirst)
     {
         NodeId label;
-        build(Decorated(leaf_piece("zub.label", &label)).wrap(context_menu(logging_items())));
+        build(Decorated(leaf_piece("zub.label", &label)).context_menu(logging_items()));
         EXPECT_EQ(toolkit->count("attach_context_menu"), 1u);
         EXPECT_TRUE(log.empty()) << "entries are built only when the menu opens";
 
@@ -243,8 +243,8 @@ namespace {
     {
         zub::reactive::ScopeKey page = zub::reactive::Scope::new_child();
         NodeId label;
-        zub::reactive::with_scope(page,
-            [&] { build(Decorated(leaf_piece("zub.label", &label)).wrap(context_menu(logging_items()))); });
+        zub::reactive::with_scope(
+            page, [&] { build(Decorated(leaf_piece("zub.label", &label)).context_menu(logging_items())); });
         open(label, 0, 0);
         zub::reactive::Scope::dispose(page);
         EXPECT_EQ(log, (std::vector<std::string> { "build 1 at 0,0", "dispose 1" }));

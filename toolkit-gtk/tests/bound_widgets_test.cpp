@@ -131,7 +131,7 @@ sys.exit(3)
                     node, zub::pieces::TextSource::from_signal(status), status.get_untracked());
                 return node;
             }))
-                        .wrap(zub::pieces::accessibility(described))
+                        .accessibility(described)
                         .build(column);
             toggle = zub::pieces::Decorated(zub::pieces::make_piece([this](NodeId parent) {
                 NodeId node = append(parent, "zub.toggle", zub::spec::ToggleProps { on.get_untracked() });
@@ -145,8 +145,7 @@ sys.exit(3)
                 });
                 return node;
             }))
-                         .wrap(zub::pieces::accessibility_label(
-                             zub::pieces::TextSource::from_signal(toggle_name)))
+                         .accessibility_label(zub::pieces::TextSource::from_signal(toggle_name))
                          .build(column);
             field = append(column, "zub.text_field", zub::spec::TextFieldProps { text.get_untracked() });
             zub::pieces::bind_text_input(

@@ -73,9 +73,9 @@ namespace {
                                    .trailing("5 GHz")
                                    .with_symbol(1)
                                    .checked(zub::pieces::ValueSource<bool>::from_signal(checked))))
-                          .wrap(zub::pieces::on_tap_at([&](double x, double y) {
+                          .on_tap_at([&](double x, double y) {
                               heard.push_back("tap " + std::to_string(int(x)) + "," + std::to_string(int(y)));
-                          }))
+                          })
                           .build(root());
         zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();

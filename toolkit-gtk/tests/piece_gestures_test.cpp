@@ -43,14 +43,14 @@ namespace {
             zub::reactive::Scope::dispose(scope);
             GtkTreeFixture::TearDown();
         }
-        // A container decorated with the wrapper; answers its widget.
-        GtkWidget* decorated(pieces::Wrapper wrapper)
+        // A container given the decorations; answers its widget.
+        GtkWidget* decorated(const std::function<pieces::Decorated(pieces::Decorated)>& decorate)
         {
             NodeId node = zub::reactive::with_scope(scope, [&] {
                 pieces::BoxedPiece surface = pieces::make_piece([this](NodeId parent) {
                     return append(parent, "zub.container", zub::spec::ContainerProps {});
                 });
-                return pieces::Decorated(std::move(surface)).wrap(std::move(wrapper)).build(root());
+                return decorate(pieces::Decorated(std::move(surface))).build(root());
             });
             return widget_for(node);
         }
@@ -71,14 +71,11 @@ namespace {
         int saved = 0;
         g_object_get(settings, "gtk-double-click-time", &saved, nullptr);
         g_object_set(settings, "gtk-double-click-time", 40, nullptr);
-        GtkWidget* widget = decorated([this](pieces::BoxedPiece inner) {
-            inner = pieces::on_tap_at(
-                [this](double x, double y) { heard.push_back("tap " + pair_text(x, y)); })(std::move(inner));
-            inner = pieces::on_double_tap([this](double x, double y) {
-                heard.push_back("double " + pair_text(x, y));
-            })(std::move(inner));
-            return pieces::on_long_press(
-                [this](double x, double y) { heard.push_back("hold " + pair_text(x, y)); })(std::move(inner));
+        GtkWidget* widget = decorated([this](pieces::Decorated d) {
+            return std::move(d)
+                .on_tap_at([this](double x, double y) { heard.push_back("tap " + pair_text(x, y)); })
+                .on_double_tap([this](double x, double y) { heard.push_back("double " + pair_text(x, y)); })
+                .on_long_press([this](double x, double y) { heard.push_back("hold " + pair_text(x, y)); });
         });
         GtkEventController* click = only(widget, GTK_TYPE_GESTURE_CLICK);
         GtkEventController* hold = only(widget, GTK_TYPE_GESTURE_LONG_PRESS);
@@ -125,8 +122,10 @@ namespace {
 
     TEST_F(PieceGestures, ADragAlongAnAxisIsDecidedPastTheThreshold)
     {
-        GtkWidget* widget = decorated(pieces::on_drag_along(
-            zub::core::DragAxis::Horizontal, [this](const DragValue& d) { heard.push_back(drag_line(d)); }));
+        GtkWidget* widget = decorated([this](pieces::Decorated d) {
+            return std::move(d).on_drag_along(zub::core::DragAxis::Horizontal,
+                [this](const DragValue& v) { heard.push_back(drag_line(v)); });
+        });
         GtkEventController* drag = only(widget, GTK_TYPE_GESTURE_DRAG);
         ASSERT_TRUE(drag);
         struct Case {
@@ -156,7 +155,9 @@ namespace {
     TEST_F(PieceGestures, AFlingReleasesWithTheSpeedOfItsLastMoves)
     {
         std::vector<DragValue> drags;
-        GtkWidget* widget = decorated(pieces::on_drag([&](const DragValue& d) { drags.push_back(d); }));
+        GtkWidget* widget = decorated([&](pieces::Decorated d) {
+            return std::move(d).on_drag([&](const DragValue& v) { drags.push_back(v); });
+        });
         GtkEventController* drag = only(widget, GTK_TYPE_GESTURE_DRAG);
         ASSERT_TRUE(drag);
         // Four moves 10 ms apart; a machine too loaded to make them within the velocity's window
@@ -186,19 +187,20 @@ namespace {
 
     TEST_F(PieceGestures, PinchRotationHoverAndPressHandTheirValues)
     {
-        GtkWidget* widget = decorated([this](pieces::BoxedPiece inner) {
-            inner = pieces::on_pinch([this](double scale, double, double, GesturePhase phase) {
-                heard.push_back("pinch " + pair_text(scale, 0) + " " + phase_text(phase));
-            })(std::move(inner));
-            inner = pieces::on_rotation([this](double degrees, double, double, GesturePhase phase) {
-                heard.push_back("rotate " + pair_text(degrees, 0) + " " + phase_text(phase));
-            })(std::move(inner));
-            inner = pieces::on_hover([this](double x, double y, pieces::HoverPhase phase) {
-                heard.push_back("hover " + pair_text(x, y) + " " + std::to_string(int(phase)));
-            })(std::move(inner));
-            return pieces::on_pressed([this](bool down, double x, double y) {
-                heard.push_back(std::string(down ? "down " : "up ") + pair_text(x, y));
-            })(std::move(inner));
+        GtkWidget* widget = decorated([this](pieces::Decorated d) {
+            return std::move(d)
+                .on_pinch([this](double scale, double, double, GesturePhase phase) {
+                    heard.push_back("pinch " + pair_text(scale, 0) + " " + phase_text(phase));
+                })
+                .on_rotate([this](double degrees, double, double, GesturePhase phase) {
+                    heard.push_back("rotate " + pair_text(degrees, 0) + " " + phase_text(phase));
+                })
+                .on_hover([this](double x, double y, pieces::HoverPhase phase) {
+                    heard.push_back("hover " + pair_text(x, y) + " " + std::to_string(int(phase)));
+                })
+                .on_pressed([this](bool down, double x, double y) {
+                    heard.push_back(std::string(down ? "down " : "up ") + pair_text(x, y));
+                });
         });
         GtkEventController* zoom = only(widget, GTK_TYPE_GESTURE_ZOOM);
         GtkEventController* rotate = only(widget, GTK_TYPE_GESTURE_ROTATE);

@@ -24,6 +24,12 @@ public:
     DynamicChildren(std::function<bool()> condition, std::function<BoxedPiece()> then_content,
         std::function<BoxedPiece()> otherwise_content = nullptr,
         std::source_location site = std::source_location::current());
+    // What is shown while the condition does not hold; replaces an earlier alternative.
+    DynamicChildren&& otherwise(std::function<BoxedPiece()> content) &&
+    {
+        m_otherwise = std::move(content);
+        return std::move(*this);
+    }
     NodeId build(NodeId parent) override;
 
 private:

@@ -51,30 +51,33 @@ using KeyValue = zub::spec::KeyEvent;
 
 using PointHandler = std::function<void(double x, double y)>;
 
-// A tap, at the point it touched. on_tap and on_tap_at are the same decorator.
-Wrapper on_tap(PointHandler handler);
-Wrapper on_tap_at(PointHandler handler);
-Wrapper on_double_tap(PointHandler handler);
-Wrapper on_long_press(PointHandler handler);
+// The modifiers behind Decorated's input methods (on_tap, on_double_tap, ... on_key_up). Each
+// builds the piece in place, registers its gesture on the piece's node (once per kind, however
+// many handlers want it) and adds one handler to the node, after those of modifiers pushed
+// before it.
+ModifierBox tap_modifier(PointHandler handler);
+ModifierBox double_tap_modifier(PointHandler handler);
+ModifierBox long_press_modifier(PointHandler handler);
 // A press going down (true) and coming up (false), with its point.
-Wrapper on_pressed(std::function<void(bool pressed, double x, double y)> handler);
+ModifierBox pressed_modifier(std::function<void(bool pressed, double x, double y)> handler);
 // The pointer entering, moving over and leaving the node (a leave repeats the last point).
-Wrapper on_hover(std::function<void(double x, double y, HoverPhase phase)> handler);
+ModifierBox hover_modifier(std::function<void(double x, double y, HoverPhase phase)> handler);
 // Every contact on the node, as the toolkit reported them.
-Wrapper on_touches(std::function<void(const std::vector<zub::core::payload::TouchPoint>& contacts)> handler);
-// A drag in any direction, and one that only starts along the axis (once past the toolkit's
-// decision distance; a drag across it is left to the node's ancestors).
-Wrapper on_drag(std::function<void(const DragValue& drag)> handler);
-Wrapper on_drag_along(DragAxis axis, std::function<void(const DragValue& drag)> handler);
+ModifierBox touches_modifier(
+    std::function<void(const std::vector<zub::core::payload::TouchPoint>& contacts)> handler);
+// A drag in any direction (Free), or one that only starts along the axis (once past the
+// toolkit's decision distance; a drag across it is left to the node's ancestors).
+ModifierBox drag_modifier(DragAxis axis, std::function<void(const DragValue& drag)> handler);
 // A pinch: the scale since it began (1 at its start) and its centre.
-Wrapper on_pinch(std::function<void(double scale, double x, double y, GesturePhase phase)> handler);
+ModifierBox pinch_modifier(std::function<void(double scale, double x, double y, GesturePhase phase)> handler);
 // A rotation: the angle since it began, in degrees, and its centre.
-Wrapper on_rotation(std::function<void(double degrees, double x, double y, GesturePhase phase)> handler);
-Wrapper on_pan(std::function<void(const PanValue& pan)> handler);
-// The keys of the node's focused widget: every phase (on_key), presses and repeats (on_key_down)
-// or releases (on_key_up). The node (and the node that carries its native view) takes key input.
-Wrapper on_key(std::function<void(const zub::core::payload::Key& key)> handler);
-Wrapper on_key_down(std::function<void(const KeyValue& key)> handler);
-Wrapper on_key_up(std::function<void(const KeyValue& key)> handler);
+ModifierBox rotate_modifier(
+    std::function<void(double degrees, double x, double y, GesturePhase phase)> handler);
+ModifierBox pan_modifier(std::function<void(const PanValue& pan)> handler);
+// The keys of the node's focused widget: every phase, or only presses and repeats (`on_release`
+// false) or only releases (true). The node, and the node that carries its native view, take key
+// input.
+ModifierBox key_modifier(std::function<void(const zub::core::payload::Key& key)> handler);
+ModifierBox key_phase_modifier(bool on_release, std::function<void(const KeyValue& key)> handler);
 
 }

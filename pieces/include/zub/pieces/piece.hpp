@@ -129,6 +129,13 @@ Wrapper as_wrapper(ModifierBox modifier);
 
 namespace zub::core {
 struct ElementDeclaration;
+enum class DragAxis : uint8_t;
+struct MenuItem;
+enum class GesturePhase : uint8_t;
+namespace payload {
+    struct Key;
+    struct TouchPoint;
+}
 struct Animation;
 enum class ColorRole : uint8_t;
 struct Cursor;
@@ -138,7 +145,14 @@ struct TextStyle;
 namespace zub::reactive {
 template <class T> class Signal;
 }
+namespace zub::localization {
+class LocalizedString;
+}
 namespace zub::spec {
+enum class AccessibilityRole : uint8_t;
+struct DropTarget;
+struct KeyEvent;
+struct TransferPayload;
 struct Paint;
 struct Transform;
 }
@@ -147,6 +161,7 @@ namespace zub::pieces {
 
 // The values of the builder methods (modifiers.hpp has them).
 template <class T> class ValueSource;
+template <class T> struct Binding;
 struct Flex;
 enum class FlexAxis : uint8_t;
 enum class Alignment : uint8_t;
@@ -159,7 +174,12 @@ enum class RadiusKind : uint8_t;
 enum class RadiusToken : uint8_t;
 struct ElementKey;
 struct InteractionSignals;
+struct AccessibilityAttrs;
 class NodeSlot;
+struct ToolbarItem;
+enum class HoverPhase : uint8_t;
+struct DragValue;
+struct PanValue;
 
 // The decorated builder: a piece with three lists of deferred work.
 // - wrappers: modifiers that wrap the piece when it is built, in push order: the first pushed
@@ -264,6 +284,112 @@ public:
     Decorated&& interaction_state(InteractionSignals signals) &&;
     Decorated&& layout_direction(ValueSource<zub::core::LayoutDirection> direction) &&;
     Decorated&& cursor(ValueSource<zub::core::Cursor> cursor) &&;
+
+    // Input handlers (gestures.hpp has what each hands over). Each builds the piece in place,
+    // registers its gesture on the piece's node and one handler there, which runs the closure with
+    // the building scope current while that scope lives, and only for its own kind of event; two
+    // handlers of one kind share the gesture and run in push order.
+    Decorated&& on_tap(std::function<void()> handler) &&;
+    Decorated&& on_tap_at(std::function<void(double x, double y)> handler) &&;
+    Decorated&& on_double_tap(std::function<void(double x, double y)> handler) &&;
+    Decorated&& on_long_press(std::function<void(double x, double y)> handler) &&;
+    Decorated&& on_pressed(std::function<void(bool pressed, double x, double y)> handler) &&;
+    Decorated&& on_hover(std::function<void(double x, double y, HoverPhase phase)> handler) &&;
+    Decorated&& on_touches(
+        std::function<void(const std::vector<zub::core::payload::TouchPoint>& contacts)> handler) &&;
+    Decorated&& on_drag(std::function<void(const DragValue& drag)> handler) &&;
+    Decorated&& on_drag_along(
+        zub::core::DragAxis axis, std::function<void(const DragValue& drag)> handler) &&;
+    Decorated&& on_pinch(
+        std::function<void(double scale, double x, double y, zub::core::GesturePhase phase)> handler) &&;
+    Decorated&& on_rotate(
+        std::function<void(double degrees, double x, double y, zub::core::GesturePhase phase)> handler) &&;
+    Decorated&& on_pan(std::function<void(const PanValue& pan)> handler) &&;
+    Decorated&& on_key(std::function<void(const zub::core::payload::Key& key)> handler) &&;
+    Decorated&& on_key_down(std::function<void(const zub::spec::KeyEvent& key)> handler) &&;
+    Decorated&& on_key_up(std::function<void(const zub::spec::KeyEvent& key)> handler) &&;
+
+    // Input state of the piece's own node. enabled: a false value disables the node (its
+    // widget insensitive, gestures in progress ended) and posts it a hover leave; a computed value
+    // follows, enabling again without posting anything. focused: the node takes the focus when the
+    // binding's value becomes true (through a job on the main loop's next turn; a value false at
+    // build takes nothing away) and gives it up when it becomes false; a focus the user moves is
+    // written through the binding. focusable: the node's widget takes keyboard focus. text_input:
+    // keys of a node that also listens to keys go through the input method (the node carrying
+    // its widget too). hit_slop: the widget's input area reaches that far past its edges.
+    Decorated&& enabled(ValueSource<bool> enabled) &&;
+    Decorated&& focused(Binding<bool> focus) &&;
+    Decorated&& focused_signal(zub::reactive::Signal<bool> focused) &&;
+    Decorated&& focusable() &&;
+    Decorated&& text_input() &&;
+    Decorated&& hit_slop(const EdgeInsets& insets) &&;
+    Decorated&& hit_slop(double all) &&;
+
+    // Drag and drop: a container of its own around the piece carries the native drag source (the
+    // provider is asked for the payload at a drag's start point; none starts no drag) or drop
+    // target. What they run runs with the building scope current, and nothing once it is gone.
+    Decorated&& drag_source(
+        std::function<std::optional<zub::spec::TransferPayload>(double x, double y)> provider) &&;
+    Decorated&& drop_target(zub::spec::DropTarget target) &&;
+
+    // Requests lasting as long as the building scope, made before the piece is built. on_back: a
+    // system back runs the action of the most recent enabled handler whose place is still shown;
+    // status_bar_hidden: the window's status bar hidden while the flag holds (the first request
+    // asking for it wins); dismiss_lock: what the piece is shown in cannot be dismissed by the
+    // user (back is refused and covers hold) until every lock is gone.
+    Decorated&& on_back(ValueSource<bool> enabled, std::function<void()> action) &&;
+    Decorated&& status_bar_hidden(ValueSource<bool> hidden) &&;
+    Decorated&& dismiss_lock() &&;
+
+    // A second piece laid over this one at the alignment, in a container sized by this piece
+    // alone (an overlay larger than it reaches past its edges).
+    Decorated&& overlay(BoxedPiece overlay, Alignment alignment) &&;
+
+    // Native tweaks of the piece's own widget; the node is marked tweaked whatever they found.
+    // refresh_on_overshoot: a scrolled window pulled past its top edge tells the pull-to-refresh
+    // node ("pullrefresh:begin"), its other edges nothing. tick_marks: a scale gets `count` marks
+    // from its lower to its upper bound (one mark: at the lower bound), below the track
+    // (placement 0), above it (1) or both (any other). bezel_style: only the mark on this desktop.
+    Decorated&& refresh_on_overshoot(NodeId refresh_node) &&;
+    Decorated&& tick_marks(uint32_t count, uint8_t placement) &&;
+    Decorated&& bezel_style() &&;
+
+    // A context menu on the piece's node: fixed entries, or entries computed at each opening
+    // (from the point it was asked for, in a new scope disposed at the next opening or with the
+    // building scope). The piece is built in a host node of exactly its size, which also holds
+    // the menu's node; the piece's own node stays the node the decorated piece answers.
+    Decorated&& context_menu(
+        std::shared_ptr<const std::function<std::vector<zub::core::MenuItem>(double x, double y)>> items) &&;
+    Decorated&& context_menu_entries(std::vector<zub::core::MenuItem> items) &&;
+    Decorated&& context_menu_entry(zub::core::MenuItem item) &&;
+
+    // Toolbar items for the innermost open toolbar scope, else the window, found once the piece
+    // is built and removed with the building scope; computed items follow what they read.
+    Decorated&& toolbar(std::vector<ToolbarItem> items) &&;
+    Decorated&& toolbar_with(std::function<std::vector<ToolbarItem>()> items) &&;
+    Decorated&& toolbar_item(ToolbarItem item) &&;
+
+    // Hooks on the piece's own node. tooltip: the node's tooltip follows the text, set only when
+    // it changed. popover: while `open` holds, what `content` builds (in a scope of its own,
+    // disposed when it closes) is shown in a popover anchored at the node; closing it natively
+    // writes false.
+    Decorated&& tooltip(ValueSource<std::string> text) &&;
+    Decorated&& popover(zub::reactive::Signal<bool> open, std::function<BoxedPiece()> content) &&;
+
+    // Accessibility attributes of the piece's own node (decorators.hpp has the record): texts
+    // replace the node's, a role replaces its role, the hidden flags are never cleared by a later
+    // record; computed texts (a message follows the locale) are re-sent alone when they change.
+    Decorated&& accessibility(AccessibilityAttrs attrs) &&;
+    Decorated&& accessibility_label(ValueSource<std::string> label) &&;
+    Decorated&& accessibility_label(zub::localization::LocalizedString label) &&;
+    Decorated&& accessibility_hint(ValueSource<std::string> hint) &&;
+    Decorated&& accessibility_value(ValueSource<std::string> value) &&;
+    Decorated&& accessibility_role(zub::spec::AccessibilityRole role) &&;
+    Decorated&& accessibility_heading(uint8_t level) &&;
+    // Both hidden flags: assistive technology skips the node.
+    Decorated&& accessibility_hidden() &&;
+    // Binds the selected state even for a fixed flag; without a source no state is set at all.
+    Decorated&& accessibility_selected(std::optional<ValueSource<bool>> selected) &&;
 
     // The element id of the piece's own node (the node it is linked to, when it is): a hook. A
     // later id replaces an earlier one on the node.

@@ -101,8 +101,7 @@ public:
     static uint64_t mount(zub::core::ToolbarOwner anchor, ToolbarItems items);
 };
 
-// The decoration: builds the piece, then mounts the items for the toolbar owner current then.
-Wrapper toolbar_items(ToolbarItems items);
+// The decoration is Decorated::toolbar (toolbar_with, toolbar_item).
 
 namespace toolbar {
     inline constexpr const char* SIDEBAR_TOGGLE_ID = "zub::sidebar_toggle";
