@@ -453,6 +453,42 @@ namespace {
         });
     }
 
+    // One field handle shared by two reading threads while a third moves its record around and
+    // rewrites it: the handle's remembered position goes stale over and over and is updated from
+    // several threads, and every read still gives the title of the handle's own record.
+    TEST(Stores, ThreadsSharingAFieldHandleReadItsOwnRecordWhileRecordsMove)
+    {
+        std::vector<Track> records;
+        for (uint32_t id = 1; id <= 8; ++id)
+            records.push_back(Track { id, "other", 0, false, 0, 0 });
+        records[0].title = "t0";
+        Store<Track> tracks = Store<Track>::create(StoreData<Track>::from_records(std::move(records)));
+        const auto title = vitrello::track_title(tracks, Key(1));
+        std::atomic<bool> stop { false };
+        std::latch start(3);
+        std::thread writer([&] {
+            start.arrive_and_wait();
+            for (size_t i = 1; i <= 1000; ++i) {
+                tracks.move_record(Key(1), (i * 5) % 8);
+                tracks.upsert_records({ { 1, "t" + std::to_string(i), 0, false, 0, 0 } });
+            }
+            stop = true;
+        });
+        auto read = [&] {
+            start.arrive_and_wait();
+            while (!stop) {
+                std::string seen = tracks.read_field(title);
+                ASSERT_TRUE(seen.size() >= 2 && seen[0] == 't') << seen;
+            }
+        };
+        std::thread first(read);
+        std::thread second(read);
+        writer.join();
+        first.join();
+        second.join();
+        EXPECT_EQ(tracks.read_field(title), "t1000");
+    }
+
     TEST(Stores, ConcurrentReadersAndWritersSeeWholeRecords)
     {
         Store<Track> tracks
