@@ -176,5 +176,116 @@ namespace {
         EXPECT_EQ(toolkit->count("attach_context_menu"), 0u);
     }
 
+    // A style update with only the named fields set.
+    TextStyle style_update(uint16_t line_limit, uint8_t first = 255, uint8_t second = 255, uint8_t flag = 0)
+    {
+        TextStyle update;
+        update.line_limit = line_limit;
+        update.style = first;
+        update.design = second;
+        update.flag = flag;
+        return update;
+    }
+
+    TEST_F(WidgetTweaksTest, TextStylesMergeFieldByFieldAndOnlySetStylesAreReported)
+    {
+        struct Step {
+            const char* name;
+            TextStyle update;
+            TextStyle expected;
+        };
+        const Step steps[] = {
+            { "the flag alone sets only the flag", style_update(0, 255, 255, 1),
+                style_update(0, 255, 255, 1) },
+            { "a line limit of 400 sets only the limit", style_update(400), style_update(400, 255, 255, 1) },
+            { "the first code", style_update(0, 3), style_update(400, 3, 255, 1) },
+            { "the second code", style_update(0, 255, 7), style_update(400, 3, 7, 1) },
+            { "unset fields and a clear flag change nothing", style_update(0), style_update(400, 3, 7, 1) },
+            { "each set field replaces its own", style_update(2, 5, 255), style_update(2, 5, 7, 1) },
+        };
+        NodeId label = make("zub.label", true);
+        EXPECT_FALSE(tree->text_style_of(label)) << "a label starts with nothing set";
+        for (const Step& step : steps) {
+            tree->set_text_style(label, step.update);
+            EXPECT_EQ(tree->node(label)->text_style, step.expected) << step.name;
+            EXPECT_EQ(tree->text_style_of(label), step.expected) << step.name;
+        }
+
+        NodeId marked = make("zub.layout", false);
+        NodeId source = make("zub.layout", false);
+        tree->node_mut(source)->text_style.inherited = 1;
+        tree->inherit_text_style(marked, source);
+        EXPECT_EQ(tree->node(marked)->text_style.inherited, 1);
+        EXPECT_FALSE(tree->text_style_of(marked)) << "the inherited mark alone is no text style";
+
+        tree->remove_node(label);
+        tree->set_text_style(label, style_update(9));
+        EXPECT_FALSE(tree->text_style_of(label)) << "a stale node has none";
+    }
+
+    TEST_F(WidgetTweaksTest, ATextStyleReachesTheLabelDownTheChainOfOnlyChildren)
+    {
+        NodeId plain = child(tree->root(), "zub.label", true);
+        NodeId wrapper = child(tree->root(), "zub.layout", false);
+        NodeId card = child(wrapper, "zub.container", true);
+        NodeId wrapped = child(card, "zub.label", true);
+        NodeId pair = child(tree->root(), "zub.layout", false);
+        NodeId first = child(pair, "zub.label", true);
+        child(pair, "zub.label", true);
+        NodeId field = child(tree->root(), "zub.text_field", true);
+        tree->measure_node(wrapped, {});
+        ASSERT_FALSE(tree->node(wrapped)->needs_measure);
+        toolkit->clear_calls();
+
+        tree->set_text_style(plain, style_update(2));
+        ASSERT_TRUE(widget_of(plain).text_style);
+        EXPECT_EQ(widget_of(plain).text_style->line_limit, 2);
+
+        // Through a layout node and a widget of another kind to the label; the style handed over
+        // is the outer node's, and the label's own record is left as it was.
+        tree->set_text_style(wrapper, style_update(3, 4));
+        ASSERT_TRUE(widget_of(wrapped).text_style);
+        EXPECT_EQ(*widget_of(wrapped).text_style, style_update(3, 4));
+        EXPECT_FALSE(widget_of(card).text_style);
+        EXPECT_FALSE(tree->text_style_of(wrapped));
+        EXPECT_TRUE(tree->node(wrapped)->needs_measure) << "the label is measured again";
+
+        EXPECT_EQ(toolkit->count("apply_text_style"), 2u);
+        tree->set_text_style(wrapper, style_update(3, 4));
+        tree->set_text_style(wrapper, style_update(0, 255, 9, 1));
+        EXPECT_EQ(toolkit->count("apply_text_style"), 2u)
+            << "the same values, the second code and the flag change nothing shown";
+        tree->set_text_style(wrapper, style_update(5));
+        EXPECT_EQ(widget_of(wrapped).text_style->line_limit, 5);
+        EXPECT_EQ(widget_of(wrapped).text_style->design, 9);
+
+        tree->set_text_style(pair, style_update(1));
+        tree->set_text_style(field, style_update(1));
+        EXPECT_FALSE(widget_of(first).text_style) << "two children: no label is the node's own";
+        EXPECT_FALSE(widget_of(field).text_style) << "a text field is no label";
+        EXPECT_EQ(tree->node(pair)->text_style.line_limit, 1) << "the node keeps its style all the same";
+        EXPECT_EQ(toolkit->count("apply_text_style"), 3u);
+    }
+
+    TEST_F(WidgetTweaksTest, TheTextStyleInEffectIsTheFirstSetDownOnlyChildren)
+    {
+        NodeId outer = child(tree->root(), "zub.layout", false);
+        NodeId middle = child(outer, "zub.layout", false);
+        NodeId label = child(middle, "zub.label", true);
+        NodeId pair = child(tree->root(), "zub.layout", false);
+        NodeId left = child(pair, "zub.label", true);
+        child(pair, "zub.label", true);
+
+        EXPECT_EQ(with_tree_text_style_of(outer), TextStyle {}) << "nothing set: the default style";
+        tree->set_text_style(label, style_update(2, 4));
+        tree->set_text_style(middle, style_update(0, 3));
+        EXPECT_EQ(with_tree_text_style_of(outer), style_update(0, 3)) << "the nearest set style wins";
+        EXPECT_EQ(with_tree_text_style_of(label), style_update(2, 4));
+        tree->set_text_style(left, style_update(0, 1));
+        EXPECT_EQ(with_tree_text_style_of(pair), TextStyle {}) << "the walk stops at two children";
+        tree->remove_node(outer);
+        EXPECT_EQ(with_tree_text_style_of(outer), TextStyle {}) << "a stale node: the default style";
+    }
+
 }
 }

@@ -313,7 +313,7 @@ Decorated&& Decorated::cursor(ValueSource<zub::core::Cursor> cursor) &&
 Decorated&& Decorated::line_limit(uint64_t lines) &&
 {
     zub::core::TextStyle style;
-    style.weight = clamp_line_limit(lines); // the style's 16-bit line limit; 0 would leave it
+    style.line_limit = clamp_line_limit(lines); // 0 would leave the node's limit as it was
     return std::move(*this).on_built(text_style_callback(style));
 }
 Decorated&& Decorated::text_style(const zub::core::TextStyle& style) &&

@@ -2,7 +2,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include <zub/core/layout/modifier_layouts.hpp>
 #include <zub/core/tree/accessors.hpp>
@@ -340,27 +339,6 @@ Decorated&& Decorated::aspect_ratio(NumberSource ratio) &&
 
 namespace {
 
-    // The text style in effect at the node: down its single-child chain, the first node whose text
-    // style names a style code; without one, the body style at scale 1.0.
-    zub::spec::TextAttributes text_style_at(NodeId node)
-    {
-        zub::spec::TextAttributes attributes;
-        zub::core::with_tree([&](zub::core::NativeTree& tree) {
-            std::unordered_set<NodeId, zub::core::NodeIdHash> seen;
-            for (const zub::core::Node* n = tree.node(node); n && seen.insert(node).second;) {
-                if (n->text_style.style != 255) {
-                    attributes.font = zub::spec::Font::style(zub::spec::Font::Tag(n->text_style.style));
-                    return;
-                }
-                if (n->children.size() != 1)
-                    return;
-                node = n->children.front();
-                n = tree.node(node);
-            }
-        });
-        return attributes;
-    }
-
     // The piece in a node at least as large as the text would be, set in the piece's own style:
     // the text is a second child that takes no space, is invisible and is hidden from assistive
     // technologies.
@@ -379,7 +357,11 @@ namespace {
             NodeId built = build_piece(std::move(inner), node);
             zub::spec::LabelProps props;
             props.text = m_text.evaluate_untracked();
-            props.font = text_style_at(built);
+            // Set in the text style the inner piece shows its text in.
+            zub::core::TextStyle style = zub::core::with_tree_text_style_of(built);
+            if (std::optional<zub::spec::Font> font = zub::spec::font_of_style_code(style.style))
+                props.font.font = std::move(*font);
+            props.max_lines = style.line_limit;
             std::string initial = props.text;
             NodeId sizing
                 = zub::core::append_new_text_node(node, "zub.label", PropsValue::make(std::move(props)));

@@ -30,6 +30,10 @@ namespace {
             std::vector<std::string> all = registry();
             return std::find(all.begin(), all.end(), form) != all.end();
         }
+        const HeadlessWidget& widget_of(NodeId node)
+        {
+            return zub::core::HeadlessToolkit::widget(tree->node(node)->native_view);
+        }
     };
 
     TEST_F(ElementIds, KeyedIdsEscapeEveryByteOutsideTheUnreservedSet)
@@ -184,15 +188,30 @@ namespace {
                            .line_limit(100000)
                            .on_built([&](NodeId id) {
                                order.push_back("on-built with limit "
-                                   + std::to_string(tree->node(id)->text_style.weight));
+                                   + std::to_string(tree->node(id)->text_style.line_limit));
                            })
                            .build(root());
         EXPECT_EQ(order, (std::vector<std::string> { "hook", "on-built with limit 65535" }));
-        EXPECT_EQ(tree->node(outer)->text_style.weight, 65535) << "the later limit wins, on the outer node";
-        EXPECT_EQ(tree->node(label)->text_style.weight, 0);
+        EXPECT_EQ(tree->node(outer)->text_style.line_limit, 65535)
+            << "the later limit wins, on the outer node";
+        EXPECT_EQ(tree->node(label)->text_style.line_limit, 0);
         EXPECT_EQ(tree->node(outer)->text_style.style, 255) << "the style codes are left as they were";
         EXPECT_EQ(tree->node(outer)->text_style.design, 255);
         EXPECT_EQ(tree->node(outer)->text_style.flag, 0);
+        const HeadlessWidget& shown = widget_of(label);
+        ASSERT_TRUE(shown.text_style) << "the label the outer node shows gets the limit";
+        EXPECT_EQ(shown.text_style->line_limit, 65535);
+
+        // A style code and a line limit from two callbacks: the outer node ends with both.
+        zub::core::TextStyle title;
+        title.style = 3;
+        NodeId both
+            = Decorated(leaf_piece("zub.label", &label)).flex().text_style(title).line_limit(2).build(root());
+        EXPECT_EQ(tree->node(both)->text_style.style, 3);
+        EXPECT_EQ(tree->node(both)->text_style.line_limit, 2);
+        ASSERT_TRUE(widget_of(label).text_style);
+        EXPECT_EQ(widget_of(label).text_style->style, 3);
+        EXPECT_EQ(widget_of(label).text_style->line_limit, 2);
     }
 
     TEST_F(ElementIds, ANodeSlotNamesTheBuiltNodeUntilItsScopeEnds)

@@ -314,6 +314,48 @@ namespace {
         EXPECT_EQ(take_updates(), std::vector<std::string> { "label text 23:59:59" });
     }
 
+    TEST_F(LayoutModifiers, TheHiddenTextTakesTheTextStyleFoundDownTheInnerPiece)
+    {
+        std::vector<zub::spec::LabelProps> made;
+        toolkit->on_create_props = [&made](HeadlessWidget&, const PropsValue& props) {
+            if (const auto* label = props.get<zub::spec::LabelProps>())
+                made.push_back(*label);
+        };
+        auto style = [](uint16_t lines, uint8_t code) {
+            zub::core::TextStyle s;
+            s.line_limit = lines;
+            s.style = code;
+            return s;
+        };
+        struct Case {
+            const char* name;
+            std::optional<zub::core::TextStyle> inner_style;
+            bool wrapped; // the style sits on a padding node above the piece
+            uint32_t font;
+            uint32_t lines;
+        };
+        const Case cases[] = {
+            { "no style anywhere: the body style", std::nullopt, false, zub::spec::Font::Body, 0 },
+            { "the piece's Title 3", style(0, 3), false, zub::spec::Font::Title3, 0 },
+            { "a Headline of two lines", style(2, 4), false, zub::spec::Font::Headline, 2 },
+            { "down a padding node", style(1, 5), true, zub::spec::Font::Subheadline, 1 },
+            { "a code that names no text style", style(0, 200), false, zub::spec::Font::Body, 0 },
+        };
+        for (const Case& c : cases) {
+            Decorated inner(sized({ 40, 20 }));
+            if (c.wrapped)
+                std::move(inner).padding(2.0); // in place: the builder methods return the builder itself
+            if (c.inner_style)
+                std::move(inner).text_style(*c.inner_style);
+            made.clear();
+            Decorated(std::move(inner).into_piece()).reserve_text_str("88:88").build(root());
+            ASSERT_EQ(made.size(), 1u) << c.name;
+            EXPECT_EQ(made[0].text, "88:88") << c.name;
+            EXPECT_EQ(made[0].font.font.tag, c.font) << c.name;
+            EXPECT_EQ(made[0].max_lines, c.lines) << c.name;
+        }
+    }
+
     // Measures as its first child and counts its own measurements: a cached measurement means no
     // invalidation reached it from below.
     class Counting final : public zub::core::Layout {

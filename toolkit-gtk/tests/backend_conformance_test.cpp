@@ -48,6 +48,8 @@ namespace {
             { "set_widget_cursor", [](ToolkitHooks& t) { t.set_widget_cursor(none, Cursor {}); } },
             { "attach_context_menu",
                 [](ToolkitHooks& t) { t.attach_context_menu(none, 1, MenuBuilder {}); } },
+            { "apply_text_style",
+                [](ToolkitHooks& t) { t.apply_text_style(none, NodeKindKey {}, zub::core::TextStyle {}); } },
             { "close_native_window", [](ToolkitHooks& t) { t.close_native_window(none, 1); } },
             { "quit_application", [](ToolkitHooks& t) { t.quit_application(); } },
             { "present_native_window", [](ToolkitHooks& t) { t.present_native_window(none); } },

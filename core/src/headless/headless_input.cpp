@@ -89,6 +89,12 @@ void HeadlessToolkit::set_widget_cursor(const NativeView& view, const Cursor& cu
     record("set_widget_cursor", view);
 }
 
+void HeadlessToolkit::apply_text_style(const NativeView& view, NodeKindKey, const TextStyle& style)
+{
+    widget(view).text_style = style;
+    record("apply_text_style", view);
+}
+
 void HeadlessToolkit::attach_context_menu(const NativeView& view, uint64_t, const MenuBuilder& builder)
 {
     widget(view).context_menu = builder;

@@ -81,14 +81,46 @@ void NativeTree::set_text_style(NodeId id, const TextStyle& update)
     Node* n = node_mut(id);
     if (!n)
         return;
+    TextStyle& style = n->text_style;
+    bool shown_change = (update.line_limit != 0 && update.line_limit != style.line_limit)
+        || (update.style != 255 && update.style != style.style);
     if (update.flag)
-        n->text_style.flag = 1;
+        style.flag = 1;
     if (update.design != 255)
-        n->text_style.design = update.design;
-    if (update.weight != 0)
-        n->text_style.weight = update.weight;
+        style.design = update.design;
+    if (update.line_limit != 0)
+        style.line_limit = update.line_limit;
     if (update.style != 255)
-        n->text_style.style = update.style;
+        style.style = update.style;
+    if (!shown_change)
+        return;
+    // The label the node shows: the node itself or the first label down its chain of only
+    // children (a wrapper around a label, a label in a card).
+    constexpr size_t WALK_LIMIT = 16;
+    NodeId current = id;
+    for (size_t examined = 0; examined < WALK_LIMIT; ++examined) {
+        const Node* at = node(current);
+        if (!at)
+            return;
+        if (at->kind_id == NodeKind::Label) {
+            if (!at->native_view)
+                return;
+            m_toolkit->apply_text_style(at->native_view, at->kind_key(), node(id)->text_style);
+            invalidate_layout(current);
+            return;
+        }
+        if (at->children.size() != 1)
+            return;
+        current = at->children.front();
+    }
+}
+
+std::optional<TextStyle> NativeTree::text_style_of(NodeId id) const
+{
+    const Node* n = node(id);
+    if (!n || !n->text_style.is_set())
+        return std::nullopt;
+    return n->text_style;
 }
 
 void NativeTree::inherit_text_style(NodeId id, NodeId source)

@@ -195,6 +195,21 @@ void with_tree_conceal(NodeId node)
     });
 }
 
+TextStyle with_tree_text_style_of(NodeId node)
+{
+    return with_tree([&](NativeTree& tree) {
+        for (NodeId current = node;;) {
+            if (std::optional<TextStyle> style = tree.text_style_of(current))
+                return *style;
+            std::optional<NodeId> only
+                = tree.child_count(current) == 1 ? tree.first_child(current) : std::nullopt;
+            if (!only)
+                return TextStyle {};
+            current = *only;
+        }
+    });
+}
+
 void with_tree_set_input_text(NodeId node, std::string text)
 {
     bool typed = with_tree([&](NativeTree& tree) {

@@ -48,6 +48,7 @@ const std::vector<std::string_view>& default_hook_names()
         "set_label_selectable",
         "set_widget_cursor",
         "attach_context_menu",
+        "apply_text_style",
         "close_native_window",
         "quit_application",
         "present_native_window",
@@ -164,6 +165,10 @@ void ToolkitHooks::set_widget_cursor(const NativeView&, const Cursor&)
 void ToolkitHooks::attach_context_menu(const NativeView&, uint64_t, const MenuBuilder&)
 {
     reached_default("attach_context_menu");
+}
+void ToolkitHooks::apply_text_style(const NativeView&, NodeKindKey, const TextStyle&)
+{
+    reached_default("apply_text_style");
 }
 
 void ToolkitHooks::close_native_window(const NativeView&, uint64_t)

@@ -208,6 +208,16 @@ LabelStyle set_label_spacing(
     });
 }
 
+LabelStyle set_label_text_style(GtkWidget* label, std::optional<zub::spec::Font> font, uint32_t max_lines)
+{
+    return change_record(label, [&](LabelStyle& record) {
+        if (font)
+            record.font = std::move(*font);
+        if (max_lines > 0)
+            record.max_lines = max_lines;
+    });
+}
+
 LabelStyle set_label_runs(GtkWidget* label, std::string text, std::vector<zub::spec::TextRun> runs)
 {
     return change_record(label, [&](LabelStyle& record) {

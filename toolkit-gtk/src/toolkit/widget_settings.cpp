@@ -10,6 +10,7 @@
 #include <zub/core/tree/widget_settings.hpp>
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/containers/scroll.hpp>
+#include <zub/gtk/drawing/label_style.hpp>
 #include <zub/gtk/drawing/widget_surface.hpp>
 #include <zub/gtk/input/gestures.hpp>
 #include <zub/gtk/lists/list_view.hpp>
@@ -22,7 +23,8 @@
 #include "input/hit_slop.hpp"
 
 // Settings the core makes on a node's widget in place: direction, text entry behaviour,
-// selectable text, the input margin and drag axis, the transform, and reading its appearance back.
+// selectable text, a node's text style on its label, the input margin and drag axis, the transform, and
+// reading its appearance back.
 namespace zub::gtk {
 
 using zub::core::NativeView;
@@ -104,6 +106,18 @@ NativeView GtkToolkit::set_label_selectable(const NativeView& view, bool selecta
     if (selectable)
         gtk_widget_set_can_target(widget, TRUE);
     return nullptr;
+}
+
+// A node's text style on its label: the label's record takes the semantic text style and the line
+// limit, and the label is styled again from the whole record.
+void GtkToolkit::apply_text_style(
+    const NativeView& view, zub::core::NodeKindKey, const zub::core::TextStyle& style)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget || !GTK_IS_LABEL(widget))
+        return;
+    apply_label_style(GTK_LABEL(widget),
+        set_label_text_style(widget, zub::spec::font_of_style_code(style.style), style.line_limit));
 }
 
 void GtkToolkit::set_widget_hit_slop(const NativeView& view, const zub::core::Insets& insets)

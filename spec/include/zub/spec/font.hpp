@@ -65,6 +65,15 @@ struct Font {
     friend bool operator==(const Font& a, const Font& b);
 };
 
+// The semantic text style a node's text-style code names (tags 0..10); none for any other code
+// (255 leaves the text style alone).
+inline std::optional<Font> font_of_style_code(uint8_t code)
+{
+    if (code > uint8_t(Font::Caption2))
+        return std::nullopt;
+    return Font::style(Font::Tag(code));
+}
+
 struct FontQuery {
     std::optional<std::string> family;
     bool italic { false };

@@ -56,6 +56,7 @@ struct HeadlessWidget {
     bool selectable { false };
     uint32_t rebuilds { 0 }; // how many replacements stand between this widget and the first one
     std::optional<Cursor> cursor; // none: the enclosing widget's cursor shows
+    std::optional<TextStyle> text_style; // the node's text style as last handed to the label
     // Attachments: menus, drag and drop.
     MenuBuilder context_menu;
     std::optional<MenuBuilder> button_menu;
@@ -183,6 +184,7 @@ public:
     bool rebuild_on_selectable { false };
     NativeView set_label_selectable(const NativeView& widget, bool selectable) override;
     void set_widget_cursor(const NativeView& widget, const Cursor& cursor) override;
+    void apply_text_style(const NativeView& widget, NodeKindKey kind, const TextStyle& style) override;
     void attach_context_menu(
         const NativeView& widget, uint64_t node_key, const MenuBuilder& builder) override;
     // Set to refuse popovers, as a toolkit without a window does.

@@ -108,6 +108,9 @@ void with_tree_set_index_value(NodeId node, std::optional<int64_t> index);
 zub::Result<std::vector<uint8_t>, std::string> with_tree_capture(bool whole_window);
 // Makes the node invisible (opacity 0) and hides it from assistive technology.
 void with_tree_conceal(NodeId node);
+// The text style in effect at the node: down from the node through nodes with exactly one child,
+// the first text style set on a node; the default style (the body style at scale 1.0) when none is.
+TextStyle with_tree_text_style_of(NodeId node);
 // The name of the event a node that takes no typed text receives for synthesized input.
 inline constexpr std::string_view SYNTHESIZED_TEXT_EVENT = "zub:synthesized-text";
 // Sets the node's text as if the user had typed it. A text field or text area takes it natively and

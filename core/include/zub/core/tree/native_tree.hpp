@@ -154,7 +154,14 @@ public:
     // The catalogue of base element ids in ascending byte order; it never shrinks.
     std::vector<std::string> element_ids();
     void set_accessibility(NodeId node, AccessibilityProps update);
+    // Merges the update into the node's text style: a line limit other than 0 and each style code
+    // other than 255 replace the node's, a set flag sets it (never clears it). When the merge
+    // changed the line limit or the first style code, the node's text style is handed to the
+    // label it shows (the node itself or the first label down its chain of only children) and
+    // that label's layout is invalidated. A stale node ignores the call.
     void set_text_style(NodeId node, const TextStyle& update);
+    // The text style set on the node; none for a stale node and for one on which nothing is set.
+    std::optional<TextStyle> text_style_of(NodeId node) const;
     void inherit_text_style(NodeId node, NodeId source);
     void set_tooltip(NodeId node, std::string_view text);
 

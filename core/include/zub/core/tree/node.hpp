@@ -14,16 +14,22 @@
 
 namespace zub::core {
 
-// The text style a node is created with and text measurement reads. Unset fields are 0 (the wide
-// and 16-bit fields) or 255 (the two byte fields).
+// The text style a node carries: set on the node by the pieces' text-style setters and read by
+// whatever measures or shows the text the node contains. Unset fields are 0 (the wide field, the
+// line limit, the flag) or 255 (the two style codes). The first style code is a semantic text
+// style (spec's Font tag: 3 Title 3, 4 Headline, 5 Subheadline, …); the second code, the wide
+// field and the flag are carried for their readers and shown by no backend yet. The inherited
+// byte is a mark the focus modifiers copy from node to node.
 struct TextStyle {
     uint64_t word { 0 };
-    uint16_t weight { 0 };
-    uint8_t style { 255 };
-    uint8_t design { 255 };
+    uint16_t line_limit { 0 }; // most lines of text shown; 0 = no limit
+    uint8_t style { 255 }; // the first style code
+    uint8_t design { 255 }; // the second style code
     uint8_t flag { 0 };
     uint8_t inherited { 0 };
     bool operator==(const TextStyle&) const = default;
+    // Whether anything but the inherited mark is set.
+    bool is_set() const { return word != 0 || line_limit != 0 || style != 255 || design != 255 || flag != 0; }
 };
 
 struct AccessibilityProps {

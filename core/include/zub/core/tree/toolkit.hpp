@@ -40,6 +40,7 @@
 namespace zub::core {
 
 struct AccessibilityProps;
+struct TextStyle;
 struct TextEntryOptions;
 struct ListCallbacks;
 struct NativeState;
@@ -160,6 +161,10 @@ public:
     // Registers the builder for the widget (replacing an earlier one); the first time for a widget
     // it also wires a secondary press and a long press that open the menu the builder returns.
     virtual void attach_context_menu(const NativeView& widget, uint64_t node_key, const MenuBuilder& builder);
+    // Shows a node's text style on a label's widget: a line limit other than 0 caps the lines
+    // shown (the rest ellipsized), a first style code other than 255 sets the semantic text style.
+    // The default shows no text style.
+    virtual void apply_text_style(const NativeView& widget, NodeKindKey kind, const TextStyle& style);
 
     // Windows and dialogs. The defaults are a toolkit without native windows and dialogs: nothing
     // happens, no frame or monitor is known, and a dialog is answered as dismissed at once (so an

@@ -82,6 +82,9 @@ LabelStyle set_label_font(GtkWidget* label, const zub::spec::TextAttributes& fon
 LabelStyle set_label_colour(GtkWidget* label, std::optional<zub::spec::Color> colour);
 LabelStyle set_label_spacing(
     GtkWidget* label, double letter_spacing, double line_height, uint32_t max_lines, uint8_t truncation);
+// A node's text style on the label: the font's text style when one is given (the label's scale,
+// weight and other font settings kept), the line limit when it is not 0.
+LabelStyle set_label_text_style(GtkWidget* label, std::optional<zub::spec::Font> font, uint32_t max_lines);
 // An empty run list stores no runs.
 LabelStyle set_label_runs(GtkWidget* label, std::string text, std::vector<zub::spec::TextRun> runs);
 // Drops the record's runs (the label now shows plain text); true when the label must be styled

@@ -125,6 +125,8 @@ public:
     zub::core::NativeView set_entry_options(
         const zub::core::NativeView& widget, const zub::core::TextEntryOptions& options) override;
     zub::core::NativeView set_label_selectable(const zub::core::NativeView& widget, bool selectable) override;
+    void apply_text_style(const zub::core::NativeView& widget, zub::core::NodeKindKey kind,
+        const zub::core::TextStyle& style) override;
     void set_widget_hit_slop(const zub::core::NativeView& widget, const zub::core::Insets& insets) override;
     void set_widget_drag_axis(const zub::core::NativeView& widget, zub::core::DragAxis axis) override;
     zub::core::WidgetAppearance widget_appearance(const zub::core::NativeView& widget) override;
