@@ -44,9 +44,17 @@ void bind_text_field_enabled(NodeId node, const ValueSource<bool>& enabled)
 
 void bind_text_area_option(NodeId node, TextAreaOption option, const ValueSource<bool>& on)
 {
-    bind_enabled(node, on,
-        option == TextAreaOption::Editable ? &zub::spec::TextAreaUpdate::set_editable
-                                           : &zub::spec::TextAreaUpdate::set_selectable);
+    switch (option) {
+    case TextAreaOption::Editable:
+        bind_enabled(node, on, &zub::spec::TextAreaUpdate::set_editable);
+        return;
+    case TextAreaOption::Selectable:
+        bind_enabled(node, on, &zub::spec::TextAreaUpdate::set_selectable);
+        return;
+    case TextAreaOption::SpellCheck:
+        bind_enabled(node, on, &zub::spec::TextAreaUpdate::set_spell_check);
+        return;
+    }
 }
 
 void bind_toggle_on(NodeId node, std::function<bool()> on, bool initial)

@@ -278,6 +278,8 @@ bool update_text_area(GtkWidget* widget, const zub::core::PropsValue& change)
     case Tag::SetSelectable:
         set_text_area_selectable(record, update->flag);
         break;
+    case Tag::SetSpellCheck:
+        break; // GTK's text view has no spell checker of its own
     }
     return true;
 }

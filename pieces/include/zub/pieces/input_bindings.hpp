@@ -27,7 +27,7 @@ void bind_slider_enabled(NodeId node, const ValueSource<bool>& enabled);
 void bind_text_field_enabled(NodeId node, const ValueSource<bool>& enabled);
 
 // The three options of a text area, one binding each, unseeded.
-enum class TextAreaOption : uint8_t { Editable = 0, Selectable = 1 };
+enum class TextAreaOption : uint8_t { Editable = 0, Selectable = 1, SpellCheck = 2 };
 void bind_text_area_option(NodeId node, TextAreaOption option, const ValueSource<bool>& on);
 
 // Values, seeded with what the node was created with. `on` and `value` are read tracked on every

@@ -209,7 +209,7 @@ struct ProgressUpdate {
 
 // Updates of "zub.text_area" nodes.
 struct TextAreaUpdate {
-    enum class Tag : uint8_t { SetText = 0, SetEditable = 1, SetSelectable = 2 };
+    enum class Tag : uint8_t { SetText = 0, SetEditable = 1, SetSelectable = 2, SetSpellCheck = 3 };
     Tag tag { Tag::SetText };
     std::string text {};
     bool flag { false };
@@ -217,6 +217,7 @@ struct TextAreaUpdate {
     static TextAreaUpdate set_text(std::string t) { return { Tag::SetText, std::move(t), false }; }
     static TextAreaUpdate set_editable(bool on) { return { Tag::SetEditable, {}, on }; }
     static TextAreaUpdate set_selectable(bool on) { return { Tag::SetSelectable, {}, on }; }
+    static TextAreaUpdate set_spell_check(bool on) { return { Tag::SetSpellCheck, {}, on }; }
 
     static void note_piece_state(const TextAreaUpdate& update, zub::core::PieceState& state)
     {

@@ -118,6 +118,8 @@ inline std::string describe(const PropsValue& props)
             return "area text " + a->text;
         case zub::spec::TextAreaUpdate::Tag::SetEditable:
             return std::string("area editable ") + (a->flag ? "yes" : "no");
+        case zub::spec::TextAreaUpdate::Tag::SetSpellCheck:
+            return std::string("area spell check ") + (a->flag ? "yes" : "no");
         default:
             return std::string("area selectable ") + (a->flag ? "yes" : "no");
         }
