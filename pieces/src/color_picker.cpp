@@ -32,17 +32,19 @@ using zub::spec::Rgba;
 
 namespace {
 
-    const zub::core::ElementDeclarationRegistration picker_ids[] = {
-        zub::core::ElementDeclarationRegistration { { "color_picker", "zub", "0.1" } },
-        zub::core::ElementDeclarationRegistration { { "color_picker_panel", "zub", "0.1" } },
-        zub::core::ElementDeclarationRegistration { { "color_picker_shade", "zub", "0.1" } },
-        zub::core::ElementDeclarationRegistration { { "color_picker_hue", "zub", "0.1" } },
-        zub::core::ElementDeclarationRegistration { { "color_picker_opacity", "zub", "0.1" } },
-        zub::core::ElementDeclarationRegistration { { "color_picker_value", "zub", "0.1" } },
-        zub::core::ElementDeclarationRegistration { { "color_picker_presets", "zub", "0.1" } },
-        zub::core::ElementDeclarationRegistration { { "color_picker_cancel", "zub", "0.1" } },
-        zub::core::ElementDeclarationRegistration { { "color_picker_done", "zub", "0.1" } },
-    };
+    // The ids of the picker and of its sheet's parts.
+    const zub::core::ElementDeclarationRegistration picker_id { { "color_picker", "zub", "0.1" } };
+    const zub::core::ElementDeclarationRegistration sheet_panel_id { { "color_picker_panel", "zub", "0.1" } };
+    const zub::core::ElementDeclarationRegistration sheet_shade_id { { "color_picker_shade", "zub", "0.1" } };
+    const zub::core::ElementDeclarationRegistration sheet_hue_id { { "color_picker_hue", "zub", "0.1" } };
+    const zub::core::ElementDeclarationRegistration sheet_opacity_id { { "color_picker_opacity", "zub",
+        "0.1" } };
+    const zub::core::ElementDeclarationRegistration sheet_value_id { { "color_picker_value", "zub", "0.1" } };
+    const zub::core::ElementDeclarationRegistration sheet_presets_id { { "color_picker_presets", "zub",
+        "0.1" } };
+    const zub::core::ElementDeclarationRegistration sheet_cancel_id { { "color_picker_cancel", "zub",
+        "0.1" } };
+    const zub::core::ElementDeclarationRegistration sheet_done_id { { "color_picker_done", "zub", "0.1" } };
 
     constexpr Rgba SHEET_TEXT { 0.93, 0.94, 0.96, 1.0 };
     constexpr Rgba SHEET_PANEL { 0.13, 0.14, 0.17, 1.0 };
@@ -198,7 +200,7 @@ BoxedPiece color_picker_sheet(Signal<Color> value, bool show_alpha, std::string 
 
 ColorPicker::ColorPicker(Signal<Color> value)
     : m_value(value)
-    , m_id(ElementKey::declared(picker_ids[0].declaration()))
+    , m_id(ElementKey::declared(picker_id.declaration()))
 {
 }
 
