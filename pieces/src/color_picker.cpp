@@ -9,13 +9,12 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/localization/localizer.hpp>
+#include <zub/pieces/binding.hpp>
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/canvas.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/control_callbacks.hpp>
 #include <zub/pieces/cover.hpp>
-#include <zub/pieces/decorators.hpp>
-#include <zub/pieces/gestures.hpp>
 #include <zub/pieces/input_bindings.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/text.hpp>
@@ -80,6 +79,23 @@ namespace {
         list.fill_text(colour.to_hex(), text, w / 2, h / 2);
     }
 
+    // The node's accessible name: the message in the current language, again when that changes.
+    void bind_accessible_name(NodeId node, std::string_view key)
+    {
+        TextSource name = localized(zub::localization::LocalizedString(key));
+        bind<std::string>([name] { return name.evaluate(); },
+            [node](const std::string& text) {
+                zub::core::with_tree([&](zub::core::NativeTree& tree) {
+                    const zub::core::Node* n = tree.node(node);
+                    if (!n)
+                        return;
+                    zub::core::AccessibilityProps props = n->accessibility;
+                    props.label = text;
+                    tree.set_accessibility(node, std::move(props));
+                });
+            });
+    }
+
     BoxedPiece framed(BoxedPiece piece, double width, double height)
     {
         return Decorated(std::move(piece)).frame(width, height).into_piece();
@@ -111,7 +127,7 @@ namespace {
             return node;
         });
         return Decorated(std::move(canvas))
-            .wrap(accessibility_label(localized(zub::localization::LocalizedString("zub_color_opacity"))))
+            .hook([](NodeId node) { bind_accessible_name(node, "zub_color_opacity"); })
             .hook(element_id_hook(ElementKey::fixed("color_picker_opacity")))
             .frame(colorpicker::SHADE_WIDTH, colorpicker::HUE_HEIGHT)
             .into_piece();
@@ -286,11 +302,22 @@ NodeId ColorPicker::build_composed(NodeId parent, std::string label)
     std::string id_text(m_id.view());
     bool show_alpha = m_show_alpha;
 
-    auto swatch = Decorated(std::make_unique<Canvas>([value](zub::spec::DrawList& list, double w, double h) {
-        draw_labelled_swatch(list, value.get(), w, h);
-    }))
-                      .wrap(on_tap([open, id_text](double, double) { open.set(id_text); }))
-                      .wrap(accessibility_label(localized(zub::localization::LocalizedString("zub_color"))))
+    // A tap on the swatch shows the sheet under the picker's id.
+    auto swatch_canvas = make_piece([value, open, id_text](NodeId parent) {
+        NodeId node
+            = Canvas::build_with_draw(parent, {}, [value](zub::spec::DrawList& list, double w, double h) {
+                  draw_labelled_swatch(list, value.get(), w, h);
+              });
+        zub::core::with_tree(
+            [&](zub::core::NativeTree& tree) { tree.enable_gesture(node, zub::core::GestureKind::Tap); });
+        on_native_event(node, [open, id_text](const zub::core::NativeEvent& event) {
+            if (event.kind == zub::core::EventKind::TapAt)
+                open.set(id_text);
+        });
+        bind_accessible_name(node, "zub_color");
+        return node;
+    });
+    auto swatch = Decorated(std::move(swatch_canvas))
                       .on_built(element_id_hook(std::move(m_id)))
                       .frame(show_alpha ? 96 : 72, 26);
     Cover sheet(open, [value, show_alpha, label, palette, open] {
