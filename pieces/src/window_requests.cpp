@@ -2,12 +2,12 @@
 #include <utility>
 
 #include <zub/core/input/shield.hpp>
-#include <zub/core/navigation/navigation.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/windows/cover_hold.hpp>
 #include <zub/core/windows/status_bar.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/modifiers.hpp>
+#include <zub/pieces/nav_driver.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/untrack.hpp>
 
@@ -31,8 +31,7 @@ namespace {
         NodeId build_around(BoxedPiece inner, NodeId parent) override
         {
             zub::reactive::ScopeKey owner = zub::reactive::current_scope();
-            auto enabled = std::make_shared<bool>(m_enabled.evaluate_untracked());
-            zub::core::BackHandlerEntry entry;
+            nav::DriverEntry entry;
             // Anchored at the parent: the handler stands for the place the piece is built in.
             entry.node = parent;
             entry.is_active = [owner, parent] {
@@ -43,21 +42,12 @@ namespace {
                     return tree.live(parent);
                 }).value_or(true);
             };
-            entry.enabled = [enabled] { return *enabled; };
             entry.action = [owner, action = std::move(m_action)] {
                 if (zub::reactive::Scope::is_alive(owner))
                     zub::reactive::with_scope(owner, action);
             };
-            uint64_t id = zub::core::register_back_handler(std::move(entry));
-            if (zub::reactive::Scope::is_alive(owner))
-                zub::reactive::Scope::on_cleanup(owner, [id] { zub::core::unregister_navigation(id); });
-            if (m_enabled.is_dynamic())
-                bind_seeded<bool>(
-                    *enabled, [source = m_enabled] { return source.evaluate(); },
-                    [enabled](bool on) {
-                        *enabled = on;
-                        zub::core::sync_back_capture();
-                    });
+            entry.enabled = std::move(m_enabled);
+            nav::register_driver(std::move(entry));
             return build_piece(std::move(inner), parent);
         }
 
