@@ -219,6 +219,29 @@ namespace {
         EXPECT_EQ(recorded_node_text(field.key()), "typed");
     }
 
+    TEST_F(TreeQueriesTest, ASecureEntrysTextIsRedactedForTheRecorder)
+    {
+        TextEntryOptions secure;
+        secure.secure = true;
+        NodeId field = attach(tree->root(), "zub.text_field", true);
+        tree->set_piece_props(field, "hunter2", 0.0);
+        tree->set_secure(field, secure);
+        EXPECT_EQ(node_text(field.key()).text, "<redacted>");
+        EXPECT_EQ(recorded_node_text(field.key()), "<redacted>");
+        NodeId valued = attach(tree->root(), "zub.text_field", true);
+        AccessibilityProps value;
+        value.value = "1234";
+        tree->set_accessibility(valued, value);
+        tree->set_secure(valued, secure);
+        EXPECT_EQ(node_text(valued.key()).text, "<redacted>") << "the value text too";
+        NodeId empty = attach(tree->root(), "zub.text_field", true);
+        tree->set_secure(empty, secure);
+        EXPECT_EQ(node_text(empty.key()).text, std::nullopt) << "no text, nothing to hide";
+
+        tree->set_secure(field, TextEntryOptions {});
+        EXPECT_EQ(node_text(field.key()).text, "hunter2") << "no longer secure";
+    }
+
     TEST_F(TreeQueriesTest, ElementNodeLooksUpTheFirstArgument)
     {
         NodeId node = with_id(tree->root(), "go");

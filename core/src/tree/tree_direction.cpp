@@ -1,5 +1,6 @@
 #include <unordered_set>
 
+#include <zub/core/automation/node_lookups.hpp>
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/reactive/log.hpp>
@@ -105,6 +106,8 @@ void NativeTree::adopt_replacement(NodeId id, NativeView replacement, std::strin
 
 void NativeTree::set_secure(NodeId id, const TextEntryOptions& options)
 {
+    if (node(id))
+        mark_secure_entry(id, options.secure);
     const Node* n = node(id);
     if (!n || !n->native_view)
         return;

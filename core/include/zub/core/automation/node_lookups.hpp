@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <zub/core/tree/node_id.hpp>
@@ -17,8 +18,14 @@ struct NodeText {
     std::optional<std::string> text;
 };
 
+// What stands for the text of a secure entry.
+inline constexpr std::string_view REDACTED_TEXT = "<redacted>";
+
+// Marks the node as a secure entry (or no longer one): what it holds is a secret.
+void mark_secure_entry(NodeId node, bool secure);
+
 // The node's piece text when it is not empty, else its accessibility value text when that is not
-// empty. Never fails and never runs the accessor tail.
+// empty; REDACTED_TEXT for either on a secure entry. Never fails and never runs the accessor tail.
 NodeText node_text(uint64_t node_key);
 // The recorder's form: unavailable counts as none, and an answer runs the accessor tail.
 std::optional<std::string> recorded_node_text(uint64_t node_key);
