@@ -1,3 +1,4 @@
+#include <zub/core/tree/tree_access.hpp>
 #include <zub/pieces/nav_scopes.hpp>
 
 namespace zub::pieces {
@@ -29,6 +30,26 @@ NodeId build_presented_page(NodeId owner, NodeId parent, BoxedPiece piece)
 {
     return build_in_toolbar_scope(ToolbarScope { owner, std::nullopt, nullptr, ToolbarPlacement::Pushed },
         std::make_unique<Decorated>(std::move(piece)), parent);
+}
+
+void mount_sidebar_toolbar(NodeId target, ToolbarPlacement placement, NodeId window,
+    zub::core::ToolbarPredicate action_target, bool toggle, NodeId navigation,
+    std::vector<std::optional<ToolbarItems>> groups)
+{
+    zub::core::with_toolbar_context(target, window, std::move(action_target), uint8_t(placement), [&] {
+        zub::core::ToolbarOwner owner { true, target };
+        if (toggle) {
+            zub::core::Support toolbar = zub::core::with_tree(
+                [](zub::core::NativeTree& tree) { return tree.native_support(zub::core::Cap::Toolbar); });
+            if (toolbar != zub::core::Support::Unsupported)
+                Toolbar::mount(owner, std::vector<ToolbarItem> { toolbar::sidebar_toggle_item(navigation) });
+        }
+        for (std::optional<ToolbarItems>& group : groups) {
+            if (!group)
+                break;
+            Toolbar::mount(owner, std::move(*group));
+        }
+    });
 }
 
 PageScope current_page_scope()

@@ -10,6 +10,7 @@
 #include <zub/pieces/nav_container.hpp>
 #include <zub/pieces/nav_context.hpp>
 #include <zub/pieces/nav_scopes.hpp>
+#include <zub/pieces/toolbar.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/host_props.hpp>
 
@@ -141,6 +142,29 @@ namespace testing {
             {
                 signal.set(std::move(value));
                 settle();
+            }
+            // The ids of the window's bar.
+            std::vector<std::string> bar_ids()
+            {
+                zub::core::rebuild_toolbars();
+                std::vector<std::string> ids;
+                for (const zub::core::WindowBar& bar : zub::core::window_bars())
+                    if (!bar.page && bar.node == root())
+                        for (const zub::core::BarItem& item : bar.items)
+                            ids.push_back(item.id);
+                return ids;
+            }
+            // Whether `owner` owns the item: a state change made for that owner reaches it.
+            bool owns(NodeId owner, const std::string& id)
+            {
+                zub::core::patch_toolbar_item(zub::core::ToolbarOwner { true, owner },
+                    zub::core::BarItemUpdate::set_title(id, "owned", {}));
+                zub::core::rebuild_toolbars();
+                for (const zub::core::WindowBar& bar : zub::core::window_bars())
+                    for (const zub::core::BarItem& item : bar.items)
+                        if (item.id == id && item.title == "owned")
+                            return true;
+                return false;
             }
             // The last registered stack's hooks.
             zub::core::NavStackRef last_stack()
@@ -553,6 +577,73 @@ namespace testing {
                     "empty cell window 0", "recorded outside window 0", "recorded inner 0" }));
             ASSERT_TRUE(*cell);
             EXPECT_EQ((*cell)->placement, ToolbarPlacement::Content);
+        }
+
+        TEST_F(NavContainers, TheRootTitleFollowsItsSourceWhileNoRouteIsPushedAndTheRootOwnsItsItems)
+        {
+            Signal<std::string> name = Signal<std::string>::create("Library");
+            NodeId nav = build(NavContainer<Tab>(routes, empty_page())
+                                   .title(TextSource::from_signal(name))
+                                   .toolbar_items({ ToolbarItem::button("add", "Add") }));
+            NodeId root_page = child(nav, 0);
+            std::string root_key = std::to_string(root_page.key());
+            EXPECT_EQ(bar_ids(), std::vector<std::string> { "add" });
+            EXPECT_TRUE(owns(root_page, "add")) << "the root page owns the container's toolbar items";
+            titles.clear();
+            name.set("Books");
+            settle();
+            EXPECT_EQ(titles, std::vector<std::string> { root_key + " Books" });
+            titles.clear();
+            set(routes, tabs({ "a" }));
+            name.set("Shelves");
+            settle();
+            for (const std::string& title : titles)
+                EXPECT_NE(title, root_key + " Shelves") << "not while a route is pushed";
+            titles.clear();
+            set(routes, {});
+            EXPECT_EQ(titles, std::vector<std::string> { root_key + " Shelves" })
+                << "applied once the list empties";
+        }
+
+        TEST_F(NavContainers, TheSidebarsItemsAreMountedForItsNodeTheToggleOnlyWhereTheToolbarIsSupported)
+        {
+            using zub::core::Cap;
+            using zub::core::Support;
+            struct Case {
+                const char* name;
+                Support toolbar;
+                bool toggle;
+                bool second_group_absent;
+                std::vector<std::string> ids;
+            };
+            const Case cases[] = {
+                { "toggle and groups", Support::Native, true, false,
+                    { "zub::sidebar_toggle", "one", "two" } },
+                { "no toolbar: no toggle", Support::Unsupported, true, false, { "one", "two" } },
+                { "no toggle asked", Support::Native, false, false, { "one", "two" } },
+                { "the groups end at the first absent one", Support::Emulated, true, true,
+                    { "zub::sidebar_toggle", "one" } },
+            };
+            for (const Case& c : cases) {
+                zub::reactive::ScopeKey sidebar_scope = Scope::new_child();
+                toolkit->support = { { Cap::Toolbar, c.toolbar } };
+                NodeId sidebar = leaf(root(), "zub.container");
+                std::vector<std::optional<ToolbarItems>> groups;
+                groups.push_back(
+                    ToolbarItems(std::vector<ToolbarItem> { ToolbarItem::button("one", "One") }));
+                if (c.second_group_absent)
+                    groups.push_back(std::nullopt);
+                groups.push_back(
+                    ToolbarItems(std::vector<ToolbarItem> { ToolbarItem::button("two", "Two") }));
+                zub::reactive::with_scope(sidebar_scope, [&] {
+                    mount_sidebar_toolbar(sidebar, ToolbarPlacement::Sidebar, root(), nullptr, c.toggle,
+                        root(), std::move(groups));
+                });
+                EXPECT_EQ(bar_ids(), c.ids) << c.name;
+                EXPECT_TRUE(owns(sidebar, "one")) << c.name << ": the items belong to the sidebar's node";
+                Scope::dispose(sidebar_scope);
+                EXPECT_TRUE(bar_ids().empty()) << c.name << ": and go with its scope";
+            }
         }
 
         TEST_F(NavContainers, AnEmptyViewIsOneLayoutNodeWithoutChildren)

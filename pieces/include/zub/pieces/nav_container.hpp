@@ -14,6 +14,7 @@
 #include <zub/pieces/nav_context.hpp>
 #include <zub/pieces/nav_route.hpp>
 #include <zub/pieces/piece.hpp>
+#include <zub/pieces/text.hpp>
 #include <zub/pieces/toolbar.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/reactive/effect.hpp>
@@ -110,9 +111,10 @@ public:
     {
     }
 
-    NavContainer&& title(TextSource title) &&
+    // The root page's title; a dynamic title is followed while no route is pushed.
+    NavContainer&& title(TextArg title) &&
     {
-        m_title = std::move(title);
+        m_title = std::move(title.source);
         return std::move(*this);
     }
     // The navigation id under which the route list is stored and restored.

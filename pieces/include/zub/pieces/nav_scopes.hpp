@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <zub/core/menus/toolbar.hpp>
 #include <zub/core/tree/node_id.hpp>
 #include <zub/pieces/piece.hpp>
+#include <zub/pieces/toolbar.hpp>
 
 // The toolbar scopes of navigation pages. Toolbar items declared while a piece is built go to the
 // owner of the innermost toolbar scope, so every navigation page is built inside a scope of its
@@ -49,6 +51,13 @@ NodeId build_route_page(NodeId owner, NodeId parent, ToolbarPlacement placement,
 NodeId build_pushed_page(NodeId owner, NodeId parent, ToolbarPlacement placement, NodeId window,
     zub::core::ToolbarPredicate action_target, BoxedPiece piece);
 NodeId build_presented_page(NodeId owner, NodeId parent, BoxedPiece piece);
+
+// Mounts a sidebar's own items for `target` inside a scope of placement `placement`: first, when
+// `toggle` is set and the backend's toolbar is not unsupported, the item that shows or hides the
+// sidebar of `navigation`; then the sidebar's item groups in order, up to the first absent one.
+void mount_sidebar_toolbar(NodeId target, ToolbarPlacement placement, NodeId window,
+    zub::core::ToolbarPredicate action_target, bool toggle, NodeId navigation,
+    std::vector<std::optional<ToolbarItems>> groups);
 
 // A scope recorded where a piece was built: the innermost toolbar scope then (owner absent and
 // placement None when there was none).
