@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -81,19 +82,23 @@ namespace {
         {
             ConsoleReporter::ReportRuns(runs);
             for (const Run& run : runs)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_times[run.benchmark_name()] = { run.GetAdjustedRealTime(), run.GetAdjustedCPUTime() };
         }
         void Finalize() override
         {
             ConsoleReporter::Finalize();
             auto one = m_times.find("BM_ChangeTheLastRoute/1");
             auto hundred = m_times.find("BM_ChangeTheLastRoute/100");
-            if (one != m_times.end() && hundred != m_times.end() && one->second > 0)
-                std::printf("ratio 100/1: %.2f (target at most 1.5)\n", hundred->second / one->second);
+            if (one == m_times.end() || hundred == m_times.end() || one->second.first <= 0
+                || one->second.second <= 0)
+                return;
+            std::printf("ratio 100/1: %.2f real, %.2f CPU (target at most 1.5)\n",
+                hundred->second.first / one->second.first, hundred->second.second / one->second.second);
         }
 
     private:
-        std::map<std::string, double> m_times;
+        // Real and CPU time per run name.
+        std::map<std::string, std::pair<double, double>> m_times;
     };
 
 }
