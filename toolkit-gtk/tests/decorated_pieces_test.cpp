@@ -1,7 +1,7 @@
 // Decorated pieces on GTK: element ids name the inner piece's widget (the wrapper form names the
 // widget of the node the piece answers), surfaces show the theme's card or background look,
 // opacity and transforms change the widget as drawn, the interaction state follows the widget's
-// pointer, press and focus, and a line limit caps the lines a label shows.
+// pointer, press and focus, and text styles and reserved texts size the labels shown.
 
 #include <cmath>
 #include <cstdio>
@@ -281,6 +281,47 @@ namespace {
         EXPECT_GT(heights[0], heights[2]) << "the unlimited text takes more than two lines";
         EXPECT_GT(heights[2], heights[1]);
         EXPECT_NEAR(heights[2], 2 * heights[1], 3) << "two lines are twice one line";
+    }
+
+    TEST_F(DecoratedPiecesOnGtk, AReservedTextSizesTheLabelInTheInnerPiecesTextStyle)
+    {
+        struct Shown {
+            int label_width, label_height, reserve_width;
+            double reserve_opacity;
+        };
+        auto show = [&](std::optional<uint8_t> code) {
+            pieces::Decorated inner(pieces::label("5"));
+            if (code) {
+                zub::core::TextStyle style;
+                style.style = *code;
+                std::move(inner).text_style(style);
+            }
+            NodeId node
+                = build(pieces::Decorated(std::move(inner).into_piece()).reserve_text_str("88:88:88"));
+            run_pending();
+            std::vector<NodeId> children = zub::core::with_tree(
+                [&](zub::core::NativeTree& tree) { return tree.node(node)->children; });
+            EXPECT_EQ(children.size(), 2u);
+            GtkWidget* label = widget_for(children.at(0));
+            GtkWidget* reserve = widget_for(children.at(1));
+            EXPECT_EQ(gtk_label_get_text(GTK_LABEL(reserve)), std::string("88:88:88"));
+            int reserved = natural(reserve, GTK_ORIENTATION_HORIZONTAL);
+            EXPECT_GT(reserved, natural(label, GTK_ORIENTATION_HORIZONTAL)) << "before the layout";
+            zub::core::with_tree([](zub::core::NativeTree& tree) { tree.flush_layout(); });
+            EXPECT_TRUE(run_until([&] { return gtk_widget_get_width(label) == reserved; }))
+                << "the \"5\" is as wide as the reserved text: " << gtk_widget_get_width(label) << " for "
+                << reserved;
+            Shown seen { gtk_widget_get_width(label), natural(label, GTK_ORIENTATION_VERTICAL), reserved,
+                gtk_widget_get_opacity(reserve) };
+            remove(node);
+            return seen;
+        };
+        Shown body = show(std::nullopt);
+        Shown title = show(uint8_t(zub::spec::Font::LargeTitle));
+        for (const Shown& seen : { body, title })
+            EXPECT_EQ(seen.reserve_opacity, 0.0) << "the reserved text is never seen";
+        EXPECT_GT(title.reserve_width, body.reserve_width) << "reserved in the piece's larger text style";
+        EXPECT_GT(title.label_height, body.label_height) << "and the piece shows that style";
     }
 
 }
