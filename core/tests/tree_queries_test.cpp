@@ -242,6 +242,23 @@ namespace {
         EXPECT_EQ(node_text(field.key()).text, "hunter2") << "no longer secure";
     }
 
+    TEST_F(TreeQueriesTest, ASecureEntryGoesWithItsTreeAndTheNextTreesNodeShowsItsText)
+    {
+        TextEntryOptions secure;
+        secure.secure = true;
+        NodeId field = attach(tree->root(), "zub.text_field", true);
+        tree->set_secure(field, secure);
+        // A new tree hands out the same first keys again.
+        install_tree(nullptr);
+        auto made = make_headless_tree(400, 300);
+        tree = made.get();
+        install_tree(std::move(made));
+        NodeId next = attach(tree->root(), "zub.text_field", true);
+        ASSERT_EQ(next.key(), field.key());
+        tree->set_piece_props(next, "plain", 0.0);
+        EXPECT_EQ(node_text(next.key()).text, "plain");
+    }
+
     TEST_F(TreeQueriesTest, ElementNodeLooksUpTheFirstArgument)
     {
         NodeId node = with_id(tree->root(), "go");

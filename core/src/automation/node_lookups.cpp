@@ -8,9 +8,27 @@
 namespace zub::core {
 
 namespace {
-    // The secure entries of this thread's tree, by node key (its version makes a key of a removed
-    // node never match a later one).
-    thread_local std::unordered_set<uint64_t> t_secure_entries;
+    // The secure entries of this thread's trees, by tree and node key (a key's version makes a
+    // removed node never match a later one of its tree; a tree's entries go with the tree, so a
+    // later tree's nodes never match them either).
+    struct SecureEntry {
+        const NativeTree* tree;
+        uint64_t key;
+        bool operator==(const SecureEntry&) const = default;
+    };
+    struct SecureEntryHash {
+        size_t operator()(const SecureEntry& e) const
+        {
+            return std::hash<const void*> {}(e.tree) ^ std::hash<uint64_t> {}(e.key);
+        }
+    };
+    // A tree held until the thread's end may go after the set: it then finds the set gone.
+    thread_local bool t_secure_entries_gone = false;
+    struct SecureEntries {
+        std::unordered_set<SecureEntry, SecureEntryHash> set;
+        ~SecureEntries() { t_secure_entries_gone = true; }
+    };
+    thread_local SecureEntries t_secure_entries;
 
     uint64_t live_key(NodeId id)
     {
@@ -19,12 +37,20 @@ namespace {
     }
 }
 
-void mark_secure_entry(NodeId node, bool secure)
+void mark_secure_entry(const NativeTree& tree, NodeId node, bool secure)
 {
+    if (t_secure_entries_gone)
+        return;
     if (secure)
-        t_secure_entries.insert(live_key(node));
+        t_secure_entries.set.insert(SecureEntry { &tree, live_key(node) });
     else
-        t_secure_entries.erase(live_key(node));
+        t_secure_entries.set.erase(SecureEntry { &tree, live_key(node) });
+}
+
+void forget_secure_entries(const NativeTree& tree)
+{
+    if (!t_secure_entries_gone)
+        std::erase_if(t_secure_entries.set, [&](const SecureEntry& e) { return e.tree == &tree; });
 }
 
 NodeText node_text(uint64_t node_key)
@@ -37,11 +63,12 @@ NodeText node_text(uint64_t node_key)
     NodeId id = NodeId::from_key(node_key);
     id.version |= 1u;
     // What a secure entry holds is a secret: the recorder learns only that there is text.
-    bool secret = t_secure_entries.count(live_key(id)) != 0;
-    auto shown = [secret](const std::string& text) {
-        return NodeText { false, secret ? std::string(REDACTED_TEXT) : text };
-    };
     return with_tree_inner([&](NativeTree& tree) {
+        bool secret
+            = !t_secure_entries_gone && t_secure_entries.set.count(SecureEntry { &tree, live_key(id) }) != 0;
+        auto shown = [secret](const std::string& text) {
+            return NodeText { false, secret ? std::string(REDACTED_TEXT) : text };
+        };
         if (std::optional<PieceState> piece = tree.piece_props(id); piece && !piece->text.empty())
             return shown(piece->text);
         if (std::optional<AccessibilityProps> a11y = tree.a11y_info(id);

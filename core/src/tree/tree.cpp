@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include <zub/core/automation/node_lookups.hpp>
 #include <zub/core/input/gesture.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/event_pump.hpp>
@@ -33,7 +34,7 @@ NativeTree::NativeTree(std::unique_ptr<ToolkitHooks> toolkit, NativeView content
     m_roots.push_back(RootEntry { id, std::nullopt, width, height });
 }
 
-NativeTree::~NativeTree() = default;
+NativeTree::~NativeTree() { forget_secure_entries(*this); }
 
 NodeId NativeTree::insert_node(Node node)
 {

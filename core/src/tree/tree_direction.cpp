@@ -107,7 +107,7 @@ void NativeTree::adopt_replacement(NodeId id, NativeView replacement, std::strin
 void NativeTree::set_secure(NodeId id, const TextEntryOptions& options)
 {
     if (node(id))
-        mark_secure_entry(id, options.secure);
+        mark_secure_entry(*this, id, options.secure);
     const Node* n = node(id);
     if (!n || !n->native_view)
         return;

@@ -21,8 +21,12 @@ struct NodeText {
 // What stands for the text of a secure entry.
 inline constexpr std::string_view REDACTED_TEXT = "<redacted>";
 
-// Marks the node as a secure entry (or no longer one): what it holds is a secret.
-void mark_secure_entry(NodeId node, bool secure);
+class NativeTree;
+
+// Marks the node of the tree as a secure entry (or no longer one): what it holds is a secret.
+void mark_secure_entry(const NativeTree& tree, NodeId node, bool secure);
+// Forgets the tree's secure entries, when the tree goes away.
+void forget_secure_entries(const NativeTree& tree);
 
 // The node's piece text when it is not empty, else its accessibility value text when that is not
 // empty; REDACTED_TEXT for either on a secure entry. Never fails and never runs the accessor tail.
