@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <zub/testing/private_display.hpp>
 #include <zub/testing/processes.hpp>
 #include <zub/testing/support.hpp>
 
@@ -221,6 +222,15 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
     std::vector<std::pair<std::string, std::string>> variables { { "ZUB_LOG", "debug" },
         { "ZUB_WINDOW", "800x600" }, { "ZUB_AUTODRIVE", "shot:" + shot } };
     variables.insert(variables.end(), c.variables.begin(), c.variables.end());
+    // Keys typed on the shared display land in whichever test's window has the focus then: a run
+    // that types gets an X server of its own, which the application and every xdotool call below use.
+    std::optional<zub::testing::PrivateDisplay> own_display;
+    std::optional<zub::testing::ScopedEnv> display_variable;
+    if (c.quit == Quit::PrimaryQ) {
+        own_display.emplace("1280x1024x24");
+        ASSERT_FALSE(own_display->name().empty()) << "no private X server";
+        display_variable.emplace("DISPLAY", own_display->name());
+    }
     AppProcess app(app_id, variables);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 20s)) << app.log();
@@ -258,12 +268,10 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
 
     auto quitting = [&] { return app.logged("lifecycle: WillTerminate") || app.wait_exit(0ms).has_value(); };
     if (c.quit == Quit::PrimaryQ) {
-        // Sent to the window itself, so no other window on the display can take the keys. On a
-        // loaded display the window can be visible before it takes keys, and a key sent then is
-        // lost: the shortcut is sent again while the application has not begun to quit. Quitting
-        // runs once however often it is asked for, which the log check below holds it to.
-        // Without a window manager nothing gives the window the keyboard focus, so the test does,
-        // each round, in case another test's window took it in between.
+        // On a loaded machine the window can be visible before it takes keys, and a key sent then
+        // is lost: the shortcut is sent again while the application has not begun to quit.
+        // Quitting runs once however often it is asked for, which the log check below holds it to.
+        // Without a window manager nothing gives the window the keyboard focus, so the test does.
         auto give_up = std::chrono::steady_clock::now() + 45s;
         int rounds = 0;
         do {
@@ -276,10 +284,7 @@ TEST_P(LaunchTest, OpensTheTitledWindowLogsThePhasesAndQuitsCleanly)
                 ADD_FAILURE() << "ctrl+q could not be sent to window " << *window;
         } while (!poll_until(quitting, 3s) && std::chrono::steady_clock::now() < give_up);
         EXPECT_TRUE(quitting()) << "ctrl+q sent " << rounds << " times and never taken\n" << app.log();
-        // A window that goes while the keys are pressed can leave xdotool without the window to
-        // release them on: the display would keep them held (and repeating) for the next test's
-        // window.
-        run_tool({ "xdotool", "keyup", "ctrl", "q" });
+
     } else {
         std::string path = "/" + app_id;
         std::replace(path.begin(), path.end(), '.', '/');

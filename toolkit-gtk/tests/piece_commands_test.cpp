@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 
 #include "event_log.hpp"
 #include "gtk_tree_fixture.hpp"
+#include "private_gdk_display.hpp"
 
 // The X11 window of a surface. Declared here: the X11 header's macros clash with names of the
 // tests built in the same unit.
@@ -129,6 +131,11 @@ namespace {
         }
         void SetUp() override
         {
+            if (m_own_display) {
+                ASSERT_TRUE(m_own_display->display()) << "no private X server";
+                m_shared_display = gdk_display_get_default();
+                gdk_display_manager_set_default_display(gdk_display_manager_get(), m_own_display->display());
+            }
             zub::log::set_max_level(zub::log::Level::Warn);
             locale_before = zub::localization::locale_signal().get_untracked();
             zub::localization::set_locale("en");
@@ -163,7 +170,14 @@ namespace {
                 gtk_window_destroy(GTK_WINDOW(windows->data));
             g_object_unref(application);
             run_pending();
+            if (m_shared_display)
+                gdk_display_manager_set_default_display(gdk_display_manager_get(), m_shared_display);
         }
+
+        // The window goes on an X server of the test's own: keys typed there meet no other test's
+        // window. Called before SetUp.
+        void use_own_display() { m_own_display.emplace(); }
+        const PrivateGdkDisplay* own_display() const { return m_own_display ? &*m_own_display : nullptr; }
 
         uint64_t mount(std::vector<ToolbarItem> items)
         {
@@ -235,6 +249,8 @@ namespace {
             return button;
         }
 
+        std::optional<PrivateGdkDisplay> m_own_display;
+        GdkDisplay* m_shared_display { nullptr };
         static inline int round = 0;
         std::string locale_before;
         AdwApplication* application { nullptr };
@@ -344,7 +360,16 @@ namespace {
         EXPECT_FALSE(find_label(entries, "Paste"));
     }
 
-    TEST_F(PieceCommands, AMenuOfCommandsBecomesGtkMenusActionsAndAccelerators)
+    class PieceCommandsTyped : public PieceCommands {
+    protected:
+        void SetUp() override
+        {
+            use_own_display();
+            PieceCommands::SetUp();
+        }
+    };
+
+    TEST_F(PieceCommandsTyped, AMenuOfCommandsBecomesGtkMenusActionsAndAccelerators)
     {
         int saved = 0, locked_runs = 0, undone = 0, redone = 0;
         zub::core::set_undo_handler([&](uint8_t command) { ++(command == 0 ? undone : redone); });
@@ -394,19 +419,19 @@ namespace {
         settle();
         EXPECT_EQ(locked_runs, 0) << "and its action does nothing";
 
-        // The accelerator, from a key press sent to this window. Without a window manager nothing
-        // gives the window the keyboard: the test does, each round, since another test's window on
-        // the shared display may take the focus in between, and sends again while the press was not
-        // taken.
+        // The accelerator, from a key press typed on the window's own display. Without a window
+        // manager nothing gives the window the keyboard: the test does, and types again while the
+        // press was not taken (a window can be mapped before it takes keys).
         GdkDisplay* display = gtk_widget_get_display(parts.window);
+        ASSERT_EQ(display, own_display()->display());
         if (std::string_view(G_OBJECT_TYPE_NAME(display)) != "GdkX11Display")
             GTEST_SKIP() << "key presses are synthesised on X11 only";
         std::string xid
             = std::to_string(gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(parts.window))));
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (undone == 0 && std::chrono::steady_clock::now() < deadline) {
-            zub::testing::run_tool({ "xdotool", "windowfocus", xid });
-            zub::testing::run_tool({ "xdotool", "key", "--window", xid, "ctrl+z" });
+            own_display()->xdotool({ "windowfocus", xid });
+            own_display()->xdotool({ "key", "--window", xid, "ctrl+z" });
             run_until([&] { return undone > 0; });
         }
         EXPECT_GE(undone, 1) << "ctrl+z reaches the undo handler through the Undo entry's accelerator";

@@ -165,11 +165,19 @@ namespace {
         clock->advance(ScrollPhaseTracker::STILL_MS - 1);
         run_pending();
         EXPECT_EQ(phases->back(), P::Coasting) << "still moving";
-        // Wait until GTK's deceleration has stopped moving the view.
-        run_until([&] { return g_get_monotonic_time() - *last_move > 400000; }, std::chrono::seconds(10));
+        // Wait until GTK's deceleration has stopped moving the view. On a loaded machine a frame can
+        // come late, after a pause that looked like the end: the view is still only once it did not
+        // move while the tracker's still time nearly ran out either.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            run_until([&] { return g_get_monotonic_time() - *last_move > 400000; }, std::chrono::seconds(10));
+            gint64 seen = *last_move;
+            clock->advance(ScrollPhaseTracker::STILL_MS - 1);
+            run_pending();
+            if (*last_move == seen || std::chrono::steady_clock::now() > deadline)
+                break;
+        }
         g_signal_handler_disconnect(vertical, watch);
-        clock->advance(ScrollPhaseTracker::STILL_MS - 1);
-        run_pending();
         EXPECT_EQ(phases->back(), P::Coasting);
         clock->advance(1);
         run_pending();

@@ -1,7 +1,7 @@
 #pragma once
 
 // An X server of a test's own (Xvfb), for what must not meet the other tests on the shared display:
-// its pointer, its clipboard. Xvfb picks a free display number and reports it on a pipe.
+// its pointer, its keyboard, its clipboard. Xvfb picks a free display number and reports it on a pipe.
 
 #include <csignal>
 #include <fcntl.h>
@@ -17,13 +17,14 @@ namespace zub::testing {
 
 class PrivateDisplay {
 public:
-    PrivateDisplay()
+    // `screen` is Xvfb's screen geometry, "WIDTHxHEIGHTxDEPTH".
+    explicit PrivateDisplay(const std::string& screen = "640x480x24")
     {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
-        std::vector<std::string> argv { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-            "640x480x24", "-nolisten", "tcp", "-noreset" };
+        std::vector<std::string> argv { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+            "-nolisten", "tcp", "-noreset" };
         std::vector<char*> args;
         for (std::string& arg : argv)
             args.push_back(arg.data());
