@@ -2,7 +2,9 @@
 #include <zub/core/lists/tree_driver.hpp>
 #include <zub/core/menus/menu.hpp>
 #include <zub/pieces/element_id_binding.hpp>
+#include <zub/pieces/leaves.hpp>
 #include <zub/pieces/tree_piece.hpp>
+#include <zub/pieces/tree_row_tap.hpp>
 #include <zub/reactive/drain.hpp>
 
 #include <set>
@@ -60,6 +62,9 @@ namespace {
             PieceTest::SetUp();
             files = reactive::Signal<Files>::create(sample());
             expanded = reactive::Signal<IdSet>::create(IdSet {});
+            // A backend with an outline of its own, with or without section headers.
+            toolkit->support = { { zub::core::Cap::Tree, zub::core::Support::Native },
+                { zub::core::Cap::TreeSections, zub::core::Support::Native } };
             toolkit->on_create_props = [this](HeadlessWidget& widget, const PropsValue& props) {
                 if (widget.kind == "zub.tree")
                     if (const auto* p = props.get<zub::spec::TreeProps>())
@@ -352,6 +357,95 @@ namespace {
         for (const Case& c : std::vector<Case> { { "file:main", key(2) }, { "file:notes", key(7) },
                  { "file:src", key(1) }, { "main", std::nullopt }, { "", std::nullopt } })
             EXPECT_EQ(source->find_key(c.id), c.row) << "\"" << c.id << "\"";
+    }
+
+    TEST_F(TreePieceTest, RowNodesAreLabelledWithTheirRowTextForAssistiveTechnologies)
+    {
+        build(make().row_text([this](const int32_t& id) {
+            for (const File& f : files->get_untracked())
+                if (f.id == id)
+                    return f.name + " folder";
+            return std::string("?");
+        }));
+        zub::core::TreeCallbacks& outline_calls = *widget().tree_binding;
+        zub::core::NativeView cell = zub::core::HeadlessToolkit::make_cell_widget();
+        outline_calls.bind_cell(key(5), cell);
+        reactive::drain_effects();
+        const zub::core::TreeState* state = tree->tree_state(outline);
+        ASSERT_EQ(state->cells.size(), 1u);
+        NodeId cell_node = state->cells.begin()->second.node;
+        NodeId row = tree->node(cell_node)->children.at(0);
+        auto label = [&] { return tree->node(row)->accessibility.label; };
+        EXPECT_EQ(label(), std::optional<std::string>("docs folder"));
+        outline_calls.bind_cell(key(3), cell);
+        reactive::drain_effects();
+        EXPECT_EQ(label(), std::optional<std::string>("lib folder")) << "a rebound row takes the new text";
+        outline_calls.bind_cell(key(50), cell);
+        reactive::drain_effects();
+        EXPECT_EQ(label(), std::optional<std::string>("lib folder")) << "a key without a row leaves it";
+
+        // Without row texts the row is not labelled.
+        build(make());
+        zub::core::NativeView other = zub::core::HeadlessToolkit::make_cell_widget();
+        widget().tree_binding->bind_cell(key(1), other);
+        reactive::drain_effects();
+        const zub::core::TreeState* plain = tree->tree_state(outline);
+        ASSERT_EQ(plain->cells.size(), 1u);
+        NodeId plain_row = tree->node(plain->cells.begin()->second.node)->children.at(0);
+        EXPECT_FALSE(tree->node(plain_row)->accessibility.label);
+    }
+
+    TEST_F(TreePieceTest, ATapOnARowTogglesItsSelectionUnlessTheRowCannotBeSelected)
+    {
+        std::optional<reactive::Signal<Ids>> chosen = reactive::Signal<Ids>::create(Ids { 7 });
+        auto can_select = [](const int32_t& id) { return id != 5; };
+        auto is_selected = [&](const int32_t& id) {
+            Ids now = chosen->get();
+            return std::find(now.begin(), now.end(), id) != now.end();
+        };
+        auto set_selected = [&](const int32_t& id, bool on) {
+            Ids now = chosen->get_untracked();
+            std::erase(now, id);
+            if (on)
+                now.push_back(id);
+            chosen->set(now);
+        };
+        build(Outline([this] { return files->get(); }, [](const File& f) { return f.id; },
+            [](const File& f) { return f.parent; },
+            [&](Outline::RowSignals row) -> BoxedPiece {
+                return boxed(Decorated(label([row] {
+                    return row.first.get().name;
+                })).on_tap(selection_toggle_tap<int32_t>(row.second, can_select, is_selected, set_selected)));
+            }).selected([&] { return chosen->get(); }));
+        take();
+        zub::core::NativeView cell = zub::core::HeadlessToolkit::make_cell_widget();
+        widget().tree_binding->bind_cell(key(1), cell);
+        reactive::drain_effects();
+        const zub::core::TreeState* state = tree->tree_state(outline);
+        ASSERT_EQ(state->cells.size(), 1u);
+        NodeId row = tree->node(state->cells.begin()->second.node)->children.at(0);
+        auto tap = [&] {
+            post(row, zub::core::NativeEvent::tap_at(2, 2));
+            zub::core::pump_events();
+            reactive::drain_effects();
+        };
+        tap();
+        EXPECT_EQ(chosen->get_untracked(), (Ids { 7, 1 }));
+        EXPECT_EQ(lines(take()), std::vector<std::string> { "select 7 1" }) << "the outline shows it";
+        tap();
+        EXPECT_EQ(chosen->get_untracked(), (Ids { 7 })) << "a second tap deselects";
+
+        // The recycled cell toggles the row it shows now; a row that cannot be selected ignores taps.
+        widget().tree_binding->bind_cell(key(7), cell);
+        reactive::drain_effects();
+        tap();
+        EXPECT_TRUE(chosen->get_untracked().empty());
+        widget().tree_binding->bind_cell(key(5), cell);
+        reactive::drain_effects();
+        take();
+        tap();
+        EXPECT_TRUE(chosen->get_untracked().empty());
+        EXPECT_TRUE(take().empty());
     }
 
     TEST_F(TreePieceTest, WithoutElementIdsRowsHaveNoneAndNoRowIsFoundByOne)

@@ -138,6 +138,18 @@ public:
     {
         return set(m_scroll_request, std::optional<ScrollRequest>(std::move(request)));
     }
+    // Brings the row the binding names into view (nearest edge, animated), then writes none back.
+    List&& scroll_to_binding(Binding<std::optional<uint64_t>> target) &&
+    {
+        return std::move(*this).scroll_request(ScrollRequest {
+            [target]() -> std::optional<RowScroll> {
+                if (std::optional<uint64_t> row = target.get())
+                    return RowScroll { *row };
+                return std::nullopt;
+            },
+            [target] { target.set(std::nullopt); },
+        });
+    }
     List&& visible_range(Binding<VisibleRange> range) &&
     {
         return set(m_visible_range, std::optional<Binding<VisibleRange>>(std::move(range)));

@@ -33,6 +33,14 @@ uint64_t row_key(const std::pair<int32_t, int64_t>& value);
 inline uint64_t row_key(const std::string& text) { return row_key(std::string_view(text)); }
 inline uint64_t row_key(const char* text) { return row_key(std::string_view(text)); }
 
+// A key value that already is a row key (the outline's visible rows carry their own): its row key
+// is the value itself.
+struct OwnRowKey {
+    uint64_t value { 0 };
+    bool operator==(const OwnRowKey&) const = default;
+};
+inline uint64_t row_key(OwnRowKey key) { return key.value; }
+
 // The rows of a list over application records, shared by its build, effects and closures. The
 // application's functions always run with no borrow of the store held; a row handed out is a copy.
 template <class Row, class Key> class RowStore {

@@ -49,6 +49,7 @@ public:
     using IdOf = std::function<Id(const Row&)>;
     using ParentOf = std::function<std::optional<Id>(const Row&)>;
     using RowSignals = std::pair<reactive::Signal<Row>, reactive::Signal<Id>>;
+    using IdType = Id;
 
     TreeModel(std::shared_ptr<Items> items, std::shared_ptr<IdOf> id, std::shared_ptr<ParentOf> parent)
         : m_items(std::move(items))
@@ -222,11 +223,13 @@ void flatten_visible(Model& model, const Expanded& is_expanded, std::optional<ui
     }
 }
 
-// The tree piece's functions over its model, its own expansion (a set of keys in a signal) and
-// the options that judge moves.
+// The tree piece's functions over its model, its expansion (the application's set of ids when it
+// keeps one, else the piece's own set of keys in a signal) and the options that judge moves.
 template <class Row, class Id> struct TreeRows {
     std::shared_ptr<TreeModel<Row, Id>> model;
     reactive::Signal<std::unordered_set<uint64_t>> expanded;
+    // The application's record of the open rows; when given, `expanded` is not used.
+    std::optional<Binding<std::unordered_set<Id>>> expanded_ids {};
     bool sections { false };
     std::function<bool(const Id&)> has_children_of {};
     std::function<void(const Id&, bool)> on_expand {};
@@ -234,10 +237,17 @@ template <class Row, class Id> struct TreeRows {
     // True refuses the move of (id, new parent id, position).
     std::function<bool(const Id&, const std::optional<Id>&, std::optional<uint64_t>)> move_guard {};
 
+    // Tracked: a flattening effect follows the expansion.
     bool is_expanded(uint64_t key) const
     {
+        if (expanded_ids) {
+            std::optional<Id> id = model->id_of(key);
+            return id && expanded_ids->get().count(*id) != 0;
+        }
         return expanded.with([&](const std::unordered_set<uint64_t>& keys) { return keys.count(key) != 0; });
     }
+    // Records a change of a row that has an id and tells `on_expand`; the state the row already
+    // has changes nothing.
     void set_expanded(uint64_t key, bool open)
     {
         if (reactive::untrack([&] { return is_expanded(key); }) == open)
@@ -245,12 +255,21 @@ template <class Row, class Id> struct TreeRows {
         std::optional<Id> id = model->id_of(key);
         if (!id)
             return;
-        expanded.update([&](std::unordered_set<uint64_t>& keys) {
+        if (expanded_ids) {
+            std::unordered_set<Id> ids = reactive::untrack([&] { return expanded_ids->get(); });
             if (open)
-                keys.insert(key);
+                ids.insert(*id);
             else
-                keys.erase(key);
-        });
+                ids.erase(*id);
+            expanded_ids->set(std::move(ids));
+        } else {
+            expanded.update([&](std::unordered_set<uint64_t>& keys) {
+                if (open)
+                    keys.insert(key);
+                else
+                    keys.erase(key);
+            });
+        }
         if (on_expand)
             on_expand(*id, open);
     }
@@ -272,8 +291,18 @@ template <class Row, class Id> struct TreeRows {
         model->rebuild();
         std::vector<VisibleRow> out;
         std::vector<uint64_t> path;
-        flatten_visible(
-            *model, [this](uint64_t key) { return is_expanded(key); }, std::nullopt, 0, out, path);
+        if (expanded_ids) {
+            // The application's set is read once per flattening, not once per row.
+            std::unordered_set<Id> ids = expanded_ids->get();
+            auto open = [&](uint64_t key) {
+                std::optional<Id> id = model->id_of(key);
+                return id && ids.count(*id) != 0;
+            };
+            flatten_visible(*model, open, std::nullopt, 0, out, path);
+        } else {
+            flatten_visible(
+                *model, [this](uint64_t key) { return is_expanded(key); }, std::nullopt, 0, out, path);
+        }
         return out;
     }
     // A row may go under a target that shows as a parent and is not inside the row's own

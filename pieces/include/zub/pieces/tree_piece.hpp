@@ -22,7 +22,9 @@
 #include <zub/pieces/list.hpp>
 #include <zub/pieces/menu_items.hpp>
 #include <zub/pieces/piece.hpp>
+#include <zub/pieces/tree_list.hpp>
 #include <zub/pieces/tree_model.hpp>
+#include <zub/pieces/tree_options.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
@@ -30,88 +32,89 @@
 #include <zub/spec/host_props.hpp>
 
 // The outline tree piece: the application's flat rows, each naming its parent, shown as an
-// expandable native outline ("zub.tree"). The outline pulls the structure through the model by row
-// key; the piece keeps its expansion, selection and reveal in step with the application.
+// expandable native outline ("zub.tree"), or as a list of its visible rows where the backend has
+// no outline (tree_list.hpp). The outline pulls the structure through the model by row key; the
+// piece keeps its expansion, selection and reveal in step with the application.
 namespace zub::pieces {
 
 template <class Row, class Id> class TreePiece final : public Piece {
 public:
     using Model = TreeModel<Row, Id>;
+    using Options = TreeOptions<Row, Id>;
     using RowSignals = typename Model::RowSignals;
-    using RowBuilder = std::function<BoxedPiece(RowSignals)>;
-    using IdSet = std::unordered_set<Id>;
-    // (moved id, new parent id or none for the root level, position among the new siblings).
-    using MoveHandler = std::function<void(const Id&, const std::optional<Id>&, std::optional<uint64_t>)>;
-    using MoveGuard = std::function<bool(const Id&, const std::optional<Id>&, std::optional<uint64_t>)>;
+    using RowBuilder = typename Options::RowBuilder;
+    using IdSet = typename Options::IdSet;
+    using MoveHandler = typename Options::MoveHandler;
+    using MoveGuard = typename Options::MoveGuard;
 
     TreePiece(std::function<std::vector<Row>()> items, std::function<Id(const Row&)> id,
         std::function<std::optional<Id>(const Row&)> parent, RowBuilder row_builder)
-        : m_row_builder(std::make_shared<RowBuilder>(std::move(row_builder)))
-        , m_source(Source { std::make_shared<typename Model::Items>(std::move(items)),
-              std::make_shared<typename Model::IdOf>(std::move(id)),
-              std::make_shared<typename Model::ParentOf>(std::move(parent)) })
+        : m_source(Source { std::make_shared<typename Model::Items>(std::move(items)),
+            std::make_shared<typename Model::IdOf>(std::move(id)),
+            std::make_shared<typename Model::ParentOf>(std::move(parent)) })
     {
+        m_options.row_builder = std::make_shared<RowBuilder>(std::move(row_builder));
     }
 
-    TreePiece&& row_height(RowHeight height) && { return set(m_row_height, height); }
-    TreePiece&& indent(double points) && { return set(m_indent, std::optional<double>(points)); }
+    TreePiece&& row_height(RowHeight height) && { return set(m_options.row_height, height); }
+    TreePiece&& indent(double points) && { return set(m_options.indent, std::optional<double>(points)); }
     // Told after a row was expanded or collapsed.
     TreePiece&& on_expand(std::function<void(const Id&, bool)> callback) &&
     {
-        return set(m_on_expand, std::move(callback));
+        return set(m_options.on_expand, std::move(callback));
     }
     // The application's record of the expanded rows: read for the expansion shown, written when
     // the user expands or collapses a row.
     TreePiece&& expanded(Binding<IdSet> binding) &&
     {
-        return set(m_expanded, std::optional(std::move(binding)));
+        return set(m_options.expanded, std::optional(std::move(binding)));
     }
     // Whether a row shows as a parent (can open and takes drops); without it, a row with children.
     TreePiece&& has_children(std::function<bool(const Id&)> test) &&
     {
-        return set(m_has_children, std::move(test));
+        return set(m_options.has_children, std::move(test));
     }
     // The selection the application wants shown, read (tracked) whenever it may change.
     TreePiece&& selected(std::function<std::vector<Id>()> selected) &&
     {
-        return set(m_selected, std::move(selected));
+        return set(m_options.selected, std::move(selected));
     }
     TreePiece&& on_select(std::function<void(const std::vector<Id>&)> callback) &&
     {
-        return set(m_on_select, std::move(callback));
+        return set(m_options.on_select, std::move(callback));
     }
     // Rows can be dragged onto rows that show as parents (or to the root level); `refuse`
     // answers true for a move it refuses, and a false `enabled` refuses every move.
     TreePiece&& on_move(MoveHandler handler, BoolSource enabled = true, MoveGuard refuse = {}) &&
     {
-        m_movable = true;
-        m_on_move = std::move(handler);
-        m_enabled = std::move(enabled);
-        return set(m_move_guard, std::move(refuse));
+        m_options.movable = true;
+        m_options.on_move = std::move(handler);
+        m_options.enabled = std::move(enabled);
+        return set(m_options.move_guard, std::move(refuse));
     }
     TreePiece&& row_text(std::function<std::string(const Id&)> text) &&
     {
-        return set(m_row_text, std::move(text));
+        return set(m_options.row_text, std::move(text));
     }
     // The element id each row's node carries (automation finds a row by it).
     TreePiece&& row_element_id(std::function<std::string(const Id&)> element_id) &&
     {
-        return set(m_row_element_id, std::move(element_id));
+        return set(m_options.row_element_id, std::move(element_id));
     }
     // A row's context menu, built each time it is opened; the entries' reactive state lasts until
     // the next menu of the tree is built.
     TreePiece&& context_menu(std::function<std::vector<MenuItem>(const Id&)> menu) &&
     {
-        return set(m_context_menu, std::move(menu));
+        return set(m_options.context_menu, std::move(menu));
     }
     // Setting an id opens that row's ancestors and asks the outline to show the row.
     TreePiece&& reveal(Binding<std::optional<Id>> binding) &&
     {
-        return set(m_reveal, std::optional(std::move(binding)));
+        return set(m_options.reveal, std::optional(std::move(binding)));
     }
     // Roots with children show as section headers.
-    TreePiece&& sections(bool on = true) && { return set(m_sections, on); }
-    TreePiece&& multi_select(bool on = true) && { return set(m_multi_select, on); }
+    TreePiece&& sections(bool on = true) && { return set(m_options.sections, on); }
+    TreePiece&& multi_select(bool on = true) && { return set(m_options.multi_select, on); }
 
     // The "zub.tree" node; building takes the row source, and a second build stops with
     // "TreePiece built once".
@@ -144,30 +147,6 @@ private:
     {
         field = std::forward<V>(value);
         return std::move(*this);
-    }
-
-    // The first row in the data's order whose id gives `wanted`; the keys are copied first so the
-    // application's function runs with the index free.
-    static std::optional<uint64_t> first_row_where(
-        Model& model, const std::function<std::string(const Id&)>& text_of, std::string_view wanted)
-    {
-        if (!text_of)
-            return std::nullopt;
-        for (uint64_t key : model.order()) {
-            std::optional<Id> id = model.id_of(key);
-            if (id && text_of(*id) == wanted)
-                return key;
-        }
-        return std::nullopt;
-    }
-
-    static void give_element_id(
-        Model& model, const std::function<std::string(const Id&)>& element_id, uint64_t key, NodeId row)
-    {
-        if (!element_id)
-            return;
-        if (std::optional<Id> id = model.id_of(key))
-            core::with_tree_call(&core::NativeTree::set_element_id, row, element_id(*id));
     }
 
     static std::vector<uint64_t> keys_of(const std::vector<Id>& ids)
@@ -203,25 +182,8 @@ private:
         *shared.native_expanded.borrow_mut() = std::move(wanted);
     }
 
-    std::shared_ptr<RowBuilder> m_row_builder;
     std::optional<Source> m_source;
-    RowHeight m_row_height {};
-    std::optional<double> m_indent;
-    std::function<void(const Id&, bool)> m_on_expand;
-    std::optional<Binding<IdSet>> m_expanded;
-    std::function<bool(const Id&)> m_has_children;
-    std::function<std::vector<Id>()> m_selected;
-    std::function<void(const std::vector<Id>&)> m_on_select;
-    bool m_movable { false };
-    MoveHandler m_on_move;
-    BoolSource m_enabled { true };
-    MoveGuard m_move_guard;
-    std::function<std::string(const Id&)> m_row_text;
-    std::function<std::string(const Id&)> m_row_element_id;
-    std::function<std::vector<MenuItem>(const Id&)> m_context_menu;
-    std::optional<Binding<std::optional<Id>>> m_reveal;
-    bool m_sections { false };
-    bool m_multi_select { false };
+    Options m_options;
 };
 
 template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
@@ -229,14 +191,25 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
     using core::EventKind;
     using core::NativeEvent;
 
+    core::Cap asked
+        = m_options.sections && !m_options.multi_select ? core::Cap::TreeSections : core::Cap::Tree;
+    if (core::with_tree_call(&core::NativeTree::native_support, asked) != core::Support::Native) {
+        if (!m_source)
+            panic_built_twice("TreePiece");
+        Source source = std::move(*m_source);
+        m_source.reset();
+        auto model = std::make_shared<Model>(source.items, source.id, source.parent);
+        return build_tree_as_list(std::move(m_options), std::move(model), parent);
+    }
+
     spec::TreeProps props;
-    props.multiple = m_multi_select;
-    if (m_row_height.kind == RowHeight::Kind::Uniform)
-        props.row_height = m_row_height.native_height();
-    props.indent = m_indent;
-    props.sections = m_sections;
-    props.selectable = m_selected || m_on_select;
-    props.movable = m_movable;
+    props.multiple = m_options.multi_select;
+    if (m_options.row_height.kind == RowHeight::Kind::Uniform)
+        props.row_height = m_options.row_height.native_height();
+    props.indent = m_options.indent;
+    props.sections = m_options.sections;
+    props.selectable = m_options.selected || m_options.on_select;
+    props.movable = m_options.movable;
     core::PropsValue boxed_props = core::PropsValue::make(std::move(props));
     core::NewNode new_node;
     new_node.kind = "zub.tree";
@@ -255,14 +228,14 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
 
     auto shared
         = std::make_shared<Shared>(std::make_shared<Model>(source.items, source.id, source.parent), node);
-    shared->rows.sections = m_sections;
-    shared->rows.has_children_of = m_has_children;
-    shared->rows.movable = m_enabled;
-    shared->rows.move_guard = m_move_guard;
+    shared->rows.sections = m_options.sections;
+    shared->rows.has_children_of = m_options.has_children;
+    shared->rows.movable = m_options.enabled;
+    shared->rows.move_guard = m_options.move_guard;
 
     on_native_event(node,
-        [shared, on_select = m_on_select, expanded = m_expanded, on_expand = m_on_expand,
-            on_move = m_on_move](const NativeEvent& event) {
+        [shared, on_select = m_options.on_select, expanded = m_options.expanded,
+            on_expand = m_options.on_expand, on_move = m_options.on_move](const NativeEvent& event) {
             Model& model = *shared->model;
             if (event.kind == EventKind::TreeRowExpanded) {
                 const auto* toggled = event.as<core::payload::RowExpanded>();
@@ -295,14 +268,7 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
                 if (on_expand)
                     on_expand(*id, toggled->expanded);
             } else if (event.kind == EventKind::TreeRowMoved) {
-                const auto* moved = event.as<core::payload::RowMoved>();
-                if (!moved || !on_move)
-                    return;
-                std::optional<Id> id = model.id_of(moved->item);
-                if (!id)
-                    return;
-                std::optional<Id> target = moved->target ? model.id_of(*moved->target) : std::nullopt;
-                on_move(*id, target, moved->place);
+                forward_tree_move(model, on_move, event);
             } else if (event.kind == EventKind::SelectionChanged) {
                 const auto* keys = event.as<core::payload::Rows>();
                 if (!keys || !on_select)
@@ -320,8 +286,8 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
 
     std::shared_ptr<Model> model = shared->model;
     core::TreeSource tree_source;
-    tree_source.row_height_mode = uint64_t(m_row_height.kind);
-    tree_source.row_height = m_row_height.native_height();
+    tree_source.row_height_mode = uint64_t(m_options.row_height.kind);
+    tree_source.row_height = m_options.row_height.native_height();
     tree_source.child_count = [model](std::optional<uint64_t> parent) { return model->child_count(parent); };
     tree_source.child_at
         = [model](std::optional<uint64_t> parent, uint64_t at) { return model->child_at(parent, at); };
@@ -331,43 +297,46 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
         auto keys = shared->native_expanded.borrow();
         return !keys->empty() && keys->count(key) != 0;
     };
-    tree_source.build_row
-        = [model, builder = m_row_builder, element_id = m_row_element_id](uint64_t key, NodeId cell) {
-              core::RowContent content;
-              std::optional<RowSignals> signals = model->row_signals(key);
-              if (!signals)
-                  return content;
-              reactive::ScopeKey scope = reactive::Scope::new_child();
-              NodeId row = build_in_scope(
-                  scope, reactive::with_scope(scope, [&] { return (*builder)(*signals); }), cell);
-              give_element_id(*model, element_id, key, row);
-              content.rebind = std::make_shared<std::function<void(uint64_t)>>(
-                  [model, signals = *signals, element_id, row](uint64_t at) {
-                      model->update_row(signals, at);
-                      give_element_id(*model, element_id, at, row);
-                  });
-              return content;
-          };
-    tree_source.row_text = [model, text = m_row_text](uint64_t key) -> std::string {
+    // A row's node carries the row's element id and, for assistive technologies, its row text.
+    tree_source.build_row = [model, builder = m_options.row_builder, element_id = m_options.row_element_id,
+                                text = m_options.row_text](uint64_t key, NodeId cell) {
+        core::RowContent content;
+        std::optional<RowSignals> signals = model->row_signals(key);
+        if (!signals)
+            return content;
+        reactive::ScopeKey scope = reactive::Scope::new_child();
+        NodeId row
+            = build_in_scope(scope, reactive::with_scope(scope, [&] { return (*builder)(*signals); }), cell);
+        give_row_element_id(*model, element_id, key, row);
+        give_row_label(*model, text, key, row);
+        content.rebind = std::make_shared<std::function<void(uint64_t)>>(
+            [model, signals = *signals, element_id, text, row](uint64_t at) {
+                model->update_row(signals, at);
+                give_row_element_id(*model, element_id, at, row);
+                give_row_label(*model, text, at, row);
+            });
+        return content;
+    };
+    tree_source.row_text = [model, text = m_options.row_text](uint64_t key) -> std::string {
         if (!text)
             return {};
         std::optional<Id> id = model->id_of(key);
         return id ? text(*id) : std::string();
     };
     // Automation names rows by their text or their element id, the first in the data's order.
-    tree_source.find_row = [model, text = m_row_text](
+    tree_source.find_row = [model, text = m_options.row_text](
                                std::string_view wanted) { return first_row_where(*model, text, wanted); };
-    tree_source.find_key = [model, element_id = m_row_element_id](std::string_view wanted) {
+    tree_source.find_key = [model, element_id = m_options.row_element_id](std::string_view wanted) {
         return first_row_where(*model, element_id, wanted);
     };
-    if (m_context_menu) {
+    if (m_options.context_menu) {
         reactive::Scope::on_cleanup(reactive::current_scope(), [weak = std::weak_ptr<Shared>(shared)] {
             if (std::shared_ptr<Shared> alive = weak.lock())
                 if (std::optional<reactive::ScopeKey> last
                     = std::exchange(*alive->menu_scope.borrow_mut(), std::nullopt))
                     reactive::Scope::dispose(*last);
         });
-        tree_source.context_menu = [shared, menu = m_context_menu](uint64_t key) {
+        tree_source.context_menu = [shared, menu = m_options.context_menu](uint64_t key) {
             std::vector<core::MenuItem> entries;
             std::optional<Id> id = shared->model->id_of(key);
             if (!id)
@@ -382,33 +351,25 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
             return entries;
         };
     }
-    if (m_movable) {
-        auto denied = [shared](const core::TreeMoveRequest& request) {
-            core::TreeMove move = core::tree_move_of(request);
-            return shared->rows.move_denied(move.moved, move.parent, move.position);
-        };
-        tree_source.move_denied = denied;
-        tree_source.commit_move = [denied, node](const core::TreeMoveRequest& request) {
-            if (denied(request))
-                return;
-            core::TreeMove move = core::tree_move_of(request);
-            core::post_event(node.key(),
-                NativeEvent { EventKind::TreeRowMoved,
-                    core::payload::RowMoved { move.moved, move.parent, move.position } });
-        };
-    }
+    if (m_options.movable)
+        give_move_pair(
+            tree_source,
+            [shared](const core::TreeMove& move) {
+                return shared->rows.move_denied(move.moved, move.parent, move.position);
+            },
+            node);
     core::with_tree_mount_tree(node, std::move(tree_source));
 
     reactive::untrack([&] { model->rebuild(); });
     core::with_tree_tree_reload(node);
-    apply_expansion(*shared, m_expanded);
-    if (m_selected)
-        core::with_tree_tree_select(node, keys_of(reactive::untrack([&] { return m_selected(); })));
+    apply_expansion(*shared, m_options.expanded);
+    if (m_options.selected)
+        core::with_tree_tree_select(node, keys_of(reactive::untrack([&] { return m_options.selected(); })));
 
     // The rows: every change of the application's rows reloads the outline and opens again what
     // was open.
     reactive::Effect::create_in_phase(
-        [shared, expanded = m_expanded, selected = m_selected, ran = false]() mutable {
+        [shared, expanded = m_options.expanded, selected = m_options.selected, ran = false]() mutable {
             shared->model->rebuild();
             if (!std::exchange(ran, true))
                 return;
@@ -422,9 +383,9 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
         1);
 
     // The application's expansion: only the difference reaches the outline.
-    if (m_expanded)
+    if (m_options.expanded)
         reactive::Effect::create_in_phase(
-            [shared, expanded = *m_expanded, ran = false]() mutable {
+            [shared, expanded = *m_options.expanded, ran = false]() mutable {
                 IdSet ids = expanded.get();
                 if (!std::exchange(ran, true))
                     return;
@@ -444,9 +405,9 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
             },
             1);
 
-    if (m_selected)
+    if (m_options.selected)
         reactive::Effect::create_in_phase(
-            [shared, selected = m_selected, ran = false]() mutable {
+            [shared, selected = m_options.selected, ran = false]() mutable {
                 std::vector<Id> ids = selected();
                 if (!std::exchange(ran, true))
                     return;
@@ -454,9 +415,9 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
             },
             1);
 
-    if (m_reveal)
+    if (m_options.reveal)
         reactive::Effect::create_in_phase(
-            [shared, reveal = *m_reveal, expanded = m_expanded, ran = false]() mutable {
+            [shared, reveal = *m_options.reveal, expanded = m_options.expanded, ran = false]() mutable {
                 std::optional<Id> id = reveal.get();
                 if (!std::exchange(ran, true) || !id)
                     return;
