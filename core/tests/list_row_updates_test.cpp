@@ -196,6 +196,40 @@ namespace {
         EXPECT_EQ(rebinds["row0"], (std::vector<uint64_t> { 1, 1 }));
     }
 
+    TEST_F(ListRowsTest, CellsWithoutARebindOnlyLearnTheirNewIndex)
+    {
+        keys = { 1, 2, 3, 4 };
+        ListSpec s = spec();
+        s.build_row = [this](uint64_t row, NodeId) {
+            built.push_back("fixed" + std::to_string(row));
+            return RowContent { reactive::current_scope(), nullptr };
+        };
+        mount(std::move(s));
+        std::vector<NativeView> cells;
+        for (uint64_t row = 0; row < 4; ++row) {
+            cells.push_back(HeadlessToolkit::make_cell_widget());
+            binding().bind_cell(row, cells.back());
+        }
+        auto cell_of
+            = [&](size_t at) { return tree->list_state(list)->cells.at(cell_handle(cells[at].get())); };
+        for (size_t at = 0; at < 4; ++at)
+            tree->node_mut(cell_of(at).node)->frame.reset();
+
+        std::vector<uint64_t> before = keys;
+        keys = { 1, 9, 2, 3, 4 };
+        EXPECT_EQ(apply_row_keys(list, before, std::nullopt, keys, std::nullopt), RowKeysOutcome::Applied);
+        struct Case {
+            size_t cell;
+            uint64_t index;
+        };
+        for (const Case& c : { Case { 0, 0 }, Case { 1, 2 }, Case { 2, 3 }, Case { 3, 4 } }) {
+            SCOPED_TRACE(c.cell);
+            EXPECT_EQ(cell_of(c.cell).index, std::optional<uint64_t>(c.index));
+            EXPECT_FALSE(tree->frame(cell_of(c.cell).node).has_value()) << "not laid out again";
+        }
+        EXPECT_EQ(built.size(), 4u) << "nothing built again";
+    }
+
     // ---- Outlines ----
 
     TEST_F(TreeTest, OutlineCellsAreBuiltOnceAndRebound)

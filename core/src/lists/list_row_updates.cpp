@@ -136,6 +136,7 @@ void rebind_shifted_cells(NodeId node, const PositionalChange& change)
     if (!spec || bound.empty())
         return;
     std::vector<std::pair<uint64_t, uint64_t>> collected;
+    std::vector<std::pair<uint64_t, uint64_t>> moved;
     for (const BoundRow& cell : bound) {
         if (cell.kind != CellKind::Row || !cell.index)
             continue;
@@ -144,11 +145,24 @@ void rebind_shifted_cells(NodeId node, const PositionalChange& change)
         // native list to bind it again.
         if (!now || (spec->row_key ? spec->row_key(*now) : *now) != cell.row_key)
             continue;
-        if (cell.content.rebind)
-            (*cell.content.rebind)(*now);
+        // A content without a rebind shows the same whatever its row's data: it only needs the
+        // new index, not a new layout. Every other cell is rebound, since the rows' data may
+        // have changed with their keys kept.
+        if (!cell.content.rebind) {
+            if (*now != *cell.index)
+                moved.emplace_back(cell.handle, *now);
+            continue;
+        }
+        (*cell.content.rebind)(*now);
         collected.emplace_back(cell.handle, *now);
     }
-    relayout_rebound(node, collected);
+    if (!moved.empty())
+        with_tree([&](NativeTree& tree) {
+            for (const auto& [handle, index] : moved)
+                tree.list_set_cell_index(node, handle, index);
+        });
+    if (!collected.empty())
+        relayout_rebound(node, collected);
 }
 
 }

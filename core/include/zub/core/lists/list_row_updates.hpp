@@ -32,7 +32,8 @@ RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys
 void rebind_bound_cells(NodeId node);
 
 // After a change at one place of a list without sections or decorations: points every bound row
-// cell at the row its old row moved to, then lays those cells out again.
+// cell at the row its old row moved to, then lays those cells out again. A cell whose content has
+// no rebind only learns its new index.
 void rebind_shifted_cells(NodeId node, const PositionalChange& change);
 
 }
