@@ -10,6 +10,7 @@
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/menu_items.hpp>
 #include <zub/pieces/tree_piece.hpp>
+#include <zub/pieces/tree_row_tap.hpp>
 #include <zub/reactive/drain.hpp>
 
 namespace zub::gtk {
@@ -279,5 +280,63 @@ namespace {
         EXPECT_TRUE(menus_on(view).empty());
     }
 
+    TEST_F(TreePieceOutlineTest, ATapOnARowsLabelTogglesTheApplicationsSelectionShownByTheOutline)
+    {
+        chosen = zub::reactive::Signal<std::vector<int32_t>>::create(std::vector<int32_t> {});
+        auto is_selected = [this](const int32_t& id) {
+            std::vector<int32_t> now = chosen->get();
+            return std::find(now.begin(), now.end(), id) != now.end();
+        };
+        auto set_selected = [this](const int32_t& id, bool on) {
+            std::vector<int32_t> now = chosen->get_untracked();
+            std::erase(now, id);
+            if (on)
+                now.push_back(id);
+            chosen->set(now);
+        };
+        Outline piece([] { return sample(); }, [](const Node& n) { return n.id; },
+            [](const Node& n) { return n.parent; },
+            [=](Outline::RowSignals signals) {
+                return zub::pieces::boxed(zub::pieces::Decorated(
+                    zub::pieces::Label(zub::pieces::TextSource::dynamic(
+                        [id = signals.second] { return "row " + std::to_string(id.get()); })))
+                                              .on_tap(zub::pieces::selection_toggle_tap<int32_t>(
+                                                  signals.second, [](const int32_t& id) { return id != 2; },
+                                                  is_selected, set_selected)));
+            });
+        outline = zub::pieces::build_piece(
+            zub::pieces::boxed(std::move(piece).multi_select().selected([this] { return chosen->get(); })),
+            root());
+        gtk_widget_set_size_request(widget_for(outline), 300, 400);
+        ASSERT_TRUE(run_until([&] { return record() && record()->model != nullptr; }));
+        auto label_of = [&](const std::string& text) -> GtkWidget* {
+            for (GtkWidget* label : widgets_of_type(widget_for(outline), GTK_TYPE_LABEL))
+                if (text == gtk_label_get_text(GTK_LABEL(label)))
+                    return label;
+            return nullptr;
+        };
+        auto tap = [&](const std::string& text) {
+            GtkWidget* label = nullptr;
+            EXPECT_TRUE(run_until([&] { return (label = label_of(text)) != nullptr; })) << text;
+            GtkEventController* click = label ? last_controller_on(label, GTK_TYPE_GESTURE_CLICK) : nullptr;
+            ASSERT_TRUE(click) << text;
+            g_signal_emit_by_name(click, "pressed", 1, 3.0, 3.0);
+            g_signal_emit_by_name(click, "released", 1, 3.0, 3.0);
+        };
+
+        tap("row 3");
+        std::vector<uint64_t> wanted { zub::pieces::row_key(3) };
+        ASSERT_TRUE(run_until([&] { return selected_keys() == wanted; }));
+        tap("row 5");
+        wanted.push_back(zub::pieces::row_key(5));
+        ASSERT_TRUE(run_until([&] { return selected_keys() == wanted; }));
+        tap("row 3");
+        wanted.erase(wanted.begin());
+        ASSERT_TRUE(run_until([&] { return selected_keys() == wanted; })) << "a second tap deselects";
+        tap("row 2");
+        run_pending();
+        EXPECT_EQ(chosen->get_untracked(), std::vector<int32_t> { 5 }) << "row 2 cannot be selected";
+        EXPECT_EQ(selected_keys(), wanted);
+    }
 }
 }
