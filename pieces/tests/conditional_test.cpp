@@ -1,3 +1,10 @@
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <zub/pieces/conditional.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
@@ -225,6 +232,134 @@ namespace {
             settle();
             EXPECT_EQ(built, step.built) << step.name;
             EXPECT_EQ(children_of(holder).size(), step.children) << step.name;
+        }
+    }
+
+    TEST_F(Conditional, ASwitchWithoutContentShowsAnEmptyHolderAndBuildsWithoutDisposingOnTheFirstKey)
+    {
+        Signal<std::optional<uint32_t>> page = Signal<std::optional<uint32_t>>::create(std::nullopt);
+        std::vector<uint32_t> built;
+        NodeId holder = build_piece(boxed(Switch([page] { return page.get(); },
+                                        [&](const std::optional<uint32_t>& key) {
+                                            built.push_back(*key);
+                                            return content("page " + std::to_string(*key))();
+                                        })),
+            root());
+        EXPECT_TRUE(children_of(holder).empty());
+        EXPECT_TRUE(built.empty()) << "no content for the absent key";
+
+        struct Step {
+            const char* name;
+            std::optional<uint32_t> key;
+            std::vector<uint32_t> built;
+            std::vector<std::string> log;
+            size_t children;
+        };
+        const Step steps[] = {
+            { "a first real key builds, disposing nothing", 4u, { 4 }, {}, 1 },
+            { "the same key does nothing", 4u, { 4 }, {}, 1 },
+            { "another key disposes the old scope before its nodes go", 5u, { 4, 5 },
+                { "cleanup page 4 before removal" }, 1 },
+            { "no content disposes and removes, building nothing", std::nullopt, { 4, 5 },
+                { "cleanup page 5 before removal" }, 0 },
+            { "absent again does nothing", std::nullopt, { 4, 5 }, {}, 0 },
+        };
+        for (const Step& step : steps) {
+            log.clear();
+            page.set(step.key);
+            settle();
+            EXPECT_EQ(built, step.built) << step.name;
+            EXPECT_EQ(log, step.log) << step.name;
+            EXPECT_EQ(children_of(holder).size(), step.children) << step.name;
+        }
+    }
+
+    TEST_F(Conditional, SwitchKeysCompareByValueIdentityOrNeverForANaN)
+    {
+        // A one-byte choice with 255 for no content.
+        {
+            Signal<uint8_t> choice = Signal<uint8_t>::create(255);
+            int builds = 0;
+            NodeId holder = build_piece(boxed(Switch([choice] { return choice.get(); },
+                                            [&](const uint8_t&) {
+                                                ++builds;
+                                                return leaf_piece("zub.label");
+                                            })),
+                root());
+            EXPECT_EQ(builds, 0);
+            for (uint8_t value : { 1, 1, 2, 255 }) {
+                choice.set(value);
+                settle();
+            }
+            EXPECT_EQ(builds, 2) << "1 and 2; the repeated 1 and the 255 build nothing";
+            EXPECT_TRUE(children_of(holder).empty());
+        }
+        // A list of (text, optional text) pairs: a new list equal element by element is the same key.
+        {
+            using Pairs = std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>>;
+            Signal<Pairs> list = Signal<Pairs>::create(Pairs { { { "a", std::nullopt } } });
+            int builds = 0;
+            build_piece(boxed(Switch([list] { return list.get(); },
+                            [&](const Pairs&) {
+                                ++builds;
+                                return leaf_piece("zub.label");
+                            })),
+                root());
+            list.set(Pairs { { { "a", std::nullopt } } });
+            settle();
+            EXPECT_EQ(builds, 1) << "an equal new list does not rebuild";
+            list.set(Pairs { { { "a", "" } } });
+            settle();
+            EXPECT_EQ(builds, 2) << "an empty text differs from none";
+        }
+        // A shared object: identity, not contents.
+        {
+            auto first = std::make_shared<const int>(1);
+            Signal<std::shared_ptr<const int>> shared = Signal<std::shared_ptr<const int>>::create(first);
+            int builds = 0;
+            build_piece(boxed(Switch([shared] { return shared.get(); },
+                            [&](const std::shared_ptr<const int>&) {
+                                ++builds;
+                                return leaf_piece("zub.label");
+                            })),
+                root());
+            shared.set(first);
+            settle();
+            EXPECT_EQ(builds, 1) << "the same object";
+            shared.set(std::make_shared<const int>(1));
+            settle();
+            EXPECT_EQ(builds, 2) << "an equal but different object";
+        }
+        // A choice with a number: a NaN makes every run a change.
+        {
+            struct Sized {
+                uint8_t choice;
+                double size;
+                bool operator==(const Sized&) const = default;
+            };
+            Signal<Sized> key = Signal<Sized>::create({ 0, std::nan("") });
+            Signal<int> poke = Signal<int>::create(0);
+            int builds = 0;
+            build_piece(boxed(Switch(
+                            [key, poke] {
+                                poke.get();
+                                return key.get();
+                            },
+                            [&](const Sized&) {
+                                ++builds;
+                                return leaf_piece("zub.label");
+                            })),
+                root());
+            for (int i = 1; i <= 3; ++i) {
+                poke.set(i);
+                settle();
+            }
+            EXPECT_EQ(builds, 4) << "the build and every run";
+            key.set({ 0, 2.0 });
+            settle();
+            poke.set(9);
+            settle();
+            EXPECT_EQ(builds, 5) << "a number key rebuilds once when it changes";
         }
     }
 
