@@ -97,7 +97,9 @@ namespace {
         });
     }
 
-    // Requests after the first run post one scroll each, even when the target repeats.
+    // Requests after the first run post one scroll each, even when the target repeats, and are
+    // consumed: the binding is given an empty request back, so the same target asked for again is
+    // a change again.
     void install_scroll_request(NodeId node, Binding<std::optional<ScrollTarget>> request)
     {
         zub::reactive::Effect::create_in_phase(
@@ -111,6 +113,8 @@ namespace {
                         zub::core::try_with_tree(
                             [&](NativeTree& tree) { return tree.scroll_to(node, to, true); });
                     });
+                    if (request.set)
+                        request.set(std::nullopt);
                 });
             },
             1);

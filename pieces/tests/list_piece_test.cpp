@@ -194,6 +194,74 @@ namespace {
         EXPECT_EQ(sent[0].changes, std::vector<zub::core::ListOp> { zub::core::ListOp::insert(2) });
     }
 
+    TEST_F(ListPieceTest, TheRowsChangedCallbackFollowsWhatTheNativeListWasTold)
+    {
+        int changed = 0;
+        build(make_list().on_rows_changed([&] { ++changed; }).on_move([](uint64_t, uint64_t) {}));
+        reactive::drain_effects();
+        EXPECT_EQ(changed, 0) << "the first run only records";
+        take_list_updates();
+
+        ASSERT_TRUE(zub::core::reorder_list_row(spec().get(), nullptr, 3, 0).is_ok());
+        set_rows({ "d", "a", "b", "c" });
+        EXPECT_TRUE(take_list_updates().empty()) << "a reorder the data confirms sends nothing";
+        EXPECT_EQ(changed, 0) << "and calls nothing";
+
+        ASSERT_TRUE(zub::core::reorder_list_row(spec().get(), nullptr, 0, 3).is_ok());
+        set_rows({ "d", "a", "b", "c" }); // the application refuses the move
+        EXPECT_EQ(tags(take_list_updates()), std::vector<Tag> { Tag::Reload });
+        EXPECT_EQ(changed, 1);
+
+        set_rows({ "d", "a", "b", "c" });
+        EXPECT_TRUE(take_list_updates().empty()) << "equal keys change nothing natively";
+        EXPECT_EQ(changed, 2) << "a plain list still calls back";
+
+        // More than 512 changes at once reload instead of splicing.
+        Names many;
+        for (int i = 0; i < 600; ++i)
+            many.push_back("row " + std::to_string(i));
+        set_rows(many);
+        EXPECT_EQ(tags(take_list_updates()), std::vector<Tag> { Tag::Reload }) << "600 insertions";
+        set_rows({ "x", "y", "z" });
+        EXPECT_EQ(tags(take_list_updates()), std::vector<Tag> { Tag::Reload }) << "600 removals";
+        EXPECT_EQ(changed, 4);
+    }
+
+    TEST_F(ListPieceTest, DeletingTheLastRowUnderAnEmptyViewReloadsToShowIt)
+    {
+        *items = reactive::Signal<Names>::create(Names { "only" });
+        build(make_list().on_delete([](uint64_t) {}).empty([this] { return leaf_piece("zub.label"); }));
+        reactive::drain_effects();
+        take_list_updates();
+        EXPECT_FALSE(zub::core::delete_list_row(spec().get(), 0));
+        set_rows({});
+        std::vector<Tag> sent = tags(take_list_updates());
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), Tag::Reload)
+            << "the empty order the native list shows is not enough: the empty view must come";
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), Tag::Changes), 0);
+    }
+
+    TEST_F(ListPieceTest, AnUnchangedSectionedListSendsAndCallsNothing)
+    {
+        int changed = 0;
+        build(make_list()
+                  .sections([](uint64_t row) { return row / 2; },
+                      [this](NameList::RowSignals) { return leaf_piece("zub.label"); })
+                  .on_rows_changed([&] { ++changed; }));
+        reactive::drain_effects();
+        take_list_updates();
+        set_rows({ "a", "b", "c", "d" });
+        EXPECT_TRUE(take_list_updates().empty());
+        EXPECT_EQ(changed, 0);
+        set_rows({ "a", "b", "c", "d", "e" });
+        EXPECT_FALSE(take_list_updates().empty());
+        EXPECT_EQ(changed, 1);
+        set_rows({ "a", "b", "a", "d", "e" });
+        EXPECT_EQ(tags(take_list_updates()), std::vector<Tag> { Tag::Reload }) << "a key met twice";
+        EXPECT_EQ(changed, 2);
+    }
+
     TEST_F(ListPieceTest, FollowingTheEndScrollsAfterGrowthUntilTheUserLeavesIt)
     {
         build(make_list().follow_end(40.0));
@@ -250,6 +318,9 @@ namespace {
             EXPECT_EQ(reached, step.reached) << step.name;
         }
         EXPECT_EQ(range, std::optional(VisibleRange { 1, 3 })) << "the last visible row, not one past it";
+        set_rows({ "a", "b", "x", "d" });
+        report(1, 4, 0.0);
+        EXPECT_EQ(reached, 2) << "other rows but as many do not re-arm the notice";
         set_rows({ "a", "b", "c", "d", "e" });
         report(2, 5, 0.0);
         EXPECT_EQ(reached, 3) << "new rows re-arm the notice";

@@ -358,6 +358,7 @@ namespace {
             { "an offset", ScrollTarget { ScrollTarget::Offset { 0, 40 } }, 40.0 },
             { "none does nothing", std::nullopt, std::nullopt },
             { "the bottom again", ScrollTarget { ScrollTarget::Bottom {} }, 899.0 },
+            { "an equal request scrolls again", ScrollTarget { ScrollTarget::Bottom {} }, 899.0 },
             { "an unknown element moves nothing", ScrollTarget { ScrollTarget::Element { "nowhere" } },
                 std::nullopt },
         };
@@ -366,6 +367,7 @@ namespace {
             request.set(step.target);
             zub::reactive::drain_effects();
             EXPECT_TRUE(toolkit->reveals.empty()) << step.name << ": posted, not run inside the drain";
+            EXPECT_FALSE(request.get_untracked()) << step.name << ": the request is consumed";
             Jobs::run(Jobs::main());
             ASSERT_EQ(toolkit->reveals.size(), step.revealed_y ? 1u : 0u) << step.name;
             if (step.revealed_y) {

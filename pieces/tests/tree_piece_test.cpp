@@ -270,6 +270,44 @@ namespace {
         EXPECT_EQ(lines(take()), std::vector<std::string> { "show 42" }) << "an unknown row opens nothing";
     }
 
+    TEST_F(TreePieceTest, ARevealWritesEachAncestorIntoTheBindingTopFirst)
+    {
+        std::vector<IdSet> writes;
+        auto reveal = reactive::Signal<std::optional<int32_t>>::create(std::nullopt);
+        build(make()
+                  .expanded(Binding<IdSet> { [this] { return expanded->get(); },
+                      [this, &writes](IdSet ids) {
+                          writes.push_back(ids);
+                          expanded->set(std::move(ids));
+                      } })
+                  .reveal(Binding<std::optional<int32_t>>::from_signal(reveal)));
+        take();
+        reveal.set(4);
+        reactive::drain_effects();
+        EXPECT_EQ(writes, (std::vector<IdSet> { { 1 }, { 1, 3 } })) << "the top-level ancestor first";
+    }
+
+    TEST_F(TreePieceTest, AnExpandedRowThatGoesAwayOpensAgainWhenItReturnsParentsFirst)
+    {
+        build(make());
+        post_event(toggled(4, true)); // the child before its parent
+        post_event(toggled(3, true));
+        post_event(toggled(1, true));
+        take();
+        Files without_lib;
+        for (const File& f : sample())
+            if (f.id != 3 && f.id != 4)
+                without_lib.push_back(f);
+        files->set(without_lib);
+        reactive::drain_effects();
+        EXPECT_EQ(lines(take()), (std::vector<std::string> { "reload", "open 1" }))
+            << "only the rows still there are opened";
+        files->set(sample());
+        reactive::drain_effects();
+        EXPECT_EQ(lines(take()), (std::vector<std::string> { "reload", "open 1", "open 3", "open 4" }))
+            << "the rows that came back open again, each after its parent";
+    }
+
     TEST_F(TreePieceTest, DuplicatedAndCyclicIdsEndEveryWalk)
     {
         *files = reactive::Signal<Files>::create(Files {

@@ -161,6 +161,12 @@ public:
         m_end_threshold = threshold > 0.0 ? threshold : 0.0;
         return set(m_on_end_reached, std::move(callback));
     }
+    // Called after the application's rows changed and the native list was told (a reorder the
+    // native list already shows, and an unchanged sectioned list, call nothing).
+    List&& on_rows_changed(std::function<void()> callback) &&
+    {
+        return set(m_on_rows_changed, std::move(callback));
+    }
     List&& header(std::function<BoxedPiece()> build) && { return set(m_header, std::move(build)); }
     List&& footer(std::function<BoxedPiece()> build) && { return set(m_footer, std::move(build)); }
     // Shown instead of the rows while there are none.
@@ -281,6 +287,7 @@ private:
     std::optional<Binding<VisibleRange>> m_visible_range;
     double m_end_threshold { 0.0 };
     std::function<void()> m_on_end_reached;
+    std::function<void()> m_on_rows_changed;
     std::function<BoxedPiece()> m_header;
     std::function<BoxedPiece()> m_footer;
     std::function<BoxedPiece()> m_empty;
@@ -535,8 +542,8 @@ void List<Row, Key, Store>::install_effects(
 
     // The rows: recompute the keys (tracked), then tell the native list what changed.
     reactive::Effect::create_in_phase(
-        [node, shared, rows, select_row, sectioned, has_empty, shown = std::move(first),
-            ran = false]() mutable {
+        [node, shared, rows, select_row, sectioned, has_empty, rows_changed = m_on_rows_changed,
+            shown = std::move(first), ran = false]() mutable {
             Snapshot now = snapshot(*shared);
             if (!std::exchange(ran, true))
                 return;
@@ -552,6 +559,8 @@ void List<Row, Key, Store>::install_effects(
                     return;
                 if (edit) {
                     core::with_tree_list_reload(node);
+                } else if (sectioned && old.rows == now.rows && old.sections == now.sections) {
+                    return;
                 } else {
                     std::optional<std::vector<uint64_t>> old_sections;
                     std::optional<std::vector<uint64_t>> new_sections;
@@ -568,6 +577,8 @@ void List<Row, Key, Store>::install_effects(
                 }
                 if (select_row)
                     select_row();
+                if (rows_changed)
+                    rows_changed();
             });
         },
         1);

@@ -90,7 +90,8 @@ public:
         return std::move(*this);
     }
     // Moves the view whenever the request changes after the build (the request the build finds
-    // does not scroll); an empty request does nothing.
+    // does not scroll), on a later turn of the main loop, and writes an empty request back; an
+    // empty request does nothing.
     Scroll&& scroll_request(Binding<std::optional<ScrollTarget>> request) &&
     {
         m_scroll_request = std::move(request);
