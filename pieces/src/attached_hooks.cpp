@@ -2,11 +2,14 @@
 #include <optional>
 #include <utility>
 
+#include <zub/core/runtime/event_pump.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/context.hpp>
 #include <zub/pieces/control_callbacks.hpp>
 #include <zub/pieces/piece.hpp>
+#include <zub/reactive/host.hpp>
 #include <zub/reactive/scope.hpp>
 
 // Hooks that attach window chrome to the piece's own node once it is built: a tooltip that
@@ -24,46 +27,59 @@ namespace {
         zub::reactive::ScopeKey scope;
     };
 
+    // Takes the popover down: its content's scope first, so that the content's effects stop
+    // before the native popover and its nodes go.
     void close_popover(NodeId anchor, std::optional<ShownPopover>& shown)
     {
         if (!shown)
             return;
         ShownPopover gone = *std::exchange(shown, std::nullopt);
+        zub::reactive::Scope::dispose(gone.scope);
         zub::core::try_with_tree([&](NativeTree& tree) {
-            if (tree.contains_node(anchor))
-                tree.dismiss_popover(anchor, gone.root);
+            tree.dismiss_popover(anchor, gone.root);
             return true;
         });
-        zub::reactive::Scope::dispose(gone.scope);
     }
 
+    // One effect owns the popover's whole life: while the flag holds (and, for a flag already set
+    // at build, once the anchor had a turn to reach the window) the content is built in a fresh
+    // child scope and presented; a false flag or a native close takes it down and disposes that
+    // scope. A native close, and a presentation the backend refuses, set the flag back to false.
     void attach_popover(NodeId anchor, zub::reactive::Signal<bool> open, std::function<BoxedPiece()> content)
     {
         auto shown = std::make_shared<std::optional<ShownPopover>>();
-        install_popover_closed(anchor, open);
         zub::reactive::ScopeKey owner = zub::reactive::current_scope();
         if (zub::reactive::Scope::is_alive(owner))
             zub::reactive::Scope::on_cleanup(owner, [anchor, shown] { close_popover(anchor, *shown); });
-        bind<bool>([open] { return open.get(); },
-            [anchor, owner, shown, content = std::move(content)](bool wanted) {
-                if (!wanted) {
-                    close_popover(anchor, *shown);
+        std::optional<zub::reactive::Signal<bool>> ready;
+        if (open.get_untracked()) {
+            ready = zub::reactive::Signal<bool>::create(false);
+            zub::reactive::post_to_main([ready = *ready] { ready.set_posted(true); });
+        }
+        bind<bool>(
+            [open, ready] {
+                bool visible = open.get();
+                if (visible && ready)
+                    visible = ready->get();
+                return visible;
+            },
+            [anchor, owner, open, shown, content = std::move(content)](bool visible) {
+                close_popover(anchor, *shown);
+                if (!visible || !zub::core::with_tree_call(&NativeTree::contains_node, anchor))
                     return;
-                }
-                if (*shown)
-                    return;
-                zub::reactive::ScopeKey scope
-                    = zub::reactive::with_scope(owner, [] { return zub::reactive::Scope::new_child(); });
-                NodeId root = zub::core::with_tree_create_container({});
-                zub::reactive::with_scope(scope, [&] { build_piece(content(), root); });
-                bool presented = zub::core::with_tree(
-                    [&](NativeTree& tree) { return tree.present_popover(anchor, root); });
-                if (!presented) {
-                    zub::reactive::Scope::dispose(scope);
-                    zub::core::with_tree_call(&NativeTree::remove_node, root);
-                    return;
-                }
-                *shown = ShownPopover { root, scope };
+                zub::reactive::ScopeKey scope = zub::reactive::Scope::new_child_of(owner);
+                zub::reactive::with_scope(scope, [&] {
+                    NodeId root = zub::core::with_tree_create_container({});
+                    build_piece(content(), root);
+                    install_popover_closed(root, open);
+                    *shown = ShownPopover { root, scope };
+                    bool presented = zub::core::with_tree(
+                        [&](NativeTree& tree) { return tree.present_popover(anchor, root); });
+                    if (!presented)
+                        zub::core::post_event(root.key(),
+                            zub::core::NativeEvent {
+                                zub::core::EventKind::PopoverClosed, zub::core::payload::None {} });
+                });
             });
     }
 

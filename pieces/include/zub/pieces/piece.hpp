@@ -371,8 +371,9 @@ public:
 
     // Hooks on the piece's own node. tooltip: the node's tooltip follows the text, set only when
     // it changed. popover: while `open` holds, what `content` builds (in a scope of its own,
-    // disposed when it closes) is shown in a popover anchored at the node; closing it natively
-    // writes false.
+    // disposed when it closes) is shown in a popover anchored at the node; closing it natively,
+    // or a backend that cannot show it, writes false. A flag already set at build shows the
+    // popover on the next turn of the main loop, once the node is in its window.
     Decorated&& tooltip(ValueSource<std::string> text) &&;
     Decorated&& popover(zub::reactive::Signal<bool> open, std::function<BoxedPiece()> content) &&;
 
