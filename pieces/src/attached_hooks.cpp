@@ -2,6 +2,8 @@
 #include <optional>
 #include <utility>
 
+#include <zub/core/motion/frame_clock.hpp>
+#include <zub/core/motion/motion.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/accessors.hpp>
@@ -41,48 +43,59 @@ namespace {
         });
     }
 
-    // One effect owns the popover's whole life: while the flag holds (and, for a flag already set
-    // at build, once the anchor had a turn to reach the window) the content is built in a fresh
-    // child scope and presented; a false flag or a native close takes it down and disposes that
-    // scope. A native close, and a presentation the backend refuses, set the flag back to false.
-    void attach_popover(NodeId anchor, zub::reactive::Signal<bool> open, std::function<BoxedPiece()> content)
-    {
-        auto shown = std::make_shared<std::optional<ShownPopover>>();
-        zub::reactive::ScopeKey owner = zub::reactive::current_scope();
-        if (zub::reactive::Scope::is_alive(owner))
-            zub::reactive::Scope::on_cleanup(owner, [anchor, shown] { close_popover(anchor, *shown); });
-        std::optional<zub::reactive::Signal<bool>> ready;
-        if (open.get_untracked()) {
-            ready = zub::reactive::Signal<bool>::create(false);
-            zub::reactive::post_to_main([ready = *ready] { ready.set_posted(true); });
-        }
-        bind<bool>(
-            [open, ready] {
-                bool visible = open.get();
-                if (visible && ready)
-                    visible = ready->get();
-                return visible;
-            },
-            [anchor, owner, open, shown, content = std::move(content)](bool visible) {
-                close_popover(anchor, *shown);
-                if (!visible || !zub::core::with_tree_call(&NativeTree::contains_node, anchor))
-                    return;
-                zub::reactive::ScopeKey scope = zub::reactive::Scope::new_child_of(owner);
-                zub::reactive::with_scope(scope, [&] {
-                    NodeId root = zub::core::with_tree_create_container({});
-                    build_piece(content(), root);
-                    install_popover_closed(root, open);
-                    *shown = ShownPopover { root, scope };
-                    bool presented = zub::core::with_tree(
-                        [&](NativeTree& tree) { return tree.present_popover(anchor, root); });
-                    if (!presented)
-                        zub::core::post_event(root.key(),
-                            zub::core::NativeEvent {
-                                zub::core::EventKind::PopoverClosed, zub::core::payload::None {} });
-                });
-            });
-    }
+}
 
+// One effect owns the popover's whole life: while the flag holds (and, for a flag already set at
+// build, once the window drew its next frame with the anchor on screen) the content is built in a
+// fresh child scope and presented; a false flag or a native close takes it down and disposes that
+// scope. A native close, and a presentation the backend refuses, set the flag back to false.
+std::optional<zub::reactive::Signal<bool>> attach_popover(
+    NodeId anchor, zub::reactive::Signal<bool> open, std::function<BoxedPiece()> content)
+{
+    zub::reactive::ScopeKey owner = zub::reactive::current_scope();
+    auto shown = std::make_shared<std::optional<ShownPopover>>();
+    if (zub::reactive::Scope::is_alive(owner))
+        zub::reactive::Scope::on_cleanup(owner, [anchor, shown] { close_popover(anchor, *shown); });
+    // A popover open while its anchor is being built waits for the window's next frame, when
+    // the anchor is on screen: the ready flag turns true then, once, unless the scope is gone.
+    std::optional<zub::reactive::Signal<bool>> ready;
+    if (open.get_untracked()) {
+        ready = zub::reactive::Signal<bool>::create(false);
+        NodeId window = zub::core::current_window_root();
+        zub::core::FrameCallbackId frame
+            = zub::core::add_frame_callback(window, [ready = *ready](const zub::core::FrameInfo&) {
+                  if (ready.try_get_untracked() == std::optional<bool>(false))
+                      ready.set(true);
+                  return true;
+              });
+        zub::core::bind_frame_callback(frame);
+    }
+    bind<bool>(
+        [open, ready] {
+            bool visible = open.get();
+            if (visible && ready)
+                visible = ready->get();
+            return visible;
+        },
+        [anchor, owner, open, shown, content = std::move(content)](bool visible) {
+            close_popover(anchor, *shown);
+            if (!visible || !zub::core::with_tree_call(&NativeTree::contains_node, anchor))
+                return;
+            zub::reactive::ScopeKey scope = zub::reactive::Scope::new_child_of(owner);
+            zub::reactive::with_scope(scope, [&] {
+                NodeId root = zub::core::with_tree_create_container({});
+                build_piece(content(), root);
+                install_popover_closed(root, open);
+                *shown = ShownPopover { root, scope };
+                bool presented = zub::core::with_tree(
+                    [&](NativeTree& tree) { return tree.present_popover(anchor, root); });
+                if (!presented)
+                    zub::core::post_event(root.key(),
+                        zub::core::NativeEvent {
+                            zub::core::EventKind::PopoverClosed, zub::core::payload::None {} });
+            });
+        });
+    return ready;
 }
 
 Decorated&& Decorated::tooltip(TextSource text) &&

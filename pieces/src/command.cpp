@@ -50,6 +50,12 @@ Command&& Command::with_symbol(uint8_t symbol) &&
     return std::move(*this);
 }
 
+Command&& Command::with_symbol_name(std::string name) &&
+{
+    m_symbol = zub::core::Symbol::named(std::move(name));
+    return std::move(*this);
+}
+
 bool Command::is_live() const
 {
     m_owner_gone.track();

@@ -268,6 +268,12 @@ OpenPanel::OpenPanel()
 {
 }
 
+OpenPanel&& OpenPanel::title(TextArg text) &&
+{
+    m_title = text_now(std::move(text));
+    return std::move(*this);
+}
+
 OpenPanel&& OpenPanel::filter(TextArg name, std::vector<std::string> extensions) &&
 {
     m_filters.push_back(file_filter(std::move(name), std::move(extensions)));

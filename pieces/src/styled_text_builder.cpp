@@ -52,4 +52,24 @@ StyledTextBuilder&& StyledTextBuilder::scaled(std::string_view text, double fact
     return push(text, [&](TextAttributes& a) { a.scale = factor; });
 }
 
+StyledTextBuilder&& StyledTextBuilder::colored(std::string_view text, zub::spec::Color color) &&
+{
+    return push(text, [&](TextAttributes& a) { a.foreground = color; });
+}
+
+StyledTextBuilder&& StyledTextBuilder::highlighted(
+    std::string_view text, zub::spec::Color background, zub::spec::Color foreground) &&
+{
+    return push(text, [&](TextAttributes& a) {
+        a.background = background;
+        a.foreground = foreground;
+    });
+}
+
+StyledTextBuilder&& StyledTextBuilder::underlined(
+    std::string_view text, zub::spec::LineDecoration underline) &&
+{
+    return push(text, [&](TextAttributes& a) { a.underline = underline; });
+}
+
 }

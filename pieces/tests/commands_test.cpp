@@ -87,6 +87,9 @@ namespace {
             EXPECT_EQ(cmd.checked_state(), c.checked_state) << c.name;
             EXPECT_EQ(cmd.perform(), c.performs) << c.name;
             EXPECT_EQ(performed, c.performs ? 1 : 0) << c.name;
+            EXPECT_EQ(cmd.checkable(), c.checkable) << c.name << ": not checkable differs from off";
+            EXPECT_EQ(cmd.enabled_now(), !c.dispose) << c.name << ": enabled without a closure while live";
+            EXPECT_FALSE(cmd.checked_now() && c.dispose) << c.name;
 
             // The menu entry converted now (after the disposal) reads the same way, and the one
             // converted before does nothing when chosen.
@@ -139,6 +142,13 @@ namespace {
         EXPECT_EQ(cmd.shortcut(), (Shortcut { "s", true, false, true, false }));
         EXPECT_EQ(cmd.symbol(), zub::core::Symbol::builtin(7));
         EXPECT_EQ(cmd.id_text(), "cmd.print");
+        EXPECT_EQ(Command(cmd).with_symbol_name("star").symbol(), zub::core::Symbol::named("star"))
+            << "a named symbol replaces the built-in one";
+        EXPECT_EQ(
+            Command(cmd).with_symbol_name("star").with_symbol(2).symbol(), zub::core::Symbol::builtin(2))
+            << "and the other way round";
+        EXPECT_EQ(Command(cmd).with_symbol_name("").symbol(), zub::core::Symbol::named(""))
+            << "an empty name is a named symbol";
 
         MenuItem item = MenuItem("Print")
                             .with_shortcut(Shortcut { "p", true, false, false, false })

@@ -44,8 +44,9 @@ public:
     // `flag` decides whether the command can be performed.
     Command&& enabled(std::function<bool()> flag) &&;
     Command&& with_shortcut(Shortcut shortcut) &&;
-    // The built-in symbol of that number.
+    // The built-in symbol of that number; the named symbol of that name. Each replaces the other.
     Command&& with_symbol(uint8_t symbol) &&;
+    Command&& with_symbol_name(std::string name) &&;
 
     // 2 when the command is no check item; else 0 once the owner is gone, else its check flag.
     uint8_t checked_state() const;

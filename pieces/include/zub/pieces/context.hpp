@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include <zub/core/tree/node_id.hpp>
+#include <zub/pieces/piece.hpp>
 #include <zub/pieces/value_source.hpp>
 #include <zub/reactive/signal.hpp>
 
@@ -30,5 +33,12 @@ namespace zub::pieces {
 // Which pull-to-refresh form to use: 0 the backend's native one, 1 the emulated one (also when
 // the backend has none).
 uint8_t pull_refresh_tier();
+
+// The popover hook: while `open` holds, what `content` builds (in a scope of its own, disposed
+// when it closes) is shown in a popover anchored at the node; closing it natively writes false.
+// A popover open at attach waits for the window's next frame: it answers the ready flag, false
+// until that frame (a frame after the building scope ended sets nothing); none when closed then.
+std::optional<zub::reactive::Signal<bool>> attach_popover(
+    NodeId anchor, zub::reactive::Signal<bool> open, std::function<BoxedPiece()> content);
 
 }

@@ -111,7 +111,9 @@ public:
     explicit Alert(TextArg title);
 
     Alert&& confirm_label(TextArg text) &&;
+    // The text under the title (body and message are one field).
     Alert&& message(TextArg text) &&;
+    Alert&& body(TextArg text) && { return std::move(*this).message(std::move(text)); }
     // Shows the confirm button as destructive.
     Alert&& destructive() &&;
 
@@ -157,6 +159,7 @@ class OpenPanel {
 public:
     OpenPanel();
 
+    OpenPanel&& title(TextArg text) &&;
     // Adds a file type: its name and the extensions (without the dot) it covers.
     OpenPanel&& filter(TextArg name, std::vector<std::string> extensions) &&;
 
@@ -170,6 +173,70 @@ public:
 private:
     std::string m_title;
     std::vector<FileFilter> m_filters;
+};
+
+// An alert whose buttons carry answers of one type, in the order they were added; a cancel button
+// answers none, wherever it stands.
+template <class T> class ChoiceAlert {
+public:
+    struct Response {
+        std::string label;
+        // 0 an ordinary response, 1 the cancel response.
+        uint8_t role { 0 };
+        std::optional<T> answer;
+    };
+
+    explicit ChoiceAlert(TextArg title)
+        : m_title(std::move(title.source).evaluate_untracked())
+    {
+    }
+
+    ChoiceAlert&& body(TextArg text) &&
+    {
+        m_body = text.source.evaluate_untracked();
+        return std::move(*this);
+    }
+    ChoiceAlert&& response(TextArg label, T answer) &&
+    {
+        m_responses.push_back(Response { label.source.evaluate_untracked(), 0, std::move(answer) });
+        return std::move(*this);
+    }
+    ChoiceAlert&& cancel(TextArg label) &&
+    {
+        m_responses.push_back(Response { label.source.evaluate_untracked(), 1, std::nullopt });
+        return std::move(*this);
+    }
+
+    const std::string& title() const { return m_title; }
+    const std::optional<std::string>& body_text() const { return m_body; }
+    const std::vector<Response>& responses() const { return m_responses; }
+
+    // The alert as presented: one button per response, in order.
+    zub::core::PresentSpec spec() const
+    {
+        zub::core::PresentSpec::Alert alert { m_title, {}, m_body };
+        for (const Response& r : m_responses)
+            alert.buttons.push_back(
+                { r.label, r.role == 1 ? zub::core::ButtonRole::Cancel : zub::core::ButtonRole::Default });
+        return zub::core::PresentSpec { std::move(alert) };
+    }
+
+    // The chosen response's answer; none for a cancel response or when nothing was chosen.
+    DialogRequest<std::optional<T>> into_request() &&
+    {
+        return DialogRequest<std::optional<T>>(
+            [spec = spec()]() -> std::optional<zub::core::PresentSpec> { return spec; },
+            [responses = std::move(m_responses)](const zub::core::Answer& answer) -> std::optional<T> {
+                if (answer.tag != zub::core::Answer::Button || answer.button >= responses.size())
+                    return std::nullopt;
+                return responses[answer.button].answer;
+            });
+    }
+
+private:
+    std::string m_title;
+    std::vector<Response> m_responses;
+    std::optional<std::string> m_body;
 };
 
 // Saves `data` where the user chooses. The bytes are first written to a temporary file of the

@@ -25,6 +25,11 @@ public:
     StyledTextBuilder&& strike(std::string_view text) &&;
     StyledTextBuilder&& link(std::string_view text, std::string_view target) &&;
     StyledTextBuilder&& scaled(std::string_view text, double factor) &&;
+    // The text in the colour; on the background in the foreground colour; underlined.
+    StyledTextBuilder&& colored(std::string_view text, zub::spec::Color color) &&;
+    StyledTextBuilder&& highlighted(
+        std::string_view text, zub::spec::Color background, zub::spec::Color foreground) &&;
+    StyledTextBuilder&& underlined(std::string_view text, zub::spec::LineDecoration underline) &&;
 
     const std::string& buffer() const { return m_text; }
     const std::vector<zub::spec::TextRun>& runs() const { return m_runs; }
