@@ -13,10 +13,13 @@
 #include <vitrello/pages/text_samples.hpp>
 #include <vitrello/thread_state.hpp>
 #include <zub/core/layout/stack_layout.hpp>
+#include <zub/http/header_names.hpp>
 #include <zub/localization/localizer.hpp>
 #include <zub/pieces/dialogs.hpp>
+#include <zub/pieces/selection_binding.hpp>
 #include <zub/pieces/toast.hpp>
 #include <zub/reactive/drain.hpp>
+#include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/spec/gradients.hpp>
 #include <zub/spec/node_props.hpp>
@@ -448,6 +451,100 @@ namespace {
         zub::reactive::drain_effects();
         EXPECT_EQ(tree->piece_props(value)->text, "Interrupteurs");
         EXPECT_EQ(tree->piece_props(caption)->text, "Boutons");
+    }
+
+    TEST(SmallRoutines, AlignmentNamesHeaderNamesAndTheSelectionBinding)
+    {
+        EXPECT_EQ(horizontal_alignment_name(0), "Leading");
+        EXPECT_EQ(horizontal_alignment_name(3), "Justified");
+        EXPECT_EQ(vertical_alignment_name(2), "Baseline");
+        EXPECT_EQ(vertical_alignment_name(4), "Unknown");
+
+        struct Case {
+            const char* name;
+            bool content_encoding;
+        } names[] = {
+            { "content-encoding", true },
+            { "Content-Encoding", true },
+            { "CONTENT-ENCODING", true },
+            { "content_encoding", false },
+            { "content-encodinG", true },
+            { "content-encodings", false },
+            { "content-encodin", false },
+            { "content-encodinh", false },
+        };
+        for (const Case& c : names)
+            EXPECT_EQ(zub::http::is_content_encoding(c.name), c.content_encoding) << c.name;
+    }
+
+    TEST_F(PageValues, TheSelectionBindingSelectsItsOptionAndClearsOnlyItsOwnSelection)
+    {
+        auto selected = zub::reactive::Signal<uint8_t>::create(zub::pieces::NO_OPTION);
+        zub::pieces::Binding<bool> first = zub::pieces::selection_binding(selected, 1);
+        zub::pieces::Binding<bool> second = zub::pieces::selection_binding(selected, 2);
+        int runs = 0;
+        zub::reactive::Effect::create_in_phase(
+            [&] {
+                ++runs;
+                (void)selected.get();
+            },
+            1);
+        EXPECT_FALSE(first.get());
+        first.set(true);
+        zub::reactive::drain_effects();
+        EXPECT_TRUE(first.get());
+        EXPECT_FALSE(second.get());
+        EXPECT_EQ(runs, 2);
+        second.set(false);
+        zub::reactive::drain_effects();
+        EXPECT_EQ(selected.get_untracked(), 1) << "clearing another option changes nothing";
+        EXPECT_EQ(runs, 2) << "and schedules nothing";
+        first.set(false);
+        zub::reactive::drain_effects();
+        EXPECT_EQ(selected.get_untracked(), zub::pieces::NO_OPTION);
+        EXPECT_EQ(runs, 3);
+    }
+
+    TEST(CanvasSymbols, EachIsOnePathInItsPaintInsideTheBox)
+    {
+        struct Case {
+            const char* name;
+            CanvasSymbol symbol;
+            bool stroked;
+            Rgba color;
+            size_t segments;
+        } cases[] = {
+            { "heart", CanvasSymbol::Heart, false, { 232 / 255.0, 106 / 255.0, 60 / 255.0, 1 }, 8 },
+            { "bolt", CanvasSymbol::Bolt, false, { 124 / 255.0, 92 / 255.0, 214 / 255.0, 1 }, 7 },
+            { "check", CanvasSymbol::Check, true, { 47 / 255.0, 111 / 255.0, 222 / 255.0, 1 }, 3 },
+            { "star", CanvasSymbol::Star, false, { 240 / 255.0, 166 / 255.0, 76 / 255.0, 1 }, 11 },
+        };
+        for (const Case& c : cases) {
+            zub::spec::DrawList list;
+            draw_symbol(list, c.symbol);
+            ASSERT_EQ(list.size(), 1u) << c.name;
+            const zub::spec::Geometry* geometry = nullptr;
+            if (c.stroked) {
+                const auto* stroke = std::get_if<zub::spec::StrokeCommand>(&list[0]);
+                ASSERT_NE(stroke, nullptr) << c.name;
+                EXPECT_EQ(stroke->style.width, 2.5);
+                EXPECT_EQ(stroke->style.cap, uint8_t(zub::spec::LineCap::Round));
+                EXPECT_EQ(stroke->style.join, uint8_t(zub::spec::LineJoin::Round));
+                EXPECT_EQ(stroke->paint, zub::spec::Paint::solid(Color::rgba(c.color))) << c.name;
+                geometry = &stroke->geometry;
+            } else {
+                const auto* fill = std::get_if<zub::spec::FillCommand>(&list[0]);
+                ASSERT_NE(fill, nullptr) << c.name;
+                EXPECT_EQ(fill->paint, zub::spec::Paint::solid(Color::rgba(c.color))) << c.name;
+                geometry = &fill->geometry;
+            }
+            ASSERT_EQ(geometry->segments.size(), c.segments) << c.name;
+            EXPECT_EQ(geometry->segments.back().tag == zub::spec::PathSegment::Tag::Close, !c.stroked)
+                << c.name;
+            for (const zub::spec::PathSegment& segment : geometry->segments)
+                for (const zub::spec::Point& p : segment.p)
+                    EXPECT_TRUE(p.x >= 0 && p.x <= 24 && p.y >= 0 && p.y <= 24) << c.name;
+        }
     }
 
 }

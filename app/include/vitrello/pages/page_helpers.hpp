@@ -17,6 +17,11 @@ namespace vitrello::pages {
 // width 1 in the colour. A step that is not a positive number draws nothing.
 void draw_hatching(zub::spec::DrawList& list, zub::spec::Rect rect, zub::spec::Rgba color, double step);
 
+// The canvas page's four symbols, each one path in a 24 × 24 box: a coral heart, a violet bolt and
+// an amber star filled, a blue check stroked 2.5 wide with round ends and joins.
+enum class CanvasSymbol : uint8_t { Heart = 0, Bolt = 1, Check = 2, Star = 3 };
+void draw_symbol(zub::spec::DrawList& list, CanvasSymbol symbol);
+
 // One bit per rounded corner: 1 top-left, 2 top-right, 4 bottom-right, 8 bottom-left.
 enum CornerBits : uint8_t { TopLeft = 1, TopRight = 2, BottomRight = 4, BottomLeft = 8 };
 struct CornerTile {
@@ -34,6 +39,11 @@ std::array<double, 4> corner_radii(uint8_t corners, double radius);
 // and "ExtraLarge" for a width class; "Unknown" before the window's first size is known.
 std::string_view height_class_name(zub::core::WindowSizeClass height);
 std::string_view width_class_name(zub::core::WindowSizeClass width);
+
+// The printed names of a text's alignments, across ("Leading", "Center", "Trailing",
+// "Justified") and down ("Top", "Middle", "Baseline", "Bottom"); "Unknown" past them.
+std::string_view horizontal_alignment_name(uint8_t alignment);
+std::string_view vertical_alignment_name(uint8_t alignment);
 
 // The framing of the layout page's composition card: padded 16 on a background of grey at 0.12
 // opacity, corners rounded 12.
