@@ -129,8 +129,6 @@ void mount_pages(benchmark::State& state, BoxedPiece (*make)(), bool on_gtk)
         state.ResumeTiming();
     }
     state.counters["nodes"] = double(nodes);
-    state.counters["ms_per_page"] = benchmark::Counter(
-        double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     zub::core::install_tree(nullptr);
     if (window)
         gtk_window_destroy(GTK_WINDOW(window));
