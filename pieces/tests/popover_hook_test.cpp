@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include <zub/core/motion/frame_clock.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/reactive/scope.hpp>
@@ -115,8 +116,10 @@ namespace {
         EXPECT_EQ(disposed, 1);
     }
 
-    TEST_F(PopoverHook, AFlagSetAtBuildPresentsOnTheNextTurnAndTheScopesEndTakesItDown)
+    TEST_F(PopoverHook, AFlagSetAtBuildPresentsOnTheWindowsNextFrameAndTheScopesEndTakesItDown)
     {
+        // The window's frames come from the headless tree, one per tick.
+        zub::core::install_frame_host(zub::core::tree_frame_host());
         Signal<bool> open = Signal<bool>::create(true);
         auto page = Scope::new_child();
         zub::reactive::with_scope(page, [&] { anchored(open); });
@@ -124,6 +127,10 @@ namespace {
         EXPECT_EQ(presented(), 0u) << "not while the anchor is being built";
         Jobs::run(Jobs::main());
         settle();
+        EXPECT_EQ(presented(), 0u) << "nor on the next turn before the window drew a frame";
+        toolkit->tick();
+        settle();
+        zub::core::install_frame_host(nullptr);
         EXPECT_EQ(presented(), 1u);
         Scope::dispose(page);
         EXPECT_EQ(disposed, 1);
