@@ -14,6 +14,7 @@ NodeId build_in_scope(zub::reactive::ScopeKey scope, BoxedPiece piece, NodeId pa
 }
 
 void panic_built_twice(std::string_view what) { zub::panic("{} built once", what); }
+void panic_inner_piece_type() { zub::panic("the decorated piece holds no piece of that type"); }
 
 NodeId Modifier::build(NodeId parent)
 {

@@ -86,6 +86,12 @@ Decorated&& Decorated::tick_marks(uint32_t count, uint8_t placement) &&
         tweak([count, placement](NodeId node) { zub::core::slider_marks(node, count, placement); }));
 }
 
+Decorated&& Decorated::sidebar_list_style(bool enabled, uint8_t variant) &&
+{
+    return std::move(*this).push_wrapper(
+        tweak([enabled, variant](NodeId node) { zub::core::sidebar_list_style(node, enabled, variant); }));
+}
+
 Decorated&& Decorated::bezel_style() &&
 {
     // Bezels belong to other desktops: the node is only marked.

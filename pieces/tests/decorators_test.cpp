@@ -425,5 +425,21 @@ namespace {
         EXPECT_EQ(slot.get(), std::nullopt);
     }
 
+    TEST_F(Decorators, AnOverlayLargerThanItsPieceLeavesTheContainerAtThePiecesSize)
+    {
+        naturals["zub.button"] = Size { 160, 60 };
+        for (Alignment alignment : { Alignment::TopLeading, Alignment::Center, Alignment::BottomTrailing }) {
+            NodeId piece, over;
+            NodeId outer = build(Decorated(leaf_piece("zub.label", &piece))
+                                     .overlay(leaf_piece("zub.button", &over), alignment));
+            EXPECT_EQ(tree->kind(outer), "zub.container");
+            EXPECT_EQ(tree->node(outer)->children, (std::vector<NodeId> { piece, over }))
+                << "the overlay above";
+            EXPECT_EQ(tree->measure_node(outer, {}), (Size { 100, 20 })) << "sized by the piece alone";
+            EXPECT_EQ(tree->measure_node(outer, { 300.0, 200.0 }), (Size { 100, 20 }));
+            zub::core::with_tree_call(&zub::core::NativeTree::remove_subtree, outer);
+        }
+    }
+
 }
 }

@@ -1,4 +1,6 @@
+#include <zub/core/headless/headless_tree.hpp>
 #include <zub/core/lists/list_guards.hpp>
+#include <zub/core/menus/menu.hpp>
 #include <zub/core/tree/node_handler.hpp>
 #include <zub/pieces/list.hpp>
 #include <zub/reactive/drain.hpp>
@@ -432,6 +434,234 @@ namespace {
         EXPECT_EQ(now, (std::vector<Tag> { Tag::SetMode, Tag::ScrollToEnd }));
         ASSERT_EQ(tags(later), std::vector<Tag> { Tag::ScrollToIndex }) << "equal positions post nothing";
         EXPECT_EQ(later[0].position, 2u);
+    }
+
+    TEST_F(ListPieceTest, ASetterCalledTwiceKeepsTheSecondClosureAndReleasesTheFirstOnce)
+    {
+        auto first = std::make_shared<int>(0);
+        auto second = std::make_shared<int>(0);
+        NameList piece = make_list().on_select([first](const std::string&) { ++*first; });
+        EXPECT_EQ(first.use_count(), 2) << "the list holds the first closure";
+        std::move(piece).on_select([second](const std::string&) { ++*second; });
+        EXPECT_EQ(first.use_count(), 1) << "released at the second call";
+        build(std::move(piece));
+        post(list, NativeEvent::selected(0));
+        EXPECT_EQ(*first, 0);
+        EXPECT_EQ(*second, 1);
+    }
+
+    TEST_F(ListPieceTest, OnlyATapSelectOrSelectionCallbackOrBindingMakesAListSelectable)
+    {
+        struct Case {
+            const char* name;
+            std::function<NameList(NameList)> configure;
+            bool selectable;
+        };
+        std::vector<Case> cases {
+            { "nothing", [](NameList l) { return l; }, false },
+            { "the rows to show selected alone",
+                [](NameList l) {
+                    return std::move(l).selected_rows([] { return std::vector<uint64_t> { 1 }; });
+                },
+                false },
+            { "the keys to show selected alone",
+                [](NameList l) { return std::move(l).selection([] { return Names { "b" }; }); }, false },
+            { "a tap", [](NameList l) { return std::move(l).on_activate([](const std::string&) {}); }, true },
+            { "a selection", [](NameList l) { return std::move(l).on_select([](const std::string&) {}); },
+                true },
+            { "a selection change",
+                [](NameList l) { return std::move(l).on_selection_change([](const Names&) {}); }, true },
+            { "a selection binding",
+                [](NameList l) {
+                    return std::move(l).selection(
+                        SelectionBinding<std::string> { [] { return std::optional<uint64_t>(); },
+                            [](std::optional<uint64_t>) {}, [](const std::string&) { return uint64_t(0); } });
+                },
+                true },
+        };
+        for (Case& c : cases) {
+            created.reset();
+            build(c.configure(make_list()));
+            ASSERT_TRUE(created) << c.name;
+            EXPECT_EQ(created->selectable, c.selectable) << c.name;
+        }
+    }
+
+    TEST_F(ListPieceTest, TheEndCallbackHearsTheDistanceLeftAndABadDistanceCountsAsTheEnd)
+    {
+        struct Case {
+            const char* name;
+            double distance;
+            std::vector<double> reported;
+            std::vector<double> heard;
+        };
+        double nan = std::numeric_limits<double>::quiet_NaN();
+        for (const Case& c : {
+                 Case { "within the distance", 100.0, { 300.0, 60.0, 20.0, 150.0, 40.0 }, { 60.0, 40.0 } },
+                 Case { "a negative distance", -5.0, { 60.0, 0.0, 0.0, 10.0, 0.0 }, { 0.0, 0.0 } },
+                 Case { "NaN", nan, { 60.0, 0.0, 10.0, 0.0 }, { 0.0, 0.0 } },
+             }) {
+            std::vector<double> heard;
+            build(make_list().on_end_reached(c.distance, [&](double left) { heard.push_back(left); }));
+            for (double distance : c.reported)
+                report(0, 4, distance);
+            EXPECT_EQ(heard, c.heard) << c.name;
+        }
+    }
+
+    TEST_F(ListPieceTest, AScrollRequestSignalIsReadTrackedAndSetBackToNoneOnlyAfterTheBuild)
+    {
+        using Request = reactive::Signal<std::optional<RowScroll>>;
+        Request replaced = Request::create(std::nullopt);
+        Request request = Request::create(RowScroll { 1 });
+        build(make_list().scroll_request(replaced).scroll_request(request));
+        Jobs::run(Jobs::main());
+        take_list_updates();
+        EXPECT_EQ(request.get_untracked(), std::optional(RowScroll { 1 })) << "a request at build stays";
+
+        replaced.set(RowScroll { 3 });
+        reactive::drain_effects();
+        Jobs::run(Jobs::main());
+        EXPECT_TRUE(take_list_updates().empty()) << "the first signal was replaced";
+        EXPECT_TRUE(replaced.get_untracked());
+
+        request.set(RowScroll { 2, zub::core::ScrollAnchor::Start, false });
+        reactive::drain_effects();
+        EXPECT_FALSE(request.get_untracked()) << "set back to none";
+        Jobs::run(Jobs::main());
+        std::vector<ListUpdate> sent = take_list_updates();
+        ASSERT_EQ(tags(sent), std::vector<Tag> { Tag::ScrollToIndex });
+        EXPECT_EQ(sent[0].position, 2u);
+    }
+
+    TEST_F(ListPieceTest, ADecoratedListTakesItsDeleteSettingsAndKeepsItsModifiers)
+    {
+        std::vector<std::string> hooks;
+        auto dropped = std::make_shared<int>(0);
+        std::vector<uint64_t> deleted;
+        DeleteOptions earlier;
+        earlier.on_delete = [dropped](uint64_t) { ++*dropped; };
+        DeleteOptions settings;
+        settings.label = TextSource(std::string("Delete"));
+        settings.guard = [](uint64_t row) { return row != 0; };
+        settings.on_delete = [&](uint64_t row) { deleted.push_back(row); };
+        Decorated decorated = Decorated(make_list().delete_action(std::move(earlier)))
+                                  .hook([&](NodeId) { hooks.push_back("first"); })
+                                  .padding(4.0)
+                                  .hook([&](NodeId) { hooks.push_back("second"); });
+        EXPECT_EQ(dropped.use_count(), 2);
+        std::move(decorated).configure<NameList>(
+            [&](NameList&& inner) { std::move(inner).delete_action(std::move(settings)); });
+        EXPECT_EQ(dropped.use_count(), 1) << "the earlier settings are released at once";
+        NodeId outer = build_piece(boxed(std::move(decorated)), root());
+        EXPECT_EQ(hooks, (std::vector<std::string> { "first", "second" }));
+        EXPECT_EQ(tree->node(outer)->kind, "zub.layout") << "the padding is still around the list";
+        ASSERT_TRUE(created);
+        EXPECT_TRUE(created->deletable);
+        EXPECT_EQ(created->delete_label, "Delete");
+        ASSERT_EQ(tree->node(outer)->children.size(), 1u);
+        list = tree->node(outer)->children.front();
+        EXPECT_FALSE(spec()->delete_guard(0)) << "the new guard decides";
+        EXPECT_TRUE(spec()->delete_guard(1));
+        spec()->delete_row(2);
+        reactive::drain_effects();
+        EXPECT_EQ(deleted, std::vector<uint64_t> { 2 });
+        EXPECT_EQ(*dropped, 0);
+    }
+
+    TEST(DecoratedConfigure, AnInnerPieceOfAnotherTypeIsAProgrammingError)
+    {
+        Decorated decorated(make_piece([](NodeId parent) { return parent; }));
+        EXPECT_THROW(std::move(decorated).configure<NameList>([](NameList&&) {}), zub::Panic);
+    }
+
+    TEST_F(ListPieceTest, TheSidebarLookGoesToListsWhenEnabledAndEveryTweakedNodeIsMarked)
+    {
+        struct Case {
+            const char* name;
+            bool list;
+            bool enabled;
+            bool styled;
+        };
+        for (const Case& c : {
+                 Case { "a list", true, true, true },
+                 Case { "a list, not enabled", true, false, false },
+                 Case { "a label", false, true, false },
+             }) {
+            toolkit->sidebar_lists.clear();
+            BoxedPiece piece = c.list ? boxed(make_list()) : leaf_piece("zub.label");
+            NodeId node
+                = build_piece(boxed(Decorated(std::move(piece)).sidebar_list_style(c.enabled, 3)), root());
+            EXPECT_EQ(toolkit->sidebar_lists,
+                c.styled ? std::vector<uint64_t> { node.key() } : std::vector<uint64_t> {})
+                << c.name;
+            EXPECT_TRUE(tree->node(node)->tweaked) << c.name;
+        }
+    }
+
+    TEST_F(ListPieceTest, ARowMenuIsBuiltForTheRowWhenOpenedAndTheLastOnesStateEndsWithTheNext)
+    {
+        std::vector<uint64_t> ran;
+        std::vector<reactive::ScopeKey> scopes;
+        reactive::ScopeKey owner = reactive::Scope::new_child();
+        reactive::with_scope(owner, [&] {
+            build(make_list().header([this] { return leaf_piece("zub.label"); }).row_menu([&](uint64_t row) {
+                scopes.push_back(reactive::current_scope());
+                std::vector<SwipeAction> actions;
+                SwipeAction open;
+                open.title = TextSource("Open " + std::to_string(row));
+                open.handler = std::make_shared<std::function<void()>>([&ran, row] { ran.push_back(row); });
+                actions.push_back(std::move(open));
+                return actions;
+            }));
+        });
+        zub::core::ListCallbacks& calls = binding();
+        ASSERT_TRUE(calls.row_menu);
+        EXPECT_TRUE(calls.row_menu(0).empty()) << "the header has no menu";
+        EXPECT_TRUE(calls.row_menu(9).empty()) << "nor a place past the rows";
+        EXPECT_TRUE(scopes.empty()) << "and the application is not asked";
+
+        std::vector<zub::core::MenuItem> first = calls.row_menu(2);
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_TRUE(first[0].entry());
+        EXPECT_EQ(first[0].entry()->title, "Open 1")
+            << "flat place 2 is the second row, after the list header";
+        uint64_t open_first = first[0].entry()->action;
+        std::vector<zub::core::MenuItem> second = calls.row_menu(4);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_EQ(second[0].entry()->title, "Open 3");
+        ASSERT_EQ(scopes.size(), 2u);
+        EXPECT_FALSE(reactive::Scope::is_alive(scopes[0])) << "the first menu's state ended";
+        EXPECT_FALSE(zub::core::menu_action(open_first)) << "and its action with it";
+        zub::core::dispatch_menu_action(second[0].entry()->action);
+        EXPECT_EQ(ran, std::vector<uint64_t> { 3 });
+
+        reactive::Scope::dispose(owner);
+        EXPECT_FALSE(reactive::Scope::is_alive(scopes[1])) << "the list's end ends its last menu";
+        EXPECT_TRUE(calls.row_menu(2).empty()) << "and no menu is built after it";
+        EXPECT_EQ(scopes.size(), 2u);
+    }
+
+    TEST_F(ListPieceTest, TheKeysToShowSelectedReachTheNativeListAsTheirRowsPositions)
+    {
+        auto wanted = reactive::Signal<Names>::create(Names { "c", "zz", "a" });
+        build(make_list().selection([wanted] { return wanted.get(); }));
+        take_list_updates();
+        Jobs::run(Jobs::main());
+        std::vector<ListUpdate> sent = take_list_updates();
+        ASSERT_EQ(tags(sent), std::vector<Tag> { Tag::Select });
+        EXPECT_EQ(sent[0].positions, (std::vector<uint64_t> { 2, 0 })) << "a key of no row selects nothing";
+
+        wanted.set(Names { "c", "a" });
+        reactive::drain_effects();
+        Jobs::run(Jobs::main());
+        EXPECT_TRUE(take_list_updates().empty()) << "the same rows are not selected again";
+        wanted.set(Names { "d" });
+        reactive::drain_effects();
+        Jobs::run(Jobs::main());
+        sent = take_list_updates();
+        ASSERT_EQ(tags(sent), std::vector<Tag> { Tag::Select });
+        EXPECT_EQ(sent[0].positions, std::vector<uint64_t> { 3 });
     }
 
 }

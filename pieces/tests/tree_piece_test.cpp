@@ -539,5 +539,21 @@ namespace {
         EXPECT_FALSE(reactive::Scope::is_alive(scopes[1])) << "the tree's end ends its last menu";
     }
 
+    TEST_F(TreePieceTest, AReactiveSelectionSelectsNothingAtBuildAndFollowsOnlyTheLastFunction)
+    {
+        auto wanted = reactive::Signal<Ids>::create(Ids { 2 });
+        auto replaced = reactive::Signal<Ids>::create(Ids { 6 });
+        build(make().reactive_selection([replaced] { return replaced.get(); }).reactive_selection([wanted] {
+            return wanted.get();
+        }));
+        EXPECT_EQ(lines(take()), std::vector<std::string> { "reload" }) << "nothing selected at build";
+        replaced.set(Ids { 5 });
+        reactive::drain_effects();
+        EXPECT_TRUE(take().empty()) << "the first function was replaced";
+        wanted.set(Ids { 4, 6 });
+        reactive::drain_effects();
+        EXPECT_EQ(lines(take()), std::vector<std::string> { "select 4 6" });
+    }
+
 }
 }

@@ -141,6 +141,8 @@ namespace {
             { "native_share_sheet_state", [](ToolkitHooks& t) { t.native_share_sheet_state(); } },
             { "run_native_request", [](ToolkitHooks& t) { t.run_native_request("", nullptr); } },
             { "set_native_slider_marks", [](ToolkitHooks& t) { t.set_native_slider_marks(none, 3, 0); } },
+            { "set_native_sidebar_list_style",
+                [](ToolkitHooks& t) { t.set_native_sidebar_list_style(none); } },
             { "present_native_share",
                 [](ToolkitHooks& t) { t.present_native_share(none, zub::core::ShareSheetRequest {}); } },
         };

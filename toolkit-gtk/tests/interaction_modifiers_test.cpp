@@ -1,6 +1,6 @@
 // The decorated builder's interaction modifiers on real widgets: context menus opened by a
 // secondary click and by a long press, enabled and focus state, drag sources, slider marks and the
-// top overshoot of a scrolled window.
+// top overshoot of a scrolled window, the sidebar look of lists and outlines.
 
 #include "gtk_tree_fixture.hpp"
 
@@ -13,8 +13,10 @@
 #include <zub/pieces/decorators.hpp>
 #include <zub/pieces/gestures.hpp>
 #include <zub/pieces/leaves.hpp>
+#include <zub/pieces/list.hpp>
 #include <zub/pieces/modifiers.hpp>
 #include <zub/pieces/scroll.hpp>
+#include <zub/pieces/tree_piece.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/spec/drag_source.hpp>
@@ -289,6 +291,171 @@ namespace {
         EXPECT_TRUE(run_until([&] { return *begins == 1; }));
         run_pending();
         EXPECT_EQ(*begins, 1);
+    }
+
+    TEST_F(InteractionModifiersOnGtk, TheSidebarLookReachesTheListViewOfAListOrAnOutlineOnly)
+    {
+        using Names = std::vector<std::string>;
+        auto rows = [] { return Names { "a", "b", "c" }; };
+        auto name_list = [&] {
+            return pieces::List<std::string, std::string>(
+                rows, [](const std::string& row) { return row; },
+                [](pieces::List<std::string, std::string>::RowSignals signals) -> pieces::BoxedPiece {
+                    return pieces::boxed(pieces::label(signals.first.get_untracked()));
+                });
+        };
+        auto outline = [&] {
+            using Tree = pieces::TreePiece<std::string, std::string>;
+            return Tree(
+                rows, [](const std::string& row) { return row; },
+                [](const std::string& row) -> std::optional<std::string> {
+                    return row == "a" ? std::nullopt : std::optional<std::string>("a");
+                },
+                [](Tree::RowSignals signals) -> pieces::BoxedPiece {
+                    return pieces::boxed(pieces::label(signals.first.get_untracked()));
+                });
+        };
+        auto list_view_of = [&](NodeId node) -> GtkWidget* {
+            GtkWidget* widget = widget_for(node);
+            if (!widget || !GTK_IS_SCROLLED_WINDOW(widget))
+                return nullptr;
+            return gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(widget));
+        };
+        auto tweaked = [&](NodeId node) {
+            return zub::core::with_tree(
+                [&](zub::core::NativeTree& tree) { return tree.node(node)->tweaked != 0; });
+        };
+        struct Case {
+            const char* name;
+            bool tree;
+            bool enabled;
+            bool styled;
+        };
+        for (const Case& c : {
+                 Case { "a list", false, true, true },
+                 Case { "an outline", true, true, true },
+                 Case { "a list, not enabled", false, false, false },
+             }) {
+            pieces::BoxedPiece piece = c.tree ? pieces::boxed(outline()) : pieces::boxed(name_list());
+            NodeId node = build(pieces::Decorated(std::move(piece)).sidebar_list_style(c.enabled, 0), root());
+            settle();
+            GtkWidget* view = list_view_of(node);
+            ASSERT_TRUE(view && GTK_IS_LIST_VIEW(view)) << c.name;
+            EXPECT_EQ(bool(gtk_widget_has_css_class(view, "navigation-sidebar")), c.styled) << c.name;
+            EXPECT_TRUE(tweaked(node)) << c.name;
+        }
+
+        // A scrolled window holding something else than a list view keeps its child as it was.
+        std::vector<pieces::BoxedPiece> lines;
+        lines.push_back(pieces::boxed(pieces::label("Line")));
+        NodeId scroll = build(pieces::Decorated(pieces::scroll(pieces::column_of(std::move(lines))))
+                                  .sidebar_list_style(true, 0),
+            root());
+        settle();
+        GtkWidget* window = widget_for(scroll);
+        ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(window));
+        GtkWidget* child = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(window));
+        ASSERT_TRUE(child);
+        EXPECT_FALSE(gtk_widget_has_css_class(child, "navigation-sidebar"));
+        EXPECT_FALSE(gtk_widget_has_css_class(window, "navigation-sidebar"));
+        EXPECT_TRUE(tweaked(scroll));
+    }
+
+    TEST_F(InteractionModifiersOnGtk, ASecondaryClickOrALongPressOnAListRowOpensThatRowsMenu)
+    {
+        using Names = std::vector<std::string>;
+        using NameList = pieces::List<std::string, std::string>;
+        std::vector<uint64_t> asked;
+        std::vector<uint64_t> ran;
+        auto rows = [] { return Names { "a", "b", "c" }; };
+        auto row_piece = [](NameList::RowSignals signals) -> pieces::BoxedPiece {
+            return pieces::boxed(pieces::label("Row " + signals.first.get_untracked()));
+        };
+        NodeId list = build(pieces::Decorated(NameList(
+                                rows, [](const std::string& row) { return row; }, row_piece)
+                                                  .row_menu([&](uint64_t row) {
+                                                      asked.push_back(row);
+                                                      std::vector<pieces::SwipeAction> actions;
+                                                      if (row == 1)
+                                                          return actions;
+                                                      pieces::SwipeAction open;
+                                                      open.title
+                                                          = pieces::TextSource("Open " + std::to_string(row));
+                                                      open.handler = std::make_shared<std::function<void()>>(
+                                                          [&ran, row] { ran.push_back(row); });
+                                                      actions.push_back(std::move(open));
+                                                      return actions;
+                                                  })),
+            root());
+        gtk_widget_set_size_request(widget_for(list), 300, 240);
+        settle();
+        GtkWidget* scrolled = widget_for(list);
+        ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(scrolled));
+        GtkWidget* view = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scrolled));
+        auto row_label = [&](const std::string& text) -> GtkWidget* {
+            for (GtkWidget* widget : widgets_of_type(view, GTK_TYPE_LABEL))
+                if (text == gtk_label_get_text(GTK_LABEL(widget)) && gtk_widget_get_height(widget) > 0)
+                    return widget;
+            return nullptr;
+        };
+        ASSERT_TRUE(run_until([&] { return row_label("Row c") && row_label("Row b"); }));
+        auto point_on = [&](const char* text) {
+            double x = 0.0, y = 0.0;
+            EXPECT_TRUE(gtk_widget_translate_coordinates(row_label(text), view, 2.0, 2.0, &x, &y));
+            return std::pair<double, double>(x, y);
+        };
+        GtkEventController* click = nullptr;
+        for (GtkEventController* controller : controllers_on(view, GTK_TYPE_GESTURE_CLICK))
+            if (gtk_gesture_single_get_button(GTK_GESTURE_SINGLE(controller)) == guint(GDK_BUTTON_SECONDARY))
+                click = controller;
+        GtkEventController* press = nullptr;
+        for (GtkEventController* controller : controllers_on(view, GTK_TYPE_GESTURE_LONG_PRESS))
+            press = controller;
+        ASSERT_TRUE(click && press);
+
+        auto [x, y] = point_on("Row c");
+        g_signal_emit_by_name(click, "pressed", 1, x, y);
+        EXPECT_EQ(asked, std::vector<uint64_t> { 2 }) << "the menu of the row under the pointer";
+        std::vector<GtkWidget*> menus = popovers_under(view);
+        ASSERT_EQ(menus.size(), 1u);
+        GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(menus[0]));
+        GMenuModel* section = g_menu_model_get_item_link(model, 0, G_MENU_LINK_SECTION);
+        GMenuModel* items = section ? section : model;
+        gchar* title = nullptr;
+        gchar* action = nullptr;
+        ASSERT_TRUE(g_menu_model_get_item_attribute(items, 0, "label", "s", &title));
+        EXPECT_STREQ(title, "Open 2");
+        ASSERT_TRUE(g_menu_model_get_item_attribute(items, 0, "action", "s", &action));
+        GtkWidget* popover = GTK_WIDGET(g_object_ref(menus[0]));
+        gtk_widget_activate_action(view, action, nullptr);
+        g_free(title);
+        g_free(action);
+        if (section)
+            g_object_unref(section);
+        run_pending();
+        EXPECT_EQ(ran, std::vector<uint64_t> { 2 }) << "its entry runs the application's action";
+        gtk_popover_popdown(GTK_POPOVER(popover));
+        run_pending();
+        gtk_widget_unparent(popover);
+        g_object_unref(popover);
+
+        auto [x2, y2] = point_on("Row b");
+        g_signal_emit_by_name(click, "pressed", 1, x2, y2);
+        EXPECT_EQ(asked, (std::vector<uint64_t> { 2, 1 }));
+        EXPECT_TRUE(popovers_under(view).empty()) << "a row without entries opens no menu";
+
+        auto [x3, y3] = point_on("Row a");
+        g_signal_emit_by_name(press, "pressed", x3, y3);
+        EXPECT_EQ(asked, (std::vector<uint64_t> { 2, 1, 0 })) << "a long press opens the menu too";
+        EXPECT_EQ(popovers_under(view).size(), 1u);
+
+        // A list without row menus has no such gestures.
+        NodeId plain = build(pieces::Decorated(NameList(
+                                 rows, [](const std::string& row) { return row; }, row_piece)),
+            root());
+        settle();
+        GtkWidget* plain_view = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(widget_for(plain)));
+        EXPECT_TRUE(controllers_on(plain_view, GTK_TYPE_GESTURE_LONG_PRESS).empty());
     }
 
 }

@@ -552,6 +552,14 @@ bool HeadlessToolkit::set_native_slider_marks(const NativeView& view, uint32_t c
     return true;
 }
 
+bool HeadlessToolkit::set_native_sidebar_list_style(const NativeView& view)
+{
+    if (!view || (widget(view).kind_id != NodeKind::List && widget(view).kind_id != NodeKind::Tree))
+        return false;
+    sidebar_lists.push_back(widget(view).node_key);
+    return true;
+}
+
 uint32_t HeadlessToolkit::present_native_share(const NativeView& anchor, const ShareSheetRequest& request)
 {
     share_requests.emplace_back(anchor ? widget(anchor).node_key : 0, request);

@@ -220,6 +220,9 @@ ListCallbacks build_list_callbacks(
             list_invoke_swipe(*spec, layout.get(), position, edge, index);
         };
     }
+    if (spec->row_menu)
+        callbacks.row_menu
+            = [spec, layout](uint64_t position) { return list_row_menu(*spec, layout.get(), position); };
     return callbacks;
 }
 

@@ -91,6 +91,14 @@ std::vector<SwipeAction> list_swipe_actions(
     return row ? spec.swipe_actions(*row, edge) : std::vector<SwipeAction> {};
 }
 
+std::vector<MenuItem> list_row_menu(const ListSpec& spec, ListLayout* layout, uint64_t position)
+{
+    if (!spec.row_menu)
+        return {};
+    std::optional<uint64_t> row = row_at(spec, layout, position);
+    return row ? spec.row_menu(*row) : std::vector<MenuItem> {};
+}
+
 void list_invoke_swipe(
     const ListSpec& spec, ListLayout* layout, uint64_t position, SwipeEdge edge, uint64_t index)
 {

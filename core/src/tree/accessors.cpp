@@ -178,6 +178,13 @@ void slider_marks(NodeId node, uint32_t count, uint8_t placement)
     });
 }
 
+void sidebar_list_style(NodeId node, bool enabled, uint8_t)
+{
+    if (!enabled)
+        return;
+    with_tree([&](NativeTree& tree) { tree.set_sidebar_list_style(node); });
+}
+
 zub::Result<std::vector<uint8_t>, std::string> with_tree_capture(bool whole_window)
 {
     return with_tree(

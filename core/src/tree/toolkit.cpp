@@ -116,6 +116,7 @@ const std::vector<std::string_view>& default_hook_names()
         "native_share_sheet_state",
         "run_native_request",
         "set_native_slider_marks",
+        "set_native_sidebar_list_style",
         "present_native_share",
     };
     return names;
@@ -450,6 +451,12 @@ void ToolkitHooks::run_native_request(std::string_view, std::function<void(uint6
 bool ToolkitHooks::set_native_slider_marks(const NativeView&, uint32_t, uint8_t)
 {
     reached_default("set_native_slider_marks");
+    return false;
+}
+
+bool ToolkitHooks::set_native_sidebar_list_style(const NativeView&)
+{
+    reached_default("set_native_sidebar_list_style");
     return false;
 }
 uint32_t ToolkitHooks::present_native_share(const NativeView&, const ShareSheetRequest&)

@@ -44,6 +44,14 @@ bool NativeTree::set_slider_marks(NodeId id, uint32_t count, uint8_t placement)
     return m_toolkit->set_native_slider_marks(n->native_view, count, placement);
 }
 
+bool NativeTree::set_sidebar_list_style(NodeId id)
+{
+    const Node* n = node(id);
+    if (!n || !n->native_view)
+        return false;
+    return m_toolkit->set_native_sidebar_list_style(n->native_view);
+}
+
 void NativeTree::set_cursor(NodeId id, Cursor cursor)
 {
     NodeId owner = view_lookup(id);

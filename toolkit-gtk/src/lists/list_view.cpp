@@ -12,6 +12,7 @@
 #include <zub/gtk/containers/cell.hpp>
 #include <zub/gtk/input/event_sink.hpp>
 #include <zub/gtk/lists/row_runs.hpp>
+#include <zub/gtk/menus/menus.hpp>
 #include <zub/gtk/toolkit/deferred_job.hpp>
 #include <zub/gtk/toolkit/signals.hpp>
 #include <zub/gtk/toolkit/widget.hpp>
@@ -270,6 +271,50 @@ namespace {
                     NativeEvent {
                         zub::core::EventKind::Activated, zub::core::payload::Unsigned { position } });
         });
+    }
+
+    // The flat position of the cell at or above the widget picked at a point of the list view.
+    std::optional<uint64_t> position_at_point(const ListRecord& record, GtkWidget* view, double x, double y)
+    {
+        for (GtkWidget* widget = gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT); widget && widget != view;
+             widget = gtk_widget_get_parent(widget))
+            for (const auto& [item, cell] : record.items)
+                if (cell == widget)
+                    return gtk_list_item_get_position(item);
+        return std::nullopt;
+    }
+
+    // A secondary click or a long press on a row opens that row's menu at the pointer and answers
+    // true; headers, decorations, empty space, a row without entries and a list without row menus
+    // open nothing.
+    bool open_row_menu(GtkEventController* controller, double x, double y, gpointer data)
+    {
+        std::shared_ptr<ListRecord> record = record_of(data);
+        if (!record || !driver_reachable(*record) || !record->binding->row_menu)
+            return false;
+        GtkWidget* view = gtk_event_controller_get_widget(controller);
+        std::optional<uint64_t> position = position_at_point(*record, view, x, y);
+        if (!position)
+            return false;
+        std::shared_ptr<ListCallbacks> binding = record->binding;
+        std::vector<zub::core::MenuItem> entries = binding->row_menu(*position);
+        if (entries.empty())
+            return false;
+        GtkWidget* popover = present_menu_popover(view, entries);
+        point_popover_at(popover, x, y);
+        gtk_popover_popup(GTK_POPOVER(popover));
+        return true;
+    }
+    void row_menu_clicked(GtkGestureClick* gesture, int, double x, double y, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            if (open_row_menu(GTK_EVENT_CONTROLLER(gesture), x, y, data))
+                gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+        });
+    }
+    void row_menu_pressed(GtkGestureLongPress* gesture, double x, double y, gpointer data)
+    {
+        zub::process::ffi_guard([&] { open_row_menu(GTK_EVENT_CONTROLLER(gesture), x, y, data); });
     }
 
     bool selectable_row(const ListRecord& record, uint64_t position)
@@ -692,6 +737,19 @@ void install_list_driver(GtkWidget* widget, std::shared_ptr<ListCallbacks> bindi
     if (!record)
         return;
     record->binding = std::move(binding);
+    // Row menus come with the driver: their gestures join the view with the first driver that
+    // has them.
+    if (record->binding && record->binding->row_menu && !record->row_menu_gestures && record->view) {
+        record->row_menu_gestures = true;
+        GtkWidget* view = GTK_WIDGET(record->view);
+        GtkGesture* click = gtk_gesture_click_new();
+        gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_SECONDARY);
+        connect(click, "pressed", G_CALLBACK(row_menu_clicked), record);
+        gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(click));
+        GtkGesture* press = gtk_gesture_long_press_new();
+        connect(press, "pressed", G_CALLBACK(row_menu_pressed), record);
+        gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(press));
+    }
     record->pending_ops.clear();
     record->pending_reload = false;
     reset_rows(*record, driver_count(*record));

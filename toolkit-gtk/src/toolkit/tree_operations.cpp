@@ -342,6 +342,20 @@ bool GtkToolkit::set_native_slider_marks(const NativeView& view, uint32_t count,
     return set_slider_marks(widget_of(view), count, placement);
 }
 
+// Only a scrolled window holding a list view directly takes the look: the list and outline
+// widgets as they are built, not a list wrapped in something else.
+bool GtkToolkit::set_native_sidebar_list_style(const NativeView& view)
+{
+    GtkWidget* widget = widget_of(view);
+    if (!widget || !GTK_IS_SCROLLED_WINDOW(widget))
+        return false;
+    GtkWidget* child = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(widget));
+    if (!child || !GTK_IS_LIST_VIEW(child))
+        return false;
+    gtk_widget_add_css_class(child, "navigation-sidebar");
+    return true;
+}
+
 // No platform service takes such requests here: each is answered 0 (declined) at once.
 void GtkToolkit::run_native_request(std::string_view, std::function<void(uint64_t)> done)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -18,6 +19,7 @@
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/list_edits.hpp>
 #include <zub/pieces/list_follow.hpp>
+#include <zub/pieces/menu_items.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/row_store.hpp>
 #include <zub/pieces/value_source.hpp>
@@ -115,6 +117,11 @@ public:
         options.on_delete = std::move(on_delete);
         return set(m_delete, std::optional<DeleteOptions>(std::move(options)));
     }
+    // The delete settings as one record (what `on_delete` hears included), replacing earlier ones.
+    List&& delete_action(DeleteOptions options) &&
+    {
+        return set(m_delete, std::optional<DeleteOptions>(std::move(options)));
+    }
     List&& on_select(KeyCallback callback) && { return set(m_on_select, std::move(callback)); }
     List&& on_activate(KeyCallback callback) && { return set(m_on_activate, std::move(callback)); }
     List&& on_selection_change(std::function<void(const std::vector<Key>&)> callback) &&
@@ -125,6 +132,12 @@ public:
     List&& selected_rows(std::function<std::vector<uint64_t>()> rows) &&
     {
         return set(m_selected_rows, std::move(rows));
+    }
+    // The keys of the rows the application wants selected, read (tracked) whenever they may
+    // change; keys of no current row select nothing. This alone does not make the list selectable.
+    List&& selection(std::function<std::vector<Key>()> keys) &&
+    {
+        return set(m_selected_keys, std::move(keys));
     }
     List&& selection(SelectionBinding<Key> binding) &&
     {
@@ -150,13 +163,20 @@ public:
             [target] { target.set(std::nullopt); },
         });
     }
+    // The request held in the signal (read tracked), which the list sets back to none once it has
+    // asked for the scroll. A request already held when the list is built is not carried out.
+    List&& scroll_request(reactive::Signal<std::optional<RowScroll>> request) &&
+    {
+        return std::move(*this).scroll_request(
+            ScrollRequest { [request] { return request.get(); }, [request] { request.set(std::nullopt); } });
+    }
     List&& visible_range(Binding<VisibleRange> range) &&
     {
         return set(m_visible_range, std::optional<Binding<VisibleRange>>(std::move(range)));
     }
-    // Called once each time the list comes within `threshold` points of its end (a negative
-    // threshold counts as 0).
-    List&& on_end_reached(double threshold, std::function<void()> callback) &&
+    // Called once each time the list comes within `threshold` points of its end, with the
+    // distance left (a negative or NaN threshold counts as 0: only the end itself).
+    List&& on_end_reached(double threshold, std::function<void(double)> callback) &&
     {
         m_end_threshold = threshold > 0.0 ? threshold : 0.0;
         return set(m_on_end_reached, std::move(callback));
@@ -166,6 +186,13 @@ public:
     List&& on_rows_changed(std::function<void()> callback) &&
     {
         return set(m_on_rows_changed, std::move(callback));
+    }
+    List&& on_end_reached(double threshold, std::function<void()> callback) &&
+    {
+        std::function<void(double)> with_distance;
+        if (callback)
+            with_distance = [callback = std::move(callback)](double) { callback(); };
+        return std::move(*this).on_end_reached(threshold, std::move(with_distance));
     }
     List&& header(std::function<BoxedPiece()> build) && { return set(m_header, std::move(build)); }
     List&& footer(std::function<BoxedPiece()> build) && { return set(m_footer, std::move(build)); }
@@ -186,6 +213,10 @@ public:
     {
         return set(m_trailing, std::optional(std::move(provider)));
     }
+    // A row's context menu: the actions `menu` gives for the row's position when the menu is
+    // opened, each entry titled and run as its action says. The entries' state lasts until the
+    // next menu of the list is built or the building scope ends.
+    List&& row_menu(SwipeProvider menu) && { return set(m_row_menu, std::move(menu)); }
     List&& editing(BoolSource editing) && { return set(m_editing, std::move(editing)); }
     // Consecutive rows with equal section keys stand under one header.
     List&& sections(std::function<uint64_t(uint64_t)> section_key, RowBuilder header) &&
@@ -221,6 +252,25 @@ private:
     {
         field = std::forward<V>(value);
         return std::move(*this);
+    }
+
+    // The current positions of the rows with these keys, in the keys' order. A key is matched
+    // by the native list's row key: its hash, or a record's own key.
+    static std::vector<uint64_t> positions_of(Store& store, const std::vector<Key>& keys)
+    {
+        std::vector<uint64_t> rows = store.keys();
+        std::vector<uint64_t> out;
+        for (const Key& key : keys) {
+            uint64_t word;
+            if constexpr (requires { row_key(key); })
+                word = row_key(key);
+            else
+                word = key.key.word();
+            auto at = std::find(rows.begin(), rows.end(), word);
+            if (at != rows.end())
+                out.push_back(uint64_t(at - rows.begin()));
+        }
+        return out;
     }
 
     static Snapshot snapshot(Shared& shared)
@@ -269,6 +319,35 @@ private:
         };
     }
 
+    // Builds each opened menu in a new scope under the building scope, after disposing the scope
+    // of the menu before; nothing once the building scope is gone.
+    static std::function<std::vector<core::MenuItem>(uint64_t)> row_menu_builder(SwipeProvider menu)
+    {
+        reactive::ScopeKey owner = reactive::current_scope();
+        auto last = std::make_shared<std::optional<reactive::ScopeKey>>();
+        return [owner, last, menu = std::move(menu)](uint64_t row) {
+            if (std::optional<reactive::ScopeKey> previous = std::exchange(*last, std::nullopt))
+                if (reactive::Scope::is_alive(*previous))
+                    reactive::Scope::dispose(*previous);
+            if (!reactive::Scope::is_alive(owner))
+                return std::vector<core::MenuItem> {};
+            reactive::ScopeKey scope = reactive::Scope::new_child_of(owner);
+            *last = scope;
+            return reactive::with_scope(scope, [&] {
+                std::vector<MenuItem> items;
+                for (SwipeAction& action : menu(row)) {
+                    MenuItem item(TextArg(std::move(action.title)));
+                    if (!action.id.empty())
+                        std::move(item).with_id(std::move(action.id));
+                    if (action.handler && *action.handler)
+                        std::move(item).with_action([handler = action.handler] { (*handler)(); });
+                    items.push_back(std::move(item));
+                }
+                return to_native(std::move(items), MenuRegistrar::scoped());
+            });
+        };
+    }
+
     void install_handlers(NodeId node, const std::shared_ptr<Shared>& shared);
     void install_effects(NodeId node, const std::shared_ptr<Shared>& shared, Snapshot first, bool has_empty);
 
@@ -281,12 +360,13 @@ private:
     KeyCallback m_on_activate;
     std::function<void(const std::vector<Key>&)> m_on_selection_change;
     std::function<std::vector<uint64_t>()> m_selected_rows;
+    std::function<std::vector<Key>()> m_selected_keys;
     std::optional<SelectionBinding<Key>> m_selection;
     std::optional<reactive::Trigger> m_scroll_to_end;
     std::optional<ScrollRequest> m_scroll_request;
     std::optional<Binding<VisibleRange>> m_visible_range;
     double m_end_threshold { 0.0 };
-    std::function<void()> m_on_end_reached;
+    std::function<void(double)> m_on_end_reached;
     std::function<void()> m_on_rows_changed;
     std::function<BoxedPiece()> m_header;
     std::function<BoxedPiece()> m_footer;
@@ -295,6 +375,7 @@ private:
     std::optional<MoveOptions> m_reorder;
     std::optional<SwipeProvider> m_leading;
     std::optional<SwipeProvider> m_trailing;
+    SwipeProvider m_row_menu;
     BoolSource m_editing { false };
     std::function<uint64_t(uint64_t)> m_section_key;
     std::shared_ptr<RowBuilder> m_section_header;
@@ -384,6 +465,8 @@ template <class Row, class Key, class Store> NodeId List<Row, Key, Store>::build
             rows->row_action(row, edge, action);
         };
     }
+    if (m_row_menu)
+        spec.row_menu = row_menu_builder(std::move(m_row_menu));
     if (m_insets.top > 0.0)
         spec.top_spacer_height = m_insets.top;
     if (m_insets.bottom > 0.0)
@@ -526,7 +609,7 @@ void List<Row, Key, Store>::install_handlers(NodeId node, const std::shared_ptr<
                     return;
                 bool has_rows = shared->store->row_count() > 0;
                 if (shared->follow.report(*rows->distance, bool(on_end), has_rows))
-                    on_end();
+                    on_end(*rows->distance);
             });
 }
 
@@ -638,6 +721,22 @@ void List<Row, Key, Store>::install_effects(
                     select_row();
                 });
                 previous = value;
+            },
+            0);
+
+    if (m_selected_keys)
+        reactive::Effect::create_in_phase(
+            [node, store = shared->store, selected = std::move(m_selected_keys),
+                previous = std::optional<std::vector<uint64_t>>()]() mutable {
+                std::vector<Key> keys = selected();
+                reactive::untrack([&] {
+                    std::vector<uint64_t> positions = positions_of(*store, keys);
+                    if (previous && *previous == positions)
+                        return;
+                    previous = positions;
+                    reactive::post_to_main(
+                        [node, positions] { core::with_tree_list_select(node, positions); });
+                });
             },
             0);
 

@@ -37,6 +37,8 @@ NodeId build_in_scope(zub::reactive::ScopeKey scope, BoxedPiece piece, NodeId pa
 
 // Stops with "{what} built once": a piece's description is taken by its first build.
 [[noreturn]] void panic_built_twice(std::string_view what);
+// A decorated builder asked to configure an inner piece of another type.
+[[noreturn]] void panic_inner_piece_type();
 
 // A piece whose build is a closure taking the parent. The closure (and all it captured) is
 // released as the build starts; a second build panics.
@@ -233,6 +235,21 @@ public:
         return std::move(*this);
     }
 
+    // The inner piece's own setters after modifiers or hooks were added: `setters` gets the inner
+    // piece, of type P (inside any decorated pieces nested in this one), as an rvalue to call its
+    // setters on; the wrapper, hook and on-built lists stay as they are. Another type of inner
+    // piece is a programming error.
+    template <class P, class F> Decorated&& configure(F&& setters) &&
+    {
+        if (P* inner = dynamic_cast<P*>(m_inner.get()))
+            std::forward<F>(setters)(std::move(*inner));
+        else if (auto* nested = dynamic_cast<Decorated*>(m_inner.get()))
+            std::move(*nested).template configure<P>(std::forward<F>(setters));
+        else
+            panic_inner_piece_type();
+        return std::move(*this);
+    }
+
     // Layout weight: a "zub.layout" node that offers the weight to its parent container and
     // takes the whole offered width (Horizontal), height (Vertical) or both.
     Decorated&& flex(FlexAxis axis) &&;
@@ -353,6 +370,9 @@ public:
     Decorated&& refresh_on_overshoot(NodeId refresh_node) &&;
     Decorated&& tick_marks(uint32_t count, uint8_t placement) &&;
     Decorated&& bezel_style() &&;
+    // sidebar_list_style: a list or outline gets the desktop's sidebar look when `enabled`
+    // (`variant` is for desktops with several); any other widget stays as it is.
+    Decorated&& sidebar_list_style(bool enabled, uint8_t variant) &&;
 
     // A context menu on the piece's node: fixed entries, or entries computed at each opening
     // (from the point it was asked for, in a new scope disposed at the next opening or with the

@@ -79,6 +79,12 @@ public:
     {
         return set(m_options.selected, std::move(selected));
     }
+    // A selection that follows the application without being shown at first: once a value the
+    // function reads changes, the rows it then answers are selected (and again on every change).
+    TreePiece&& reactive_selection(std::function<std::vector<Id>()> selected) &&
+    {
+        return set(m_reactive_selection, std::move(selected));
+    }
     TreePiece&& on_select(std::function<void(const std::vector<Id>&)> callback) &&
     {
         return set(m_options.on_select, std::move(callback));
@@ -184,6 +190,7 @@ private:
 
     std::optional<Source> m_source;
     Options m_options;
+    std::function<std::vector<Id>()> m_reactive_selection;
 };
 
 template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
@@ -408,6 +415,16 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
     if (m_options.selected)
         reactive::Effect::create_in_phase(
             [shared, selected = m_options.selected, ran = false]() mutable {
+                std::vector<Id> ids = selected();
+                if (!std::exchange(ran, true))
+                    return;
+                reactive::untrack([&] { core::with_tree_tree_select(shared->node, keys_of(ids)); });
+            },
+            1);
+
+    if (m_reactive_selection)
+        reactive::Effect::create_in_phase(
+            [shared, selected = m_reactive_selection, ran = false]() mutable {
                 std::vector<Id> ids = selected();
                 if (!std::exchange(ran, true))
                     return;

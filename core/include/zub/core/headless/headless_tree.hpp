@@ -369,6 +369,10 @@ public:
         bool operator==(const SliderMarks&) const = default;
     };
     std::vector<SliderMarks> slider_marks;
+    // Node keys of the list widgets given the sidebar look; only "zub.list" and "zub.tree"
+    // widgets take it.
+    std::vector<uint64_t> sidebar_lists;
+    bool set_native_sidebar_list_style(const NativeView& widget) override;
     std::vector<std::pair<uint64_t, ShareSheetRequest>> share_requests;
     uint32_t share_answer { 0 };
     bool set_native_slider_marks(const NativeView& widget, uint32_t count, uint8_t placement) override;

@@ -57,6 +57,9 @@ struct ListCallbacks {
     std::function<void(uint64_t)> delete_at;
     std::function<std::vector<SwipeAction>(uint64_t, SwipeEdge)> swipe_actions;
     std::function<void(uint64_t, SwipeEdge, uint64_t)> invoke_swipe;
+    // Present with row menus: the menu of the row at a flat position (nothing for a header or a
+    // decoration).
+    std::function<std::vector<MenuItem>(uint64_t)> row_menu;
 };
 
 ListCallbacks build_list_callbacks(

@@ -26,6 +26,7 @@ bool list_can_delete(const ListSpec& spec, ListLayout* layout, uint64_t position
 void list_delete_at(const ListSpec& spec, ListLayout* layout, uint64_t position);
 std::vector<SwipeAction> list_swipe_actions(
     const ListSpec& spec, ListLayout* layout, uint64_t position, SwipeEdge edge);
+std::vector<MenuItem> list_row_menu(const ListSpec& spec, ListLayout* layout, uint64_t position);
 void list_invoke_swipe(
     const ListSpec& spec, ListLayout* layout, uint64_t position, SwipeEdge edge, uint64_t index);
 

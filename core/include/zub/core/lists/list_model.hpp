@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <zub/core/menus/menu.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/core/tree/node_id.hpp>
 #include <zub/reactive/keys.hpp>
@@ -44,6 +45,8 @@ struct ListSpec {
     std::function<void(uint64_t)> delete_row {};
     std::function<std::vector<SwipeAction>(uint64_t, SwipeEdge)> swipe_actions {};
     std::function<void(uint64_t, SwipeEdge, uint64_t)> swipe_invoke {};
+    // A row's context menu, built when it is opened (by row index); none for a list without one.
+    std::function<std::vector<MenuItem>(uint64_t)> row_menu {};
     // Sections: the section key of a row and the header builder (first row of the section).
     std::function<uint64_t(uint64_t)> section_key {};
     std::function<RowContent(uint64_t, NodeId)> build_section_header {};

@@ -99,6 +99,10 @@ void with_tree_link_stepper_field(NodeId node, const std::optional<NodeId>& fiel
 // the last at the upper end (placement 0 below the track, 1 above, any other value both), then
 // lays the slider out again. A node whose widget is no slider, or that has none, is left alone.
 void slider_marks(NodeId node, uint32_t count, uint8_t placement);
+// Gives the node's own scrolled list the desktop's sidebar look when `enabled`; `variant` is
+// carried for desktops with several sidebar looks and not read here. Any other widget, or none,
+// is left alone.
+void sidebar_list_style(NodeId node, bool enabled, uint8_t variant);
 
 // The node's selected index and number (none: −1).
 void with_tree_set_index_value(NodeId node, std::optional<int64_t> index);

@@ -173,6 +173,9 @@ public:
     // Replaces the marks of the node's own slider widget (see ToolkitHooks); false, changing
     // nothing, when the node has no widget or its widget is no slider.
     bool set_slider_marks(NodeId node, uint32_t count, uint8_t placement);
+    // The sidebar look on the node's own scrolled list widget (see ToolkitHooks); false, changing
+    // nothing, for any other widget or none.
+    bool set_sidebar_list_style(NodeId node);
     // The cursor of the node's native view (the native view lookup); without one it is dropped.
     void set_cursor(NodeId node, Cursor cursor);
     // Attaches a context menu built on demand to the node's widget, or to the first topmost widget

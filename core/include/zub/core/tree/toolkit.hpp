@@ -285,6 +285,9 @@ public:
     // request pointing at the anchor's widget (none: no anchor) and answers a code whose 0 means
     // not shown; the default shows none.
     virtual bool set_native_slider_marks(const NativeView& widget, uint32_t count, uint8_t placement);
+    // Gives a scrolled list widget (the node's own widget, holding the list directly) the
+    // desktop's sidebar look and answers whether it was one; the default has no such lists.
+    virtual bool set_native_sidebar_list_style(const NativeView& widget);
     virtual uint32_t present_native_share(const NativeView& anchor, const ShareSheetRequest& request);
 };
 

@@ -46,6 +46,8 @@ struct ListRecord {
     // Rows may be dragged to another place in the list; the height a drop position is counted
     // in when no row is under the pointer (the declared one, else 44 and the rows are looked up).
     bool reorderable { false };
+    // The row-menu gestures are on the view (added with the first driver that has row menus).
+    bool row_menu_gestures { false };
     double drop_row_height { 44.0 };
     bool drop_lookup { true };
     // With pinned section headers: the overlay that stands in the list's place, the cell over

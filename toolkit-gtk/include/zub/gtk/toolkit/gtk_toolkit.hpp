@@ -172,6 +172,7 @@ public:
     bool delivers_lifecycle_phase(zub::core::LifecyclePhase phase) override;
     std::optional<uint8_t> native_share_sheet_state() override;
     void run_native_request(std::string_view request, std::function<void(uint64_t)> done) override;
+    bool set_native_sidebar_list_style(const zub::core::NativeView& widget) override;
     bool set_native_slider_marks(
         const zub::core::NativeView& widget, uint32_t count, uint8_t placement) override;
     uint32_t present_native_share(
