@@ -338,5 +338,49 @@ namespace {
         EXPECT_EQ(chosen->get_untracked(), std::vector<int32_t> { 5 }) << "row 2 cannot be selected";
         EXPECT_EQ(selected_keys(), wanted);
     }
+
+    // The expander around the cell whose label shows `text`, once it is laid out.
+    GtkWidget* expander_showing(GtkWidget* view, const std::string& text)
+    {
+        for (GtkWidget* widget : widgets_of_type(view, GTK_TYPE_LABEL)) {
+            if (text != gtk_label_get_text(GTK_LABEL(widget)) || gtk_widget_get_height(widget) <= 0)
+                continue;
+            for (GtkWidget* up = widget; up && up != view; up = gtk_widget_get_parent(up))
+                if (GTK_IS_TREE_EXPANDER(up))
+                    return up;
+        }
+        return nullptr;
+    }
+
+    TEST_F(TreePieceOutlineTest, ARowsExpanderShowsItsDepthAndTogglesOnlyARowWithChildren)
+    {
+        make(IdSet { 1, 100 });
+        GtkWidget* view = GTK_WIDGET(record()->view);
+        ASSERT_TRUE(
+            run_until([&] { return expander_showing(view, "10000") && expander_showing(view, "100"); }));
+        auto depth_of = [&](const char* text) {
+            GtkTreeListRow* row
+                = gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(expander_showing(view, text)));
+            return row ? int(gtk_tree_list_row_get_depth(row)) : -1;
+        };
+        EXPECT_EQ(depth_of("1"), 0);
+        EXPECT_EQ(depth_of("100"), 1);
+        EXPECT_EQ(depth_of("10000"), 2) << "each cell shows its own row's depth";
+
+        // A leaf's expander does nothing; a folder's closes and then opens it again.
+        gtk_widget_activate_action(expander_showing(view, "10000"), "listitem.toggle-expand", nullptr);
+        run_pending();
+        EXPECT_TRUE(told.empty()) << "a row without children neither opens nor is reported";
+        gtk_widget_activate_action(expander_showing(view, "100"), "listitem.toggle-expand", nullptr);
+        ASSERT_TRUE(run_until([&] { return told.size() == 1 && !expander_showing(view, "10000"); }))
+            << "the folder's leaves are gone";
+        gtk_widget_activate_action(expander_showing(view, "100"), "listitem.toggle-expand", nullptr);
+        ASSERT_TRUE(run_until([&] { return told.size() == 2 && expander_showing(view, "10000"); }));
+        run_pending();
+        EXPECT_EQ(told, (std::vector<std::pair<int32_t, bool>> { { 100, false }, { 100, true } }));
+        EXPECT_EQ(open->get_untracked(), (IdSet { 1, 100 }));
+        EXPECT_EQ(depth_of("10000"), 2);
+    }
+
 }
 }
