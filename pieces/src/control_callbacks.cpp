@@ -4,6 +4,7 @@
 
 #include <zub/pieces/callbacks.hpp>
 #include <zub/pieces/control_callbacks.hpp>
+#include <zub/pieces/date_time.hpp>
 #include <zub/process/civil_date.hpp>
 
 namespace zub::pieces {
@@ -11,17 +12,9 @@ namespace zub::pieces {
 using zub::core::EventKind;
 using zub::core::NativeEvent;
 using zub::spec::CalendarDate;
+using zub::spec::TimeOfDay;
 
 namespace {
-    bool before(const CalendarDate& a, const CalendarDate& b)
-    {
-        if (a.year != b.year)
-            return a.year < b.year;
-        if (a.month != b.month)
-            return a.month < b.month;
-        return a.mday < b.mday;
-    }
-
     std::optional<CalendarDate> reported_date(const NativeEvent& event)
     {
         if (event.kind == EventKind::TextChanged) {
@@ -32,8 +25,8 @@ namespace {
         const auto* named = event.as<zub::core::payload::Named>();
         if (!named)
             return std::nullopt;
-        if (!named->name.empty())
-            return CalendarDate::parse(named->name);
+        if (!named->detail.empty())
+            return CalendarDate::parse(named->detail);
         return civil_from_days(date_number(named->value));
     }
 }
@@ -113,11 +106,24 @@ void install_date_picker(NodeId node, zub::reactive::Signal<CalendarDate> date,
         std::optional<CalendarDate> picked = reported_date(event);
         if (!picked)
             return;
-        if (min && before(*picked, *min))
-            picked = min;
-        if (max && before(*max, *picked))
-            picked = max;
-        date.set(*picked);
+        date.set(clamp_date(*picked, min, max));
+    });
+}
+
+void install_time_picker(NodeId node, zub::reactive::Signal<TimeOfDay> time)
+{
+    on_native_event(node, [time](const NativeEvent& event) {
+        std::optional<TimeOfDay> picked;
+        if (event.kind == EventKind::TextChanged) {
+            if (const auto* text = event.as<zub::core::payload::Text>())
+                picked = TimeOfDay::parse(text->text);
+        } else if (event.kind == EventKind::Named) {
+            if (const auto* named = event.as<zub::core::payload::Named>())
+                picked = named->detail.empty() ? TimeOfDay::from_seconds(date_number(named->value))
+                                               : TimeOfDay::parse(named->detail);
+        }
+        if (picked)
+            time.set(*picked);
     });
 }
 

@@ -198,6 +198,10 @@ namespace detail {
                     }
                     note_native_text(TextInputKind::TextField, *slots, text);
                     shared->live_write(text);
+                    // The echo is the text the binding reads back: a number binding formats what
+                    // was typed ("4" as "4.0"), and the entry keeps the typed text while the edit
+                    // lasts; the number is shown formatted again when the edit ends.
+                    slots->last_native_text = shared->read_untracked();
                     return;
                 }
                 case EventKind::Submitted:

@@ -89,10 +89,10 @@ namespace {
             { "typed date", NativeEvent::text_changed("2021-03-04"), { 2021, 3, 4 } },
             { "typed text that is no date", NativeEvent::text_changed("soon"), { 2021, 3, 4 } },
             { "typed date after the maximum", NativeEvent::text_changed("2031-01-01"), { 2030, 12, 31 } },
-            { "picked number", NativeEvent::named("", "datepicker:value", 19723), { 2024, 1, 1 } },
-            { "picked number before the minimum", NativeEvent::named("", "datepicker:value", 0),
+            { "picked number", NativeEvent::named("datepicker:value", "", 19723), { 2024, 1, 1 } },
+            { "picked number before the minimum", NativeEvent::named("datepicker:value", "", 0),
                 { 2000, 1, 1 } },
-            { "picked with text", NativeEvent::named("2022-02-02", "datepicker:value", 0), { 2022, 2, 2 } },
+            { "picked with text", NativeEvent::named("datepicker:value", "2022-02-02", 0), { 2022, 2, 2 } },
             { "impossible date", NativeEvent::text_changed("2024-02-30"), { 2022, 2, 2 } },
         };
         for (const Case& c : cases) {

@@ -35,13 +35,18 @@ void install_search_text(NodeId node, LastTextCell last, zub::reactive::Signal<s
 // The civil date `days` days after 1970-01-01 in the proleptic Gregorian calendar; years beyond
 // the 32-bit range are held at its ends.
 zub::spec::CalendarDate civil_from_days(int64_t days);
-// A date number as the native picker reports it: truncated toward zero, NaN 0, saturating.
+// A date or seconds number as the native picker reports it: truncated toward zero, NaN 0,
+// saturating.
 int64_t date_number(double value);
 
 // A date picker: typed text (1) or a picked value (43: its text when not empty, else its date
 // number), held inside the optional bounds; text that is not a date changes nothing.
 void install_date_picker(NodeId node, zub::reactive::Signal<zub::spec::CalendarDate> date,
     std::optional<zub::spec::CalendarDate> min, std::optional<zub::spec::CalendarDate> max);
+
+// A time picker: typed text (1) or a picked value (43: its text when not empty, else its number
+// as seconds after midnight, wrapped into one day); text that is not a time changes nothing.
+void install_time_picker(NodeId node, zub::reactive::Signal<zub::spec::TimeOfDay> time);
 
 // Focus changes (11): stored in the cell, then reported to the callback.
 void install_focus_report(NodeId node, std::shared_ptr<bool> focused, std::function<void(bool)> on_change);
