@@ -52,18 +52,33 @@ namespace {
     }
 #endif
 
+    // The colour the button shows as far as the node knows: the program's last, or the last one
+    // reported. GTK's colour button notifies its colour again after a change the program made;
+    // a notification of the colour already known is no change.
+    using ShownColor = std::shared_ptr<GdkRGBA>;
+
     struct ColorRecord {
         UpdateGuard guard;
+        ShownColor shown;
+    };
+
+    struct ColorLink {
+        UpdateGuard guard;
+        uint64_t node_key { 0 };
+        ShownColor shown;
     };
 
     void color_changed(GObject* button, GParamSpec*, gpointer data)
     {
         zub::process::ffi_guard([&] {
-            auto* link = static_cast<ControlLink*>(data);
+            auto* link = static_cast<ColorLink*>(data);
             if (*link->guard)
                 return;
-            emit_control_value(link->node_key, zub::spec::COLOR_PICKER_VALUE_EVENT,
-                color_value_text(picker_color(GTK_WIDGET(button))));
+            GdkRGBA now = picker_color(GTK_WIDGET(button));
+            if (gdk_rgba_equal(&now, link->shown.get()))
+                return;
+            *link->shown = now;
+            emit_control_value(link->node_key, zub::spec::COLOR_PICKER_VALUE_EVENT, color_value_text(now));
         });
     }
 
@@ -76,8 +91,10 @@ namespace {
             GuardRaised raised(guard);
             set_picker_color(button, gdk_color_of(color.color));
         }
-        connect_owned(button, "notify::rgba", G_CALLBACK(color_changed), new ControlLink { guard, node_key });
-        control_registry<ColorRecord>().insert(widget_key(button), ColorRecord { guard });
+        auto shown = std::make_shared<GdkRGBA>(picker_color(button));
+        connect_owned(
+            button, "notify::rgba", G_CALLBACK(color_changed), new ColorLink { guard, node_key, shown });
+        control_registry<ColorRecord>().insert(widget_key(button), ColorRecord { guard, shown });
         return button;
     }
 
@@ -100,6 +117,7 @@ namespace {
             return;
         GuardRaised raised(record->guard);
         set_picker_color(widget, gdk_color_of(*color));
+        *record->shown = picker_color(widget);
     }
 
     zub::core::Size measure_color_picker(GtkWidget* widget, const zub::core::SizeProposal&)
