@@ -90,9 +90,12 @@ int64_t date_number(double value)
 
 CalendarDate civil_from_days(int64_t days)
 {
-    // Far beyond any representable year the day count is held where the year still fits.
-    constexpr int64_t BOUND = int64_t(146097) * (int64_t(std::numeric_limits<int32_t>::max()) / 400 - 10);
-    const zub::process::CivilDate date = zub::process::civil_from_days(std::clamp(days, -BOUND, BOUND));
+    // A day count past the dates a 32-bit year holds gives the first or the last of them.
+    constexpr int32_t FIRST_YEAR = std::numeric_limits<int32_t>::min();
+    constexpr int32_t LAST_YEAR = std::numeric_limits<int32_t>::max();
+    static const int64_t first = zub::process::days_from_civil(FIRST_YEAR, 1, 1);
+    static const int64_t last = zub::process::days_from_civil(LAST_YEAR, 12, 31);
+    const zub::process::CivilDate date = zub::process::civil_from_days(std::clamp(days, first, last));
     return CalendarDate { static_cast<int32_t>(date.year), static_cast<uint8_t>(date.month),
         static_cast<uint8_t>(date.day) };
 }

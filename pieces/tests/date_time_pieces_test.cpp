@@ -6,6 +6,7 @@
 
 #include <zub/pieces/control_callbacks.hpp>
 #include <zub/pieces/date_time.hpp>
+#include <zub/process/civil_date.hpp>
 #include <zub/reactive/signal.hpp>
 
 #include <zub/testing/piece_fixture.hpp>
@@ -68,14 +69,23 @@ namespace {
         EXPECT_EQ(civil_from_days(0), (CalendarDate { 1970, 1, 1 }));
         EXPECT_EQ(civil_from_days(-1), (CalendarDate { 1969, 12, 31 }));
         EXPECT_EQ(civil_from_days(19782), (CalendarDate { 2024, 2, 29 }));
-        const int64_t extremes[] = { std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(),
-            std::numeric_limits<int64_t>::max() - 1, std::numeric_limits<int64_t>::min() + 1 };
-        for (int64_t days : extremes) {
-            CalendarDate far = civil_from_days(days);
-            EXPECT_TRUE(CalendarDate::make(far.year, far.month, far.mday)) << days;
-            EXPECT_EQ(far.year > 0, days > 0) << days;
-            EXPECT_GT(std::abs(int64_t(far.year)), 2000000000) << "the nearest date the year can hold";
-        }
+        const CalendarDate first { std::numeric_limits<int32_t>::min(), 1, 1 };
+        const CalendarDate last { std::numeric_limits<int32_t>::max(), 12, 31 };
+        struct Extreme {
+            int64_t days;
+            CalendarDate date;
+        };
+        const Extreme extremes[] = {
+            { std::numeric_limits<int64_t>::max(), last },
+            { std::numeric_limits<int64_t>::max() - 1, last },
+            { std::numeric_limits<int64_t>::min(), first },
+            { std::numeric_limits<int64_t>::min() + 1, first },
+        };
+        for (const Extreme& e : extremes)
+            EXPECT_EQ(civil_from_days(e.days), e.date) << e.days << ": the nearest date a 32-bit year holds";
+        EXPECT_EQ(civil_from_days(zub::process::days_from_civil(last.year, 12, 31)), last);
+        EXPECT_EQ(civil_from_days(zub::process::days_from_civil(last.year, 12, 30)),
+            (CalendarDate { last.year, 12, 30 }));
         EXPECT_EQ(civil_from_days(date_number(1e300)), civil_from_days(std::numeric_limits<int64_t>::max()));
     }
 

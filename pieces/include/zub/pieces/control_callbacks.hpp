@@ -32,8 +32,8 @@ void install_channel_slider(NodeId node, zub::reactive::Signal<double> channel);
 using LastTextCell = std::shared_ptr<zub::core::BorrowCell<std::optional<std::string>>>;
 void install_search_text(NodeId node, LastTextCell last, zub::reactive::Signal<std::string> text);
 
-// The civil date `days` days after 1970-01-01 in the proleptic Gregorian calendar; years beyond
-// the 32-bit range are held at its ends.
+// The civil date `days` days after 1970-01-01 in the proleptic Gregorian calendar; a count past
+// the dates of 32-bit years gives the first (-2147483648-01-01) or the last (2147483647-12-31).
 zub::spec::CalendarDate civil_from_days(int64_t days);
 // A date or seconds number as the native picker reports it: truncated toward zero, NaN 0,
 // saturating.
