@@ -60,8 +60,8 @@ namespace {
     }
 
     // Prints, for the application whose process id is argv[1], one line per accessible node:
-    // "role<TAB>name<TAB>text<TAB>value<TAB>checked", once a node named argv[2] shows up; exits 3
-    // after printing what it saw when none does.
+    // "role<TAB>name<TAB>text<TAB>value<TAB>checked" (checked or pressed), once a node named
+    // argv[2] shows up; exits 3 after printing what it saw when none does.
     constexpr const char* CONTROLS_READER = R"(
 import sys, time
 import pyatspi
@@ -81,7 +81,8 @@ def walk(node, out, depth):
     if node is None or depth > 64:
         return
     try:
-        checked = node.getState().contains(pyatspi.STATE_CHECKED)
+        state = node.getState()
+        checked = state.contains(pyatspi.STATE_CHECKED) or state.contains(pyatspi.STATE_PRESSED)
         out.append("\t".join([node.getRoleName(), node.name or "", text_of(node), value_of(node),
                               "checked" if checked else "unchecked"]))
         count = node.childCount
@@ -399,7 +400,25 @@ sys.exit(3)
         build(
             Decorated(zub::pieces::Stepper(zub::pieces::ElementKey::fixed("stepper_value"), quantity, 0, 10))
                 .accessibility_label(std::string("Quantity")));
+        Signal<int64_t> size = signal<int64_t>(2);
+        build(Decorated(
+            zub::pieces::Picker<int64_t>(
+                std::vector<zub::pieces::PickerOption<int64_t>> {
+                    { 1, zub::pieces::TextSource("Small") }, { 2, zub::pieces::TextSource("Large") } },
+                size)
+                .style(zub::pieces::PickerStyle::Segmented))
+                  .accessibility_label(std::string("Size")));
+        Signal<zub::core::Color> tint = signal(zub::core::Color { 1, 0, 0, 1 });
+        build(Decorated(zub::pieces::ColorPicker(tint).style(zub::pieces::ColorPickerStyle::Native))
+                  .accessibility_label(std::string("Tint")));
         std::string output = run_atspi_reader(CONTROLS_READER, { "Quantity" });
+        // The segmented picker's chosen option is its pressed button.
+        std::optional<std::vector<std::string>> large = accessible_named(output, "Large");
+        ASSERT_TRUE(large) << output;
+        EXPECT_EQ((*large)[4], "checked") << output;
+        std::optional<std::vector<std::string>> small = accessible_named(output, "Small");
+        ASSERT_TRUE(small) << output;
+        EXPECT_EQ((*small)[4], "unchecked") << output;
         struct Expect {
             const char* name;
             int column; // 2 text, 3 value, 4 checked
@@ -411,6 +430,8 @@ sys.exit(3)
             { "Volume", 3, "3.5" },
             { "Find", 2, "ab" },
             { "Quantity", 3, "7" },
+            { "Size", 1, "Size" },
+            { "Tint", 1, "Tint" },
         };
         for (const Expect& e : expected) {
             std::optional<std::vector<std::string>> row = accessible_named(output, e.name);
