@@ -316,16 +316,13 @@ sys.exit(3)
         ASSERT_TRUE(popover);
         GtkWidget* calendar = gtk_popover_get_child(popover);
         ASSERT_TRUE(GTK_IS_CALENDAR(calendar));
-        gtk_menu_button_popup(GTK_MENU_BUTTON(button));
-        run_pending();
-        // A click on a day of the calendar selects it, as here.
+        // A click on a day of the pop-over's calendar selects it, as here.
         GDateTime* leap = g_date_time_new_local(2024, 2, 29, 0, 0, 0.0);
         gtk_calendar_select_day(GTK_CALENDAR(calendar), leap);
         g_date_time_unref(leap);
         run_pending();
         EXPECT_EQ(day.get_untracked(), (CalendarDate { 2024, 2, 29 }));
         EXPECT_EQ(*picks, 1);
-        gtk_menu_button_popdown(GTK_MENU_BUTTON(button));
 
         // The button's label is the date as `date` writes it with "%x", under this process's locale.
         gchar* out = nullptr;
