@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -178,7 +179,9 @@ namespace {
 
     TEST_F(NumberInputs, TwoDigitsShowTheStoredNumberRounded)
     {
-        EXPECT_LT(1.005, 1.005L) << "1.005 is held just below 1.005";
+        char exact[64];
+        std::snprintf(exact, sizeof exact, "%.20f", 1.005);
+        EXPECT_EQ(std::string(exact).substr(0, 7), "1.00499") << "1.005 is held just below 1.005";
         Signal<double> value = Signal<double>::create(1.005);
         NodeId node = build(Stepper(ElementKey::fixed("stepper_value"), value, 0, 10).digits(2));
         EXPECT_EQ(tree->piece_props(node)->text, "1.00");
