@@ -5,6 +5,7 @@
 #include <zub/core/navigation/search_hosts.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/core/tree/accessors.hpp>
+#include <zub/localization/case_folding.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/nav_search.hpp>
 #include <zub/reactive/scope.hpp>
@@ -50,6 +51,69 @@ namespace {
         *held = text;
         return true;
     }
+}
+
+namespace {
+    constexpr size_t MAX_SEARCH_RESULTS = 8;
+
+    // The length of the Unicode white space character at the start of `text`; 0 for anything else.
+    size_t white_space_at(std::string_view text)
+    {
+        auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+        if (text.empty())
+            return 0;
+        unsigned char first = byte(0);
+        if (first == ' ' || (first >= 0x09 && first <= 0x0D))
+            return 1;
+        if (first == 0xC2 && text.size() >= 2 && (byte(1) == 0x85 || byte(1) == 0xA0))
+            return 2;
+        if (text.size() < 3)
+            return 0;
+        uint32_t code
+            = (uint32_t(first & 0x0F) << 12) | (uint32_t(byte(1) & 0x3F) << 6) | uint32_t(byte(2) & 0x3F);
+        if ((first & 0xF0) != 0xE0)
+            return 0;
+        bool space = code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029
+            || code == 0x202F || code == 0x205F || code == 0x3000;
+        return space ? 3 : 0;
+    }
+
+    // The length of the Unicode white space character that ends `text`; 0 for anything else.
+    size_t white_space_before_end(std::string_view text)
+    {
+        for (size_t length : { size_t(1), size_t(2), size_t(3) })
+            if (text.size() >= length && white_space_at(text.substr(text.size() - length)) == length)
+                return length;
+        return 0;
+    }
+
+    std::string_view trim_white_space(std::string_view text)
+    {
+        while (size_t length = white_space_at(text))
+            text.remove_prefix(length);
+        while (size_t length = white_space_before_end(text))
+            text.remove_suffix(length);
+        return text;
+    }
+}
+
+std::vector<std::string> navigation_search_results(
+    const std::function<NavSearchIndex()>& index, std::string_view query)
+{
+    std::string_view trimmed = trim_white_space(query);
+    if (trimmed.empty())
+        return {};
+    NavSearchIndex read = index();
+    std::string mapped = zub::localization::case_map_for_locale(read.locale, trimmed);
+    std::vector<std::string> results;
+    for (const auto& [key, result] : read.entries) {
+        if (key.size() < mapped.size() || key.compare(0, mapped.size(), mapped) != 0)
+            continue;
+        results.push_back(result);
+        if (results.size() == MAX_SEARCH_RESULTS)
+            break;
+    }
+    return results;
 }
 
 NavSearchPlacement resolve_search_placement(NavSearchPlacement requested)

@@ -229,5 +229,31 @@ namespace {
         EXPECT_TRUE(take_sent().empty());
     }
 
+    TEST(NavSearchResults, ABlankQueryReadsNothingAndAtMostEightPagesAreFound)
+    {
+        int reads = 0;
+        NavSearchIndex pages { "en", {} };
+        for (const char* key :
+            { "canvas", "cards", "camera", "cat", "car", "cab", "can", "cap", "cam", "ca" })
+            pages.entries.emplace_back(key, std::string("Page ") + key);
+        pages.entries.emplace_back("text", "Page text");
+        auto index = [&] {
+            ++reads;
+            return pages;
+        };
+        for (const char* blank : { "", "   ", "\t\n", "\u00a0\u2003 \u3000" }) {
+            EXPECT_TRUE(navigation_search_results(index, blank).empty()) << blank;
+            EXPECT_EQ(reads, 0) << "a blank query leaves the index unread";
+        }
+        std::vector<std::string> found = navigation_search_results(index, " CA\u00a0");
+        EXPECT_EQ(found,
+            (std::vector<std::string> { "Page canvas", "Page cards", "Page camera", "Page cat", "Page car",
+                "Page cab", "Page can", "Page cap" }))
+            << "the first 8 in index order, the query trimmed and case-mapped";
+        EXPECT_EQ(navigation_search_results(index, "Tex"), std::vector<std::string> { "Page text" });
+        EXPECT_TRUE(navigation_search_results(index, "texts and more").empty()) << "longer than every key";
+        EXPECT_TRUE(navigation_search_results(index, "x").empty());
+    }
+
 }
 }

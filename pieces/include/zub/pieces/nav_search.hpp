@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <zub/core/tree/node_id.hpp>
@@ -38,6 +39,19 @@ struct NavSearch {
     std::function<void(const std::string&)> on_submit;
     NavSearchPlacement placement { NavSearchPlacement::Automatic };
 };
+
+// The pages a navigation search finds: per page the text its query is matched against (already
+// case-mapped for `locale`) and the text shown as the result.
+struct NavSearchIndex {
+    std::string locale;
+    std::vector<std::pair<std::string, std::string>> entries;
+};
+
+// The results of a query: none for a query of white space alone, without reading the index;
+// otherwise, in index order, the results of at most the first 8 entries whose match text begins
+// with the query trimmed and case-mapped for the index's locale. `index` reads the index (tracked).
+std::vector<std::string> navigation_search_results(
+    const std::function<NavSearchIndex()>& index, std::string_view query);
 
 class NavigationView {
 public:
