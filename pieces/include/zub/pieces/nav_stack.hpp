@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <zub/pieces/nav_context.hpp>
+#include <zub/pieces/piece.hpp>
+#include <zub/pieces/sidebar_model.hpp>
+#include <zub/pieces/value_source.hpp>
+#include <zub/reactive/runtime.hpp>
+#include <zub/reactive/signal.hpp>
+
+// The detail stack of a sidebar navigation: the one operation that changes the page shown for the
+// selected item. In the sidebar and page-stack forms (presentation 0 and 1) it shows one page at a
+// time, pushed on the navigation's node; in the further forms it keeps one page per item and
+// selects among them.
+namespace zub::pieces {
+
+struct NavPageEntry {
+    std::string path;
+    zub::reactive::ScopeKey scope;
+    NodeId node;
+};
+
+// Everything of the stack that does not depend on the item type.
+struct NavStackCore {
+    std::optional<std::string> current_path;
+    uint8_t presentation { 0 };
+    std::vector<NavPageEntry> pages;
+    // The navigation node, its page sizes and back actions (one per page or detail shown).
+    NavContext context;
+    bool detail_shown { false };
+    std::optional<NodeId> menu_node;
+    zub::reactive::ScopeKey owner;
+    // The window current when the view was built; the pages' toolbar items go there.
+    NodeId window;
+};
+
+namespace nav_stack_detail {
+    // Takes the shown page down (presentations 0 and 1): its scope, Pop, its back action, its node.
+    void leave_shown(NavStackCore& stack);
+    // Hides the detail when it is shown, with its back action.
+    void hide_detail(NavStackCore& stack);
+    // Shows a page built before for the path; false when there is none.
+    bool reselect(NavStackCore& stack, std::string_view path);
+    // Builds and presents the page for the path: the page node, the back action (presentations 0
+    // and 1), the content in a scope of its own and a live title.
+    void present(NavStackCore& stack, std::string_view path, std::string title, bool is_destination,
+        BackDispatcher back, const std::function<BoxedPiece()>& content,
+        std::optional<TextSource> live_title);
+    // Mirrors the row (none: no selection) into the sidebar menu.
+    void select_row(NavStackCore& stack, std::optional<uint32_t> row);
+}
+
+template <class T> class NavStack final : public NavStackCore {
+public:
+    using Traits = SidebarItemTraits<T>;
+
+    NavStack(zub::reactive::Signal<T> selection, std::shared_ptr<SidebarModel<T>> sidebar)
+        : selection(selection)
+        , sidebar(std::move(sidebar))
+    {
+    }
+
+    // Shows the page of the item whose key is `path` (the empty path: none). An unknown path
+    // leaves the shown page in place and answers false; the path shown already changes nothing.
+    bool push(std::string_view path)
+    {
+        if (current_path && *current_path == path)
+            return true;
+        std::optional<size_t> found;
+        if (!path.empty()) {
+            for (size_t i = 0; i < items.size() && !found; ++i)
+                if (Traits::key(items[i]) == path)
+                    found = i;
+            if (!found)
+                return false;
+        }
+        if (presentation < 2)
+            nav_stack_detail::leave_shown(*this);
+        current_path.reset();
+        if (!found) {
+            nav_stack_detail::hide_detail(*this);
+            nav_stack_detail::select_row(*this, std::nullopt);
+            return true;
+        }
+        uint32_t row = uint32_t(*found);
+        if (!nav_stack_detail::reselect(*this, path)) {
+            T item = items[*found];
+            std::string label = *found < labels.size() ? labels[*found] : std::string();
+            auto reset = std::make_shared<const PageBackHandler>(
+                [selection = selection](bool) {
+                    if (std::optional<T> none = Traits::none())
+                        selection.set(*none);
+                },
+                nullptr);
+            std::shared_ptr<SidebarModel<T>> model = sidebar;
+            nav_stack_detail::present(
+                *this, path, label, model->has_route(path), std::move(reset),
+                [&] { return model->page_for(item); }, model->title_for(path));
+            current_path = std::string(path);
+        }
+        nav_stack_detail::select_row(*this, row);
+        return true;
+    }
+
+    // The items in sidebar order and their labels.
+    std::vector<T> items;
+    std::vector<std::string> labels;
+    zub::reactive::Signal<T> selection;
+    std::shared_ptr<SidebarModel<T>> sidebar;
+};
+
+}

@@ -1,0 +1,312 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <zub/pieces/nav_columns.hpp>
+#include <zub/pieces/nav_route.hpp>
+#include <zub/pieces/nav_stack.hpp>
+#include <zub/pieces/piece.hpp>
+#include <zub/pieces/sidebar_model.hpp>
+#include <zub/reactive/effect.hpp>
+#include <zub/reactive/signal.hpp>
+#include <zub/reactive/untrack.hpp>
+#include <zub/spec/host_props.hpp>
+
+// The sidebar-and-stack navigation view: a sectioned sidebar of destinations beside a content
+// column that shows the selected destination's page. The application owns the selection; picking a
+// row writes it, and every change of it shows the item's page through the view's detail stack.
+// The view takes part in routing with one level, the selected item, and keeps the selection under
+// its state key between runs.
+namespace zub::pieces {
+
+namespace sidebar_navigation_detail {
+    struct Frame {
+        NodeId nav;
+        NodeId sidebar_page;
+        NodeId menu;
+        ColumnDecision decision;
+    };
+    // The "zub.nav" node with its sidebar page and the menu of the rows; the stack's node,
+    // context and window are filled in.
+    Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
+        AdaptivePolicy policy, std::vector<zub::spec::NavMenuItem> rows, std::optional<uint32_t> selected,
+        NavStackCore& stack);
+    template <class T>
+    std::vector<zub::spec::NavMenuItem> menu_items(const std::vector<SidebarItem<T>>& table)
+    {
+        std::vector<zub::spec::NavMenuItem> rows;
+        rows.reserve(table.size());
+        for (const SidebarItem<T>& item : table) {
+            zub::spec::NavMenuItem row;
+            row.title = item.title;
+            row.icon = item.leading_image.value_or(std::string());
+            row.section = item.section_title.value_or(std::string());
+            row.subtitle = item.subtitle.value_or(std::string());
+            row.badge = item.badge.value_or(std::string());
+            row.key = sidebar_item_key(SidebarItemTraits<T>::key(item.route));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    // Sends the menu its rows, naming the ones that changed.
+    void send_rows(NodeId menu, std::vector<zub::spec::NavMenuItem> rows, std::vector<uint32_t> changed,
+        std::optional<uint32_t> selected);
+    // The row picked in the menu, from its selection event.
+    void on_pick(NodeId menu, std::function<void(int64_t)> pick);
+    std::optional<std::string> stored_selection(const std::string& key);
+}
+
+template <class T> class SidebarNavigation final : public Piece {
+public:
+    using Traits = SidebarItemTraits<T>;
+
+    SidebarNavigation(zub::reactive::Signal<T> selection, std::vector<SidebarSource<T>> sources)
+        : m_selection(selection)
+        , m_sources(std::move(sources))
+    {
+    }
+    SidebarNavigation&& title(TextSource title) &&
+    {
+        m_title = std::move(title);
+        return std::move(*this);
+    }
+    // The key under which the selection is stored and restored.
+    SidebarNavigation&& state_key(std::string key) &&
+    {
+        m_state_key = std::move(key);
+        return std::move(*this);
+    }
+    SidebarNavigation&& column_mode(ColumnMode mode) &&
+    {
+        m_column_mode = mode;
+        return std::move(*this);
+    }
+    SidebarNavigation&& adaptive_policy(AdaptivePolicy policy) &&
+    {
+        m_policy = policy;
+        return std::move(*this);
+    }
+    SidebarNavigation&& fallback(typename SidebarModel<T>::Fallback fallback) &&
+    {
+        m_fallback = std::move(fallback);
+        return std::move(*this);
+    }
+    // Whether the view takes part in routing (on by default).
+    SidebarNavigation&& register_navigation(bool on) &&
+    {
+        m_register = on;
+        return std::move(*this);
+    }
+
+    NodeId build(NodeId parent) override
+    {
+        namespace detail = sidebar_navigation_detail;
+        if (m_built)
+            panic_built_twice("SidebarNavigation");
+        m_built = true;
+        zub::reactive::Signal<T> selection = m_selection;
+        auto model = std::make_shared<SidebarModel<T>>(std::move(m_sources), std::move(m_fallback));
+        std::vector<SidebarItem<T>> table = zub::reactive::untrack([&] { return model->entry_table(); });
+        if (m_state_key)
+            restore(*m_state_key, table);
+
+        auto stack = std::make_shared<NavStack<T>>(selection, model);
+        take_items(*stack, table);
+        std::optional<size_t> shown = index_of(stack->items, key_now(selection));
+        detail::Frame frame = detail::build_frame(parent, m_title.evaluate_untracked(), m_column_mode,
+            m_policy, detail::menu_items(table),
+            shown ? std::optional<uint32_t>(uint32_t(*shown)) : std::nullopt, *stack);
+        stack->menu_node = frame.menu;
+        // Nothing selected: the first row, unless the rows stand alone in a stack of their own.
+        if (!shown && !stack->items.empty() && frame.decision.mode != ColumnMode::Stacked
+            && key_now(selection).empty())
+            selection.set(stack->items.front());
+
+        detail::on_pick(frame.menu, [stack](int64_t index) {
+            if (index >= 0 && size_t(index) < stack->items.size())
+                stack->selection.set(stack->items[size_t(index)]);
+        });
+
+        // The rows: on a change the menu gets the changed rows and the stack the new items; a
+        // selected item that left the rows takes its page along.
+        auto previous = std::make_shared<std::vector<SidebarItem<T>>>(std::move(table));
+        zub::reactive::Effect::create_in_phase(
+            [model, stack, previous, menu = frame.menu] {
+                std::vector<SidebarItem<T>> now = model->entry_table();
+                zub::reactive::untrack([&] { rows_changed(*stack, menu, *previous, now); });
+                *previous = std::move(now);
+            },
+            0);
+        // The forms that keep a page per item build them all first, in sidebar order.
+        if (stack->presentation >= 2)
+            zub::reactive::untrack([&] {
+                std::vector<T> all = stack->items;
+                for (const T& item : all)
+                    stack->push(Traits::key(item));
+            });
+        // The selection: every change shows its item's page.
+        zub::reactive::Effect::create_in_phase(
+            [stack, selection] {
+                std::string key = Traits::key(selection.get());
+                zub::reactive::untrack([&] { stack->push(key); });
+            },
+            0);
+        if (m_state_key) {
+            auto saved = std::make_shared<std::optional<std::string>>();
+            zub::reactive::Effect::create_in_phase(
+                [selection, key = *m_state_key, saved] {
+                    std::string text = Traits::key(selection.get());
+                    if (*saved == text)
+                        return;
+                    zub::reactive::untrack([&] { zub::core::save_nav_state(key, text); });
+                    *saved = std::move(text);
+                },
+                0);
+        }
+        if (m_register)
+            register_nav_route(route_hooks(stack));
+        return frame.nav;
+    }
+
+private:
+    static std::string key_now(const zub::reactive::Signal<T>& selection)
+    {
+        return Traits::key(selection.get_untracked());
+    }
+    static std::optional<size_t> index_of(const std::vector<T>& items, std::string_view key)
+    {
+        if (key.empty())
+            return std::nullopt;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (Traits::key(items[i]) == key)
+                return i;
+        return std::nullopt;
+    }
+    static void take_items(NavStack<T>& stack, const std::vector<SidebarItem<T>>& table)
+    {
+        stack.items.clear();
+        stack.labels.clear();
+        for (const SidebarItem<T>& item : table) {
+            stack.items.push_back(item.route);
+            stack.labels.push_back(item.title);
+        }
+    }
+    // A stored selection replaces the application's unless a deep link is pending; a stored text
+    // that names no row is ignored, the empty text clears the selection.
+    void restore(const std::string& key, const std::vector<SidebarItem<T>>& table)
+    {
+        std::optional<std::string> stored = sidebar_navigation_detail::stored_selection(key);
+        if (!stored)
+            return;
+        if (stored->empty()) {
+            if (std::optional<T> none = Traits::none())
+                m_selection.set(*none);
+            return;
+        }
+        for (const SidebarItem<T>& item : table)
+            if (Traits::key(item.route) == *stored) {
+                m_selection.set(item.route);
+                return;
+            }
+    }
+    static void rows_changed(NavStack<T>& stack, NodeId menu, const std::vector<SidebarItem<T>>& before,
+        const std::vector<SidebarItem<T>>& now)
+    {
+        bool same_items = before.size() == now.size();
+        std::vector<uint32_t> changed;
+        for (size_t i = 0; i < now.size() && same_items; ++i) {
+            if (!(before[i].route == now[i].route) || before[i].section_title != now[i].section_title) {
+                same_items = false;
+                break;
+            }
+            if (sidebar_row_changed(now[i], before[i]))
+                changed.push_back(uint32_t(i));
+        }
+        if (same_items && changed.empty())
+            return;
+        take_items(stack, now);
+        std::string shown = key_now(stack.selection);
+        std::optional<size_t> row = index_of(stack.items, shown);
+        sidebar_navigation_detail::send_rows(menu, sidebar_navigation_detail::menu_items(now),
+            same_items ? std::move(changed) : std::vector<uint32_t> {},
+            row ? std::optional<uint32_t>(uint32_t(*row)) : std::nullopt);
+        if (!row && !shown.empty()) {
+            // The shown item is gone: its page goes, and the first row takes its place.
+            stack.current_path.reset();
+            stack.push("");
+            if (!stack.items.empty())
+                stack.selection.set(stack.items.front());
+            else if (std::optional<T> none = Traits::none())
+                stack.selection.set(*none);
+        }
+    }
+    static NavRoute route_hooks(const std::shared_ptr<NavStack<T>>& stack)
+    {
+        std::weak_ptr<NavStack<T>> weak = stack;
+        zub::reactive::Signal<T> selection = stack->selection;
+        auto find = [weak](std::string_view segment) -> std::optional<T> {
+            std::shared_ptr<NavStack<T>> alive = weak.lock();
+            if (!alive)
+                return std::nullopt;
+            for (const T& item : alive->items)
+                if (Traits::key(item) == segment)
+                    return item;
+            return std::nullopt;
+        };
+        NavRoute hooks;
+        hooks.show = [selection, find](std::string_view segment) {
+            if (segment.empty()) {
+                std::optional<T> none = Traits::none();
+                if (!none)
+                    return false;
+                selection.set(*none);
+                return true;
+            }
+            std::optional<T> item = find(segment);
+            if (!item)
+                return false;
+            selection.set(*item);
+            return true;
+        };
+        hooks.push = [selection, find](std::string_view segment) {
+            std::optional<T> item = find(segment);
+            if (!item)
+                return false;
+            selection.set(*item);
+            return true;
+        };
+        hooks.back = [selection] {
+            if (key_now(selection).empty())
+                return false;
+            std::optional<T> none = Traits::none();
+            if (!none)
+                return false;
+            selection.set(*none);
+            return true;
+        };
+        hooks.current = [selection] { return key_now(selection); };
+        hooks.path = [selection] {
+            std::string key = key_now(selection);
+            return key.empty() ? std::vector<std::string> {} : std::vector<std::string> { key };
+        };
+        return hooks;
+    }
+
+    zub::reactive::Signal<T> m_selection;
+    std::vector<SidebarSource<T>> m_sources;
+    TextSource m_title { std::string() };
+    std::optional<std::string> m_state_key;
+    std::optional<ColumnMode> m_column_mode;
+    AdaptivePolicy m_policy { AdaptivePolicy::CompactStacks };
+    typename SidebarModel<T>::Fallback m_fallback;
+    bool m_register { true };
+    bool m_built { false };
+};
+
+}

@@ -1,0 +1,107 @@
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/native_tree.hpp>
+#include <zub/pieces/nav_bindings.hpp>
+#include <zub/pieces/nav_page.hpp>
+#include <zub/pieces/nav_scopes.hpp>
+#include <zub/pieces/nav_stack.hpp>
+#include <zub/reactive/scope.hpp>
+#include <zub/spec/host_props.hpp>
+
+namespace zub::pieces::nav_stack_detail {
+
+using zub::reactive::Scope;
+using zub::spec::NavHostChange;
+
+namespace {
+    void send(NodeId node, NavHostChange change)
+    {
+        zub::core::with_tree_update_node(node, std::move(change));
+    }
+
+    void drop_back_action(NavStackCore& stack)
+    {
+        if (!stack.context.back_dispatchers->empty())
+            stack.context.back_dispatchers->pop_back();
+    }
+}
+
+void leave_shown(NavStackCore& stack)
+{
+    if (stack.pages.empty())
+        return;
+    NavPageEntry entry = std::move(stack.pages.back());
+    stack.pages.pop_back();
+    if (Scope::is_alive(entry.scope))
+        Scope::dispose(entry.scope);
+    send(stack.context.node, NavHostChange { NavHostChange::Tag::Pop });
+    drop_back_action(stack);
+    stack.context.page_sizes->forget(entry.node);
+    zub::core::with_tree_remove_and_relayout(entry.node);
+}
+
+void hide_detail(NavStackCore& stack)
+{
+    if (!stack.detail_shown)
+        return;
+    stack.detail_shown = false;
+    drop_back_action(stack);
+}
+
+bool reselect(NavStackCore& stack, std::string_view path)
+{
+    for (size_t position = 0; position < stack.pages.size(); ++position) {
+        if (stack.pages[position].path != path)
+            continue;
+        NavHostChange select { NavHostChange::Tag::Select };
+        select.index = position;
+        send(stack.context.node, std::move(select));
+        zub::core::with_tree_request_layout();
+        stack.current_path = std::string(path);
+        return true;
+    }
+    return false;
+}
+
+void present(NavStackCore& stack, std::string_view path, std::string title, bool is_destination,
+    BackDispatcher back, const std::function<BoxedPiece()>& content, std::optional<TextSource> live_title)
+{
+    NavContext context = stack.context;
+    NodeId page = NavPage::build_node(context.node, zub::spec::NavPageProps { title, 2 }, context.page_sizes);
+    bool stacked = stack.presentation < 2;
+    if (stacked) {
+        context.back_dispatchers->push_back(std::move(back));
+        NavHostChange announce { NavHostChange::Tag::Push };
+        announce.flag = is_destination;
+        announce.title = title;
+        send(context.node, std::move(announce));
+    }
+    zub::reactive::ScopeKey scope = zub::reactive::with_scope(stack.owner, [] { return Scope::new_child(); });
+    NodeId window = stack.window;
+    zub::reactive::with_scope(scope, [&] {
+        BoxedPiece piece = content();
+        with_nav_context(context, [&] {
+            build_pushed_page(page, page, ToolbarPlacement::Pushed, window, nullptr, std::move(piece));
+        });
+    });
+    stack.pages.push_back(NavPageEntry { std::string(path), scope, page });
+    if (!stacked) {
+        NavHostChange select { NavHostChange::Tag::Select };
+        select.index = stack.pages.size() - 1;
+        send(context.node, std::move(select));
+    }
+    zub::core::with_tree_request_layout();
+    if (live_title && live_title->is_dynamic())
+        zub::reactive::with_scope(scope, [&] { bind_nav_page_title(page, *live_title, title); });
+}
+
+void select_row(NavStackCore& stack, std::optional<uint32_t> row)
+{
+    if (!stack.menu_node)
+        return;
+    zub::spec::NavMenuChange change;
+    change.tag = zub::spec::NavMenuChange::Tag::Select;
+    change.selected = row;
+    zub::core::with_tree_update_node(*stack.menu_node, std::move(change));
+}
+
+}

@@ -1,0 +1,83 @@
+#include <zub/core/environment/ambient.hpp>
+#include <zub/core/layout/node_layouts.hpp>
+#include <zub/core/menus/toolbar.hpp>
+#include <zub/core/navigation/deep_link.hpp>
+#include <zub/core/navigation/navigation.hpp>
+#include <zub/core/runtime/core_state.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/node_handler.hpp>
+#include <zub/pieces/nav_page.hpp>
+#include <zub/pieces/sidebar_navigation.hpp>
+
+namespace zub::pieces::sidebar_navigation_detail {
+
+Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
+    AdaptivePolicy policy, std::vector<zub::spec::NavMenuItem> rows, std::optional<uint32_t> selected,
+    NavStackCore& stack)
+{
+    NodeId window = zub::core::base_window_root();
+    ColumnDecision decision = decide_column_mode(
+        column_mode, policy, ColumnSupport::of_backend(), zub::core::peek_size_classes(window));
+    auto columns = std::make_shared<NavColumns>();
+    columns->mode = decision.mode;
+
+    zub::core::PropsValue props = zub::core::PropsValue::make(zub::spec::NavProps { std::nullopt, false, 0 });
+    zub::core::NewNode node;
+    node.kind = "zub.nav";
+    node.props = &props;
+    node.layout = std::make_shared<NavColumnLayout>(columns);
+    node.create_native = true;
+    node.layout_boundary = true;
+    NodeId nav = zub::core::append_new_node(parent, std::move(node));
+    // The sidebar's own pages make their navigation nodes of their own in the sidebar form.
+    stack.context = NavContext { nav, columns->sizes, std::make_shared<BackDispatchers>(),
+        std::make_shared<bool>(decision.mode == ColumnMode::Split), std::make_shared<uint64_t>(0) };
+    stack.presentation = uint8_t(decision.mode) < 2 ? uint8_t(decision.mode) : 2;
+    stack.owner = zub::reactive::current_scope();
+    stack.window = window;
+
+    NodeId sidebar = NavPage::build_node(nav, zub::spec::NavPageProps { title, 0 }, columns->sizes);
+    columns->sidebar_page = sidebar;
+    zub::core::PropsValue menu_props
+        = zub::core::PropsValue::make(zub::spec::NavMenuProps { std::move(rows), selected });
+    zub::core::NewNode menu_node;
+    menu_node.kind = "zub.nav_menu";
+    menu_node.props = &menu_props;
+    menu_node.layout = std::make_shared<zub::core::NativeSizeLayout>();
+    menu_node.create_native = true;
+    NodeId menu = with_nav_context(
+        stack.context, [&] { return zub::core::append_new_node(sidebar, std::move(menu_node)); });
+    return Frame { nav, sidebar, menu, decision };
+}
+
+void send_rows(NodeId menu, std::vector<zub::spec::NavMenuItem> rows, std::vector<uint32_t> changed,
+    std::optional<uint32_t> selected)
+{
+    zub::spec::NavMenuChange change;
+    change.tag = zub::spec::NavMenuChange::Tag::Items;
+    change.items = std::move(rows);
+    if (!changed.empty())
+        change.changed = std::move(changed);
+    change.selected = selected;
+    zub::core::with_tree_update_node(menu, std::move(change));
+}
+
+void on_pick(NodeId menu, std::function<void(int64_t)> pick)
+{
+    zub::core::on_node_event(menu, [pick = std::move(pick)](const zub::core::NativeEvent& event) {
+        if (event.kind != zub::core::EventKind::Selected)
+            return;
+        if (const auto* index = event.as<zub::core::payload::Signed>())
+            pick(index->value);
+    });
+}
+
+std::optional<std::string> stored_selection(const std::string& key)
+{
+    if (zub::core::has_pending_deep_link())
+        return std::nullopt;
+    return zub::core::load_nav_state(key);
+}
+
+}

@@ -1,0 +1,305 @@
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <zub/core/navigation/nav_registry.hpp>
+#include <zub/core/navigation/navigation.hpp>
+#include <zub/pieces/nav_container.hpp>
+#include <zub/pieces/sidebar_navigation.hpp>
+#include <zub/reactive/signal.hpp>
+#include <zub/spec/host_props.hpp>
+
+#include <zub/testing/piece_fixture.hpp>
+
+namespace zub::pieces {
+
+// The items of the tests: page names; the empty name is "nothing selected".
+template <> struct SidebarItemTraits<std::string> {
+    static std::string key(const std::string& item) { return item; }
+    static std::optional<std::string> none() { return std::string(); }
+};
+
+namespace testing {
+    namespace {
+
+        using zub::core::Cap;
+        using zub::core::NativeEvent;
+        using zub::core::Support;
+        using zub::reactive::Scope;
+        using zub::reactive::Signal;
+        using zub::spec::NavHostChange;
+        using zub::spec::NavMenuChange;
+
+        struct MemoryStore final : zub::core::NavStateStore {
+            std::map<std::string, std::string> texts;
+            std::optional<std::string> load(std::string_view key) override
+            {
+                auto found = texts.find(std::string(key));
+                if (found == texts.end())
+                    return std::nullopt;
+                return found->second;
+            }
+            void save(std::string_view key, std::string_view route) override
+            {
+                texts[std::string(key)] = std::string(route);
+            }
+        };
+
+        class SidebarNavigations : public PieceTest {
+        protected:
+            void SetUp() override
+            {
+                PieceTest::SetUp();
+                zub::core::reset_navigation();
+                // A backend with every navigation form, so that each mode is the configured one.
+                for (Cap cap : { Cap::NavSplit, Cap::NavTabs, Cap::NavTabsAdaptive, Cap::NavRepresent,
+                         Cap::NavContentList })
+                    toolkit->support.emplace_back(cap, Support::Native);
+                toolkit->on_update = [this](HeadlessWidget&, const PropsValue& props) {
+                    if (const auto* change = props.get<NavHostChange>()) {
+                        switch (change->tag) {
+                        case NavHostChange::Tag::Push:
+                            log.push_back("Push(" + change->title + ")");
+                            break;
+                        case NavHostChange::Tag::Pop:
+                            log.push_back("Pop");
+                            break;
+                        case NavHostChange::Tag::Select:
+                            log.push_back("Select " + std::to_string(change->index));
+                            break;
+                        default:
+                            log.push_back("other");
+                        }
+                    }
+                    if (const auto* change = props.get<NavMenuChange>()) {
+                        if (change->tag == NavMenuChange::Tag::Select)
+                            log.push_back(
+                                "row " + (change->selected ? std::to_string(*change->selected) : "none"));
+                        if (change->tag == NavMenuChange::Tag::Items) {
+                            std::string changed = "rows";
+                            for (uint32_t row : change->changed.value_or(std::vector<uint32_t> {}))
+                                changed += " " + std::to_string(row);
+                            log.push_back(changed);
+                        }
+                    }
+                };
+            }
+            void TearDown() override
+            {
+                zub::core::install_nav_store(nullptr);
+                PieceTest::TearDown();
+                zub::core::reset_navigation();
+            }
+            void settle() { zub::reactive::drain_effects(); }
+            std::vector<std::string> take() { return std::exchange(log, {}); }
+
+            SidebarRow<std::string> row(std::string name, std::optional<std::string> section = std::nullopt)
+            {
+                SidebarRow<std::string> out { TextSource(name.empty() ? "none" : "Page " + name), name };
+                if (section)
+                    out.section = SidebarSection { *section, TextSource(*section) };
+                out.page = std::make_shared<const std::function<BoxedPiece()>>([this, name] {
+                    return make_piece([this, name](NodeId parent) {
+                        log.push_back("build " + name);
+                        Scope::on_cleanup(zub::reactive::current_scope(),
+                            [this, name] { log.push_back("dispose " + name); });
+                        return leaf(parent, "zub.label");
+                    });
+                });
+                return out;
+            }
+            std::vector<SidebarSource<std::string>> rows(std::initializer_list<const char*> names)
+            {
+                std::vector<SidebarSource<std::string>> out;
+                for (const char* name : names)
+                    out.push_back(row(name));
+                return out;
+            }
+            NodeId build(SidebarNavigation<std::string> view)
+            {
+                NodeId nav = build_piece(boxed(std::move(view)), root());
+                settle();
+                return nav;
+            }
+            NodeId menu_of(NodeId nav) { return tree->node(tree->node(nav)->children.at(0))->children.at(0); }
+            void pick(NodeId menu, int64_t index)
+            {
+                post(menu, NativeEvent::selected(index));
+                settle();
+            }
+            zub::core::NavStackRef last_stack()
+            {
+                auto stacks = zub::core::nav_registry().stacks.borrow();
+                return stacks->empty() ? nullptr : stacks->back().second;
+            }
+            size_t children(NodeId node) { return tree->node(node)->children.size(); }
+
+            Signal<std::string> selection = Signal<std::string>::create(std::string());
+            std::vector<std::string> log;
+        };
+
+        TEST_F(SidebarNavigations, APickShowsItsPageAfterTheShownPageWentAndAnUnknownPathKeepsIt)
+        {
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
+                                   .column_mode(ColumnMode::Split));
+            EXPECT_EQ(tree->node(nav)->kind, "zub.nav");
+            NodeId menu = menu_of(nav);
+            EXPECT_EQ(tree->node(menu)->kind, "zub.nav_menu");
+            // Nothing selected: the first row is, and its page is shown.
+            EXPECT_EQ(selection.get_untracked(), "a");
+            EXPECT_EQ(take(), (std::vector<std::string> { "Push(Page a)", "build a", "row 0" }));
+            EXPECT_EQ(children(nav), 2u) << "the sidebar page and a's page";
+
+            pick(menu, 1);
+            EXPECT_EQ(selection.get_untracked(), "b");
+            EXPECT_EQ(take(),
+                (std::vector<std::string> { "dispose a", "Pop", "Push(Page b)", "build b", "row 1" }));
+            EXPECT_EQ(children(nav), 2u);
+
+            // Re-selecting the shown item, a pick out of range and an unknown item do nothing.
+            pick(menu, 1);
+            pick(menu, 7);
+            selection.set("zzz");
+            settle();
+            EXPECT_TRUE(take().empty());
+            EXPECT_EQ(children(nav), 2u) << "b's page stays";
+            zub::core::NavStackRef hooks = last_stack();
+            ASSERT_TRUE(hooks);
+            EXPECT_FALSE(hooks->push("nowhere"));
+            EXPECT_FALSE(hooks->show("nowhere"));
+            settle();
+            EXPECT_TRUE(take().empty());
+
+            // The route hooks: one level, the selected item; the root clears it.
+            EXPECT_TRUE(hooks->show("c"));
+            settle();
+            EXPECT_EQ(hooks->current(), "c");
+            EXPECT_EQ(hooks->path(), (std::vector<std::string> { "c" }));
+            take();
+            EXPECT_TRUE(hooks->show(""));
+            settle();
+            EXPECT_EQ(take(), (std::vector<std::string> { "dispose c", "Pop", "row none" }));
+            EXPECT_EQ(hooks->current(), "");
+            EXPECT_TRUE(hooks->path().empty());
+            EXPECT_FALSE(hooks->back()) << "nothing selected: nothing to leave";
+            EXPECT_TRUE(hooks->push("a"));
+            settle();
+            EXPECT_TRUE(hooks->back());
+            settle();
+            EXPECT_EQ(selection.get_untracked(), "");
+        }
+
+        TEST_F(SidebarNavigations, InTheOverlayFormEveryPageIsKeptAndSelectedAgain)
+        {
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                                   .column_mode(ColumnMode::Overlay));
+            // Every item's page is built at once; the selected one is shown.
+            EXPECT_EQ(take(),
+                (std::vector<std::string> {
+                    "build a", "Select 0", "row 0", "build b", "Select 1", "row 1", "Select 0", "row 0" }));
+            selection.set("b");
+            settle();
+            EXPECT_EQ(take(), (std::vector<std::string> { "Select 1", "row 1" }));
+            selection.set("a");
+            settle();
+            EXPECT_EQ(take(), (std::vector<std::string> { "Select 0", "row 0" })) << "no second page for a";
+            EXPECT_EQ(children(nav), 3u);
+        }
+
+        TEST_F(SidebarNavigations, InTheStackedFormNothingIsSelectedForTheApplication)
+        {
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                                   .column_mode(ColumnMode::Stacked));
+            EXPECT_EQ(selection.get_untracked(), "") << "the rows stand alone until one is picked";
+            EXPECT_EQ(children(nav), 1u);
+            EXPECT_EQ(take(), std::vector<std::string> { "row none" });
+            pick(menu_of(nav), 1);
+            EXPECT_EQ(take(), (std::vector<std::string> { "Push(Page b)", "build b", "row 1" }));
+        }
+
+        TEST_F(SidebarNavigations, TheSelectionIsStoredAndRestoredUnlessADeepLinkIsPending)
+        {
+            auto store = std::make_shared<MemoryStore>();
+            zub::core::install_nav_store(store);
+            struct Case {
+                const char* name;
+                std::optional<std::string> stored;
+                bool deep_link;
+                std::string selected;
+            };
+            const Case cases[] = {
+                { "nothing stored", std::nullopt, false, "a" },
+                { "a stored row", "b", false, "b" },
+                { "a row no longer there", "x", false, "a" },
+                // The stored empty text clears the selection; the first row then takes its place.
+                { "the empty text", "", false, "a" },
+                { "a pending deep link wins", "b", true, "a" },
+            };
+            for (const Case& c : cases) {
+                zub::reactive::ScopeKey scope = Scope::new_child();
+                store->texts.clear();
+                if (c.stored)
+                    store->texts["nav.section"] = *c.stored;
+                if (c.deep_link)
+                    setenv("ZUB_DEEPLINK", "elsewhere", 1);
+                Signal<std::string> chosen = Signal<std::string>::create(std::string("c"));
+                if (c.stored && c.stored->empty())
+                    chosen.set(std::string());
+                build_in_scope(scope,
+                    boxed(SidebarNavigation<std::string>(chosen, rows({ "a", "b", "c" }))
+                              .state_key("nav.section")
+                              .column_mode(ColumnMode::Split)),
+                    root());
+                unsetenv("ZUB_DEEPLINK");
+                settle();
+                std::string expected = c.selected;
+                if (!c.stored || c.deep_link || *c.stored == "x")
+                    expected = "c"; // the application's own selection stays
+                EXPECT_EQ(chosen.get_untracked(), expected) << c.name;
+                EXPECT_EQ(store->texts["nav.section"], expected) << c.name << ": what is shown is saved";
+                Scope::dispose(scope);
+            }
+        }
+
+        TEST_F(SidebarNavigations, ARowChangeSendsTheChangedRowsAndARemovedSelectionTakesItsPageAlong)
+        {
+            Signal<std::string> title = Signal<std::string>::create(std::string("B"));
+            Signal<std::vector<std::string>> extra = Signal<std::vector<std::string>>::create({ "x" });
+            std::vector<SidebarSource<std::string>> sources = rows({ "a" });
+            SidebarRow<std::string> b = row("b");
+            b.title = TextSource::from_signal(title);
+            sources.push_back(b);
+            sources.push_back(
+                std::make_shared<const std::function<std::vector<SidebarRow<std::string>>()>>([this, extra] {
+                    std::vector<SidebarRow<std::string>> made;
+                    for (const std::string& name : extra.get())
+                        made.push_back(row(name, "more"));
+                    return made;
+                }));
+            NodeId nav = build(
+                SidebarNavigation<std::string>(selection, std::move(sources)).column_mode(ColumnMode::Split));
+            take();
+            title.set("B2");
+            settle();
+            EXPECT_EQ(take(), (std::vector<std::string> { "rows 1" })) << "only the changed row";
+
+            // A group's page is reachable once the group yields it.
+            selection.set("x");
+            settle();
+            EXPECT_EQ(take(),
+                (std::vector<std::string> { "dispose a", "Pop", "Push(Page x)", "build x", "row 2" }));
+            extra.set({});
+            settle();
+            EXPECT_EQ(take(),
+                (std::vector<std::string> {
+                    "rows", "dispose x", "Pop", "row none", "Push(Page a)", "build a", "row 0" }));
+            EXPECT_EQ(selection.get_untracked(), "a");
+            EXPECT_EQ(children(nav), 2u);
+        }
+
+    }
+}
+}
