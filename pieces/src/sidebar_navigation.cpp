@@ -9,6 +9,7 @@
 #include <zub/core/tree/node_handler.hpp>
 #include <zub/pieces/nav_page.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
+#include <zub/reactive/log.hpp>
 
 namespace zub::pieces::sidebar_navigation_detail {
 
@@ -78,6 +79,11 @@ std::optional<std::string> stored_selection(const std::string& key)
     if (zub::core::has_pending_deep_link())
         return std::nullopt;
     return zub::core::load_nav_state(key);
+}
+
+void report_refused(std::string_view path)
+{
+    zub::log::warn("zub_pieces::nav", "no sidebar row leads to {}: the shown page stays", path);
 }
 
 }

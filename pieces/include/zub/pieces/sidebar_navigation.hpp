@@ -60,6 +60,8 @@ namespace sidebar_navigation_detail {
     // The row picked in the menu, from its selection event.
     void on_pick(NodeId menu, std::function<void(int64_t)> pick);
     std::optional<std::string> stored_selection(const std::string& key);
+    // Tells that the selection names no row, so the shown page stays.
+    void report_refused(std::string_view path);
 }
 
 template <class T> class SidebarNavigation final : public Piece {
@@ -154,7 +156,10 @@ public:
         zub::reactive::Effect::create_in_phase(
             [stack, selection] {
                 std::string key = Traits::key(selection.get());
-                zub::reactive::untrack([&] { stack->push(key); });
+                zub::reactive::untrack([&] {
+                    if (!stack->push(key))
+                        sidebar_navigation_detail::report_refused(key);
+                });
             },
             0);
         if (m_state_key) {

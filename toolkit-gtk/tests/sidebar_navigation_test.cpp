@@ -1,0 +1,202 @@
+// The sidebar-and-stack navigation view on GTK: the sidebar is a real GtkListBox styled as a
+// navigation sidebar, an assistive technology reads its rows by name, and picking a row (through
+// the list box itself) shows that row's page in the content column.
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <zub/core/navigation/navigation.hpp>
+#include <zub/gtk/containers/nav_menu.hpp>
+#include <zub/pieces/leaves.hpp>
+#include <zub/pieces/sidebar_navigation.hpp>
+#include <zub/reactive/drain.hpp>
+#include <zub/reactive/signal.hpp>
+
+#include <zub/testing/main_loop.hpp>
+
+#include "atspi_reader.hpp"
+#include "gtk_tree_fixture.hpp"
+
+namespace zub::pieces {
+
+template <> struct SidebarItemTraits<std::string> {
+    static std::string key(const std::string& item) { return item; }
+    static std::optional<std::string> none() { return std::string(); }
+};
+
+}
+
+namespace zub::gtk::sidebar_navigation {
+namespace {
+
+    using namespace zub::gtk::test;
+    namespace pieces = zub::pieces;
+    using zub::reactive::Scope;
+    using zub::reactive::ScopeKey;
+    using zub::reactive::Signal;
+
+    // Lists the names of the list items of the application whose process id is argv[1], once it
+    // shows argv[2] among them. Exits 3 when they never show up.
+    constexpr const char* ROWS_READER = R"(
+import sys, time
+import pyatspi
+pid = int(sys.argv[1])
+def walk(node, out, depth):
+    if node is None or depth > 64:
+        return
+    try:
+        role = node.getRoleName()
+        if role == "list item":
+            names = [node.name or ""]
+            for i in range(node.childCount):
+                child = node.getChildAtIndex(i)
+                if child is not None and child.name:
+                    names.append(child.name)
+            out.append(" ".join(n for n in names if n))
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        walk(node.getChildAtIndex(i), out, depth + 1)
+deadline = time.time() + 20
+while time.time() < deadline:
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        out = []
+        walk(app, out, 0)
+        if any(sys.argv[2] in line for line in out):
+            print("\n".join(out))
+            sys.exit(0)
+    time.sleep(0.1)
+sys.exit(3)
+)";
+
+    class SidebarNavigationOnGtk : public GtkTreeFixture {
+    protected:
+        void SetUp() override
+        {
+            GtkTreeFixture::SetUp();
+            zub::core::reset_navigation();
+            scope = Scope::new_child_of(zub::reactive::root_scope());
+            selection = Signal<std::string>::create_in(std::string(), scope);
+        }
+        void TearDown() override
+        {
+            Scope::dispose(scope);
+            settle();
+            zub::core::reset_navigation();
+            GtkTreeFixture::TearDown();
+        }
+        void settle()
+        {
+            zub::reactive::drain_effects();
+            run_pending();
+        }
+        pieces::SidebarRow<std::string> row(
+            std::string name, std::string title, std::optional<std::string> section = {})
+        {
+            pieces::SidebarRow<std::string> made { pieces::TextSource(title), name };
+            if (section)
+                made.section = pieces::SidebarSection { *section, pieces::TextSource(*section) };
+            made.page = std::make_shared<const std::function<pieces::BoxedPiece()>>(
+                [name] { return std::make_unique<pieces::Label>(pieces::TextSource("Content of " + name)); });
+            return made;
+        }
+        NodeId build()
+        {
+            std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text", "Controls"),
+                row("grid", "Grid"), row("drag-drop", "Drag and drop", "Data") };
+            NodeId nav = zub::reactive::with_scope(scope, [&] {
+                return pieces::build_piece(
+                    std::make_unique<pieces::SidebarNavigation<std::string>>(
+                        pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                            .column_mode(pieces::ColumnMode::Split)),
+                    *zub::core::current_root());
+            });
+            settle();
+            return nav;
+        }
+        GtkListBox* sidebar_list()
+        {
+            for (GtkWidget* widget : widgets_of_type(window, GTK_TYPE_LIST_BOX))
+                if (gtk_widget_has_css_class(widget, "navigation-sidebar"))
+                    return GTK_LIST_BOX(widget);
+            return nullptr;
+        }
+        // The texts of the labels that are drawn now (mapped), in widget order.
+        std::vector<std::string> shown_contents()
+        {
+            std::vector<std::string> texts;
+            for (GtkWidget* label : widgets_of_type(window, GTK_TYPE_LABEL)) {
+                std::string text = gtk_label_get_text(GTK_LABEL(label));
+                if (text.rfind("Content of ", 0) == 0 && gtk_widget_get_mapped(label))
+                    texts.push_back(text);
+            }
+            return texts;
+        }
+
+        ScopeKey scope;
+        Signal<std::string> selection = Signal<std::string>::create(std::string());
+    };
+
+    TEST_F(SidebarNavigationOnGtk, TheSidebarListsTheRowsAndPickingOneShowsItsPage)
+    {
+        build();
+        GtkListBox* list = sidebar_list();
+        ASSERT_TRUE(list) << "a GtkListBox styled navigation-sidebar";
+        EXPECT_TRUE(gtk_widget_is_ancestor(GTK_WIDGET(list), window));
+        // The first row is selected and its page shown.
+        EXPECT_EQ(selection.get_untracked(), "text");
+        ASSERT_TRUE(zub::testing::run_until([&] {
+            return shown_contents() == std::vector<std::string> { "Content of text" };
+        })) << "shown: "
+            << shown_contents().size();
+        GtkListBoxRow* selected = gtk_list_box_get_selected_row(list);
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(gtk_list_box_row_get_index(selected), 0);
+
+        // The user picks the third row in the list box itself.
+        gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 2));
+        settle();
+        EXPECT_EQ(selection.get_untracked(), "drag-drop");
+        EXPECT_TRUE(zub::testing::run_until([&] {
+            return shown_contents() == std::vector<std::string> { "Content of drag-drop" };
+        })) << "the page of the picked row replaces the first";
+
+        // The application's own selection moves the list's highlight without a report back.
+        selection.set("grid");
+        settle();
+        EXPECT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of grid" }; }));
+        selected = gtk_list_box_get_selected_row(list);
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(gtk_list_box_row_get_index(selected), 1);
+        EXPECT_EQ(selection.get_untracked(), "grid");
+    }
+
+    TEST_F(SidebarNavigationOnGtk, AnAssistiveTechnologyReadsTheRowsByName)
+    {
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "no session bus to reach the accessibility bus through";
+        build();
+        std::vector<std::string> rows = output_lines(run_atspi_reader(ROWS_READER, { "Drag and drop" }));
+        auto has = [&](const std::string& name) {
+            for (const std::string& line : rows)
+                if (line.find(name) != std::string::npos)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(has("Text"));
+        EXPECT_TRUE(has("Grid"));
+        EXPECT_TRUE(has("Drag and drop"));
+    }
+
+}
+}
