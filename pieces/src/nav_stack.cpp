@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/pieces/nav_bindings.hpp>
@@ -83,7 +85,7 @@ void present(NavStackCore& stack, std::string_view path, std::string title, bool
             build_pushed_page(page, page, ToolbarPlacement::Pushed, window, nullptr, std::move(piece));
         });
     });
-    stack.pages.push_back(NavPageEntry { std::string(path), scope, page });
+    stack.pages.push_back(NavPageEntry { std::string(path), scope, page, title, is_destination });
     if (!stacked) {
         NavHostChange select { NavHostChange::Tag::Select };
         select.index = stack.pages.size() - 1;
@@ -102,6 +104,32 @@ void select_row(NavStackCore& stack, std::optional<uint32_t> row)
     change.tag = zub::spec::NavMenuChange::Tag::Select;
     change.selected = row;
     zub::core::with_tree_update_node(*stack.menu_node, std::move(change));
+}
+
+bool keep_current_only(NavStackCore& stack, BackDispatcher back)
+{
+    std::optional<NavPageEntry> kept;
+    std::vector<NavPageEntry> pages = std::exchange(stack.pages, {});
+    for (NavPageEntry& entry : pages) {
+        if (!kept && stack.current_path && entry.path == *stack.current_path) {
+            kept = std::move(entry);
+            continue;
+        }
+        if (Scope::is_alive(entry.scope))
+            Scope::dispose(entry.scope);
+        stack.context.page_sizes->forget(entry.node);
+        zub::core::with_tree_remove_and_relayout(entry.node);
+    }
+    if (!kept)
+        return false;
+    stack.context.back_dispatchers->push_back(std::move(back));
+    NavHostChange announce { NavHostChange::Tag::Push };
+    announce.flag = kept->is_destination;
+    announce.title = kept->title;
+    send(stack.context.node, std::move(announce));
+    stack.pages.push_back(std::move(*kept));
+    zub::core::with_tree_request_layout();
+    return true;
 }
 
 }

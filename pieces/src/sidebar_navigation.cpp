@@ -18,8 +18,9 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     NavStackCore& stack)
 {
     NodeId window = zub::core::base_window_root();
-    ColumnDecision decision = decide_column_mode(
-        column_mode, policy, ColumnSupport::of_backend(), zub::core::peek_size_classes(window));
+    ColumnSupport support = ColumnSupport::of_backend();
+    ColumnDecision decision
+        = decide_column_mode(column_mode, policy, support, zub::core::peek_size_classes(window));
     auto columns = std::make_shared<NavColumns>();
     columns->mode = decision.mode;
 
@@ -34,7 +35,7 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     // The sidebar's own pages make their navigation nodes of their own in the sidebar form.
     stack.context = NavContext { nav, columns->sizes, std::make_shared<BackDispatchers>(),
         std::make_shared<bool>(decision.mode == ColumnMode::Split), std::make_shared<uint64_t>(0) };
-    stack.presentation = uint8_t(decision.mode) < 2 ? uint8_t(decision.mode) : 2;
+    stack.presentation = presentation_of(decision.mode);
     stack.owner = zub::reactive::current_scope();
     stack.window = window;
 
@@ -49,7 +50,15 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     menu_node.create_native = true;
     NodeId menu = with_nav_context(
         stack.context, [&] { return zub::core::append_new_node(sidebar, std::move(menu_node)); });
-    return Frame { nav, sidebar, menu, decision };
+    return Frame { nav, sidebar, menu, decision, columns, support, window };
+}
+
+void show_mode(NodeId nav, ColumnMode mode)
+{
+    zub::spec::NavHostChange change { zub::spec::NavHostChange::Tag::DisplayMode };
+    change.mode = uint8_t(mode);
+    zub::core::with_tree_update_node(nav, std::move(change));
+    zub::core::with_tree_request_layout();
 }
 
 void send_rows(NodeId menu, std::vector<zub::spec::NavMenuItem> rows, std::vector<uint32_t> changed,

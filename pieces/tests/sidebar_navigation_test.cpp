@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <zub/core/environment/ambient.hpp>
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/nav_container.hpp>
@@ -207,6 +208,38 @@ namespace testing {
             settle();
             EXPECT_EQ(take(), (std::vector<std::string> { "Select 0", "row 0" })) << "no second page for a";
             EXPECT_EQ(children(nav), 3u);
+        }
+
+        TEST_F(SidebarNavigations, AWindowChangeOfFormBuildsEveryPageAndBackKeepsTheCurrentOne)
+        {
+            using zub::core::WindowSizeClass;
+            zub::core::ambient_size_class(root(), WindowSizeClass::Expanded, WindowSizeClass::Medium);
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
+                                   .adaptive_policy(AdaptivePolicy::ThreeStep));
+            EXPECT_EQ(take(), (std::vector<std::string> { "Push(Page a)", "build a", "row 0" }))
+                << "side by side";
+
+            // Narrow: the sidebar over the content, one page per item.
+            zub::core::ambient_size_class(root(), WindowSizeClass::Compact, WindowSizeClass::Medium);
+            settle();
+            EXPECT_EQ(take(),
+                (std::vector<std::string> { "other", "dispose a", "Pop", "build a", "Select 0", "row 0",
+                    "build b", "Select 1", "row 1", "build c", "Select 2", "row 2", "Select 0", "row 0" }));
+            EXPECT_EQ(children(nav), 4u);
+            selection.set("c");
+            settle();
+            EXPECT_EQ(take(), (std::vector<std::string> { "Select 2", "row 2" }));
+
+            // Wide again: only the current page stays, pushed on the node.
+            zub::core::ambient_size_class(root(), WindowSizeClass::Expanded, WindowSizeClass::Medium);
+            settle();
+            EXPECT_EQ(
+                take(), (std::vector<std::string> { "other", "dispose a", "dispose b", "Push(Page c)" }));
+            EXPECT_EQ(children(nav), 2u);
+            selection.set("b");
+            settle();
+            EXPECT_EQ(take(),
+                (std::vector<std::string> { "dispose c", "Pop", "Push(Page b)", "build b", "row 1" }));
         }
 
         TEST_F(SidebarNavigations, InTheStackedFormNothingIsSelectedForTheApplication)

@@ -24,6 +24,9 @@ struct NavPageEntry {
     std::string path;
     zub::reactive::ScopeKey scope;
     NodeId node;
+    // What the page was announced with when it is pushed on the node.
+    std::string title {};
+    bool is_destination { false };
 };
 
 // Everything of the stack that does not depend on the item type.
@@ -54,6 +57,9 @@ namespace nav_stack_detail {
         std::optional<TextSource> live_title);
     // Mirrors the row (none: no selection) into the sidebar menu.
     void select_row(NavStackCore& stack, std::optional<uint32_t> row);
+    // Into a form that shows one page at a time: every page but the current one goes, and the
+    // current one is pushed on the node with its back action. Answers whether one was kept.
+    bool keep_current_only(NavStackCore& stack, BackDispatcher back);
 }
 
 template <class T> class NavStack final : public NavStackCore {
@@ -92,15 +98,9 @@ public:
         if (!nav_stack_detail::reselect(*this, path)) {
             T item = items[*found];
             std::string label = *found < labels.size() ? labels[*found] : std::string();
-            auto reset = std::make_shared<const PageBackHandler>(
-                [selection = selection](bool) {
-                    if (std::optional<T> none = Traits::none())
-                        selection.set(*none);
-                },
-                nullptr);
             std::shared_ptr<SidebarModel<T>> model = sidebar;
             nav_stack_detail::present(
-                *this, path, label, model->has_route(path), std::move(reset),
+                *this, path, label, model->has_route(path), route_reset(),
                 [&] { return model->page_for(item); }, model->title_for(path));
             current_path = std::string(path);
         }
@@ -108,11 +108,53 @@ public:
         return true;
     }
 
+    // Brings the pages in line with a new form of the node: into the forms that keep a page per
+    // item every item's page is built (the current one selected again); back to a form of one
+    // page at a time only the current page stays.
+    void sync(uint8_t next)
+    {
+        uint8_t before = presentation;
+        if (next == before)
+            return;
+        presentation = next;
+        if ((before >= 2) == (next >= 2)) {
+            *context.sealed = next == 0;
+            return;
+        }
+        std::optional<std::string> shown = current_path;
+        *context.sealed = next == 0;
+        if (next >= 2) {
+            nav_stack_detail::leave_shown(*this);
+            current_path.reset();
+            std::vector<T> all = items;
+            for (const T& item : all)
+                push(Traits::key(item));
+            if (shown)
+                push(*shown);
+            return;
+        }
+        if (!nav_stack_detail::keep_current_only(*this, route_reset()))
+            current_path.reset();
+    }
+
     // The items in sidebar order and their labels.
     std::vector<T> items;
     std::vector<std::string> labels;
     zub::reactive::Signal<T> selection;
     std::shared_ptr<SidebarModel<T>> sidebar;
+
+private:
+    // The back action of a shown page: nothing selected (for item types that have no such item,
+    // nothing).
+    BackDispatcher route_reset() const
+    {
+        return std::make_shared<const PageBackHandler>(
+            [selection = selection](bool) {
+                if (std::optional<T> none = Traits::none())
+                    selection.set(*none);
+            },
+            nullptr);
+    }
 };
 
 }

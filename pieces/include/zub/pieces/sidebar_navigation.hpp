@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <zub/core/environment/ambient.hpp>
 #include <zub/pieces/nav_columns.hpp>
 #include <zub/pieces/nav_route.hpp>
 #include <zub/pieces/nav_stack.hpp>
@@ -31,7 +32,14 @@ namespace sidebar_navigation_detail {
         NodeId sidebar_page;
         NodeId menu;
         ColumnDecision decision;
+        NavColumnsRef columns;
+        ColumnSupport support;
+        NodeId window;
     };
+    // The form of the node for a column mode.
+    inline uint8_t presentation_of(ColumnMode mode) { return uint8_t(mode) < 2 ? uint8_t(mode) : 2; }
+    // Hands the node a new column mode and lays the tree out again.
+    void show_mode(NodeId nav, ColumnMode mode);
     // The "zub.nav" node with its sidebar page and the menu of the rows; the stack's node,
     // context and window are filled in.
     Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
@@ -145,6 +153,26 @@ public:
                 *previous = std::move(now);
             },
             0);
+        // Where the backend re-arranges the columns as the window changes, the mode follows the
+        // window's size classes, and the pages follow the mode.
+        if (frame.support.represent != zub::core::Support::Unsupported) {
+            auto last = std::make_shared<ColumnMode>(frame.decision.mode);
+            zub::reactive::Effect::create_in_phase(
+                [stack, frame, last, column_mode = m_column_mode, policy = m_policy] {
+                    std::optional<zub::core::SizeClasses> classes
+                        = zub::core::ambient_value_for(frame.window);
+                    ColumnMode mode = decide_column_mode(column_mode, policy, frame.support, classes).mode;
+                    if (mode == *last)
+                        return;
+                    *last = mode;
+                    zub::reactive::untrack([&] {
+                        frame.columns->mode = mode;
+                        sidebar_navigation_detail::show_mode(frame.nav, mode);
+                        stack->sync(sidebar_navigation_detail::presentation_of(mode));
+                    });
+                },
+                0);
+        }
         // The forms that keep a page per item build them all first, in sidebar order.
         if (stack->presentation >= 2)
             zub::reactive::untrack([&] {
