@@ -109,15 +109,14 @@ sys.exit(3)
                 [name] { return std::make_unique<pieces::Label>(pieces::TextSource("Content of " + name)); });
             return made;
         }
-        NodeId build()
+        NodeId build(pieces::ColumnMode mode = pieces::ColumnMode::Split)
         {
             std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text", "Controls"),
                 row("grid", "Grid"), row("drag-drop", "Drag and drop", "Data") };
             NodeId nav = zub::reactive::with_scope(scope, [&] {
                 return pieces::build_piece(
                     std::make_unique<pieces::SidebarNavigation<std::string>>(
-                        pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                            .column_mode(pieces::ColumnMode::Split)),
+                        pieces::SidebarNavigation<std::string>(selection, std::move(rows)).column_mode(mode)),
                     *zub::core::current_root());
             });
             settle();
@@ -179,6 +178,25 @@ sys.exit(3)
         ASSERT_TRUE(selected);
         EXPECT_EQ(gtk_list_box_row_get_index(selected), 1);
         EXPECT_EQ(selection.get_untracked(), "grid");
+    }
+
+    TEST_F(SidebarNavigationOnGtk, WithAPagePerItemOnlyTheSelectedPageIsShown)
+    {
+        build(pieces::ColumnMode::Overlay);
+        GtkListBox* list = sidebar_list();
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(zub::testing::run_until([&] {
+            return shown_contents() == std::vector<std::string> { "Content of text" };
+        })) << "every page is built, the first is shown";
+        for (int index : { 2, 1, 0 }) {
+            gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, index));
+            settle();
+            const char* names[] = { "text", "grid", "drag-drop" };
+            EXPECT_TRUE(zub::testing::run_until([&] {
+                return shown_contents()
+                    == std::vector<std::string> { std::string("Content of ") + names[index] };
+            })) << names[index];
+        }
     }
 
     TEST_F(SidebarNavigationOnGtk, AnAssistiveTechnologyReadsTheRowsByName)

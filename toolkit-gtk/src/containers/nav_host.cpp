@@ -886,6 +886,17 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
                 adw_tab_view_set_selected_page(view, adw_tab_view_get_nth_page(view, int(change->index)));
             }
         }
+        if (host->variant == NavHost::Variant::Split) {
+            // The content pages of a sidebar navigation that keeps one per item: only the
+            // selected one is shown.
+            uint64_t position = 0;
+            for (const NavChild& entry : host->children) {
+                GtkWidget* child = entry.child.get();
+                if (!child || pane_of(child) != 2)
+                    continue;
+                gtk_widget_set_visible(child, position++ == change->index);
+            }
+        }
         if (host->variant == NavHost::Variant::Stack
             && change->index < std::numeric_limits<uint64_t>::max()) {
             std::string name = zub::format("p{}", change->index + 1);
