@@ -71,6 +71,9 @@ namespace testing {
                         case NavHostChange::Tag::Select:
                             log.push_back("Select " + std::to_string(change->index));
                             break;
+                        case NavHostChange::Tag::BackBlocked:
+                            log.push_back(std::string("SetBackBlocked ") + (change->flag ? "true" : "false"));
+                            break;
                         default:
                             log.push_back("other");
                         }
@@ -137,6 +140,15 @@ namespace testing {
                 return stacks->empty() ? nullptr : stacks->back().second;
             }
             size_t children(NodeId node) { return tree->node(node)->children.size(); }
+            // The back blocks sent since the last call; everything else is dropped.
+            std::vector<std::string> take_blocks()
+            {
+                std::vector<std::string> out;
+                for (std::string& entry : take())
+                    if (entry.rfind("SetBackBlocked", 0) == 0)
+                        out.push_back(std::move(entry));
+                return out;
+            }
 
             Signal<std::string> selection = Signal<std::string>::create(std::string());
             std::vector<std::string> log;
@@ -240,6 +252,96 @@ namespace testing {
             settle();
             EXPECT_EQ(take(),
                 (std::vector<std::string> { "dispose c", "Pop", "Push(Page b)", "build b", "row 1" }));
+        }
+
+        TEST_F(SidebarNavigations, ACollapsedViewSideBySideLocksTheNativePopWhileAnAcceptedItemIsSelected)
+        {
+            using Blocks = std::vector<std::string>;
+            Signal<bool> collapsed = Signal<bool>::create(false);
+            auto when = [collapsed] { return collapsed.get(); };
+            build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
+                      .column_mode(ColumnMode::Split)
+                      .collapse_when(when)
+                      .lock_native_pop());
+            EXPECT_EQ(take_blocks(), Blocks {}) << "not collapsed";
+            collapsed.set(true);
+            settle();
+            EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked true" });
+            selection.set("b");
+            settle();
+            EXPECT_EQ(take_blocks(), Blocks {}) << "still locked, no second lock";
+            selection.set("");
+            settle();
+            EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked false" }) << "nothing selected";
+            selection.set("c");
+            settle();
+            EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked true" });
+            collapsed.set(false);
+            settle();
+            EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked false" });
+        }
+
+        TEST_F(SidebarNavigations, TheNativePopLockFollowsItsPredicateAndTheFormAndNeedsBothSettings)
+        {
+            using Blocks = std::vector<std::string>;
+            Signal<bool> collapsed = Signal<bool>::create(true);
+            auto when = [collapsed] { return collapsed.get(); };
+            {
+                SCOPED_TRACE("a predicate that accepts b alone");
+                build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                          .column_mode(ColumnMode::Split)
+                          .collapse_when(when)
+                          .lock_native_pop([](const std::string& item) { return item == "b"; }));
+                EXPECT_EQ(take_blocks(), Blocks {}) << "a is selected";
+                selection.set("b");
+                settle();
+                EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked true" });
+                selection.set("a");
+                settle();
+                EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked false" });
+            }
+            {
+                SCOPED_TRACE("one column at a time");
+                Signal<std::string> other = Signal<std::string>::create(std::string("a"));
+                build(SidebarNavigation<std::string>(other, rows({ "a", "b" }))
+                          .column_mode(ColumnMode::Stacked)
+                          .collapse_when(when)
+                          .lock_native_pop()
+                          .register_navigation(false));
+                other.set("b");
+                settle();
+                EXPECT_EQ(take_blocks(), Blocks {});
+            }
+            {
+                SCOPED_TRACE("a collapse condition without the lock");
+                Signal<std::string> other = Signal<std::string>::create(std::string("a"));
+                build(SidebarNavigation<std::string>(other, rows({ "a", "b" }))
+                          .column_mode(ColumnMode::Split)
+                          .collapse_when(when)
+                          .register_navigation(false));
+                other.set("b");
+                settle();
+                EXPECT_EQ(take_blocks(), Blocks {});
+            }
+        }
+
+        TEST_F(SidebarNavigations, TheNativePopLockIsTakenBackWhenTheWindowChangesTheFormAndTakenAgain)
+        {
+            using Blocks = std::vector<std::string>;
+            using zub::core::WindowSizeClass;
+            zub::core::ambient_size_class(root(), WindowSizeClass::Expanded, WindowSizeClass::Medium);
+            Signal<bool> collapsed = Signal<bool>::create(true);
+            build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                      .adaptive_policy(AdaptivePolicy::ThreeStep)
+                      .collapse_when([collapsed] { return collapsed.get(); })
+                      .lock_native_pop());
+            EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked true" }) << "side by side, a selected";
+            zub::core::ambient_size_class(root(), WindowSizeClass::Compact, WindowSizeClass::Medium);
+            settle();
+            EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked false" }) << "the sidebar over the content";
+            zub::core::ambient_size_class(root(), WindowSizeClass::Expanded, WindowSizeClass::Medium);
+            settle();
+            EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked true" });
         }
 
         TEST_F(SidebarNavigations, InTheStackedFormNothingIsSelectedForTheApplication)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,23 @@ public:
         m_fallback = std::move(fallback);
         return std::move(*this);
     }
+    // The condition under which the view counts as collapsed, read tracked: while it holds, side
+    // by side, with an item selected, the view may forbid the native pop of its top page (see
+    // `lock_native_pop`).
+    SidebarNavigation&& collapse_when(std::function<bool()> condition) &&
+    {
+        m_collapse = std::move(condition);
+        return std::move(*this);
+    }
+    // While the view is collapsed, shown side by side and an item is selected, the native view
+    // may not pop the top page; with a predicate only for the items it accepts. Needs a collapse
+    // condition.
+    SidebarNavigation&& lock_native_pop(std::function<bool(const T&)> accepts = nullptr) &&
+    {
+        m_lock_native_pop = true;
+        m_lock_accepts = std::move(accepts);
+        return std::move(*this);
+    }
     // Whether the view takes part in routing (on by default).
     SidebarNavigation&& register_navigation(bool on) &&
     {
@@ -133,6 +151,8 @@ public:
             m_policy, detail::menu_items(table),
             shown ? std::optional<uint32_t>(uint32_t(*shown)) : std::nullopt, *stack);
         stack->menu_node = frame.menu;
+        zub::reactive::Signal<uint8_t> layout
+            = zub::reactive::Signal<uint8_t>::create(detail::presentation_of(frame.decision.mode));
         // Nothing selected: the first row, unless the rows stand alone in a stack of their own.
         if (!shown && !stack->items.empty() && frame.decision.mode != ColumnMode::Stacked
             && key_now(selection).empty())
@@ -158,7 +178,7 @@ public:
         if (frame.support.represent != zub::core::Support::Unsupported) {
             auto last = std::make_shared<ColumnMode>(frame.decision.mode);
             zub::reactive::Effect::create_in_phase(
-                [stack, frame, last, column_mode = m_column_mode, policy = m_policy] {
+                [stack, frame, last, layout, column_mode = m_column_mode, policy = m_policy] {
                     std::optional<zub::core::SizeClasses> classes
                         = zub::core::ambient_value_for(frame.window);
                     ColumnMode mode = decide_column_mode(column_mode, policy, frame.support, classes).mode;
@@ -169,6 +189,7 @@ public:
                         frame.columns->mode = mode;
                         sidebar_navigation_detail::show_mode(frame.nav, mode);
                         stack->sync(sidebar_navigation_detail::presentation_of(mode));
+                        layout.set(sidebar_navigation_detail::presentation_of(mode));
                     });
                 },
                 0);
@@ -202,12 +223,42 @@ public:
                 },
                 0);
         }
+        if (m_collapse && m_lock_native_pop)
+            lock_native_pop_effect(stack, layout);
         if (m_register)
             register_nav_route(route_hooks(stack));
         return frame.nav;
     }
 
 private:
+    // Holds one lock on the node's native pop while the view is collapsed, side by side, with an
+    // accepted item selected; the mode and the predicate are only read while collapsed.
+    void lock_native_pop_effect(
+        const std::shared_ptr<NavStack<T>>& stack, zub::reactive::Signal<uint8_t> layout)
+    {
+        auto holds = std::make_shared<bool>(false);
+        auto last = std::make_shared<std::optional<bool>>();
+        zub::reactive::Effect::create_in_phase(
+            [stack, layout, holds, last, collapsed = m_collapse, accepts = m_lock_accepts] {
+                T route = stack->selection.get();
+                bool lock = false;
+                if (collapsed() && layout.get() == 0) {
+                    std::string key = Traits::key(route);
+                    if (!key.empty())
+                        lock = accepts ? accepts(route) : true;
+                }
+                if (*last == lock)
+                    return;
+                zub::reactive::untrack([&] {
+                    if (lock != *holds) {
+                        *holds = lock;
+                        busy_counter_adjust(stack->context, lock);
+                    }
+                });
+                *last = lock;
+            },
+            0);
+    }
     static std::string key_now(const zub::reactive::Signal<T>& selection)
     {
         return Traits::key(selection.get_untracked());
@@ -340,6 +391,9 @@ private:
     typename SidebarModel<T>::Fallback m_fallback;
     bool m_register { true };
     bool m_built { false };
+    std::function<bool()> m_collapse;
+    bool m_lock_native_pop { false };
+    std::function<bool(const T&)> m_lock_accepts;
 };
 
 }
