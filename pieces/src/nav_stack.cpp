@@ -81,7 +81,10 @@ void present(NavStackCore& stack, std::string_view path, std::string title, bool
     NodeId window = stack.window;
     zub::reactive::with_scope(scope, [&] {
         BoxedPiece piece = content();
-        with_nav_context(context, [&] {
+        // A page kept per item sits beside the others instead of over them, so nothing built in it
+        // may push onto the node: it is built in a frame of its own, where a navigation makes its
+        // own node.
+        with_nav_context(stacked ? context : NavContext {}, [&] {
             build_pushed_page(page, page, ToolbarPlacement::Pushed, window, nullptr, std::move(piece));
         });
     });

@@ -23,6 +23,17 @@ template <> struct SidebarItemTraits<std::string> {
     static std::optional<std::string> none() { return std::string(); }
 };
 
+// The routes of a container inside a page: names.
+struct Step {
+    std::string name;
+    bool operator==(const Step&) const = default;
+};
+template <> struct NavRouteTraits<Step> {
+    static std::string key(const Step& step) { return step.name; }
+    static std::optional<Step> from_key(std::string_view text) { return Step { std::string(text) }; }
+    static std::string title(const Step& step) { return step.name; }
+};
+
 namespace testing {
     namespace {
 
@@ -342,6 +353,49 @@ namespace testing {
             zub::core::ambient_size_class(root(), WindowSizeClass::Expanded, WindowSizeClass::Medium);
             settle();
             EXPECT_EQ(take_blocks(), Blocks { "SetBackBlocked true" });
+        }
+
+        TEST_F(SidebarNavigations, AContainerInAPageKeptPerItemMakesItsOwnNodeAndOneShownOverTheViewJoinsIt)
+        {
+            struct Case {
+                const char* name;
+                ColumnMode mode;
+                bool joins;
+            };
+            for (const Case& c : { Case { "side by side", ColumnMode::Split, false },
+                     Case { "one column at a time", ColumnMode::Stacked, true },
+                     Case { "a page per item", ColumnMode::Overlay, false },
+                     Case { "a page per item, medium", ColumnMode::OverlayMedium, false } }) {
+                SCOPED_TRACE(c.name);
+                Signal<std::string> chosen = Signal<std::string>::create(std::string("a"));
+                Signal<std::vector<Step>> steps = Signal<std::vector<Step>>::create({});
+                auto inner = std::make_shared<NodeId>(NodeId::null());
+                SidebarRow<std::string> page { TextSource("Page a"), "a" };
+                page.page = std::make_shared<const std::function<BoxedPiece()>>([steps, inner] {
+                    return make_piece([steps, inner](NodeId parent) {
+                        *inner = build_piece(boxed(NavContainer<Step>(steps, empty_page())), parent);
+                        return *inner;
+                    });
+                });
+                std::vector<SidebarSource<std::string>> sources;
+                sources.push_back(std::move(page));
+                sources.push_back(row("b"));
+                NodeId nav = build(SidebarNavigation<std::string>(chosen, std::move(sources))
+                                       .column_mode(c.mode)
+                                       .register_navigation(false));
+                ASSERT_FALSE(inner->is_null());
+                EXPECT_EQ(tree->node(*inner)->kind == "zub.nav", !c.joins);
+                size_t before = children(nav);
+                take();
+                steps.set({ Step { "x" } });
+                settle();
+                EXPECT_EQ(children(nav), c.joins ? before + 1 : before)
+                    << "the step lands on the view's node only when the container joined it";
+                EXPECT_EQ(take(), std::vector<std::string> { "Push(x)" });
+                if (!c.joins)
+                    EXPECT_EQ(children(*inner), 2u)
+                        << "the root page and the step on the container's own node";
+            }
         }
 
         TEST_F(SidebarNavigations, InTheStackedFormNothingIsSelectedForTheApplication)
