@@ -11,6 +11,7 @@
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/gtk/containers/nav_menu.hpp>
 #include <zub/pieces/leaves.hpp>
+#include <zub/pieces/nav_container.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/signal.hpp>
@@ -25,6 +26,17 @@ namespace zub::pieces {
 template <> struct SidebarItemTraits<std::string> {
     static std::string key(const std::string& item) { return item; }
     static std::optional<std::string> none() { return std::string(); }
+};
+
+// The routes of a container inside a page: names.
+struct Step {
+    std::string name;
+    bool operator==(const Step&) const = default;
+};
+template <> struct NavRouteTraits<Step> {
+    static std::string key(const Step& step) { return step.name; }
+    static std::optional<Step> from_key(std::string_view text) { return Step { std::string(text) }; }
+    static std::string title(const Step& step) { return step.name; }
 };
 
 }
@@ -197,6 +209,57 @@ sys.exit(3)
                     == std::vector<std::string> { std::string("Content of ") + names[index] };
             })) << names[index];
         }
+    }
+
+    TEST_F(SidebarNavigationOnGtk, AContainerInAPageKeptPerItemStacksItsStepsInALeafletOfItsOwn)
+    {
+        Signal<std::vector<pieces::Step>> steps = Signal<std::vector<pieces::Step>>::create_in({}, scope);
+        pieces::SidebarRow<std::string> first { pieces::TextSource("Text"), "text" };
+        first.page = std::make_shared<const std::function<pieces::BoxedPiece()>>([steps] {
+            return std::make_unique<pieces::NavContainer<pieces::Step>>(
+                pieces::NavContainer<pieces::Step>(
+                    steps, std::make_unique<pieces::Label>(pieces::TextSource("Content of text")))
+                    .page([](const pieces::Step& step) {
+                        return std::make_unique<pieces::Label>(
+                            pieces::TextSource("Content of step " + step.name));
+                    }));
+        });
+        std::vector<pieces::SidebarSource<std::string>> rows;
+        rows.push_back(std::move(first));
+        rows.push_back(row("grid", "Grid"));
+        zub::reactive::with_scope(scope, [&] {
+            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
+                                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                                        .column_mode(pieces::ColumnMode::Overlay)
+                                        .register_navigation(false)),
+                *zub::core::current_root());
+        });
+        settle();
+        ASSERT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of text" }; }));
+        std::vector<GtkWidget*> leaflets = widgets_of_type(window, ADW_TYPE_LEAFLET);
+        ASSERT_EQ(leaflets.size(), 1u) << "the container's own leaflet";
+        AdwLeaflet* leaflet = ADW_LEAFLET(leaflets.front());
+        GtkWidget* root_page = adw_leaflet_get_visible_child(leaflet);
+
+        steps.set({ pieces::Step { "x" } });
+        settle();
+        EXPECT_TRUE(zub::testing::run_until([&] {
+            return shown_contents() == std::vector<std::string> { "Content of step x" };
+        })) << "the step is shown over the container's root, in the item's page";
+        GtkWidget* step_page = adw_leaflet_get_visible_child(leaflet);
+        EXPECT_NE(step_page, root_page);
+        EXPECT_TRUE(gtk_widget_is_ancestor(step_page, GTK_WIDGET(leaflet)));
+
+        // Another item and back: the item's page kept its step.
+        selection.set("grid");
+        settle();
+        EXPECT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of grid" }; }));
+        selection.set("text");
+        settle();
+        EXPECT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of step x" }; }));
     }
 
     TEST_F(SidebarNavigationOnGtk, AnAssistiveTechnologyReadsTheRowsByName)
