@@ -21,6 +21,7 @@
 #include <zub/reactive/panic.hpp>
 #include <zub/script/bridge.hpp>
 #include <zub/script/memory.hpp>
+#include <zub/script/recorder.hpp>
 #include <zub/script_protocol/request.hpp>
 
 #include "line_reader.hpp"
@@ -134,6 +135,11 @@ bool tokens_equal(std::string_view presented, std::string_view expected)
 
 void start()
 {
+    // The recorder first: a recording asked for at start-up begins before the window exists.
+    if (const char* record = std::getenv("ZUB_RECORD"); record && *record)
+        Recorder::install(record);
+    if (const char* log = std::getenv("ZUB_LOG_ACTIONS"); log && std::string_view(log) == "1")
+        Recorder::set_action_logging(true);
     std::optional<std::string> port_text = env_text("ZUBSCRIPT_PORT");
     std::optional<std::string> token = env_text("ZUBSCRIPT_TOKEN");
     if (!port_text || !token)

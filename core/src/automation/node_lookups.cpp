@@ -87,6 +87,29 @@ std::optional<std::string> recorded_node_text(uint64_t node_key)
     return answer.text;
 }
 
+std::optional<RecordedNode> recorded_node(uint64_t node_key)
+{
+    if (!core_state_alive())
+        return std::nullopt;
+    TreeSlot& slot = core_state().tree_slot;
+    if (slot.borrow != 0 || !slot.tree)
+        return std::nullopt;
+    NodeId id = NodeId::from_key(node_key);
+    id.version |= 1u;
+    return with_tree_inner([&](NativeTree& tree) {
+        RecordedNode answer;
+        answer.secure
+            = !t_secure_entries_gone && t_secure_entries.set.count(SecureEntry { &tree, live_key(id) }) != 0;
+        answer.element_id = tree.element_id(id);
+        if (std::optional<PieceState> piece = tree.piece_props(id); piece && !piece->text.empty())
+            answer.label = answer.secure ? std::string(REDACTED_TEXT) : piece->text;
+        else if (std::optional<AccessibilityProps> a11y = tree.a11y_info(id);
+                 a11y && a11y->label && !a11y->label->empty())
+            answer.label = *a11y->label;
+        return answer;
+    });
+}
+
 std::optional<NodeId> element_node(const std::vector<std::string>& arguments)
 {
     if (arguments.empty())

@@ -24,7 +24,8 @@ std::optional<uint16_t> parse_port(std::string_view text);
 // depends on the lengths only, never on where the first difference lies.
 bool tokens_equal(std::string_view presented, std::string_view expected);
 
-// Called once on the main thread before launch. With ZUBSCRIPT_PORT a valid port and
+// Called once on the main thread before launch. A non-empty ZUB_RECORD starts a recording into
+// the file it names; ZUB_LOG_ACTIONS exactly "1" turns action logging on. With ZUBSCRIPT_PORT a valid port and
 // ZUBSCRIPT_TOKEN a non-empty text (both valid UTF-8) it starts the agent thread; an empty token
 // starts no agent and logs a warning. Anything else starts nothing and says nothing.
 void start();

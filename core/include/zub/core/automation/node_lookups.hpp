@@ -34,6 +34,18 @@ NodeText node_text(uint64_t node_key);
 // The recorder's form: unavailable counts as none, and an answer runs the accessor tail.
 std::optional<std::string> recorded_node_text(uint64_t node_key);
 
+// What the recorder learns of the node an event came from: its element id, its label (the piece
+// text when not empty, else the accessibility label when not empty; REDACTED_TEXT for the piece
+// text of a secure entry) and whether it is a secure entry, whose texts are never recorded.
+struct RecordedNode {
+    std::optional<std::string> element_id;
+    std::optional<std::string> label;
+    bool secure { false };
+};
+// None while a tree operation runs or without a tree. Never runs the accessor tail: the recorder
+// asks from inside event posting.
+std::optional<RecordedNode> recorded_node(uint64_t node_key);
+
 // The node whose element id is the first argument (a command naming an element). Panics without
 // arguments or without an installed tree.
 std::optional<NodeId> element_node(const std::vector<std::string>& arguments);
