@@ -1,5 +1,8 @@
 #include <vitrello/app.hpp>
 
+#include <cstdlib>
+#include <string_view>
+
 #include <vitrello/app_config.hpp>
 #include <vitrello/lifecycle_logging.hpp>
 #include <vitrello/window_root.hpp>
@@ -12,6 +15,7 @@
 #include <zub/preferences/nav_store.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/script/agent.hpp>
+#include <zub/script/recorder.hpp>
 
 namespace vitrello {
 
@@ -26,6 +30,12 @@ namespace {
 zub::pieces::BoxedPiece app_root()
 {
     register_lifecycle_logging();
+    // The scripting page's own controls are never recorded; actions are echoed unless
+    // ZUB_LOG_ACTIONS is "0".
+    zub::script::Recorder::ignore_prefix("scripting_");
+    const char* log_actions = std::getenv("ZUB_LOG_ACTIONS");
+    if (!log_actions || std::string_view(log_actions) != "0")
+        zub::script::Recorder::set_action_logging(true);
     return std::make_unique<WindowRoot>(uint8_t(1));
 }
 
