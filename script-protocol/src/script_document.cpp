@@ -10,6 +10,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <zub/process/utf8.hpp>
 #include <zub/reactive/panic.hpp>
 
 namespace zub::script {
@@ -324,7 +325,9 @@ namespace {
 
     zub::Result<ScriptStep, std::string> parse_flow_entry(const Json& element)
     {
-        const auto& [key, params] = *element.items().begin();
+        auto member = element.begin();
+        const std::string& key = member.key();
+        const Json& params = member.value();
         Json object;
         if (key == "op") {
             object = element;
@@ -577,6 +580,9 @@ zub::Result<Script, std::string> parse_script_body(std::string_view text)
     constexpr std::string_view BOM = "\xEF\xBB\xBF";
     while (text.substr(0, BOM.size()) == BOM)
         text.remove_prefix(BOM.size());
+    // YAML is Unicode text; bytes that are not UTF-8 would not survive a write and a read.
+    if (!zub::process::utf8::is_valid(text))
+        return zub::Err { std::string("script is not UTF-8 text") };
     auto read = read_yaml(text);
     if (!read.is_ok())
         return zub::Err { read.error() };

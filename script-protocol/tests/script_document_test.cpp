@@ -141,6 +141,9 @@ TEST(ScriptDocument, RefusalsCarryTheirTextsInTheReadersOrder)
     EXPECT_NE(error_of("flow: [\n"), "(read)") << "a syntax error";
     EXPECT_NE(error_of("flow: []\n? [a]\n: 1\n"), "(read)") << "a sequence as a key";
     EXPECT_NE(error_of("flow: []\nflow: []\n"), "(read)") << "a key given twice";
+    EXPECT_EQ(error_of("flow: []\non_\xEA"
+                       "ailure: stop\n"),
+        "script is not UTF-8 text");
 }
 
 TEST(ScriptDocument, ExtrasAreKeptAndWrittenBack)
@@ -226,7 +229,9 @@ TEST(ScriptDocument, PyYamlReadsWhatTheWriterWrites)
     Json read = Json::parse(result.output);
     ASSERT_EQ(read["flow"].size(), steps.size());
     for (size_t i = 0; i < steps.size(); ++i) {
-        const auto& [verb, params] = *read["flow"][i].items().begin();
+        auto member = read["flow"][i].begin();
+        const std::string verb = member.key();
+        const Json params = member.value();
         EXPECT_EQ(verb, steps[i].verb_name()) << i;
         Json object = params.is_null() ? Json::object() : params;
         object["op"] = verb;
