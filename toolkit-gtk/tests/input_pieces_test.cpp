@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "model/task.hpp"
 #include <zub/core/layout/stack_layout.hpp>
+#include <zub/model/runtime.hpp>
+#include <zub/model/undo.hpp>
 #include <zub/pieces/color_picker.hpp>
 #include <zub/pieces/containers.hpp>
 #include <zub/pieces/date_time.hpp>
 #include <zub/pieces/inputs.hpp>
 #include <zub/pieces/picker.hpp>
+#include <zub/pieces/record_text_field.hpp>
 #include <zub/pieces/stepper.hpp>
 #include <zub/reactive/effect.hpp>
 
@@ -223,6 +227,45 @@ sys.exit(3)
         gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(colour), &shown);
         EXPECT_EQ(shown.green, 1.0f);
         EXPECT_EQ(*picks, 2) << "the program's write, and no echo of it";
+    }
+
+    TEST_F(InputPiecesOnGtk, TypingIntoAFieldOverARecordIsOneChangeAndOneUndoStepOnEnter)
+    {
+        std::shared_ptr<zub::model::UndoStack> history = zub::model::UndoStack::install(100);
+        auto tasks = zub::model::Store<vitrello::Task>::create(
+            zub::model::StoreData<vitrello::Task>::from_records({ { 1, "Task 1", false } }));
+        history->register_store(tasks);
+        auto changes = std::make_shared<std::vector<std::string>>();
+        uint64_t listener
+            = zub::model::add_change_listener([changes](const zub::model::ChangeRecord& record) {
+                  const std::string* before = record.before.get<std::string>();
+                  const std::string* after = record.after.get<std::string>();
+                  changes->push_back(std::string(record.label) + " " + (before ? *before : "?") + " -> "
+                      + (after ? *after : "?"));
+              });
+        auto title = [&] { return tasks.get(zub::model::Key(1))->title; };
+
+        NodeId node = build(zub::pieces::record_text_field(vitrello::task_title(tasks, zub::model::Key(1))));
+        GtkWidget* field = widget_for(node);
+        ASSERT_TRUE(GTK_IS_EDITABLE(field));
+        EXPECT_EQ(editable_text(field), "Task 1");
+        gtk_editable_set_text(GTK_EDITABLE(field), "");
+        type_at_end(field, "M");
+        type_at_end(field, "ow");
+        run_pending();
+        EXPECT_EQ(title(), "Mow") << "every keystroke reaches the record";
+        EXPECT_TRUE(changes->empty()) << "silently";
+        EXPECT_EQ(editable_text(field), "Mow");
+        g_signal_emit_by_name(field, "activate");
+        run_pending();
+        EXPECT_EQ(*changes, (std::vector<std::string> { "title Task 1 -> Mow" })) << "the whole edit";
+        EXPECT_EQ(history->undo_count(), 1u);
+
+        ASSERT_TRUE(history->undo());
+        run_pending();
+        EXPECT_EQ(title(), "Task 1");
+        EXPECT_EQ(editable_text(field), "Task 1") << "the undo reaches the entry";
+        zub::model::remove_change_listener(listener);
     }
 
     TEST_F(InputPiecesOnGtk, EachPickerStyleWritesTheChosenOption)
