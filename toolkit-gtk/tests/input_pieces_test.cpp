@@ -64,7 +64,8 @@ namespace {
     }
 
     // Prints, for the application whose process id is argv[1], one line per accessible node:
-    // "role<TAB>name<TAB>text<TAB>value<TAB>checked" (checked or pressed), once a node named
+    // "role<TAB>name<TAB>text<TAB>value<TAB>checked<TAB>depth" (checked or pressed; the depth
+    // below the application, so that the lines after a node and deeper are inside it), once a node named
     // argv[2] shows up; exits 3 after printing what it saw when none does.
     constexpr const char* CONTROLS_READER = R"(
 import sys, time
@@ -88,7 +89,7 @@ def walk(node, out, depth):
         state = node.getState()
         checked = state.contains(pyatspi.STATE_CHECKED) or state.contains(pyatspi.STATE_PRESSED)
         out.append("\t".join([node.getRoleName(), node.name or "", text_of(node), value_of(node),
-                              "checked" if checked else "unchecked"]))
+                              "checked" if checked else "unchecked", str(depth)]))
         count = node.childCount
     except Exception:
         return
@@ -113,21 +114,46 @@ print("\n".join(out))
 sys.exit(3)
 )";
 
-    // The reader's row of the node named `name`: role, name, text, value, checked.
+    std::vector<std::string> tab_fields(const std::string& line)
+    {
+        std::vector<std::string> fields;
+        for (size_t from = 0;;) {
+            size_t tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            if (tab == std::string::npos)
+                return fields;
+            from = tab + 1;
+        }
+    }
+
+    // The reader's rows of the node named `name` and of everything inside it, in the reader's order.
+    std::vector<std::vector<std::string>> accessible_subtree(
+        const std::string& output, const std::string& name)
+    {
+        std::vector<std::vector<std::string>> rows;
+        int depth = -1;
+        for (const std::string& line : output_lines(output)) {
+            std::vector<std::string> fields = tab_fields(line);
+            if (fields.size() != 6)
+                continue;
+            int at = std::atoi(fields[5].c_str());
+            if (depth >= 0 && at <= depth)
+                break;
+            if (depth < 0 && fields[1] == name)
+                depth = at;
+            if (depth >= 0)
+                rows.push_back(std::move(fields));
+        }
+        return rows;
+    }
+
+    // The reader's row of the node named `name`: role, name, text, value, checked, depth.
     std::optional<std::vector<std::string>> accessible_named(
         const std::string& output, const std::string& name)
     {
         for (const std::string& line : output_lines(output)) {
-            std::vector<std::string> fields;
-            for (size_t from = 0;;) {
-                size_t tab = line.find('\t', from);
-                fields.push_back(
-                    line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-                if (tab == std::string::npos)
-                    break;
-                from = tab + 1;
-            }
-            if (fields.size() == 5 && fields[1] == name)
+            std::vector<std::string> fields = tab_fields(line);
+            if (fields.size() == 6 && fields[1] == name)
                 return fields;
         }
         return std::nullopt;
@@ -448,6 +474,14 @@ sys.exit(3)
                 size)
                 .style(zub::pieces::PickerStyle::Segmented))
                   .accessibility_label(std::string("Size")));
+        Signal<int64_t> every = signal<int64_t>(7);
+        build(Decorated(
+            zub::pieces::Picker<int64_t>(
+                std::vector<zub::pieces::PickerOption<int64_t>> {
+                    { 1, zub::pieces::TextSource("Daily") }, { 7, zub::pieces::TextSource("Weekly") } },
+                every)
+                .style(zub::pieces::PickerStyle::Menu))
+                  .accessibility_label(std::string("Frequency")));
         Signal<zub::core::Color> tint = signal(zub::core::Color { 1, 0, 0, 1 });
         build(Decorated(zub::pieces::ColorPicker(tint).style(zub::pieces::ColorPickerStyle::Native))
                   .accessibility_label(std::string("Tint")));
@@ -459,6 +493,18 @@ sys.exit(3)
         std::optional<std::vector<std::string>> small = accessible_named(output, "Small");
         ASSERT_TRUE(small) << output;
         EXPECT_EQ((*small)[4], "unchecked") << output;
+        // The drop-down shows its chosen option, and only that one, inside the combo box.
+        std::vector<std::vector<std::string>> frequency = accessible_subtree(output, "Frequency");
+        ASSERT_FALSE(frequency.empty()) << output;
+        EXPECT_EQ(frequency[0][0], "combo box") << output;
+        auto shows = [&](const std::string& text) {
+            for (const std::vector<std::string>& row : frequency)
+                if (row[1] == text || row[2] == text)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(shows("Weekly")) << output;
+        EXPECT_FALSE(shows("Daily")) << output;
         struct Expect {
             const char* name;
             int column; // 2 text, 3 value, 4 checked
