@@ -7,7 +7,9 @@
 #include <exception>
 #include <optional>
 #include <set>
+#include <sstream>
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <zub/process/utf8.hpp>
@@ -372,24 +374,46 @@ namespace {
         return ScriptStep { std::move(step), std::move(extra) };
     }
 
+    // Counts a text's documents, reading no further than a second: yaml-cpp's own reader of all
+    // documents never ends on some malformed texts (",-" among them).
+    struct DocumentCounter final : YAML::EventHandler {
+        void OnDocumentStart(const YAML::Mark&) override { }
+        void OnDocumentEnd() override { }
+        void OnNull(const YAML::Mark&, YAML::anchor_t) override { }
+        void OnAlias(const YAML::Mark&, YAML::anchor_t) override { }
+        void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override { }
+        void OnSequenceStart(
+            const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override
+        {
+        }
+        void OnSequenceEnd() override { }
+        void OnMapStart(
+            const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override
+        {
+        }
+        void OnMapEnd() override { }
+    };
+
     zub::Result<Json, std::string> read_yaml(std::string_view text)
     {
-        std::vector<YAML::Node> documents;
+        YAML::Node document;
         try {
-            documents = YAML::LoadAll(std::string(text));
+            std::istringstream in { std::string(text) };
+            YAML::Parser parser(in);
+            DocumentCounter counter;
+            if (!parser.HandleNextDocument(counter))
+                return zub::Err { std::string("the text holds no YAML document") };
+            if (parser.HandleNextDocument(counter))
+                return zub::Err { std::string("a script is one YAML document; this text holds more") };
+            document = YAML::Load(std::string(text));
         } catch (const YAML::Exception& error) {
             return zub::Err { std::string(error.what()) };
         } catch (const std::exception& error) {
             return zub::Err { std::string("the YAML reader failed: ") + error.what() };
         }
-        if (documents.empty())
-            return zub::Err { std::string("the text holds no YAML document") };
-        if (documents.size() > 1)
-            return zub::Err { std::string("a script is one YAML document; this text holds ")
-                + std::to_string(documents.size()) };
         Converter converter;
         converter.budget = value_budget(text.size());
-        Json value = converter.convert(documents[0], 0);
+        Json value = converter.convert(document, 0);
         if (converter.over_budget)
             return zub::Err { std::string("script aliases expand far beyond the document's size") };
         if (converter.non_finite)

@@ -139,6 +139,7 @@ TEST(ScriptDocument, RefusalsCarryTheirTextsInTheReadersOrder)
     EXPECT_NE(error_of(""), "(read)") << "an empty text holds no document";
     EXPECT_NE(error_of("flow: []\n---\nflow: []\n"), "(read)") << "a second document";
     EXPECT_NE(error_of("flow: [\n"), "(read)") << "a syntax error";
+    EXPECT_NE(error_of(",-"), "(read)") << "a text on which yaml-cpp's reader of all documents never ends";
     EXPECT_NE(error_of("flow: []\n? [a]\n: 1\n"), "(read)") << "a sequence as a key";
     EXPECT_NE(error_of("flow: []\nflow: []\n"), "(read)") << "a key given twice";
     EXPECT_EQ(error_of("flow: []\non_\xEA"
