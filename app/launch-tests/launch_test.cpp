@@ -370,6 +370,28 @@ TEST(AgentLaunch, TheApplicationAnswersStepsOnTheLoopbackPortItWasGiven)
     EXPECT_EQ(app.log().find("launch-token"), std::string::npos) << "the token reached the log";
 }
 
+// ZUB_RECORD: the recording begins at the start, so the file holds the empty flow as soon as the
+// application has launched, and PyYAML reads it.
+TEST(RecordLaunch, TheRecordFileHoldsTheEmptyFlowRightAfterTheStart)
+{
+    zub::testing::TempDir records;
+    std::string path = records.file("r.yaml");
+    std::string app_id = "org.zub.RecordLaunch.p" + std::to_string(getpid());
+    AppProcess app(app_id, { { "ZUB_RECORD", path } });
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 20s)) << app.log();
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "flow: []\n") << app.log();
+    CommandResult read
+        = run_tool({ "python3", "-c",
+                       "import json, sys, yaml; print(json.dumps(yaml.safe_load(open(sys.argv[1]))))", path },
+            "");
+    EXPECT_EQ(read.status, 0) << read.output;
+    EXPECT_NE(read.output.find(R"({"flow": []})"), std::string::npos) << read.output;
+    EXPECT_EQ(app.log().find("could not write the recording"), std::string::npos) << app.log();
+}
+
 // Without a token nothing listens: the application says why and runs on without an agent.
 TEST(AgentLaunch, AnEmptyTokenOpensNoPort)
 {

@@ -25,9 +25,9 @@ std::optional<uint16_t> parse_port(std::string_view text);
 bool tokens_equal(std::string_view presented, std::string_view expected);
 
 // Called once on the main thread before launch. A non-empty ZUB_RECORD starts a recording into
-// the file it names; ZUB_LOG_ACTIONS exactly "1" turns action logging on. With ZUBSCRIPT_PORT a valid port and
-// ZUBSCRIPT_TOKEN a non-empty text (both valid UTF-8) it starts the agent thread; an empty token
-// starts no agent and logs a warning. Anything else starts nothing and says nothing.
+// the file it names; ZUB_LOG_ACTIONS exactly "1" turns action logging on. With ZUBSCRIPT_PORT a valid port
+// and ZUBSCRIPT_TOKEN a non-empty text (both valid UTF-8) it starts the agent thread; an empty token starts
+// no agent and logs a warning. Anything else starts nothing and says nothing.
 void start();
 
 // The agent thread's body: waits 300 ms, binds 127.0.0.1:port (retrying every 250 ms for 15 s,
