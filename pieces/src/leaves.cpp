@@ -43,17 +43,15 @@ namespace {
         void place(zub::core::LayoutHost&, const std::vector<NodeId>&, const zub::core::Rect&) override { }
     };
 
-    // A run with only the label's own link and colours, over a gap between runs.
-    TextRun base_run(const zub::spec::TextAttributes& base, uint64_t start, uint64_t end)
+    // The attributes of a gap between runs: only the label's own font, link and colours.
+    zub::spec::TextAttributes gap_attributes(const zub::spec::TextAttributes& base)
     {
-        TextRun run;
-        run.attributes.font = base.font;
-        run.attributes.link = base.link;
-        run.attributes.foreground = base.foreground;
-        run.attributes.background = base.background;
-        run.start = start;
-        run.end = end;
-        return run;
+        zub::spec::TextAttributes gap;
+        gap.font = base.font;
+        gap.link = base.link;
+        gap.foreground = base.foreground;
+        gap.background = base.background;
+        return gap;
     }
 
     std::vector<TextRun> fill_runs(
@@ -61,21 +59,27 @@ namespace {
     {
         std::vector<TextRun> out;
         out.reserve(runs.size() * 2 + 1);
+        const zub::spec::SharedAttributes gap = gap_attributes(base);
         uint64_t at = 0;
         for (TextRun& run : runs) {
             if (run.start > at)
-                out.push_back(base_run(base, at, run.start));
-            if (!run.attributes.link)
-                run.attributes.link = base.link;
-            if (!run.attributes.foreground)
-                run.attributes.foreground = base.foreground;
-            if (!run.attributes.background)
-                run.attributes.background = base.background;
+                out.push_back({ gap, at, run.start });
+            const zub::spec::TextAttributes& own = run.attributes;
+            if ((!own.link && base.link) || (!own.foreground && base.foreground)
+                || (!own.background && base.background)) {
+                zub::spec::TextAttributes& filled = run.attributes.edit();
+                if (!filled.link)
+                    filled.link = base.link;
+                if (!filled.foreground)
+                    filled.foreground = base.foreground;
+                if (!filled.background)
+                    filled.background = base.background;
+            }
             at = run.end;
             out.push_back(std::move(run));
         }
         if (at < length)
-            out.push_back(base_run(base, at, length));
+            out.push_back({ gap, at, length });
         return out;
     }
 
@@ -92,7 +96,7 @@ namespace {
     bool any_run_links(const std::vector<TextRun>& runs)
     {
         for (const TextRun& run : runs)
-            if (run.attributes.link)
+            if (run.attributes->link)
                 return true;
         return false;
     }

@@ -6,13 +6,11 @@ using zub::spec::TextAttributes;
 
 template <class Change> StyledTextBuilder&& StyledTextBuilder::push(std::string_view text, Change change)
 {
-    zub::spec::TextRun run;
-    run.attributes = m_defaults;
-    change(run.attributes);
-    run.start = m_text.size();
+    TextAttributes attributes = m_defaults;
+    change(attributes);
+    uint64_t start = m_text.size();
     m_text.append(text);
-    run.end = m_text.size();
-    m_runs.push_back(std::move(run));
+    m_runs.push_back({ std::move(attributes), start, m_text.size() });
     return std::move(*this);
 }
 

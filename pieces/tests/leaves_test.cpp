@@ -25,7 +25,7 @@ namespace {
         TextRun r;
         r.start = start;
         r.end = end;
-        r.attributes.foreground = colour;
+        r.attributes.edit().foreground = colour;
         return r;
     }
 
@@ -72,7 +72,7 @@ namespace {
             EXPECT_EQ(shown.text, c.text) << c.name;
             EXPECT_EQ(ranges(shown.runs), c.expected) << c.name;
             if (c.base && !shown.runs.empty()) {
-                EXPECT_EQ(shown.runs.back().attributes.foreground, c.base) << c.name;
+                EXPECT_EQ(shown.runs.back().attributes->foreground, c.base) << c.name;
             }
             EXPECT_EQ(style.last_display, c.text) << c.name;
         }
@@ -80,8 +80,8 @@ namespace {
         style.base.foreground = base;
         zub::spec::StyledText shown
             = styled_label_text(style, "abcdefghijklmno", { run(0, 5, own), run(10, 12) });
-        EXPECT_EQ(shown.runs[0].attributes.foreground, own) << "a run keeps its own colour";
-        EXPECT_EQ(shown.runs[2].attributes.foreground, base) << "a run without one takes the base colour";
+        EXPECT_EQ(shown.runs[0].attributes->foreground, own) << "a run keeps its own colour";
+        EXPECT_EQ(shown.runs[2].attributes->foreground, base) << "a run without one takes the base colour";
     }
 
     TEST(StyledTextBuilding, EachStepAddsOneRunOverItsOwnBytes)
@@ -100,16 +100,16 @@ namespace {
         EXPECT_EQ(text, "Plain bold it x()noherebig");
         EXPECT_EQ(ranges(runs), "6..11 11..14 14..17 17..19 19..23 23..26");
         ASSERT_EQ(runs.size(), 6u);
-        EXPECT_EQ(runs[0].attributes.weight, zub::spec::FontWeight::Bold);
-        EXPECT_TRUE(runs[1].attributes.italic);
-        EXPECT_TRUE(runs[2].attributes.monospace);
-        EXPECT_TRUE(runs[3].attributes.strikethrough.has_value());
-        EXPECT_FALSE(runs[3].attributes.strikethrough->color.has_value());
-        EXPECT_EQ(runs[4].attributes.link, "#help");
-        EXPECT_EQ(runs[5].attributes.scale, 1.5);
+        EXPECT_EQ(runs[0].attributes->weight, zub::spec::FontWeight::Bold);
+        EXPECT_TRUE(runs[1].attributes->italic);
+        EXPECT_TRUE(runs[2].attributes->monospace);
+        EXPECT_TRUE(runs[3].attributes->strikethrough.has_value());
+        EXPECT_FALSE(runs[3].attributes->strikethrough->color.has_value());
+        EXPECT_EQ(runs[4].attributes->link, "#help");
+        EXPECT_EQ(runs[5].attributes->scale, 1.5);
         for (const TextRun& r : runs)
-            EXPECT_EQ(r.attributes.foreground, defaults.foreground) << r.start << "..." << r.end;
-        EXPECT_FALSE(runs[0].attributes.italic) << "one change per run";
+            EXPECT_EQ(r.attributes->foreground, defaults.foreground) << r.start << "..." << r.end;
+        EXPECT_FALSE(runs[0].attributes->italic) << "one change per run";
     }
 
     TEST_F(Leaves, InvalidRunsAreDroppedWithTheirReason)
@@ -410,7 +410,7 @@ namespace {
         ASSERT_EQ(created.size(), 2u);
         EXPECT_EQ(created[0].link, std::optional<std::string>("#about"));
         ASSERT_EQ(created[0].runs.size(), 1u) << "one run covers the text with the link";
-        EXPECT_EQ(created[0].runs[0].attributes.link, std::optional<std::string>("#about"));
+        EXPECT_EQ(created[0].runs[0].attributes->link, std::optional<std::string>("#about"));
         EXPECT_EQ(created[1].link, std::nullopt);
 
         // Without native links the target is the tap handler's, not the record's.
@@ -420,7 +420,7 @@ namespace {
         ASSERT_EQ(created.size(), 1u);
         EXPECT_EQ(created[0].link, std::nullopt);
         for (const TextRun& r : created[0].runs)
-            EXPECT_EQ(r.attributes.link, std::nullopt);
+            EXPECT_EQ(r.attributes->link, std::nullopt);
     }
 
     TEST_F(Leaves, AMaximumTextScaleCapsThePlatformsEnlargement)
@@ -506,8 +506,8 @@ namespace {
             EXPECT_EQ(s.text, "Hi there");
             EXPECT_EQ(ranges(s.runs), "0..2 3..8");
             ASSERT_EQ(s.runs.size(), 2u);
-            EXPECT_EQ(s.runs[0].attributes.weight, zub::spec::FontWeight::Bold);
-            EXPECT_EQ(s.runs[1].attributes.foreground, red);
+            EXPECT_EQ(s.runs[0].attributes->weight, zub::spec::FontWeight::Bold);
+            EXPECT_EQ(s.runs[1].attributes->foreground, red);
         }
 
         // A new text shows without them (they were ranges of the old one), also when restyled.
@@ -525,7 +525,7 @@ namespace {
         for (size_t i : { size_t(0), size_t(2) }) {
             EXPECT_EQ(shown[i].text, "x yz") << i;
             ASSERT_EQ(ranges(shown[i].runs), "0..1") << i;
-            EXPECT_FALSE(shown[i].runs[0].attributes.foreground) << i;
+            EXPECT_FALSE(shown[i].runs[0].attributes->foreground) << i;
         }
 
         // Runs that do not fit the source are dropped with their reason; the markup still applies.

@@ -13,15 +13,17 @@ namespace {
 const BaseStyle BASE { Font::style(Font::Body), 16 };
 
 // Paragraphs of about 60 bytes, each with a bold, an italic and a linked run and now and then a
-// list item, until the text reaches `bytes`.
+// list item, until the text reaches `bytes`. The runs of one style share its attributes, as an
+// editor's would.
 StyledText document(size_t bytes)
 {
     StyledText doc;
-    TextAttributes bold, italic, linked;
-    bold.weight = FontWeight::Bold;
-    italic.italic = true;
-    italic.foreground = Color::rgba(0.2, 0.4, 0.6, 1);
-    linked.link = "https://example.org/a?b=c&d";
+    TextAttributes bold_style, italic_style, linked_style;
+    bold_style.weight = FontWeight::Bold;
+    italic_style.italic = true;
+    italic_style.foreground = Color::rgba(0.2, 0.4, 0.6, 1);
+    linked_style.link = "https://example.org/a?b=c&d";
+    const SharedAttributes bold = bold_style, italic = italic_style, linked = linked_style;
     std::vector<TextRun> runs;
     for (size_t i = 0; doc.text.size() < bytes; ++i) {
         if (i)
@@ -86,8 +88,9 @@ BENCHMARK(reader<Markdown>) SIZES;
 template <Codec C> void write_8000_paragraphs(benchmark::State& state)
 {
     StyledText doc;
-    TextAttributes bold;
-    bold.weight = FontWeight::Bold;
+    TextAttributes bold_style;
+    bold_style.weight = FontWeight::Bold;
+    const SharedAttributes bold = bold_style;
     for (int i = 0; i < 8000; ++i) {
         if (i)
             doc.text += '\n';

@@ -9,6 +9,7 @@
 
 #include <zub/process/utf8.hpp>
 
+#include "attribute_sets.hpp"
 #include "reader_document.hpp"
 #include "writer_support.hpp"
 
@@ -355,7 +356,9 @@ namespace {
         void close_run()
         {
             if (m_run_start < m_out.size() && !(top() == m_neutral)) {
-                m_runs.push_back(TextRun { unresolve(top()), m_run_start, m_out.size() });
+                m_runs.push_back(
+                    TextRun { m_sets.of(top(), [](const ResolvedAttributes& a) { return unresolve(a); }),
+                        m_run_start, m_out.size() });
             }
             m_run_start = m_out.size();
         }
@@ -434,14 +437,16 @@ namespace {
             return v;
         }
 
+        // `name` in lower case.
         static std::optional<std::string_view> attribute(std::string_view tag, std::string_view name)
         {
-            std::string lowered = lower(tag);
-            std::string key = std::string(name) + "=";
-            size_t at = lowered.find(key);
-            if (at == std::string::npos)
+            size_t at = find_ascii_ci(tag, name, 0);
+            while (at != std::string_view::npos
+                && (at + name.size() >= tag.size() || tag[at + name.size()] != '='))
+                at = find_ascii_ci(tag, name, at + 1);
+            if (at == std::string_view::npos)
                 return std::nullopt;
-            std::string_view rest = tag.substr(at + key.size());
+            std::string_view rest = tag.substr(at + name.size() + 1);
             if (!rest.empty() && (rest[0] == '"' || rest[0] == '\'')) {
                 size_t close = rest.find(rest[0], 1);
                 if (close == std::string_view::npos)
@@ -703,6 +708,7 @@ namespace {
         size_t m_paragraph_overflow { 0 };
         size_t m_list_overflow { 0 };
         std::vector<TextRun> m_runs;
+        attribute_sets::AttributeSets<ResolvedAttributes> m_sets;
         std::vector<ParagraphRun> m_paragraph_runs;
     };
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "inline_markdown.hpp"
+
 namespace zub::spec {
 
 namespace {
@@ -560,10 +562,12 @@ namespace {
 
     class InlineParser {
     public:
-        InlineParser(std::string_view input, const Font& base)
+        InlineParser(
+            std::string_view input, const Font& base, attribute_sets::AttributeSets<TextAttributes>& sets)
             : m_in(input)
             , m_base(base)
             , m_budget(64 * input.size() + 100000)
+            , m_sets(sets)
         {
         }
 
@@ -687,24 +691,22 @@ namespace {
         {
             if (start >= end || !(s.strong || s.emphasis || s.code || s.strike || s.link))
                 return;
-            TextRun run;
-            run.start = start;
-            run.end = end;
-            run.attributes.font = m_base;
+            TextAttributes a;
+            a.font = m_base;
             if (s.strong)
-                run.attributes.weight = FontWeight::Bold;
-            run.attributes.italic = s.emphasis;
-            run.attributes.monospace = s.code;
+                a.weight = FontWeight::Bold;
+            a.italic = s.emphasis;
+            a.monospace = s.code;
             if (s.strike)
-                run.attributes.strikethrough = LineDecoration {};
+                a.strikethrough = LineDecoration {};
             if (s.link) {
-                run.attributes.link = s.link;
-                run.attributes.foreground = Color::role(ColorRole::AccentForeground);
-                run.attributes.underline = LineDecoration {};
+                a.link = s.link;
+                a.foreground = Color::role(ColorRole::AccentForeground);
+                a.underline = LineDecoration {};
             }
             // Runs are appended as levels finish and sorted once at the end: they never overlap,
             // so their starts order them.
-            m_runs.push_back(std::move(run));
+            m_runs.push_back({ m_sets.of(a, [](const TextAttributes& same) { return same; }), start, end });
         }
 
         void copy(size_t at)
@@ -750,6 +752,7 @@ namespace {
         std::string m_out;
         std::vector<TextRun> m_runs;
         std::vector<size_t>* m_from { nullptr };
+        attribute_sets::AttributeSets<TextAttributes>& m_sets;
     };
 
     // The markup's styling over the caller's attributes.
@@ -781,9 +784,16 @@ namespace {
 
 }
 
+StyledText parse_inline_markdown_shared(
+    std::string_view text, const Font& base, attribute_sets::AttributeSets<TextAttributes>& sets)
+{
+    return InlineParser(text, base, sets).run();
+}
+
 StyledText parse_inline_markdown(std::string_view text, const Font& base)
 {
-    return InlineParser(text, base).run();
+    attribute_sets::AttributeSets<TextAttributes> sets;
+    return parse_inline_markdown_shared(text, base, sets);
 }
 
 StyledText parse_inline_markdown(std::string_view text, const Font& base, const std::vector<TextRun>& runs)
@@ -791,7 +801,8 @@ StyledText parse_inline_markdown(std::string_view text, const Font& base, const 
     if (runs.empty())
         return parse_inline_markdown(text, base);
     std::vector<size_t> from;
-    StyledText out = InlineParser(text, base).run(&from);
+    attribute_sets::AttributeSets<TextAttributes> sets;
+    StyledText out = InlineParser(text, base, sets).run(&from);
     // A source offset lands on the first plain byte copied from at or after it.
     auto shown_at = [&](uint64_t source) {
         return uint64_t(std::lower_bound(from.begin(), from.end(), source) - from.begin());
@@ -824,9 +835,10 @@ StyledText parse_inline_markdown(std::string_view text, const Font& base, const 
         TextRun piece;
         piece.start = edges[i];
         piece.end = edges[i + 1];
-        piece.attributes = mine
-            ? (markup ? overlay_markup(mine->attributes, markup->attributes) : mine->attributes)
-            : markup->attributes;
+        piece.attributes = mine ? (markup ? sets.of(overlay_markup(mine->attributes, markup->attributes),
+                                       [](const TextAttributes& same) { return same; })
+                                          : mine->attributes)
+                                : markup->attributes;
         merged.push_back(std::move(piece));
     }
     out.runs = std::move(merged);

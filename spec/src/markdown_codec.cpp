@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "inline_markdown.hpp"
 #include "writer_support.hpp"
 
 namespace zub::spec {
@@ -151,6 +152,10 @@ StyledText read_markdown(std::string_view raw, const BaseStyle& base)
         repaired = zub::process::utf8::decode_lossy(raw);
     std::string_view input = repaired.empty() ? raw : std::string_view(repaired);
     std::vector<TextRun> runs;
+    attribute_sets::AttributeSets<TextAttributes> sets;
+    auto shared = [&](const TextAttributes& a) {
+        return sets.of(a, [](const TextAttributes& same) { return same; });
+    };
     uint32_t running = 1;
     bool previous_numbered = false;
     size_t at = 0;
@@ -203,7 +208,7 @@ StyledText read_markdown(std::string_view raw, const BaseStyle& base)
         }
         previous_numbered = numbered;
 
-        StyledText parsed = parse_inline_markdown(content, base.font);
+        StyledText parsed = parse_inline_markdown_shared(content, base.font, sets);
         uint64_t offset = doc.text.size();
         if (heading > 0 && !parsed.text.empty()) {
             double scale = HEADING_SCALES[heading - 1];
@@ -212,19 +217,19 @@ StyledText read_markdown(std::string_view raw, const BaseStyle& base)
             auto gap = [&](uint64_t from, uint64_t to) {
                 if (from >= to)
                     return;
-                TextRun r;
-                r.attributes.font = base.font;
-                r.attributes.scale = scale;
-                r.attributes.weight = FontWeight::Bold;
-                r.start = from;
-                r.end = to;
-                filled.push_back(std::move(r));
+                TextAttributes a;
+                a.font = base.font;
+                a.scale = scale;
+                a.weight = FontWeight::Bold;
+                filled.push_back({ shared(a), from, to });
             };
             for (TextRun& r : parsed.runs) {
                 gap(cursor, r.start);
-                r.attributes.scale = scale;
-                if (!r.attributes.weight)
-                    r.attributes.weight = FontWeight::Bold;
+                TextAttributes a = r.attributes;
+                a.scale = scale;
+                if (!a.weight)
+                    a.weight = FontWeight::Bold;
+                r.attributes = shared(a);
                 cursor = std::max(cursor, r.end);
                 filled.push_back(std::move(r));
             }

@@ -11,6 +11,7 @@
 
 #include <unicode/ucnv.h>
 
+#include "attribute_sets.hpp"
 #include "reader_document.hpp"
 #include "writer_support.hpp"
 
@@ -669,7 +670,9 @@ namespace {
         {
             flush_units();
             if (m_run_start < m_out.size() && !(top().attributes == m_neutral))
-                m_runs.push_back(TextRun { unresolve(top().attributes), m_run_start, m_out.size() });
+                m_runs.push_back(TextRun {
+                    m_sets.of(top().attributes, [](const ResolvedAttributes& a) { return unresolve(a); }),
+                    m_run_start, m_out.size() });
             m_run_start = m_out.size();
         }
 
@@ -697,6 +700,7 @@ namespace {
         size_t m_run_start { 0 };
         size_t m_paragraph_start { 0 };
         std::vector<TextRun> m_runs;
+        attribute_sets::AttributeSets<ResolvedAttributes> m_sets;
         std::vector<ParagraphRun> m_paragraph_runs;
     };
 

@@ -4,6 +4,26 @@
 
 namespace zub::spec {
 
+SharedAttributes::SharedAttributes(TextAttributes attributes)
+    : m_set(std::make_shared<TextAttributes>(std::move(attributes)))
+{
+}
+
+const TextAttributes& SharedAttributes::defaults()
+{
+    static const TextAttributes none;
+    return none;
+}
+
+TextAttributes& SharedAttributes::edit()
+{
+    if (!m_set)
+        m_set = std::make_shared<TextAttributes>();
+    else if (m_set.use_count() > 1)
+        m_set = std::make_shared<TextAttributes>(*m_set);
+    return *m_set;
+}
+
 ResolvedAttributes ResolvedAttributes::neutral(const Font& base)
 {
     ResolvedAttributes a;
@@ -70,23 +90,67 @@ std::vector<StyledSegment> StyledText::segments(const Font& base) const
     return out;
 }
 
-std::vector<TextRun> StyledText::from_runs(std::vector<TextRun> raw, const BaseStyle& base)
+namespace {
+
+    // Whether `a` and `b` are equal once their colours are compared by `same_colour`: field by
+    // field as the attributes' own equality goes (a NaN is never equal), without copying them.
+    template <class A, class B, class SameColour>
+    bool equal_with(const A& a, const B& b, SameColour same_colour)
+    {
+        auto colours = [&](const auto& x, const auto& y) {
+            return x.has_value() == y.has_value() && (!x || same_colour(*x, *y));
+        };
+        return a.font == b.font && a.scale == b.scale && a.italic == b.italic
+            && a.tabular_numerals == b.tabular_numerals && a.monospace == b.monospace
+            && a.small_caps == b.small_caps && a.old_style_numerals == b.old_style_numerals
+            && a.weight == b.weight && a.link == b.link && colours(a.foreground, b.foreground)
+            && colours(a.background, b.background) && a.underline == b.underline
+            && a.strikethrough == b.strikethrough;
+    }
+
+}
+
+std::vector<TextRun> StyledText::from_runs(std::vector<TextRun> runs, const BaseStyle& base)
 {
-    std::vector<TextRun> out;
-    out.reserve(raw.size());
-    for (TextRun& run : raw) {
+    // resolve(a) == resolve(b), and resolve(a) == neutral, against the one palette in force.
+    const Palette palette = theme_palette();
+    auto same_resolved = [&](const TextAttributes& a, const TextAttributes& b) {
+        return equal_with(a, b, [&](const Color& x, const Color& y) {
+            return resolve_color_with(x, palette) == resolve_color_with(y, palette);
+        });
+    };
+    const ResolvedAttributes neutral = ResolvedAttributes::neutral(base.font);
+    auto is_neutral = [&](const TextAttributes& a) {
+        return equal_with(
+            a, neutral, [&](const Color& x, const Rgba& y) { return resolve_color_with(x, palette) == y; });
+    };
+    // Merged in place: `kept` runs stand before `at`.
+    size_t kept = 0;
+    for (size_t at = 0; at < runs.size(); ++at) {
+        TextRun& run = runs[at];
         if (run.start >= run.end)
             continue;
-        if (!out.empty() && out.back().end == run.start
-            && resolve(out.back().attributes) == resolve(run.attributes)) {
-            out.back().end = run.end;
+        if (kept > 0 && runs[kept - 1].end == run.start
+            && same_resolved(runs[kept - 1].attributes, run.attributes)) {
+            runs[kept - 1].end = run.end;
             continue;
         }
-        out.push_back(std::move(run));
+        if (kept != at)
+            runs[kept] = std::move(run);
+        ++kept;
     }
-    ResolvedAttributes neutral = ResolvedAttributes::neutral(base.font);
-    std::erase_if(out, [&](const TextRun& run) { return resolve(run.attributes) == neutral; });
-    return out;
+    runs.resize(kept);
+    // Runs that share a set share the answer.
+    std::optional<SharedAttributes> last;
+    bool last_neutral = false;
+    std::erase_if(runs, [&](const TextRun& run) {
+        if (!last || !run.attributes.shares(*last)) {
+            last = run.attributes;
+            last_neutral = is_neutral(run.attributes);
+        }
+        return last_neutral;
+    });
+    return runs;
 }
 
 uint64_t snap_to_char_boundary(std::string_view text, uint64_t offset)

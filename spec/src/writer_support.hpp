@@ -60,9 +60,9 @@ inline std::vector<Paragraph> paragraphs(const StyledText& doc)
 
 // The segments of a document (as StyledText::segments gives them), visited paragraph by paragraph
 // in ascending order. When the runs are in text order (as every reader and editor makes them) the
-// segments are made on the way from a cursor over the runs, each run's attributes resolved once,
-// so nothing is kept per segment; otherwise they are all made first and each paragraph looks at
-// every one.
+// segments are made on the way from a cursor over the runs, the attributes resolved once for each
+// stretch of runs that share a set, so nothing is kept per segment; otherwise they are all made
+// first and each paragraph looks at every one.
 class Segments {
 public:
     Segments(const StyledText& doc, const Font& base)
@@ -115,10 +115,13 @@ public:
     }
 
 private:
+    // Runs that share a set share its resolved attributes too.
     const ResolvedAttributes& resolved(size_t i)
     {
         if (m_resolved_index != i) {
-            m_resolved = resolve(m_runs[i].attributes);
+            if (m_resolved_index == SIZE_MAX
+                || !m_runs[i].attributes.shares(m_runs[m_resolved_index].attributes))
+                m_resolved = resolve(m_runs[i].attributes);
             m_resolved_index = i;
         }
         return m_resolved;

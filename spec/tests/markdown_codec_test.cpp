@@ -95,15 +95,15 @@ TEST(ReadMarkdown, Examples)
         StyledText t = read_markdown("### T", BASE);
         EXPECT_EQ(t.text, "T");
         ASSERT_EQ(t.runs.size(), 1u);
-        EXPECT_EQ(t.runs[0].attributes.scale, 1.17);
-        EXPECT_EQ(t.runs[0].attributes.weight, FontWeight::Bold);
+        EXPECT_EQ(t.runs[0].attributes->scale, 1.17);
+        EXPECT_EQ(t.runs[0].attributes->weight, FontWeight::Bold);
     }
     {
         StyledText t = read_markdown("# a *b*", BASE);
         EXPECT_EQ(t.text, "a b");
         ASSERT_EQ(t.runs.size(), 2u);
-        EXPECT_EQ(t.runs[1].attributes.italic, true);
-        EXPECT_EQ(t.runs[1].attributes.scale, 2.0);
+        EXPECT_EQ(t.runs[1].attributes->italic, true);
+        EXPECT_EQ(t.runs[1].attributes->scale, 2.0);
         EXPECT_EQ(t.runs[0].end, 2u);
     }
     EXPECT_TRUE(read_markdown("####### T", BASE).runs.empty());
@@ -133,8 +133,8 @@ TEST(MarkdownCodec, WriteThenReadKeepsWhatMarkdownCarries)
     EXPECT_EQ(back.text, doc.text);
     ASSERT_EQ(back.runs.size(), 2u);
     EXPECT_EQ(back.runs[0].start, 6u);
-    EXPECT_EQ(back.runs[0].attributes.weight, FontWeight::Bold);
-    EXPECT_TRUE(back.runs[1].attributes.monospace);
+    EXPECT_EQ(back.runs[0].attributes->weight, FontWeight::Bold);
+    EXPECT_TRUE(back.runs[1].attributes->monospace);
     ASSERT_EQ(back.paragraph_runs.size(), 1u);
     EXPECT_EQ(back.paragraph_runs[0].attributes.list, 1u);
 }

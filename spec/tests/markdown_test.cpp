@@ -170,7 +170,7 @@ std::vector<RunDesc> runs_of(const StyledText& t)
     std::vector<RunDesc> out;
     for (const auto& r : t.runs) {
         std::string f;
-        const auto& a = r.attributes;
+        const TextAttributes& a = r.attributes;
         if (a.weight)
             f += "B";
         if (a.italic)
@@ -263,14 +263,14 @@ TEST(InlineMarkdown, CallerRunsMoveWithTheTextAndTakeTheMarkupOverThem)
         TextRun r;
         r.start = start;
         r.end = end;
-        r.attributes.foreground = red;
+        r.attributes.edit().foreground = red;
         return r;
     };
     // The markup's flags as runs_of writes them, plus R where the caller's colour shows.
     auto described = [&](const StyledText& t) {
         std::vector<RunDesc> out = runs_of(t);
         for (size_t i = 0; i < out.size(); ++i)
-            if (t.runs[i].attributes.foreground == red)
+            if (t.runs[i].attributes->foreground == red)
                 out[i].flags += "R";
         return out;
     };

@@ -55,7 +55,7 @@ std::optional<std::string> run(std::vector<std::string> argv)
 TextRun styled(uint64_t s, uint64_t e, void (*f)(TextAttributes&))
 {
     TextRun r { {}, s, e };
-    f(r.attributes);
+    f(r.attributes.edit());
     return r;
 }
 

@@ -113,7 +113,7 @@ TEST(FromRuns, MergedRunKeepsItsOwnUnresolvedColour)
     auto out = StyledText::from_runs({ run(role, 0, 2), run(literal, 2, 4) }, BaseStyle { Font {}, 16 });
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].end, 4u);
-    EXPECT_EQ(out[0].attributes.foreground, Color::role(ColorRole::Accent));
+    EXPECT_EQ(out[0].attributes->foreground, Color::role(ColorRole::Accent));
 }
 
 TEST(Normalize, SnapsToCharacterBoundariesAndDropsEmptyRuns)

@@ -243,11 +243,11 @@ namespace {
                 for (const zub::spec::TextRun& run : doc.runs) {
                     if (run.start == run.end)
                         continue;
-                    if (run.attributes.weight && static_cast<uint8_t>(*run.attributes.weight) >= 5) {
+                    if (run.attributes->weight && static_cast<uint8_t>(*run.attributes->weight) >= 5) {
                         EXPECT_TRUE(covered(parsed.attributes, PANGO_ATTR_WEIGHT, run.start, run.end, 700))
                             << "bold " << run.start << ".." << run.end;
                     }
-                    if (run.attributes.italic) {
+                    if (run.attributes->italic) {
                         EXPECT_TRUE(covered(
                             parsed.attributes, PANGO_ATTR_STYLE, run.start, run.end, PANGO_STYLE_ITALIC))
                             << "italic " << run.start << ".." << run.end;
@@ -282,8 +282,8 @@ namespace {
             zub::spec::TextRun bold;
             bold.start = 0;
             bold.end = c.text.size();
-            bold.attributes.weight = zub::spec::FontWeight::Bold;
-            bold.attributes.link = "http://example.org/?a=1&b=<2>";
+            bold.attributes.edit().weight = zub::spec::FontWeight::Bold;
+            bold.attributes.edit().link = "http://example.org/?a=1&b=<2>";
             for (const std::vector<zub::spec::TextRun>& runs :
                 { std::vector<zub::spec::TextRun> {}, std::vector<zub::spec::TextRun> { bold } }) {
                 ParsedMarkup parsed;
@@ -399,11 +399,11 @@ namespace {
         zub::spec::TextRun bold;
         bold.start = 0;
         bold.end = 4;
-        bold.attributes.weight = zub::spec::FontWeight::Bold;
+        bold.attributes.edit().weight = zub::spec::FontWeight::Bold;
         zub::spec::TextRun link;
         link.start = 5;
         link.end = 10;
-        link.attributes.link = "https://example.org/";
+        link.attributes.edit().link = "https://example.org/";
         update(node,
             zub::spec::LabelUpdate::styled_text(zub::spec::StyledText { "bold plain", { bold, link }, {} }));
         EXPECT_TRUE(gtk_label_get_use_markup(label));
@@ -443,7 +443,7 @@ namespace {
         zub::spec::TextRun italic;
         italic.start = 0;
         italic.end = 3;
-        italic.attributes.italic = true;
+        italic.attributes.edit().italic = true;
         props.runs = { italic };
         NodeId node = append(root, "zub.label", props);
         GtkLabel* label = label_widget(node);
@@ -487,7 +487,7 @@ namespace {
         zub::spec::TextRun bold;
         bold.start = 0;
         bold.end = 1;
-        bold.attributes.weight = zub::spec::FontWeight::Bold;
+        bold.attributes.edit().weight = zub::spec::FontWeight::Bold;
         update(node, zub::spec::LabelUpdate::styled_text(zub::spec::StyledText { "xy", { bold }, {} }));
         EXPECT_EQ(std::string(gtk_label_get_label(label)).find("href="), std::string::npos);
         EXPECT_STREQ(gtk_label_get_text(label), "xy");

@@ -112,7 +112,7 @@ namespace {
         if (!style.runs)
             return false;
         for (const zub::spec::TextRun& run : style.runs->runs)
-            if (theme_colour(run.attributes.foreground) || theme_colour(run.attributes.background))
+            if (theme_colour(run.attributes->foreground) || theme_colour(run.attributes->background))
                 return true;
         return false;
     }

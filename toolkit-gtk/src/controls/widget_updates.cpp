@@ -93,7 +93,7 @@ void update_button(GtkWidget* widget, const zub::core::PropsValue& change)
 bool runs_have_links(const std::vector<zub::spec::TextRun>& runs)
 {
     return std::any_of(runs.begin(), runs.end(),
-        [](const zub::spec::TextRun& run) { return run.attributes.link.has_value(); });
+        [](const zub::spec::TextRun& run) { return run.attributes->link.has_value(); });
 }
 
 void set_button_selected(GtkWidget* button, bool selected)

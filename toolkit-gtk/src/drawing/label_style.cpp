@@ -143,7 +143,7 @@ void apply_label_style(GtkLabel* label, const LabelStyle& style)
         std::string text = gtk_label_get_text(label);
         zub::spec::TextRun whole;
         whole.end = text.size();
-        whole.attributes.link = style.link;
+        whole.attributes.edit().link = style.link;
         gtk_label_set_markup(
             label, zub::spec::runs_to_pango_markup(text, { whole }, label_points(style)).c_str());
         PangoAttrList* list = label_attributes(style, settings_dpi());

@@ -4,6 +4,7 @@
 #include <zub/spec/font.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,8 +62,41 @@ ResolvedAttributes resolve(const TextAttributes& attributes);
 // The unresolved form of resolved attributes (colours become literals).
 TextAttributes unresolve(const ResolvedAttributes& attributes);
 
+// The attributes of a run: one immutable set that every copy of the handle shares, so that the
+// runs of a long text hold a handful of sets between them instead of one each. Made implicitly
+// from `TextAttributes`; read through `->`, `*` or `get()`; changed through `edit()`.
+class SharedAttributes {
+public:
+    SharedAttributes() = default;
+    SharedAttributes(TextAttributes attributes);
+
+    const TextAttributes& get() const { return m_set ? *m_set : defaults(); }
+    const TextAttributes& operator*() const { return get(); }
+    const TextAttributes* operator->() const { return &get(); }
+    operator const TextAttributes&() const { return get(); }
+
+    // The attributes of this handle alone, to change in place: a set that other handles share is
+    // copied first, so they keep what they had.
+    TextAttributes& edit();
+
+    // Whether both handles hold the very same set (so their attributes are equal without a look).
+    bool shares(const SharedAttributes& other) const { return m_set == other.m_set; }
+
+    friend bool operator==(const SharedAttributes& a, const SharedAttributes& b)
+    {
+        return a.get() == b.get();
+    }
+    friend bool operator==(const SharedAttributes& a, const TextAttributes& b) { return a.get() == b; }
+
+private:
+    static const TextAttributes& defaults();
+
+    // None for the default attributes.
+    std::shared_ptr<TextAttributes> m_set;
+};
+
 struct TextRun {
-    TextAttributes attributes;
+    SharedAttributes attributes;
     uint64_t start { 0 };
     uint64_t end { 0 };
 };
