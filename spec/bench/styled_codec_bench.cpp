@@ -1,6 +1,6 @@
-// The styled-text readers and writers over documents of 1 KB to 10 MB, and the markdown parser on
-// pathological lines: each reports MB/s, and the rate should stay flat as the size grows (linear
-// work). Writing 8,000 short styled paragraphs is timed on its own.
+// The styled-text readers and writers over documents of 1 KB to 10 MB, and the markdown parser and
+// the RTF reader on pathological inputs: each reports MB/s, and the rate should stay flat as the size
+// grows (linear work). Writing 8,000 short styled paragraphs is timed on its own.
 #include <zub/spec/markdown.hpp>
 #include <zub/spec/styled_codec.hpp>
 
@@ -154,6 +154,22 @@ void reader_nested_brackets(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(reader_nested_brackets)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// An RTF font table of n monospaced fonts, then n font changes, each before one character.
+void rtf_reader_many_fonts(benchmark::State& state)
+{
+    std::string text = "{\\rtf1{\\fonttbl";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "{\\f" + std::to_string(i) + " Courier;}";
+    text += "}";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "\\f" + std::to_string(state.range(0) + i) + " x";
+    text += "}";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read_rtf(text, BASE));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(rtf_reader_many_fonts)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include <unicode/ucnv.h>
 
@@ -406,8 +407,7 @@ namespace {
             } else if (name == "i") {
                 a.italic = on;
             } else if (name == "f") {
-                a.monospace = w.parameter
-                    && std::find(m_monospace.begin(), m_monospace.end(), *w.parameter) != m_monospace.end();
+                a.monospace = w.parameter && m_monospace.count(*w.parameter) != 0;
             } else if (name == "u") {
                 if (w.parameter) {
                     int64_t v = *w.parameter % 65536;
@@ -593,7 +593,7 @@ namespace {
                     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 for (const char* mono : { "courier", "consolas", "mono", "menlo", "monaco" })
                     if (lowered.find(mono) != std::string::npos) {
-                        m_monospace.push_back(*number);
+                        m_monospace.insert(*number);
                         break;
                     }
                 number.reset();
@@ -611,7 +611,7 @@ namespace {
                             number = w.parameter;
                             name.clear();
                         } else if (w.name == "fmodern" && number) {
-                            m_monospace.push_back(*number);
+                            m_monospace.insert(*number);
                         }
                     } else {
                         at += 2;
@@ -694,7 +694,8 @@ namespace {
         size_t m_overflow { 0 };
         std::vector<uint16_t> m_units;
         std::vector<Rgba> m_colours;
-        std::vector<int64_t> m_monospace;
+        // The font numbers of monospaced fonts: a font table can name a great many.
+        std::unordered_set<int64_t> m_monospace;
         CodePage m_code_page;
         ParagraphAttributes m_paragraph;
         size_t m_run_start { 0 };
