@@ -401,19 +401,19 @@ namespace {
         ASSERT_EQ(runs.size(), 4u);
         EXPECT_EQ(runs[0].start, 0u);
         EXPECT_EQ(runs[0].end, 6u);
-        EXPECT_EQ(runs[0].attributes.foreground, teal);
-        EXPECT_FALSE(runs[0].attributes.background.has_value());
+        EXPECT_EQ(runs[0].attributes->foreground, teal);
+        EXPECT_FALSE(runs[0].attributes->background.has_value());
         EXPECT_EQ(runs[1].start, std::string("colour · ").size());
-        EXPECT_EQ(runs[1].attributes.background, amber);
-        EXPECT_EQ(runs[1].attributes.foreground, Color::rgba(0, 0, 0, 1)) << "black reads better on amber";
-        EXPECT_EQ(runs[2].attributes.underline, wavy);
-        EXPECT_FALSE(runs[2].attributes.foreground.has_value());
+        EXPECT_EQ(runs[1].attributes->background, amber);
+        EXPECT_EQ(runs[1].attributes->foreground, Color::rgba(0, 0, 0, 1)) << "black reads better on amber";
+        EXPECT_EQ(runs[2].attributes->underline, wavy);
+        EXPECT_FALSE(runs[2].attributes->foreground.has_value());
         EXPECT_EQ(runs[3].start, runs[3].end) << "an empty text gives an empty run";
         EXPECT_EQ(runs[3].end, buffer.size());
         EXPECT_EQ(
             text::append_highlight_run(zub::pieces::StyledTextBuilder(), "x", Color::rgba(0.1, 0.1, 0.3))
                 .runs()[0]
-                .attributes.foreground,
+                .attributes->foreground,
             Color::rgba(1, 1, 1, 1))
             << "white on a dark background";
     }
