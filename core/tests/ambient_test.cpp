@@ -168,6 +168,40 @@ namespace {
         EXPECT_FALSE(ambient_value_for(other)) << "a fresh record";
     }
 
+    TEST_F(AmbientTest, ASurfaceOverAWindowReadsAndFollowsThatWindowsClassesUntilForgotten)
+    {
+        NodeId cover { 91, 1 };
+        NodeId inner { 92, 1 };
+        NodeId other { 93, 1 };
+        ambient_size_class(other, C::Large, C::Large);
+        share_window_ambient(cover, window);
+        share_window_ambient(inner, cover);
+        EXPECT_FALSE(ambient_value_for(cover)) << "the window is not measured yet";
+        measure(800, 600);
+        std::optional<SizeClasses> seen;
+        int runs = 0;
+        zub::reactive::Effect::create_in_phase(
+            [&] {
+                with_current_window(cover, [&] { seen = ambient_value(); });
+                ++runs;
+            },
+            1);
+        EXPECT_EQ(seen, (SizeClasses { C::Medium, C::Medium }));
+        EXPECT_EQ(ambient_value_for(inner), seen) << "a cover in a cover reads the window too";
+        measure(100, 100);
+        zub::reactive::drain_effects();
+        EXPECT_EQ(runs, 2) << "the surface's read follows the window";
+        EXPECT_EQ(seen, (SizeClasses { C::Compact, C::Compact }));
+        share_window_ambient(cover, other);
+        EXPECT_EQ(peek_size_classes(cover), (SizeClasses { C::Large, C::Large })) << "shared anew";
+        forget_window_ambient(cover);
+        EXPECT_FALSE(peek_size_classes(cover)) << "a record of its own again";
+        EXPECT_EQ(peek_size_classes(window), (SizeClasses { C::Compact, C::Compact }))
+            << "the window keeps its own";
+        forget_window_ambient(inner);
+        forget_window_ambient(other);
+    }
+
     TEST(AmbientWithoutTree, ReadsNone)
     {
         install_tree(nullptr);

@@ -1,5 +1,8 @@
+#include <zub/core/environment/ambient.hpp>
 #include <zub/core/input/shield.hpp>
+#include <zub/core/menus/toolbar.hpp>
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/core/tree/node_handler.hpp>
@@ -61,9 +64,14 @@ namespace {
             ScopeKey scope = zub::reactive::with_scope(build_scope, [] { return Scope::new_child(); });
             content_scope = scope;
             nav::provide_context(scope, nav::NavContext { generation, level + 1 });
+            // While its content is built the cover is the current window, so what the content
+            // declares for its window (toolbar items) goes to the cover; the cover reads the size
+            // classes of the window it is shown over.
             zub::reactive::with_scope(scope, [&] {
-                if (BoxedPiece piece = content ? content() : nullptr)
-                    build_piece(std::move(piece), node);
+                zub::core::with_current_window(node, [&] {
+                    if (BoxedPiece piece = content ? content() : nullptr)
+                        build_piece(std::move(piece), node);
+                });
             });
             shown = key;
             zub::spec::CoverUpdate show;
@@ -210,6 +218,10 @@ NodeId Cover::build(NodeId parent)
     node.create_native = true;
     node.layout_boundary = true;
     state->node = zub::core::append_new_node(parent, std::move(node));
+    NodeId window = zub::core::base_window_root();
+    zub::core::share_window_ambient(state->node, window);
+    zub::reactive::Scope::on_cleanup(
+        zub::reactive::current_scope(), [cover = state->node] { zub::core::forget_window_ambient(cover); });
 
     zub::reactive::Effect::create_in_phase(
         [state] {

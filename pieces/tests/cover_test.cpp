@@ -1,8 +1,11 @@
+#include <zub/core/environment/ambient.hpp>
 #include <zub/core/input/shield.hpp>
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/core/runtime/core_state.hpp>
 #include <zub/core/windows/cover_hold.hpp>
 #include <zub/pieces/cover.hpp>
+#include <zub/reactive/effect.hpp>
 #include <zub/reactive/signal.hpp>
 
 #include <zub/testing/piece_fixture.hpp>
@@ -52,6 +55,44 @@ namespace {
         Signal<Key> presented = Signal<Key>::create(std::nullopt);
         std::vector<std::string> log;
     };
+
+    TEST_F(Covers, TheContentIsBuiltWithTheCoverAsItsWindowAndSeesTheSizeClassesOfTheWindowBelow)
+    {
+        using zub::core::SizeClasses;
+        using C = zub::core::WindowSizeClass;
+        zub::core::ambient_size_class(root(), C::Compact, C::Medium);
+        NodeId window_inside = NodeId::null();
+        std::optional<SizeClasses> classes_inside;
+        auto seen = std::make_shared<std::vector<std::optional<SizeClasses>>>();
+        ScopeKey page = Scope::new_child();
+        NodeId cover = zub::reactive::with_scope(page, [&] {
+            return build_cover(Cover(presented, [&, seen] {
+                window_inside = zub::core::current_window();
+                classes_inside = zub::core::ambient_value();
+                return make_piece([this, seen](NodeId parent) {
+                    // What a piece of the content follows: the classes of its current window.
+                    NodeId its_window = zub::core::current_window();
+                    zub::reactive::Effect::create_in_phase(
+                        [seen, its_window] { seen->push_back(zub::core::ambient_value_for(its_window)); }, 0);
+                    return leaf(parent, "zub.label");
+                });
+            }));
+        });
+        NodeId outside = zub::core::current_window();
+        set("a");
+        EXPECT_EQ(window_inside, cover) << "what the content declares for its window goes to the cover";
+        EXPECT_EQ(zub::core::current_window(), outside) << "restored after the build";
+        EXPECT_EQ(classes_inside, (SizeClasses { C::Compact, C::Medium }));
+        zub::core::ambient_size_class(root(), C::Expanded, C::Medium);
+        settle();
+        EXPECT_EQ(*seen,
+            (std::vector<std::optional<SizeClasses>> {
+                SizeClasses { C::Compact, C::Medium }, SizeClasses { C::Expanded, C::Medium } }))
+            << "and follows them";
+        // Once the cover is gone its node no longer stands for the window.
+        Scope::dispose(page);
+        EXPECT_FALSE(zub::core::peek_size_classes(cover));
+    }
 
     TEST_F(Covers, ContentLivesFromTheKeyUntilTheBackendConfirmsTheDismissal)
     {

@@ -24,6 +24,8 @@ namespace {
 
     struct AmbientRegistry {
         BorrowCell<std::vector<std::pair<NodeId, AmbientRecord>>> records;
+        // Surfaces shown over a window (covers) that read that window's classes: surface, window.
+        BorrowCell<std::vector<std::pair<NodeId, NodeId>>> shared;
         // The main window as last resolved through the tree, for reads made while the tree is busy.
         std::optional<NodeId> main_window;
     };
@@ -38,6 +40,14 @@ namespace {
     // signal is read or written, so effects woken by those signals may read ambient values again.
     AmbientRecord record_for(NodeId window)
     {
+        {
+            auto shared = registry().shared.borrow();
+            for (const auto& [surface, host] : *shared)
+                if (surface == window) {
+                    window = host;
+                    break;
+                }
+        }
         auto records = registry().records.borrow_mut();
         for (const auto& [owner, record] : *records) {
             if (owner == window)
@@ -142,8 +152,34 @@ void clear_forced_size_classes()
 
 void forget_window_ambient(NodeId window)
 {
+    {
+        auto shared = registry().shared.borrow_mut();
+        std::erase_if(*shared, [&](const auto& entry) { return entry.first == window; });
+    }
     auto records = registry().records.borrow_mut();
     std::erase_if(*records, [&](const auto& entry) { return entry.first == window; });
+}
+
+void share_window_ambient(NodeId surface, NodeId window)
+{
+    if (surface == window)
+        return;
+    // A window that itself reads another's classes hands on that one.
+    {
+        auto shared = registry().shared.borrow();
+        for (const auto& [other, host] : *shared)
+            if (other == window) {
+                window = host;
+                break;
+            }
+    }
+    auto shared = registry().shared.borrow_mut();
+    for (auto& entry : *shared)
+        if (entry.first == surface) {
+            entry.second = window;
+            return;
+        }
+    shared->emplace_back(surface, window);
 }
 
 }

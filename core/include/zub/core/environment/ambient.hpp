@@ -25,7 +25,10 @@ void ambient_size_class(NodeId window, WindowSizeClass width, WindowSizeClass he
 void force_size_classes(WindowSizeClass width, WindowSizeClass height);
 // Ends forcing for the main window; the effective classes return to the last measurement, if any.
 void clear_forced_size_classes();
-// Forgets the window's record (the window closed); a later read starts a fresh one.
+// Forgets the window's record (the window closed), or what a surface shares; a later read starts
+// a fresh one.
 void forget_window_ambient(NodeId window);
+// Makes a surface shown over a window (a cover) read that window's classes until it is forgotten.
+void share_window_ambient(NodeId surface, NodeId window);
 
 }
