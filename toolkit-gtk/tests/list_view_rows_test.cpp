@@ -432,8 +432,8 @@ namespace {
         };
 
         // At the top the first section's own header row shows; the pinned cell waits above.
-        run_pending();
-        EXPECT_LE(pinned_bounds().origin.y + pinned_bounds().size.height, 0.0f);
+        EXPECT_TRUE(
+            run_until([&] { return pinned_bounds().origin.y + pinned_bounds().size.height <= 0.0f; }));
 
         // Rows of a later section at the top: its header is pinned over them.
         gtk_adjustment_set_value(adjustment(), 700.0);

@@ -104,6 +104,29 @@ namespace {
         });
     }
 
+    void settle_pinned(const std::shared_ptr<ListRecord>& record)
+    {
+        if (record->pinned_settle_scheduled || !record->overlay)
+            return;
+        record->pinned_settle_scheduled = true;
+        std::weak_ptr<ListRecord> weak = record;
+        gtk_widget_add_tick_callback(
+            record->overlay,
+            [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+                zub::process::ffi_guard([&] {
+                    std::shared_ptr<ListRecord> list = static_cast<std::weak_ptr<ListRecord>*>(data)->lock();
+                    if (!list)
+                        return;
+                    list->pinned_settle_scheduled = false;
+                    if (list->overlay)
+                        gtk_widget_queue_allocate(list->overlay);
+                });
+                return G_SOURCE_REMOVE;
+            },
+            new std::weak_ptr<ListRecord>(std::move(weak)),
+            [](gpointer data) { delete static_cast<std::weak_ptr<ListRecord>*>(data); });
+    }
+
     gboolean place_pinned(GtkOverlay*, GtkWidget* child, GdkRectangle* out, gpointer data)
     {
         gboolean placed = FALSE;
@@ -114,6 +137,13 @@ namespace {
             PinnedGeometry geometry = pinned_header_geometry(*record);
             *out = GdkRectangle { geometry.x, geometry.y, geometry.width, geometry.height };
             placed = TRUE;
+            // The rows this was read from may still move in this layout (GTK places the list's
+            // rows as it allocates them); a changed place is checked again on the next frame,
+            // until it stays where it is.
+            if (record->pinned_placed != geometry) {
+                record->pinned_placed = geometry;
+                settle_pinned(record);
+            }
         });
         return placed;
     }

@@ -18,6 +18,14 @@
 // nodes when GTK binds it to a position.
 namespace zub::gtk {
 
+// Where the pinned header cell goes in the overlay: over the top of the list while a section
+// header has scrolled away, pushed up by the next one; just above the list otherwise.
+struct PinnedGeometry {
+    int x { 0 }, y { 0 }, width { 1 }, height { 1 };
+    bool shown { false };
+    bool operator==(const PinnedGeometry&) const = default;
+};
+
 struct ListRecord {
     uint64_t node_key { 0 };
     // Owned by the scrolled window the record is kept under.
@@ -57,6 +65,9 @@ struct ListRecord {
     GtkWidget* pinned_cell { nullptr };
     std::optional<uint64_t> pinned_row;
     std::optional<uint64_t> pinned_request;
+    // Where the pinned cell was last placed, and whether a frame is asked for to place it again.
+    std::optional<PinnedGeometry> pinned_placed;
+    bool pinned_settle_scheduled { false };
     // Row changes of this main-loop turn, applied together once the turn's handlers are done;
     // a reload asked for in the turn replaces them.
     std::vector<zub::core::ListOp> pending_ops;
@@ -111,13 +122,6 @@ void report_visible_range(ListRecord& record);
 // The display position a row dragged from `source` would be dropped at, pointer at `y` in the
 // list view, or none when the drag is not from this list or the driver refuses the place.
 std::optional<uint64_t> drop_position(ListRecord& record, GtkWidget* list, double y);
-// Where the pinned header cell goes in the overlay: over the top of the list while a section
-// header has scrolled away, pushed up by the next one; just above the list otherwise.
-struct PinnedGeometry {
-    int x { 0 }, y { 0 }, width { 1 }, height { 1 };
-    bool shown { false };
-    bool operator==(const PinnedGeometry&) const = default;
-};
 PinnedGeometry pinned_header_geometry(ListRecord& record);
 // Puts the scrolled window of a list with pinned headers into an overlay with the header cell.
 GtkWidget* build_pinned_overlay(const std::shared_ptr<ListRecord>& record, GtkWidget* scrolled);
