@@ -25,6 +25,7 @@ namespace {
     // One branch per verb; a verb without a branch of its own answers that it is not available.
     struct Dispatch {
         std::string_view verb;
+        uint32_t sequence { 0 };
 
         Reply operator()(const Step::Pause&) const { return success(); }
         Reply operator()(const Step::ExpectExit&) const { return success(); }
@@ -96,6 +97,20 @@ namespace {
         Reply operator()(const Step::Respond& s) const { return steps::respond(s); }
         Reply operator()(const Step::CloseWindow& s) const { return steps::close_window(s); }
 
+        Reply operator()(const Step::AssertMissing& s) const { return steps::assert_missing(s); }
+        Reply operator()(const Step::AssertHidden& s) const { return steps::assert_hidden(s); }
+        Reply operator()(const Step::AssertText& s) const { return steps::assert_text(s); }
+        Reply operator()(const Step::AssertValue& s) const { return steps::assert_value(s); }
+        Reply operator()(const Step::AssertFocused& s) const { return steps::assert_focused(s); }
+        Reply operator()(const Step::AssertAnnounced& s) const { return steps::assert_announced(s); }
+        Reply operator()(const Step::AssertOpenedUrl& s) const { return steps::assert_opened_url(s); }
+        Reply operator()(const Step::AssertNoPlaceholders& s) const
+        {
+            return steps::assert_no_placeholders(s);
+        }
+        Reply operator()(const Step::Screenshot& s) const { return steps::screenshot(s, sequence); }
+        Reply operator()(const Step::SamplePixel& s) const { return steps::sample_pixel(s, sequence); }
+
         template <class Other> Reply operator()(const Other&) const
         {
             return failure(std::string(verb) + ": this step is not available in this build", false);
@@ -123,8 +138,7 @@ namespace {
 
 Reply execute_step(Step step, uint32_t sequence)
 {
-    (void)sequence; // read by the capture verbs only
-    Dispatch dispatch { step.verb_name() };
+    Dispatch dispatch { step.verb_name(), sequence };
     return std::visit(dispatch, step.value);
 }
 

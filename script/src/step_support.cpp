@@ -1,12 +1,16 @@
 #include "step_support.hpp"
 
+#include <cstdlib>
+
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/core/tree/tree_access.hpp>
+#include <zub/localization/localizer.hpp>
 #include <zub/process/quote.hpp>
 #include <zub/process/utf8.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/script_protocol/json.hpp>
+#include <zub/spec/placeholder.hpp>
 
 namespace zub::script::steps {
 
@@ -46,6 +50,8 @@ std::string number_text(double value)
         out.resize(out.size() - 2);
     return out;
 }
+
+const char* bool_text(bool value) { return value ? "true" : "false"; }
 
 std::optional<NodeId> lookup_element(const std::string& id)
 {
@@ -220,6 +226,36 @@ std::optional<Rgb> parse_hex_color(std::string_view text)
     }
     return Rgb { channels[0], channels[1], channels[2] };
 }
+
+bool any_equal_ignoring_isolates(const std::vector<std::string>& entries, std::string_view text)
+{
+    std::string wanted = localization::strip_isolation_marks(text);
+    for (const std::string& entry : entries)
+        if (localization::strip_isolation_marks(entry) == wanted)
+            return true;
+    return false;
+}
+
+std::optional<Reply> host_frame_pending()
+{
+    if (spec::hosts_idle())
+        return std::nullopt;
+    Reply reply = failure("waiting for a host's pending frame", true);
+    reply.quick_retry = true;
+    return reply;
+}
+
+std::optional<size_t> channel_over_tolerance(
+    const std::array<uint8_t, 4>& sample, const Rgb& expected, uint8_t tolerance, size_t first, size_t end)
+{
+    const uint8_t wanted[3] = { expected.r, expected.g, expected.b };
+    for (size_t i = first; i < end && i < 3; ++i)
+        if (std::abs(int(sample[i]) - int(wanted[i])) > int(tolerance))
+            return i;
+    return std::nullopt;
+}
+
+Json unread_data(const std::vector<std::string>& names) { return Json { { "unread", names } }; }
 
 std::string encode_base64(std::string_view bytes)
 {

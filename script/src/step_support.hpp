@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ std::string option_text(const std::optional<std::string>& text);
 std::string list_text(const std::vector<std::string>& items);
 // The shortest decimal that reads back the same, no exponent, no ".0" for whole numbers.
 std::string number_text(double value);
+// "true" or "false".
+const char* bool_text(bool value);
 
 // What the executor reads of one element.
 struct ElementSnapshot {
@@ -73,6 +76,17 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 std::optional<Rgb> parse_hex_color(std::string_view text);
+// True when an entry equals the text once U+2068 and U+2069 are removed from both.
+bool any_equal_ignoring_isolates(const std::vector<std::string>& entries, std::string_view text);
+// "waiting for a host's pending frame" (retryable, quick retry) while a host with a frame loop of
+// its own has a frame pending.
+std::optional<Reply> host_frame_pending();
+// The first of red, green and blue (0, 1, 2) from `first` up to `end` whose difference from the
+// expected channel is above the tolerance; none when all are within it.
+std::optional<size_t> channel_over_tolerance(const std::array<uint8_t, 4>& sample, const Rgb& expected,
+    uint8_t tolerance, size_t first = 0, size_t end = 3);
+// {"unread": [names]}: what the backend could not read.
+Json unread_data(const std::vector<std::string>& names);
 std::string encode_base64(std::string_view bytes);
 std::string decode_base64(std::string_view text);
 

@@ -49,6 +49,20 @@ Reply resize(const Step::Resize& step);
 // Drag and drop.
 Reply drop(const Step::Drop& step);
 
+// Assertions on elements and on what the application did.
+Reply assert_missing(const Step::AssertMissing& step);
+Reply assert_hidden(const Step::AssertHidden& step);
+Reply assert_text(const Step::AssertText& step);
+Reply assert_value(const Step::AssertValue& step);
+Reply assert_focused(const Step::AssertFocused& step);
+Reply assert_announced(const Step::AssertAnnounced& step);
+Reply assert_opened_url(const Step::AssertOpenedUrl& step);
+Reply assert_no_placeholders(const Step::AssertNoPlaceholders& step);
+
+// Captures; `sequence` is the request's, the revision of its render checkpoint.
+Reply screenshot(const Step::Screenshot& step, uint32_t sequence);
+Reply sample_pixel(const Step::SamplePixel& step, uint32_t sequence);
+
 // List and tree rows and the undo history.
 Reply reorder(const Step::Reorder& step);
 Reply delete_row(const Step::DeleteRow& step);
