@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <string>
 #include <thread>
@@ -331,6 +332,45 @@ namespace {
             reactive::drain_effects();
             EXPECT_EQ(store_reader.runs(), 2);
             EXPECT_EQ(field_reader.runs(), 1) << "a replacement never reaches the places below the store";
+        });
+    }
+
+    TEST(Stores, TheKeySetIsReadApartFromTheFields)
+    {
+        on_fresh_thread([] {
+            Store<Task> tasks = task_store({ { 1, "a", false }, { 2, "b", false }, { 3, "c", false } });
+            Reader keys([&] { tasks.track_keys(); });
+            Reader whole([&] { tasks.track(); });
+            struct Step {
+                const char* name;
+                std::function<void()> edit;
+                bool wakes_keys;
+            };
+            const Step steps[] = {
+                { "a title written",
+                    [&] { tasks.set_field(vitrello::task_title(tasks, Key(2)), std::string("B")); }, false },
+                { "a flag written by key",
+                    [&] { tasks.apply_field(Key(1), "done", zub::model::SharedValue::of<bool>(true)); },
+                    false },
+                { "a task added", [&] { vitrello::add_task(tasks); }, true },
+                { "a task moved", [&] { tasks.move_record(Key(1), 2); }, true },
+                { "a task removed", [&] { vitrello::remove_task(tasks, Key(2)); }, true },
+                { "everything replaced",
+                    [&] {
+                        tasks.replace_all("seed", [] { return std::vector<Task> { { 9, "i", false } }; });
+                    },
+                    true },
+            };
+            int key_runs = keys.runs();
+            int whole_runs = whole.runs();
+            for (const Step& step : steps) {
+                step.edit();
+                reactive::drain_effects();
+                EXPECT_EQ(keys.runs() - key_runs, step.wakes_keys ? 1 : 0) << step.name;
+                EXPECT_EQ(whole.runs() - whole_runs, 1) << step.name << ": the whole store's reader wakes";
+                key_runs = keys.runs();
+                whole_runs = whole.runs();
+            }
         });
     }
 

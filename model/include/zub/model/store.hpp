@@ -384,6 +384,13 @@ public:
         track_path_read(path_node_payload(m_node));
         ReadGuard guard(*m_state);
     }
+    // Subscribes the running computation to the store's key set: records added, removed or moved
+    // and the whole store replaced wake it, a field written does not.
+    void track_keys() const
+    {
+        track_path_read(collection_address());
+        ReadGuard guard(*m_state);
+    }
 
     // Where a field's readers are registered: the first live one of the handle's target node, its
     // record node, and the record's node made afresh.
@@ -409,6 +416,7 @@ public:
         PathAddress target = path_node_payload(m_node);
         Key path[] = { m_collection };
         emit_change(target, path, label, {}, {}, ChangeKind::Updated);
+        notify_path_changed(collection_address());
     }
 
     // Replaces present records in place and appends new ones; silent (no reader, no record).
@@ -540,8 +548,10 @@ private:
         emit_change(PathAddress { m_node, key.word() }, record_path, label, std::move(before),
             std::move(after), kind);
         Key collection_path[] = { m_collection, Key::all_ones() };
-        emit_change(PathAddress { m_node, Key::all_ones().word() }, collection_path, label, {}, {}, kind);
+        emit_change(collection_address(), collection_path, label, {}, {}, kind);
     }
+    // Where the collection's membership and order are read and their changes notified.
+    PathAddress collection_address() const { return PathAddress { m_node, Key::all_ones().word() }; }
 
     template <class T> FieldPlace place_of(const FieldRef<R, T>& field) const
     {
