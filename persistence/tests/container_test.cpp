@@ -17,7 +17,49 @@ struct Note {
 
 zub::persistence::ModelDeclaration g_notes;
 
+// A model whose rows can fail to decode: a body "unreadable" is refused.
+struct Sealed {
+    uint32_t id { 0 };
+    std::string body;
+    friend bool operator==(const Sealed&, const Sealed&) = default;
+};
+
 }
+
+template <> struct zub::model::RecordTraits<Sealed> {
+    using Id = uint32_t;
+    static Id id(const Sealed& sealed) { return sealed.id; }
+    static constexpr std::array<StaticText, 2> columns { "id", "body" };
+    static std::vector<SqlValue> column_values(const Sealed& sealed)
+    {
+        return { SqlValue::integer(sealed.id), SqlValue::text(sealed.body) };
+    }
+    static bool set_field_by_name(Sealed&, StaticText, const SharedValue&) { return false; }
+};
+
+template <> struct zub::persistence::PersistedModel<Sealed> {
+    static const ModelDeclaration& declaration()
+    {
+        static const ModelDeclaration sealed = [] {
+            ModelDeclaration d;
+            d.table = "sealed";
+            d.key_columns = { "id" };
+            d.columns = { { "id", "id", SqlType::Integer, true, false },
+                { "body", "body", SqlType::Text, true, false } };
+            d.default_values = { SqlValue::integer(0), SqlValue::text("") };
+            d.fingerprint_seed = derive_fingerprint_seed(d);
+            return d;
+        }();
+        return sealed;
+    }
+    static DbResult<Sealed> decode_row(const Row& row)
+    {
+        Sealed sealed { decode_u32(row.get(0)).value_or(0), decode_text(row.get(1)).value_or("") };
+        if (sealed.body == "unreadable")
+            return fail(ErrorKind::Decode, "expected a readable body");
+        return sealed;
+    }
+};
 
 template <> struct zub::model::RecordTraits<Note> {
     using Id = uint32_t;
@@ -252,6 +294,35 @@ namespace {
     DbResult<std::shared_ptr<ModelContainer>> open_notes(const std::string& file, ContainerSchema schema = {})
     {
         return ModelContainer::open(DatabaseConfig::at_path(file), std::move(schema).model<Note>());
+    }
+
+    TEST(Container, ARowThatDoesNotDecodeIsAnErrorAndChangesNoRecord)
+    {
+        TempDir dir;
+        std::string file = dir.file("sealed.db");
+        auto open_sealed = [&] {
+            return ModelContainer::open(DatabaseConfig::at_path(file), ContainerSchema().model<Sealed>());
+        };
+        {
+            auto made = open_sealed();
+            ASSERT_TRUE(made) << made.error().display();
+        }
+        sqlite3_cli(file, "INSERT INTO sealed VALUES (1, 'fine'), (2, 'unreadable');");
+        auto opened = open_sealed();
+        ASSERT_TRUE(opened);
+        ModelContainer& container = **opened;
+        model::Store<Sealed> sealed = container.store<Sealed>();
+        ASSERT_TRUE(container.fetch<Sealed>(1));
+        auto refused = container.fetch<Sealed>(2);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(), (Error { ErrorKind::Decode, "expected a readable body" }));
+        EXPECT_EQ(sealed.keys(), std::vector<model::Key> { model::Key(1) }) << "nothing of the refused row";
+
+        sqlite3_cli(file, "UPDATE sealed SET body = 'unreadable' WHERE id = 1;");
+        auto refreshed = container.refresh();
+        ASSERT_FALSE(refreshed);
+        EXPECT_EQ(refreshed.error().kind, ErrorKind::Decode);
+        EXPECT_EQ(sealed.get(model::Key(1)), (Sealed { 1, "fine" })) << "the record as it was";
     }
 
     TEST(Migration, ExistingTablesAreAlteredRebuiltOrRefused)

@@ -7,6 +7,26 @@
 #include <zub/persistence/container.hpp>
 #include <zub/persistence/values.hpp>
 
+namespace vitrello::detail {
+
+// Reads column `index` of a row into `field` with `decode`: a NULL column leaves the field as it
+// is; a value `decode` refuses is the error.
+template <class T, class Decode>
+std::optional<zub::persistence::Error> read_column(
+    const zub::persistence::Row& row, size_t index, T& field, Decode decode)
+{
+    const zub::persistence::SqlValue& value = row.at(index);
+    if (value.is_null())
+        return std::nullopt;
+    zub::persistence::DbResult<T> decoded = decode(value);
+    if (!decoded)
+        return std::move(decoded).error();
+    field = std::move(decoded).value();
+    return std::nullopt;
+}
+
+}
+
 template <> struct zub::persistence::PersistedModel<vitrello::Task> {
     static const ModelDeclaration& declaration()
     {
@@ -27,12 +47,19 @@ template <> struct zub::persistence::PersistedModel<vitrello::Task> {
         };
         return tasks;
     }
-    static vitrello::Task decode_row(const Row& row)
+    // Columns id, title, done; NULL leaves the field's default; the first value of another kind
+    // ends the read with its conversion error.
+    static DbResult<vitrello::Task> decode_row(const Row& row)
     {
+        using vitrello::detail::read_column;
         vitrello::Task task;
-        task.id = decode_u32(row.get(0)).value_or(0);
-        task.title = decode_text(row.get(1)).value_or("");
-        task.done = decode_bool(row.get(2)).value_or(false);
+        std::optional<Error> error = read_column(row, 0, task.id, decode_u32);
+        if (!error)
+            error = read_column(row, 1, task.title, decode_text);
+        if (!error)
+            error = read_column(row, 2, task.done, decode_bool);
+        if (error)
+            return zub::Err { std::move(*error) };
         return task;
     }
 };
@@ -61,15 +88,25 @@ template <> struct zub::persistence::PersistedModel<vitrello::Track> {
         };
         return tracks;
     }
-    static vitrello::Track decode_row(const Row& row)
+    // Columns id, title, plays, starred, lat, lon; NULL leaves the field's default; the first
+    // value of another kind ends the read with its conversion error ("expected REAL, found …").
+    static DbResult<vitrello::Track> decode_row(const Row& row)
     {
+        using vitrello::detail::read_column;
         vitrello::Track track;
-        track.id = decode_u32(row.get(0)).value_or(0);
-        track.title = decode_text(row.get(1)).value_or("");
-        track.plays = decode_i64(row.get(2)).value_or(0);
-        track.starred = decode_bool(row.get(3)).value_or(false);
-        track.lat = decode_f64(row.get(4)).value_or(0.0);
-        track.lon = decode_f64(row.get(5)).value_or(0.0);
+        std::optional<Error> error = read_column(row, 0, track.id, decode_u32);
+        if (!error)
+            error = read_column(row, 1, track.title, decode_text);
+        if (!error)
+            error = read_column(row, 2, track.plays, decode_i64);
+        if (!error)
+            error = read_column(row, 3, track.starred, decode_bool);
+        if (!error)
+            error = read_column(row, 4, track.lat, decode_f64);
+        if (!error)
+            error = read_column(row, 5, track.lon, decode_f64);
+        if (error)
+            return zub::Err { std::move(*error) };
         return track;
     }
 };

@@ -35,6 +35,8 @@ namespace zub::persistence {
 //
 //   static const ModelDeclaration& declaration();
 //   static R decode_row(const Row& row);          a row in column order; NULL gives the field's default
+//   (or static DbResult<R> decode_row(const Row&), when a value of the wrong kind is an error that
+//   ends the read: the store then takes none of the rows)
 //
 // The row encoder is the record traits' column_values.
 template <class R> struct PersistedModel;
@@ -297,6 +299,12 @@ private:
 };
 
 namespace detail {
+    // The record of a row, through a decoder that may or may not fail.
+    template <class R> DbResult<R> decode_record(const Row& row)
+    {
+        return PersistedModel<R>::decode_row(row);
+    }
+
     template <class R> ModelHooks hooks_for(model::Store<R> store)
     {
         ModelHooks hooks;
@@ -309,11 +317,13 @@ namespace detail {
             std::unordered_set<model::Key> loaded;
             std::vector<model::Key> keys;
             for (const Values& values : rows) {
-                R record = PersistedModel<R>::decode_row(Row(values));
-                model::Key key = model::record_key(record);
+                DbResult<R> record = decode_record<R>(Row(values));
+                if (!record)
+                    return zub::Err { std::move(record).error() };
+                model::Key key = model::record_key(*record);
                 if (loaded.insert(key).second)
                     keys.push_back(key);
-                records.push_back(std::move(record));
+                records.push_back(std::move(record).value());
             }
             bool changed = false;
             store.load_from_container("database", std::move(records), {}, changed, loaded);
@@ -324,9 +334,11 @@ namespace detail {
             std::unordered_set<model::Key> loaded;
             records.reserve(rows.size());
             for (const Values& values : rows) {
-                R record = PersistedModel<R>::decode_row(Row(values));
-                loaded.insert(model::record_key(record));
-                records.push_back(std::move(record));
+                DbResult<R> record = decode_record<R>(Row(values));
+                if (!record)
+                    return zub::Err { std::move(record).error() };
+                loaded.insert(model::record_key(*record));
+                records.push_back(std::move(record).value());
             }
             bool changed = false;
             store.load_from_container("database", std::move(records), store.keys(), changed, loaded);
