@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ namespace {
     {
         TempDir dir;
         ScopedEnv data("ZUB_DATA_DIR", (dir.path() / "data" / "deeper").string());
-        for (const char* bad : { "", "a/b", "a\\b", ".." }) {
+        for (const char* bad : { "", "a/b", "a\\b", "..", "x..y", "db.." }) {
             auto config = DatabaseConfig::app_data(bad);
             ASSERT_FALSE(config) << bad;
             EXPECT_EQ(config.error().kind, ErrorKind::Unsupported);
@@ -67,12 +68,28 @@ namespace {
             "app_data takes a file name, not a path: \"a\\\\b\"");
         EXPECT_EQ(DatabaseConfig::app_data("a\"/").error().message,
             "app_data takes a file name, not a path: \"a\\\"/\"");
+        EXPECT_EQ(DatabaseConfig::app_data("x..y").error().message,
+            "app_data takes a file name, not a path: \"x..y\"");
         EXPECT_TRUE(DatabaseConfig::app_data("."));
+        EXPECT_TRUE(DatabaseConfig::app_data("a.b.db")) << "single dots are fine";
         auto config = DatabaseConfig::app_data("vitrello-model.db");
         ASSERT_TRUE(config);
         EXPECT_EQ(*config->path, (dir.path() / "data" / "deeper" / "vitrello-model.db").string());
         EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "data" / "deeper")) << "made with its parents";
         EXPECT_EQ(config->busy_timeout_ms, 5000u);
+
+        // A data directory that cannot be made (its parent is a file, whoever runs the test).
+        {
+            std::ofstream(dir.file("plain")) << "not a folder";
+            ScopedEnv blocked("ZUB_DATA_DIR", (dir.path() / "plain" / "data").string());
+            auto refused = DatabaseConfig::app_data("vitrello-model.db");
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(refused.error().kind, ErrorKind::Driver);
+            EXPECT_EQ(refused.error().message.rfind(
+                          "creating " + (dir.path() / "plain" / "data").string() + ": ", 0),
+                0u)
+                << refused.error().message;
+        }
 
         ScopedEnv no_data("ZUB_DATA_DIR", std::nullopt);
         ScopedEnv no_xdg("XDG_DATA_HOME", std::nullopt);

@@ -44,7 +44,7 @@ DbResult<std::filesystem::path> data_dir_for_app()
 DbResult<DatabaseConfig> DatabaseConfig::app_data(std::string_view file_name)
 {
     if (file_name.empty() || file_name.find('/') != std::string_view::npos
-        || file_name.find('\\') != std::string_view::npos || file_name == "..")
+        || file_name.find('\\') != std::string_view::npos || file_name.find("..") != std::string_view::npos)
         return fail(ErrorKind::Unsupported,
             "app_data takes a file name, not a path: " + quoted_debug_text(file_name));
     DbResult<std::filesystem::path> dir = data_dir_for_app();

@@ -81,7 +81,7 @@ struct DatabaseConfig {
     static DatabaseConfig in_memory();
     static DatabaseConfig at_path(std::string path);
     // A file of that name in the application's data directory (created when missing). The name
-    // may not be empty, hold a slash or a backslash, or be "..".
+    // may not be empty or hold a slash, a backslash or two dots in a row.
     static DbResult<DatabaseConfig> app_data(std::string_view file_name);
 };
 
