@@ -5,6 +5,7 @@
 
 #include <vitrello/app_config.hpp>
 #include <vitrello/lifecycle_logging.hpp>
+#include <vitrello/picture_fixtures.hpp>
 #include <vitrello/window_root.hpp>
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/menus/launcher.hpp>
@@ -79,6 +80,7 @@ void start()
     // The automation agent, when the environment asks for one; it waits for the UI thread itself.
     zub::log::init_logging();
     zub::script::agent::start();
+    install_picture_fixtures();
     zub::gtk::launch(std::move(prepared.toolkit), std::move(prepared.config),
         [](zub::core::NodeId window_root) { zub::pieces::build_piece(app_root(), window_root); });
 }

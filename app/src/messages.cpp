@@ -136,4 +136,6 @@ LocalizedString frame_fps(std::string avg, std::string max, std::string min)
     return key("frame_fps").arg("avg", std::move(avg)).arg("max", std::move(max)).arg("min", std::move(min));
 }
 
+LocalizedString net_error(std::string error) { return key("net_error").arg("error", std::move(error)); }
+
 }

@@ -39,5 +39,6 @@ LocalizedString textareas_inspector(int64_t end, std::string marks, std::string 
 LocalizedString physics_gravity_named(std::string body, std::string value);
 LocalizedString canvas_interaction_readout(std::string hover, std::string tap, int64_t trail);
 LocalizedString frame_fps(std::string avg, std::string max, std::string min);
+LocalizedString net_error(std::string error);
 
 }
