@@ -6,6 +6,9 @@
 
 #include <zub/testing/piece_fixture.hpp>
 
+#include "model/task.hpp"
+#include "model/track.hpp"
+
 namespace zub::pieces::testing {
 namespace {
     struct Note {
@@ -175,6 +178,65 @@ namespace {
         EXPECT_EQ(moves, (std::vector<std::pair<uint64_t, uint64_t>> { { 2, 0 } }));
         EXPECT_EQ(deletes, std::vector<uint64_t> { 1 });
         EXPECT_EQ(store.len(), 3u) << "the records stay: the application decides";
+    }
+
+    // The model page's tasks and the query page's tracks as store-backed lists: the user's moves
+    // stay through field edits and give way to the store's order when records come or go.
+    class StoreBackedListTest : public PieceTest {
+    protected:
+        template <class R> NodeId build_list(model::Store<R> records)
+        {
+            RecordList<R> piece(
+                typename KeyedRowStore<R>::Source { std::move(records) }, [this](RecordRow<R>) {
+                    return make_piece([this](NodeId parent) { return leaf(parent, "zub.label"); });
+                });
+            return build_piece(boxed(std::move(piece).on_move([](uint64_t, uint64_t) {})), root());
+        }
+        std::vector<uint64_t> keys_of(NodeId list)
+        {
+            std::shared_ptr<const zub::core::ListSpec> spec = tree->list_info(list);
+            std::vector<uint64_t> out;
+            for (uint64_t row = 0; row < spec->row_count(); ++row)
+                out.push_back(spec->row_key(row));
+            return out;
+        }
+        void move(NodeId list, uint64_t from, uint64_t to) { tree->list_info(list)->move_commit(from, to); }
+    };
+
+    TEST_F(StoreBackedListTest, TasksKeepTheMovedOrderUntilATaskIsAdded)
+    {
+        auto tasks = model::Store<vitrello::Task>::create(model::StoreData<vitrello::Task>::from_records(
+            { { 1, "Task 1", false }, { 2, "Task 2", false }, { 3, "Task 3", false } }));
+        NodeId list = build_list(tasks);
+        EXPECT_EQ(keys_of(list), (std::vector<uint64_t> { 1, 2, 3 }));
+        move(list, 0, 2);
+        EXPECT_EQ(keys_of(list), (std::vector<uint64_t> { 2, 3, 1 })) << "[a, b, c] 0 -> 2";
+        move(list, 0, 3);
+        move(list, 3, 0);
+        EXPECT_EQ(keys_of(list), (std::vector<uint64_t> { 2, 3, 1 })) << "an index equal to the count";
+        tasks.set_field(vitrello::task_done(tasks, model::Key(3)), true);
+        reactive::drain_effects();
+        EXPECT_EQ(keys_of(list), (std::vector<uint64_t> { 2, 3, 1 })) << "a field edit keeps the moved order";
+        vitrello::add_task(tasks);
+        reactive::drain_effects();
+        EXPECT_EQ(keys_of(list), (std::vector<uint64_t> { 1, 2, 3, 4 }))
+            << "the store's order replaces the moved one";
+    }
+
+    TEST_F(StoreBackedListTest, TracksKeepTheMovedOrderUntilATrackIsRemoved)
+    {
+        auto tracks = model::Store<vitrello::Track>::create(model::StoreData<vitrello::Track>::from_records(
+            { { 1, "a", 0, false, 0, 0 }, { 2, "b", 0, false, 0, 0 }, { 3, "c", 0, false, 0, 0 } }));
+        NodeId list = build_list(tracks);
+        move(list, 2, 0);
+        EXPECT_EQ(keys_of(list), (std::vector<uint64_t> { 3, 1, 2 })) << "[a, b, c] 2 -> 0";
+        vitrello::toggle_starred(tracks, model::Key(1));
+        reactive::drain_effects();
+        EXPECT_EQ(keys_of(list), (std::vector<uint64_t> { 3, 1, 2 }));
+        tracks.transact("remove", model::ChangeKind::Removed, model::Key(2),
+            [](model::StoreData<vitrello::Track>& data) { data.remove(model::Key(2)); });
+        reactive::drain_effects();
+        EXPECT_EQ(keys_of(list), (std::vector<uint64_t> { 1, 3 }));
     }
 
 }
