@@ -284,6 +284,12 @@ uint8_t drop_target_hover(const DropTarget& target, const DropOffer& offer)
 
 void drop_target_leave(const DropTarget& target) { end_hover(target); }
 
+bool DropTarget::default_drop_handler(DropEvent event)
+{
+    (void)event; // released here, with every item it holds
+    return false;
+}
+
 bool drop_target_drop(const DropTarget& target, const DropOffer& offer, TransferPayload payload)
 {
     uint8_t operation = chosen_operation(target, offer);

@@ -402,3 +402,35 @@ TEST(DropTarget, BoundCallbacksFollowTheScope)
 }
 
 }
+
+namespace {
+
+TEST(DropTarget, ANewTargetRefusesEveryDropAndKeepsNothing)
+{
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t> { 'x', 'y' });
+    TransferPayload payload { { TransferItem { { TransferRepresentation { "text/plain", bytes } } } } };
+    DropTarget fresh;
+    fresh.accepted_types = { "text/plain" };
+    ASSERT_TRUE(fresh.on_drop) << "a new target has a drop handler";
+    DropOffer offer { { "text/plain" }, { 1 }, 2, 3, false };
+    EXPECT_EQ(drop_target_hover(fresh, offer), 1) << "its accepted types still decide the hover";
+    EXPECT_FALSE(drop_target_drop(fresh, offer, payload));
+    EXPECT_FALSE(*fresh.hovering);
+    EXPECT_FALSE(DropTarget::default_drop_handler(DropEvent { payload, 0, 0, true, 1 }));
+    EXPECT_EQ(bytes.use_count(), 2) << "only the test's own payload holds the bytes";
+    payload.items.clear();
+    EXPECT_EQ(bytes.use_count(), 1);
+
+    // Bound to a live scope it still refuses; an installed handler replaces it.
+    auto guard = std::make_shared<DropScopeGuard>();
+    guard->scope = zub::reactive::Scope::new_root();
+    DropTarget bound = bind_drop_target(DropTarget { fresh }, guard);
+    EXPECT_FALSE(drop_target_drop(bound, offer, one("text/plain", "x")));
+    int taken = 0;
+    fresh.on_drop = [&taken](DropEvent) { return ++taken > 0; };
+    EXPECT_TRUE(drop_target_drop(fresh, offer, one("text/plain", "x")));
+    EXPECT_EQ(taken, 1);
+    zub::reactive::Scope::dispose(guard->scope);
+}
+
+}

@@ -72,8 +72,12 @@ struct DropEvent {
 };
 
 struct DropTarget {
+    // The drop handler of a new target until its owner installs its own: lets the dropped items
+    // go and answers false, so the drop is not taken.
+    static bool default_drop_handler(DropEvent event);
+
     std::vector<std::string> accepted_types;
-    std::function<bool(DropEvent)> on_drop;
+    std::function<bool(DropEvent)> on_drop { &DropTarget::default_drop_handler };
     std::shared_ptr<bool> hovering { std::make_shared<bool>(false) };
     std::function<uint8_t(const DropOffer&)> accept;
     std::function<void(const DropOffer&)> on_enter;
