@@ -253,7 +253,8 @@ void clear_surface(GtkWidget* widget)
 std::optional<zub::spec::Rgba> surface_fill_color(GtkWidget* widget, bool dark)
 {
     std::optional<SurfaceRecord> record = widget ? surfaces().get(widget_key(widget)) : std::nullopt;
-    if (!record || !record->style.fill || record->style.fill->tag != Paint::Tag::Rgba)
+    if (!record || !record->style.fill
+        || (record->style.fill->tag != Paint::Tag::Rgba && record->style.fill->tag != Paint::Tag::Adaptive))
         return std::nullopt;
     const zub::spec::Color& color = record->style.fill->color;
     switch (color.tag()) {
