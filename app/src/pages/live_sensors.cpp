@@ -1,8 +1,6 @@
-#include <bit>
-
 #include <vitrello/pages/live_sensors.hpp>
+#include <vitrello/pages/sensor_forwarder.hpp>
 #include <zub/reactive/effect.hpp>
-#include <zub/reactive/host.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/untrack.hpp>
 
@@ -32,13 +30,8 @@ namespace {
                         return;
                     uint8_t mode = now.second ? 0 : 1;
                     // Runs on the sensor thread: the reading goes to the UI thread with its number.
-                    *card.stream = zub::sensors::subscribe(hub, mode, sensor,
-                        [sample = card.sample, number](const zub::sensors::Reading& reading) {
-                            SensorSample taken { number,
-                                Axes { std::bit_cast<double>(reading[0]), std::bit_cast<double>(reading[1]),
-                                    std::bit_cast<double>(reading[2]) } };
-                            zub::reactive::post_to_main([sample, taken] { sample.set_posted(taken); });
-                        });
+                    *card.stream = zub::sensors::subscribe(
+                        hub, mode, sensor, SensorForwarder { card.sample.key(), number });
                 });
             },
             0);
