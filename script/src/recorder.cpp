@@ -356,7 +356,11 @@ void Recorder::set_action_logging(bool on)
         remove_observers();
 }
 
+bool Recorder::action_logging() { return t_state.borrow()->log_actions; }
+
 void Recorder::ignore_prefix(std::string prefix) { t_state.borrow_mut()->ignore_prefix = std::move(prefix); }
+
+std::string Recorder::ignored_prefix() { return t_state.borrow()->ignore_prefix; }
 
 std::string Recorder::document() { return write_script(t_state.borrow()->steps); }
 

@@ -38,8 +38,10 @@ public:
     static bool is_recording();
     // Echoes actions also when not recording.
     static void set_action_logging(bool on);
+    static bool action_logging();
     // Element ids beginning with `prefix` are never recorded or echoed (empty: none ignored).
     static void ignore_prefix(std::string prefix);
+    static std::string ignored_prefix();
     // The recorded steps as a script document, without label comments.
     static std::string document();
     // The recorded steps and their labels (one per step).
