@@ -1,7 +1,10 @@
 #include <vitrello/services.hpp>
 
+#include <vitrello/commands.hpp>
 #include <zub/pieces/standard_menus.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/reactive/runtime.hpp>
+#include <zub/reactive/scope.hpp>
 
 namespace vitrello {
 
@@ -50,7 +53,9 @@ const std::shared_ptr<zub::http::NetworkSimulation>& NetworkSimulationSlot::get(
 void StandardMenusSlot::get()
 {
     m_slot.get([this] {
-        zub::pieces::install_standard_menus(m_menus);
+        zub::pieces::MenuItemsSource menus
+            = zub::reactive::with_scope(zub::reactive::root_scope(), [this] { return m_menus(); });
+        zub::pieces::install_standard_menus(std::move(menus));
         return true;
     });
 }
@@ -76,7 +81,7 @@ NetworkSimulationSlot& network_simulation_slot()
 
 StandardMenusSlot& standard_menus_slot()
 {
-    static StandardMenusSlot slot(std::vector<zub::pieces::MenuItem> {});
+    static StandardMenusSlot slot([] { return zub::pieces::MenuItemsSource(application_menus()); });
     return slot;
 }
 

@@ -54,11 +54,11 @@ namespace {
         std::optional<zub::reactive::ScopeKey> installed = zub::pieces::standard_menus_slot().scope();
         ASSERT_TRUE(installed);
         EXPECT_TRUE(zub::reactive::Scope::is_alive(*installed));
-        // The application has no menus of its own yet: the bar holds the standard ones, in the
-        // current locale.
+        // The application's View and Script menus among the standard ones, in the current locale.
         for (const auto& [locale, titles] : { std::pair<std::string, std::vector<std::string>> {
-                                                  "de", { "Bearbeiten", "Darstellung", "Hilfe" } },
-                 std::pair<std::string, std::vector<std::string>> { "en", { "Edit", "View", "Help" } } }) {
+                                                  "fr", { "Édition", "Présentation", "Script", "Aide" } },
+                 std::pair<std::string, std::vector<std::string>> {
+                     "en", { "Edit", "View", "Script", "Help" } } }) {
             zub::localization::set_locale(locale);
             zub::reactive::drain_effects();
             EXPECT_EQ(top_titles(), titles) << locale;

@@ -92,12 +92,13 @@ private:
     OnceSlot<std::shared_ptr<zub::http::NetworkSimulation>> m_slot;
 };
 
-// The menu bar of the application's windows. The first get, on the UI thread, installs the effect
-// that keeps the application's menus, arranged with the standard ones, as the menu bar (in the
+// The menu bar of the application's windows. The first get, on the UI thread, makes the
+// application's menus (in the root scope, so they last as long as the thread's runtime) and
+// installs the effect that keeps them, arranged with the standard ones, as the menu bar (in the
 // thread's standard-menu slot); later gets do nothing. Nothing else is kept.
 class StandardMenusSlot {
 public:
-    explicit StandardMenusSlot(zub::pieces::MenuItemsSource menus)
+    explicit StandardMenusSlot(std::function<zub::pieces::MenuItemsSource()> menus)
         : m_menus(std::move(menus))
     {
     }
@@ -105,13 +106,13 @@ public:
     void get();
 
 private:
-    zub::pieces::MenuItemsSource m_menus;
+    std::function<zub::pieces::MenuItemsSource()> m_menus;
     OnceSlot<bool> m_slot;
 };
 
 // The process's slots: the provider started with the standard demo configuration, the test
 // server, the simulation installed into the process-wide router, and the standard menus over the
-// application's menus (none of its own yet: the standard Edit, View and Help menus).
+// application's menus (View and Script, with the application's commands).
 DemoProviderSlot& demo_provider_slot();
 TestServerSlot& test_server_slot();
 NetworkSimulationSlot& network_simulation_slot();
