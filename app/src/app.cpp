@@ -4,17 +4,21 @@
 #include <string_view>
 
 #include <vitrello/app_config.hpp>
+#include <vitrello/commands.hpp>
 #include <vitrello/lifecycle_logging.hpp>
 #include <vitrello/picture_fixtures.hpp>
+#include <vitrello/preferences.hpp>
 #include <vitrello/window_root.hpp>
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/menus/launcher.hpp>
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/core/windows/windows.hpp>
 #include <zub/gtk/application/launch.hpp>
 #include <zub/localization/localized_string.hpp>
 #include <zub/pieces/text.hpp>
 #include <zub/preferences/nav_store.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/reactive/scope.hpp>
 #include <zub/script/agent.hpp>
 #include <zub/script/recorder.hpp>
 
@@ -28,16 +32,46 @@ namespace {
 
 }
 
+namespace {
+
+    // Today's root of a window: the window's command target when its scope has none, then the
+    // window root with its flag.
+    class AppRootPiece final : public zub::pieces::Piece {
+    public:
+        explicit AppRootPiece(bool main_window)
+            : m_main_window(main_window)
+        {
+        }
+        zub::pieces::NodeId build(zub::pieces::NodeId parent) override
+        {
+            ensure_command_target(zub::reactive::current_scope());
+            return WindowRoot(uint8_t(m_main_window ? 1 : 0)).build(parent);
+        }
+
+    private:
+        bool m_main_window { false };
+    };
+
+    // The standard menus' New Window opens one more window with a further window's root.
+    void install_window_menu_handler()
+    {
+        zub::core::register_new_window([]() -> zub::core::WindowContent {
+            return [](zub::core::NodeId root) { zub::pieces::build_piece(root_piece(false), root); };
+        });
+    }
+
+}
+
+zub::pieces::BoxedPiece root_piece(bool main_window) { return std::make_unique<AppRootPiece>(main_window); }
+
 zub::pieces::BoxedPiece app_root()
 {
+    apply_action_logging();
+    zub::pieces::install_localization("en", app_catalog());
+    count_launch();
+    install_window_menu_handler();
     register_lifecycle_logging();
-    // The scripting page's own controls are never recorded; actions are echoed unless
-    // ZUB_LOG_ACTIONS is "0".
-    zub::script::Recorder::ignore_prefix("scripting_");
-    const char* log_actions = std::getenv("ZUB_LOG_ACTIONS");
-    if (!log_actions || std::string_view(log_actions) != "0")
-        zub::script::Recorder::set_action_logging(true);
-    return std::make_unique<WindowRoot>(uint8_t(1));
+    return root_piece(true);
 }
 
 namespace {

@@ -11,11 +11,12 @@
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/runtime.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/testing/support.hpp>
 
 namespace vitrello::test {
 
 // Each test runs in a child scope over a fresh headless tree, with the application's catalogs
-// installed and English current.
+// installed, English current and the preferences in a folder of its own.
 class AppTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -49,6 +50,8 @@ protected:
         zub::reactive::drain_effects();
     }
 
+    zub::testing::TempDir preferences_folder;
+    zub::testing::ScopedEnv preferences_env { "ZUB_PREFS_DIR", preferences_folder.path().string() };
     zub::core::NativeTree* tree { nullptr };
     zub::reactive::ScopeKey scope;
 };

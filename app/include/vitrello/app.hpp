@@ -6,9 +6,14 @@
 
 namespace vitrello {
 
-// The application's root builder, called by the main window's mount inside the window scope:
-// makes sure the lifecycle logging is registered and answers the window's root piece.
+// The application's root builder, called by the main window's mount inside the window scope. In
+// this order: action logging from ZUB_LOG_ACTIONS, the application's catalogs (base "en"), one
+// more launch on the launch counter (once per process), the standard menus' New Window, the
+// lifecycle logging; answers the main window's root piece.
 zub::pieces::BoxedPiece app_root();
+
+// The root piece of a window: the main window's (`main_window` true), or a further window's.
+zub::pieces::BoxedPiece root_piece(bool main_window);
 
 // What the application hands to the framework's launch.
 struct Launch {
