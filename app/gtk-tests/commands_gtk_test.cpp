@@ -108,7 +108,8 @@ namespace {
             zub::log::set_max_level(zub::log::Level::Warn);
             zub::preferences::detail::forget_cached_signals();
             zub::localization::set_locale("en");
-            std::string id = "dev.corvanel.CommandsGtk.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
+            std::string id
+                = "dev.corvanel.CommandsGtk.p" + std::to_string(getpid()) + "r" + std::to_string(++round);
             application = adw_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
             ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
             g_application_set_default(G_APPLICATION(application));
@@ -118,12 +119,11 @@ namespace {
             gtk_window_present(GTK_WINDOW(parts.window));
             ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(parts.window); }));
             window_scope = Scope::new_child_of(zub::reactive::root_scope());
-            install_page_routes(PageRoutes { [](uint8_t ordinal) -> std::string {
-                                                return ordinal == DATES ? "dates"
-                                                    : ordinal == ABOUT_PAGE ? "about"
-                                                                            : "";
-                                            },
-                {} });
+            install_page_routes(
+                PageRoutes { [](uint8_t ordinal) -> std::string {
+                                return ordinal == DATES ? "dates" : ordinal == ABOUT_PAGE ? "about" : "";
+                            },
+                    {} });
             // Menu actions run outside the window's scope: the target is found from the root (the
             // window is no registered window of the core here).
             page = Signal<uint8_t>::create_in(DATES, zub::reactive::root_scope());
@@ -247,7 +247,8 @@ namespace {
         for (const Case& c : cases) {
             ModelItem entry = item(c.label);
             EXPECT_EQ(entry.accel, c.accel) << c.label;
-            gchar** accels = gtk_application_get_accels_for_action(GTK_APPLICATION(application), entry.action.c_str());
+            gchar** accels
+                = gtk_application_get_accels_for_action(GTK_APPLICATION(application), entry.action.c_str());
             ASSERT_TRUE(accels && accels[0]) << c.label << " has no accelerator in the application";
             // GTK gives the accelerator back in its own spelling ("<Control>" for "<Primary>").
             guint key = 0, wanted_key = 0;
@@ -278,10 +279,12 @@ namespace {
             settle();
             return gtk_check_button_get_active(GTK_CHECK_BUTTON(check_for(item("Dark").action)));
         })) << "Dark is checked once the preference holds it";
-        EXPECT_FALSE(gtk_check_button_get_active(GTK_CHECK_BUTTON(check_for(item("Follow the system").action))));
+        EXPECT_FALSE(
+            gtk_check_button_get_active(GTK_CHECK_BUTTON(check_for(item("Follow the system").action))));
 
         choose("Follow the system");
-        EXPECT_EQ(PreferenceFile::get("zub.appearance"), std::nullopt) << "system, the default, removes the line";
+        EXPECT_EQ(PreferenceFile::get("zub.appearance"), std::nullopt)
+            << "system, the default, removes the line";
         EXPECT_EQ(uint8_t(zub::preferences::APPEARANCE_PREFERENCE.signal().get_untracked()), 2);
 
         choose("Star page");
@@ -349,8 +352,9 @@ namespace {
             << "ctrl+d stars the page shown";
         page.set(NO_PAGE);
         settle();
-        EXPECT_TRUE(type_until("ctrl+d", [] { return PreferenceFile::get("vitrello.starred") == "dates,about"; }))
-            << "with no page shown the star goes to About";
+        EXPECT_TRUE(type_until("ctrl+d", [] {
+            return PreferenceFile::get("vitrello.starred") == "dates,about";
+        })) << "with no page shown the star goes to About";
         EXPECT_TRUE(type_until("ctrl+alt+3", [] { return PreferenceFile::get("zub.appearance") == "dark"; }))
             << "ctrl+alt+3 chooses Dark";
     }

@@ -35,15 +35,24 @@ using zub::script::Recorder;
 namespace {
 
     // Each command's element id, declared for automation.
-    const ElementDeclarationRegistration play_id { { "cmd_play", "zub-vitrello", "0.6.1", __FILE__, __LINE__ } };
-    const ElementDeclarationRegistration record_id { { "cmd_record", "zub-vitrello", "0.6.1", __FILE__, __LINE__ } };
-    const ElementDeclarationRegistration clear_recording_id { { "cmd_clear_recording", "zub-vitrello", "0.6.1", __FILE__, __LINE__ } };
-    const ElementDeclarationRegistration screenshot_id { { "cmd_screenshot", "zub-vitrello", "0.6.1", __FILE__, __LINE__ } };
-    const ElementDeclarationRegistration appearance_light_id { { "cmd_appearance_light", "zub-vitrello", "0.6.1", __FILE__, __LINE__ } };
-    const ElementDeclarationRegistration appearance_system_id { { "cmd_appearance_system", "zub-vitrello", "0.6.1", __FILE__, __LINE__ } };
-    const ElementDeclarationRegistration appearance_dark_id { { "cmd_appearance_dark", "zub-vitrello", "0.6.1", __FILE__, __LINE__ } };
-    const ElementDeclarationRegistration pseudo_locale_id { { "cmd_pseudo_locale", "zub-vitrello", "0.6.1", __FILE__, __LINE__ } };
-    const ElementDeclarationRegistration star_id { { "cmd_star", "zub-vitrello", "0.6.1", __FILE__, __LINE__ } };
+    const ElementDeclarationRegistration play_id { { "cmd_play", "zub-vitrello", "0.6.1", __FILE__,
+        __LINE__ } };
+    const ElementDeclarationRegistration record_id { { "cmd_record", "zub-vitrello", "0.6.1", __FILE__,
+        __LINE__ } };
+    const ElementDeclarationRegistration clear_recording_id { { "cmd_clear_recording", "zub-vitrello",
+        "0.6.1", __FILE__, __LINE__ } };
+    const ElementDeclarationRegistration screenshot_id { { "cmd_screenshot", "zub-vitrello", "0.6.1",
+        __FILE__, __LINE__ } };
+    const ElementDeclarationRegistration appearance_light_id { { "cmd_appearance_light", "zub-vitrello",
+        "0.6.1", __FILE__, __LINE__ } };
+    const ElementDeclarationRegistration appearance_system_id { { "cmd_appearance_system", "zub-vitrello",
+        "0.6.1", __FILE__, __LINE__ } };
+    const ElementDeclarationRegistration appearance_dark_id { { "cmd_appearance_dark", "zub-vitrello",
+        "0.6.1", __FILE__, __LINE__ } };
+    const ElementDeclarationRegistration pseudo_locale_id { { "cmd_pseudo_locale", "zub-vitrello", "0.6.1",
+        __FILE__, __LINE__ } };
+    const ElementDeclarationRegistration star_id { { "cmd_star", "zub-vitrello", "0.6.1", __FILE__,
+        __LINE__ } };
 
     // The symbol "Star".
     constexpr uint8_t STAR_SYMBOL = 13;
@@ -91,11 +100,13 @@ namespace {
 
     Command play_command(std::function<double()> delay)
     {
-        return Command(ElementKey::declared(play_id.declaration()),
+        return Command(
+            ElementKey::declared(play_id.declaration()),
             [] {
                 if (!Recorder::playing_signal().get())
                     return msg::cmd_play().resolve();
-                return Recorder::paused_signal().get() ? msg::cmd_resume().resolve() : msg::cmd_pause().resolve();
+                return Recorder::paused_signal().get() ? msg::cmd_resume().resolve()
+                                                       : msg::cmd_pause().resolve();
             },
             [delay = std::move(delay)] {
                 if (Recorder::is_playing()) {
@@ -169,10 +180,12 @@ namespace {
             return effective_page(target->page.get());
         };
         // The page-bound form is always enabled; the target's form needs a target.
-        return Command(ElementKey::declared(star_id.declaration()),
+        return Command(
+            ElementKey::declared(star_id.declaration()),
             [page] {
                 std::optional<uint8_t> ordinal = page();
-                return ordinal && is_starred(*ordinal) ? msg::cmd_unstar().resolve() : msg::cmd_star().resolve();
+                return ordinal && is_starred(*ordinal) ? msg::cmd_unstar().resolve()
+                                                       : msg::cmd_star().resolve();
             },
             [page] {
                 if (std::optional<uint8_t> ordinal = zub::reactive::untrack(page))
@@ -252,7 +265,8 @@ std::string screenshot_file_name(std::chrono::system_clock::time_point now)
     const year_month_day date(day);
     char name[64];
     std::snprintf(name, sizeof name, "Zub-Vitrello-%04d-%02u-%02u-%02d-%02d-%02d.png", int(date.year()),
-        unsigned(date.month()), unsigned(date.day()), int(in_day / 3600), int(in_day / 60 % 60), int(in_day % 60));
+        unsigned(date.month()), unsigned(date.day()), int(in_day / 3600), int(in_day / 60 % 60),
+        int(in_day % 60));
     return name;
 }
 
@@ -265,12 +279,14 @@ Command command_play()
 
 Command command_play_with_delay(Signal<std::string> delay_text)
 {
-    return play_command([delay_text] { return parse_play_delay(std::string_view(delay_text.get_untracked())); });
+    return play_command(
+        [delay_text] { return parse_play_delay(std::string_view(delay_text.get_untracked())); });
 }
 
 Command command_record()
 {
-    return Command(ElementKey::declared(record_id.declaration()),
+    return Command(
+        ElementKey::declared(record_id.declaration()),
         [] {
             return Recorder::recording_signal().get() ? msg::cmd_stop_recording().resolve()
                                                       : msg::cmd_record().resolve();
@@ -311,9 +327,11 @@ Command command_clear_recording()
 
 Command command_screenshot()
 {
-    return Command(ElementKey::declared(screenshot_id.declaration()), msg::cmd_screenshot(), [] { take_screenshot(); })
-        .enabled([] { return support_of(zub::core::Cap::Snapshot) == zub::core::Support::Native; })
-        .with_shortcut(shortcut("s", true, false, true));
+    return Command(ElementKey::declared(screenshot_id.declaration()), msg::cmd_screenshot(), [] {
+        take_screenshot();
+    }).enabled([] {
+          return support_of(zub::core::Cap::Snapshot) == zub::core::Support::Native;
+      }).with_shortcut(shortcut("s", true, false, true));
 }
 
 Command command_appearance(ColorScheme choice)

@@ -143,7 +143,9 @@ namespace tree {
     {
         if (names.empty())
             return message("tree_selection_none");
-        return message("tree_selection").arg("count", int64_t(names.size())).arg("names", joined(names, ", "));
+        return message("tree_selection")
+            .arg("count", int64_t(names.size()))
+            .arg("names", joined(names, ", "));
     }
 
     LocalizedString last_move(const std::optional<Move>& move)
@@ -285,7 +287,10 @@ namespace webview {
         return message("webview_message_received").arg("count", count).arg("text", text);
     }
 
-    LocalizedString message_reply(int64_t count) { return message("webview_message_reply").arg("count", count); }
+    LocalizedString message_reply(int64_t count)
+    {
+        return message("webview_message_reply").arg("count", count);
+    }
 
 }
 

@@ -17,7 +17,10 @@ void count_launch()
     });
 }
 
-bool action_logging_requested(const char* value) { return value == nullptr || std::string_view(value) != "0"; }
+bool action_logging_requested(const char* value)
+{
+    return value == nullptr || std::string_view(value) != "0";
+}
 
 void apply_action_logging()
 {

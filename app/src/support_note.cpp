@@ -41,14 +41,14 @@ std::optional<zub::pieces::BoxedPiece> support_note(zub::core::Support support)
     if (support == Support::Native)
         return std::nullopt;
     const bool emulated = support == Support::Emulated;
-    const zub::spec::Rgba tint = emulated ? zub::spec::Rgba { 240.0 / 255.0, 166.0 / 255.0, 76.0 / 255.0, 1.0 }
-                                          : zub::spec::Rgba { 232.0 / 255.0, 106.0 / 255.0, 60.0 / 255.0, 1.0 };
+    const zub::spec::Rgba tint = emulated
+        ? zub::spec::Rgba { 240.0 / 255.0, 166.0 / 255.0, 76.0 / 255.0, 1.0 }
+        : zub::spec::Rgba { 232.0 / 255.0, 106.0 / 255.0, 60.0 / 255.0, 1.0 };
     zub::pieces::Label label
         = zub::pieces::Label(emulated ? msg::support_emulated_here() : msg::support_missing_here())
               .color(zub::spec::Color::rgba(tint));
-    zub::pieces::Decorated text
-        = zub::pieces::Decorated(zub::pieces::boxed(std::move(label)))
-              .id(zub::pieces::ElementKey::declared(warning_id.declaration()));
+    zub::pieces::Decorated text = zub::pieces::Decorated(zub::pieces::boxed(std::move(label)))
+                                      .id(zub::pieces::ElementKey::declared(warning_id.declaration()));
     return zub::pieces::Decorated(std::move(text).into_piece())
         .padding(10.0)
         .fill_color(tint.red, tint.green, tint.blue, 0.14)

@@ -88,11 +88,13 @@ namespace {
         on_profile([&](CommandTarget& target) {
             EXPECT_EQ(starred_count(), 0u);
             zub::reactive::drain_effects();
-            EXPECT_FALSE(std::filesystem::exists(dir.path() / "test.starred.store")) << "binding writes nothing";
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / "test.starred.store"))
+                << "binding writes nothing";
 
             zub::pieces::Command star = command_star();
             // This thread has no catalogs: the titles are compared with the messages' own texts.
-            const std::string star_title = msg::cmd_star().resolve(), unstar_title = msg::cmd_unstar().resolve();
+            const std::string star_title = msg::cmd_star().resolve(),
+                              unstar_title = msg::cmd_unstar().resolve();
             EXPECT_NE(star_title, unstar_title);
             EXPECT_EQ(star.title_text(), star_title);
             target.page.set(DATES);
@@ -112,7 +114,8 @@ namespace {
             target.page.set(DATES);
             star.perform();
             zub::reactive::drain_effects();
-            EXPECT_EQ(PreferenceFile::get("vitrello.starred"), "focus") << "unstarring dates leaves focus alone";
+            EXPECT_EQ(PreferenceFile::get("vitrello.starred"), "focus")
+                << "unstarring dates leaves focus alone";
         });
         EXPECT_EQ(file_text(), "vitrello.starred=focus\n");
     }
@@ -126,7 +129,8 @@ namespace {
             EXPECT_TRUE(is_starred(FOCUS));
             EXPECT_FALSE(is_starred(ABOUT_PAGE));
             zub::reactive::drain_effects();
-            EXPECT_EQ(PreferenceFile::get("vitrello.starred"), ",dates,,focus,") << "reading rewrites nothing";
+            EXPECT_EQ(PreferenceFile::get("vitrello.starred"), ",dates,,focus,")
+                << "reading rewrites nothing";
             toggle_starred(ABOUT_PAGE);
             zub::reactive::drain_effects();
         });
@@ -287,7 +291,8 @@ namespace {
             const char* name;
         };
         const Case cases[] = {
-            { sys_days(year(2026) / 1 / 2) + hours(3) + minutes(4) + seconds(5), "Zub-Vitrello-2026-01-02-03-04-05.png" },
+            { sys_days(year(2026) / 1 / 2) + hours(3) + minutes(4) + seconds(5),
+                "Zub-Vitrello-2026-01-02-03-04-05.png" },
             { sys_days(year(2026) / 12 / 14) + hours(20) + minutes(7) + seconds(5),
                 "Zub-Vitrello-2026-12-14-20-07-05.png" },
             { sys_days(year(2024) / 2 / 29) + hours(23) + minutes(59) + seconds(59),
@@ -315,7 +320,8 @@ namespace {
             EXPECT_EQ(*s.command->shortcut(), (zub::core::Shortcut { s.digit, true, false, true, false }));
         }
         auto marks = [&] {
-            return std::vector<uint8_t> { light.checked_state(), system.checked_state(), dark.checked_state() };
+            return std::vector<uint8_t> { light.checked_state(), system.checked_state(),
+                dark.checked_state() };
         };
         EXPECT_EQ(marks(), (std::vector<uint8_t> { 0, 1, 0 })) << "system by default";
         // The headless tree reports no appearance support: the items are shown disabled and do
@@ -328,7 +334,8 @@ namespace {
         appearance.set(zub::core::ColorScheme::Dark);
         zub::reactive::drain_effects();
         EXPECT_EQ(uint8_t(appearance.get_untracked()), 1);
-        EXPECT_EQ(marks(), (std::vector<uint8_t> { 0, 0, 1 })) << "Dark is marked exactly when the value is 1";
+        EXPECT_EQ(marks(), (std::vector<uint8_t> { 0, 0, 1 }))
+            << "Dark is marked exactly when the value is 1";
         EXPECT_EQ(PreferenceFile::get("zub.appearance"), "dark");
         appearance.set(zub::core::ColorScheme::Light);
         zub::reactive::drain_effects();
@@ -346,9 +353,11 @@ namespace {
         Case cases[] = {
             { command_play(), "cmd_play", "Play script", { "p", true, true, false, false } },
             { command_record(), "cmd_record", "Record", { "r", true, true, false, false } },
-            { command_clear_recording(), "cmd_clear_recording", "Clear recording", { "k", true, true, false, false } },
+            { command_clear_recording(), "cmd_clear_recording", "Clear recording",
+                { "k", true, true, false, false } },
             { command_screenshot(), "cmd_screenshot", "Save screenshot…", { "s", true, false, true, false } },
-            { command_pseudo_locale(), "cmd_pseudo_locale", "Toggle pseudo-locale", { "x", true, true, false, false } },
+            { command_pseudo_locale(), "cmd_pseudo_locale", "Toggle pseudo-locale",
+                { "x", true, true, false, false } },
             { command_star(), "cmd_star", "Star page", { "d", true, false, false, false } },
         };
         for (Case& c : cases) {
@@ -358,7 +367,8 @@ namespace {
             EXPECT_EQ(*c.command.shortcut(), c.shortcut) << c.id;
         }
         ASSERT_TRUE(cases[5].command.symbol());
-        EXPECT_EQ(std::get<uint8_t>(cases[5].command.symbol()->value), 13) << "the star shows the symbol Star";
+        EXPECT_EQ(std::get<uint8_t>(cases[5].command.symbol()->value), 13)
+            << "the star shows the symbol Star";
         EXPECT_EQ(cases[2].command.checked_state(), 2) << "clear recording is no check item";
     }
 

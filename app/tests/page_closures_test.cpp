@@ -99,7 +99,8 @@ namespace {
         EXPECT_EQ(pages::tree::last_move(std::nullopt).key(), "tree_move_none");
         pages::tree::Move appended { "leaf", std::nullopt, std::nullopt };
         EXPECT_EQ(pages::tree::last_move(appended).key(), "tree_move_append");
-        EXPECT_NE(plain(pages::tree::last_move(appended)).find(plain(zub::localization::LocalizedString("tree_root"))),
+        EXPECT_NE(plain(pages::tree::last_move(appended))
+                      .find(plain(zub::localization::LocalizedString("tree_root"))),
             std::string::npos)
             << "the root is named by its message";
         pages::tree::Move inserted { "leaf", std::string("box"), 2 };
@@ -159,18 +160,24 @@ namespace {
         pages::webview::EmbeddedStatus status;
         EXPECT_EQ(pages::webview::embedded_status(status).key(), "webview_embedded_status_none");
         size_t queued = zub::core::pending_url_count();
-        EXPECT_EQ(pages::webview::decide_navigation("zub-vitrello://dates/", status), pages::webview::Decision::Intercept);
+        EXPECT_EQ(pages::webview::decide_navigation("zub-vitrello://dates/", status),
+            pages::webview::Decision::Intercept);
         EXPECT_EQ(plain(pages::webview::embedded_status(status)), "Handled dates inside the app");
-        EXPECT_EQ(zub::core::pending_url_count(), queued + 1) << "the route goes to the application's URL handlers";
-        EXPECT_EQ(pages::webview::decide_navigation("zub-vitrello://", status), pages::webview::Decision::Intercept);
+        EXPECT_EQ(zub::core::pending_url_count(), queued + 1)
+            << "the route goes to the application's URL handlers";
+        EXPECT_EQ(pages::webview::decide_navigation("zub-vitrello://", status),
+            pages::webview::Decision::Intercept);
         EXPECT_EQ(zub::core::pending_url_count(), queued + 1) << "an empty route navigates nowhere";
-        EXPECT_EQ(pages::webview::decide_navigation("https://example.org/", status), pages::webview::Decision::Allow);
+        EXPECT_EQ(pages::webview::decide_navigation("https://example.org/", status),
+            pages::webview::Decision::Allow);
         EXPECT_EQ(plain(pages::webview::embedded_status(status)), "Opened https://example.org/");
         {
             zub::testing::StderrCapture captured;
-            EXPECT_EQ(pages::webview::decide_navigation("file:///etc/passwd", status), pages::webview::Decision::Refuse);
+            EXPECT_EQ(pages::webview::decide_navigation("file:///etc/passwd", status),
+                pages::webview::Decision::Refuse);
             captured.restore();
-            EXPECT_NE(captured.text().find("refused to open a link of the scheme \"file\""), std::string::npos)
+            EXPECT_NE(
+                captured.text().find("refused to open a link of the scheme \"file\""), std::string::npos)
                 << captured.text();
         }
         EXPECT_EQ(plain(pages::webview::embedded_status(status)), "Opened https://example.org/")

@@ -94,7 +94,8 @@ namespace {
             auto closed = slot.receiver.poll(waker.waker);
             ASSERT_TRUE(closed);
             EXPECT_FALSE(*closed) << "no value came";
-            DbResult<std::vector<std::string>> reported = page_reply<std::vector<std::string>>(std::move(*closed));
+            DbResult<std::vector<std::string>> reported
+                = page_reply<std::vector<std::string>>(std::move(*closed));
             ASSERT_FALSE(reported) << "the task reports a failure";
             EXPECT_EQ(reported.error().kind, ErrorKind::Closed);
             auto again = slot.receiver.poll(waker.waker);
@@ -131,8 +132,8 @@ namespace {
         auto throwing = engine.submit<int>([](zub::persistence::WorkerContext&) -> DbResult<int> {
             throw std::runtime_error("a job that throws");
         });
-        DbResult<int> answer = page_reply<int>(
-            zub::testing::poll_parked([&](const Waker& w) { return throwing.poll(w); }, std::chrono::seconds(30)));
+        DbResult<int> answer = page_reply<int>(zub::testing::poll_parked(
+            [&](const Waker& w) { return throwing.poll(w); }, std::chrono::seconds(30)));
         ASSERT_FALSE(answer) << "a throwing job never reads as a result";
         EXPECT_FALSE(answer.error().message.empty());
     }
