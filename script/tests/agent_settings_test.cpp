@@ -1,6 +1,8 @@
 // What the agent reads from its environment and the texts its replies are made of.
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -75,8 +77,13 @@ namespace {
             EXPECT_FALSE(any);
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
-        double early = std::min({ time(first), time(first), time(first) });
-        double late = std::min({ time(last), time(last), time(last) });
+        // Rounds of the two alternate and each keeps its fastest, so that a stretch in which the
+        // machine is busy slows both alike instead of one.
+        double early = std::numeric_limits<double>::infinity(), late = early;
+        for (int round = 0; round < 15; ++round) {
+            early = std::min(early, time(first));
+            late = std::min(late, time(last));
+        }
         EXPECT_GT(early, late / 3) << "a difference in the first byte ended the comparison early";
     }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -76,9 +77,18 @@ namespace {
 
     TEST_F(PlayerTest, StepsRunInOrderAndTheSignalsFollowTheFlags)
     {
+        // The first step waits until the test has seen the flag: with no delay between steps the
+        // player could otherwise finish before the test looks.
+        std::promise<void> seen;
+        std::shared_future<void> gate = seen.get_future().share();
+        bridge->on_step = [gate](size_t index) {
+            if (index == 0)
+                gate.wait();
+        };
         auto played = Recorder::play(THREE_STEPS, 0);
         ASSERT_TRUE(played.is_ok()) << played.error();
         EXPECT_TRUE(Recorder::is_playing());
+        seen.set_value();
         zub::testing::run_pending();
         finish();
         EXPECT_EQ(bridge->verbs, (std::vector<std::string> { "undo", "redo", "wait_idle" }));

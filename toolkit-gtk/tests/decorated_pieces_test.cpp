@@ -233,12 +233,16 @@ namespace {
             { "and gives it up", [&] { gtk_window_set_focus(GTK_WINDOW(window), nullptr); }, false, false,
                 false },
         };
+        // Focus changes reach the widget's controllers only once the window is active, which the X
+        // server tells GTK in its own time.
+        ASSERT_TRUE(run_until([&] { return gtk_window_is_active(GTK_WINDOW(window)); }));
         for (const Step& step : steps) {
             step.act();
             settle();
+            EXPECT_TRUE(run_until([&] { return signals.focused.get_untracked() == step.focused; }))
+                << step.name;
             EXPECT_EQ(signals.hovered.get_untracked(), step.hovered) << step.name;
             EXPECT_EQ(signals.pressed.get_untracked(), step.pressed) << step.name;
-            EXPECT_EQ(signals.focused.get_untracked(), step.focused) << step.name;
         }
     }
 
