@@ -24,6 +24,8 @@ namespace {
             { "ListSections", 90, Support::Emulated, Support::Emulated },
             { "Snapshot", 33, Support::Native, Support::Native },
             { "Lottie", 31, Support::Unsupported, Support::Unsupported },
+            { "NavTabsAdaptive", 36, Support::Unsupported, Support::Unsupported },
+            { "NavRepresent", 37, Support::Native, Support::Native },
             { "PagerProgress", 97, Support::Unsupported, Support::Unsupported },
             { "Announce", 64, Support::Unsupported, Support::Native },
             { "TransparentWindow", 82, Support::Unsupported, Support::Native },
@@ -50,7 +52,7 @@ namespace {
 
     TEST(NativeSupport, TallyOfTheFixedTable)
     {
-        // 10 emulated and 34 unsupported capabilities; the rest native apart from the 3 probed ones.
+        // 10 emulated and 33 unsupported capabilities; the rest native apart from the 3 probed ones.
         size_t counts[3] = {};
         std::set<std::string> names;
         for (unsigned code = 0; code < CAP_COUNT; ++code) {
@@ -58,8 +60,8 @@ namespace {
             names.insert(std::string(*cap_name(uint8_t(code))));
         }
         EXPECT_EQ(counts[1], 10u);
-        EXPECT_EQ(counts[2], 34u + 3u);
-        EXPECT_EQ(counts[0], 104u - 10u - 37u);
+        EXPECT_EQ(counts[2], 33u + 3u);
+        EXPECT_EQ(counts[0], 104u - 10u - 36u);
         EXPECT_EQ(names.size(), size_t(CAP_COUNT)) << "every name once";
     }
 

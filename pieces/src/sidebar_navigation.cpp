@@ -24,7 +24,9 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     auto columns = std::make_shared<NavColumns>();
     columns->mode = decision.mode;
 
-    zub::core::PropsValue props = zub::core::PropsValue::make(zub::spec::NavProps { std::nullopt, false, 0 });
+    zub::spec::NavProps record { std::nullopt, false, 0 };
+    record.display_mode = uint8_t(decision.mode);
+    zub::core::PropsValue props = zub::core::PropsValue::make(std::move(record));
     zub::core::NewNode node;
     node.kind = "zub.nav";
     node.props = &props;
@@ -35,6 +37,16 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     // The sidebar's own pages make their navigation nodes of their own in the sidebar form.
     stack.context = NavContext { nav, columns->sizes, std::make_shared<BackDispatchers>(),
         std::make_shared<bool>(decision.mode == ColumnMode::Split), std::make_shared<uint64_t>(0) };
+    // A native step back (the user leaving a collapsed view's page for the sidebar) runs the
+    // back action of the top page, whichever container pushed it.
+    zub::core::on_node_event(
+        nav, [dispatchers = stack.context.back_dispatchers](const zub::core::NativeEvent& event) {
+            if (event.kind != zub::core::EventKind::SystemBack || dispatchers->empty())
+                return;
+            BackDispatcher last = dispatchers->back();
+            const auto* flag = event.as<zub::core::payload::Byte>();
+            (*last)(flag && flag->value != 0);
+        });
     stack.presentation = presentation_of(decision.mode);
     stack.owner = zub::reactive::current_scope();
     stack.window = window;

@@ -409,6 +409,51 @@ namespace testing {
             EXPECT_EQ(take(), (std::vector<std::string> { "Push(Page b)", "build b", "row 1" }));
         }
 
+        TEST_F(SidebarNavigations, ANativeStepBackRunsTheBackActionOfTheTopPageOnly)
+        {
+            auto back = [](bool native) {
+                return NativeEvent { zub::core::EventKind::SystemBack,
+                    zub::core::payload::Byte { native ? uint8_t(1) : uint8_t(0) } };
+            };
+            // Nothing shown: a step back does nothing.
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                                   .column_mode(ColumnMode::Stacked));
+            take();
+            post(nav, back(true));
+            settle();
+            EXPECT_TRUE(take().empty());
+
+            // The shown item's page: the user leaving it clears the selection and the page goes.
+            pick(menu_of(nav), 1);
+            take();
+            post(nav, back(true));
+            settle();
+            EXPECT_EQ(selection.get_untracked(), "");
+            EXPECT_EQ(take(), (std::vector<std::string> { "dispose b", "Pop", "row none" }));
+            EXPECT_EQ(children(nav), 1u);
+
+            // A container in the page that pushed a step above it: only the step goes.
+            Signal<std::string> chosen = Signal<std::string>::create(std::string("a"));
+            Signal<std::vector<Step>> steps = Signal<std::vector<Step>>::create({ Step { "x" } });
+            SidebarRow<std::string> page { TextSource("Page a"), "a" };
+            page.page = std::make_shared<const std::function<BoxedPiece()>>(
+                [steps] { return boxed(NavContainer<Step>(steps, empty_page())); });
+            std::vector<SidebarSource<std::string>> sources;
+            sources.push_back(std::move(page));
+            NodeId joined = build(SidebarNavigation<std::string>(chosen, std::move(sources))
+                                      .column_mode(ColumnMode::Stacked)
+                                      .register_navigation(false));
+            size_t before = children(joined);
+            take();
+            post(joined, back(true));
+            settle();
+            EXPECT_TRUE(steps.get_untracked().empty());
+            EXPECT_EQ(chosen.get_untracked(), "a") << "the item stays selected";
+            EXPECT_EQ(children(joined), before - 1);
+            for (const std::string& entry : take())
+                EXPECT_NE(entry, "Pop") << "the native view already took the step away";
+        }
+
         TEST_F(SidebarNavigations, TheSelectionIsStoredAndRestoredUnlessADeepLinkIsPending)
         {
             auto store = std::make_shared<MemoryStore>();

@@ -165,7 +165,6 @@ Support native_support_answer(uint8_t code, const RuntimeCapabilities& probed)
     case Cap::Lottie:
     case Cap::NativeSymbols:
     case Cap::NavTabsAdaptive:
-    case Cap::NavRepresent:
     case Cap::NavHeader:
     case Cap::CoverSheet:
     case Cap::StatusBarHidden:

@@ -45,12 +45,15 @@ struct NavTabs {
 
 // "zub.nav": 0 three panes (sidebar, optional middle pane, detail), 1 a stack of pushed pages,
 // 2 and above pages switched by a tab switcher. With tabs the host is a tab view whatever the
-// style: its first child sits above the tabs, every later child is a tab.
+// style: its first child sits above the tabs, every later child is a tab. Three panes start in
+// `display_mode` (0 side by side, 1 one pane at a time, 2 and 3 the sidebar over the detail) until
+// a DisplayMode change arranges them anew.
 struct NavProps {
     std::optional<double> middle_width;
     bool show_middle { false };
     uint8_t style { 0 };
     std::optional<NavTabs> tabs {};
+    uint8_t display_mode { 0 };
 };
 
 // A change the core makes to a navigation host: go back one page, block or allow going back
