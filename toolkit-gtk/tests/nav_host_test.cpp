@@ -222,6 +222,131 @@ namespace {
         EXPECT_EQ(gtk_paned_get_position(GTK_PANED(split->inner_paned.get())), 180);
     }
 
+    TEST(NavHostRules, EachColumnModeHasItsArrangement)
+    {
+        struct Case {
+            uint8_t mode;
+            NavArrangement arrangement;
+        };
+        for (Case c : { Case { 0, NavArrangement::SideBySide }, Case { 1, NavArrangement::Collapsed },
+                 Case { 2, NavArrangement::Overlay }, Case { 3, NavArrangement::Overlay },
+                 Case { 4, NavArrangement::SideBySide }, Case { 255, NavArrangement::SideBySide } }) {
+            SCOPED_TRACE(int(c.mode));
+            EXPECT_EQ(nav_arrangement_for_mode(c.mode), c.arrangement);
+        }
+    }
+
+    TEST_F(NavHostTest, AThreePaneHostRearrangesItsPanesForEachDisplayMode)
+    {
+        auto sink = record_events();
+        NodeId node = host(0);
+        NodeId sidebar = page(node, "Sidebar", 0);
+        GtkWidget* host_widget = widget_for(node);
+        gtk_widget_set_size_request(host_widget, 500, 400);
+        std::shared_ptr<NavSplitState> split = record(node)->split;
+        GtkWidget* sidebar_cell = split->cells[0].get();
+        GtkWidget* content = split->content.get();
+        auto display_mode = [&](uint8_t mode) {
+            NavHostChange arrange { NavHostChange::Tag::DisplayMode };
+            arrange.mode = mode;
+            change(node, std::move(arrange));
+        };
+        auto backs = [&] { return sink->of_kind(EventKind::SystemBack).size(); };
+        ASSERT_EQ(gtk_widget_get_parent(split->outer_paned.get()), host_widget);
+        EXPECT_FALSE(gtk_widget_get_visible(split->back_bar.get()));
+
+        // Collapsed: a folded leaflet of the sidebar and the content, the sidebar shown while no
+        // page stands beside it.
+        display_mode(1);
+        ASSERT_TRUE(split->leaflet.get());
+        AdwLeaflet* leaflet = ADW_LEAFLET(split->leaflet.get());
+        EXPECT_EQ(split->arrangement, NavArrangement::Collapsed);
+        EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(leaflet)), host_widget);
+        EXPECT_EQ(gtk_widget_get_parent(split->outer_paned.get()), nullptr);
+        EXPECT_EQ(gtk_widget_get_parent(sidebar_cell), GTK_WIDGET(leaflet));
+        EXPECT_EQ(gtk_widget_get_parent(content), GTK_WIDGET(leaflet));
+        EXPECT_EQ(gtk_widget_get_parent(widget_for(sidebar)), sidebar_cell);
+        EXPECT_EQ(adw_leaflet_get_visible_child(leaflet), sidebar_cell);
+        ASSERT_TRUE(run_until(
+            [&] { return adw_leaflet_get_folded(leaflet) && gtk_widget_get_mapped(sidebar_cell); }));
+        EXPECT_FALSE(gtk_widget_get_mapped(content));
+        EXPECT_TRUE(gtk_widget_get_visible(split->back_bar.get()));
+
+        // A detail page shows the content in place of the sidebar, without a back event.
+        NodeId detail = page(node, "Detail", 2);
+        EXPECT_EQ(gtk_widget_get_parent(widget_for(detail)), split->cells[2].get());
+        EXPECT_EQ(adw_leaflet_get_visible_child(leaflet), content);
+        ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(widget_for(detail)); }));
+        EXPECT_TRUE(run_until([&] { return !gtk_widget_get_mapped(sidebar_cell); }))
+            << "the sidebar goes once the leaflet's transition is over";
+
+        // The user goes back (the leaflet's own navigation, as a swipe does): one native back.
+        ASSERT_TRUE(adw_leaflet_navigate(leaflet, ADW_NAVIGATION_DIRECTION_BACK));
+        EXPECT_EQ(adw_leaflet_get_visible_child(leaflet), sidebar_cell);
+        ASSERT_EQ(backs(), 1u);
+        EXPECT_EQ(sink->of_kind(EventKind::SystemBack)[0].first, node.key());
+        EXPECT_EQ(sink->of_kind(EventKind::SystemBack)[0].second,
+            (NativeEvent { EventKind::SystemBack, zub::core::payload::Byte { 1 } }));
+
+        // The core showing the page again is no step of the user's; the back button is one.
+        change(node, NavHostChange { NavHostChange::Tag::Select, false, 0 });
+        EXPECT_EQ(adw_leaflet_get_visible_child(leaflet), content);
+        EXPECT_EQ(backs(), 1u);
+        GtkWidget* back = gtk_widget_get_first_child(split->back_bar.get());
+        ASSERT_TRUE(GTK_IS_BUTTON(back));
+        g_signal_emit_by_name(back, "clicked");
+        EXPECT_EQ(adw_leaflet_get_visible_child(leaflet), sidebar_cell);
+        EXPECT_EQ(backs(), 2u);
+
+        // While back is blocked neither the button nor the leaflet's gestures go back.
+        change(node, NavHostChange { NavHostChange::Tag::Select, false, 0 });
+        change(node, NavHostChange { NavHostChange::Tag::BackBlocked, true });
+        EXPECT_FALSE(gtk_widget_get_visible(split->back_bar.get()));
+        EXPECT_FALSE(adw_leaflet_get_can_navigate_back(leaflet));
+        change(node, NavHostChange { NavHostChange::Tag::BackBlocked, false });
+        EXPECT_TRUE(gtk_widget_get_visible(split->back_bar.get()));
+        EXPECT_TRUE(adw_leaflet_get_can_navigate_back(leaflet));
+
+        // The page going shows the sidebar again, without a back event.
+        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, detail);
+        EXPECT_EQ(adw_leaflet_get_visible_child(leaflet), sidebar_cell);
+        EXPECT_EQ(backs(), 2u);
+
+        // Overlay: the sidebar is the flap over the content; the toggle hides and reveals it.
+        display_mode(2);
+        ASSERT_TRUE(split->flap.get());
+        AdwFlap* flap = ADW_FLAP(split->flap.get());
+        EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(flap)), host_widget);
+        EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(leaflet)), nullptr);
+        EXPECT_EQ(adw_flap_get_flap(flap), sidebar_cell);
+        EXPECT_EQ(adw_flap_get_content(flap), content);
+        EXPECT_TRUE(adw_flap_get_reveal_flap(flap));
+        EXPECT_FALSE(gtk_widget_get_visible(split->back_bar.get()));
+        ASSERT_TRUE(zub::core::with_tree_call(&zub::core::NativeTree::toggle_sidebar, node));
+        EXPECT_FALSE(adw_flap_get_reveal_flap(flap));
+        ASSERT_TRUE(zub::core::with_tree_call(&zub::core::NativeTree::toggle_sidebar, node));
+        EXPECT_TRUE(adw_flap_get_reveal_flap(flap));
+        display_mode(3);
+        EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(flap)), host_widget) << "the medium overlay is a flap too";
+
+        // Side by side again: the paned holds both at the sidebar's width.
+        display_mode(0);
+        EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(flap)), nullptr);
+        EXPECT_EQ(gtk_widget_get_parent(split->outer_paned.get()), host_widget);
+        EXPECT_EQ(gtk_paned_get_start_child(GTK_PANED(split->outer_paned.get())), sidebar_cell);
+        EXPECT_EQ(gtk_paned_get_end_child(GTK_PANED(split->outer_paned.get())), content);
+        EXPECT_EQ(gtk_paned_get_position(GTK_PANED(split->outer_paned.get())), 240);
+        ASSERT_TRUE(
+            run_until([&] { return gtk_widget_get_mapped(sidebar_cell) && gtk_widget_get_mapped(content); }));
+        EXPECT_EQ(backs(), 2u) << "re-arranging is no step back";
+
+        // A host made in a collapsed mode starts as a leaflet.
+        NodeId collapsed
+            = append(root(), "zub.nav", zub::spec::NavProps { std::nullopt, false, 0, std::nullopt, 1 });
+        ASSERT_EQ(record(collapsed)->split->arrangement, NavArrangement::Collapsed);
+        EXPECT_EQ(gtk_widget_get_parent(record(collapsed)->split->leaflet.get()), widget_for(collapsed));
+    }
+
     TEST_F(NavHostTest, AViewStackReportsTheUsersPageChoiceOnceAMenuHasHandedItself)
     {
         auto sink = record_events();

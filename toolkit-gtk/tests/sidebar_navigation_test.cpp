@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <zub/core/environment/ambient.hpp>
+#include <zub/core/environment/size_class.hpp>
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/gtk/containers/nav_host.hpp>
 #include <zub/gtk/containers/nav_menu.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/nav_container.hpp>
@@ -121,18 +124,36 @@ sys.exit(3)
                 [name] { return std::make_unique<pieces::Label>(pieces::TextSource("Content of " + name)); });
             return made;
         }
-        NodeId build(pieces::ColumnMode mode = pieces::ColumnMode::Split)
+        // A configured column mode, or none for the one the window's width decides.
+        NodeId build(std::optional<pieces::ColumnMode> mode = pieces::ColumnMode::Split)
         {
             std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text", "Controls"),
                 row("grid", "Grid"), row("drag-drop", "Drag and drop", "Data") };
             NodeId nav = zub::reactive::with_scope(scope, [&] {
+                pieces::SidebarNavigation<std::string> view(selection, std::move(rows));
+                if (mode)
+                    (void)std::move(view).column_mode(*mode);
                 return pieces::build_piece(
-                    std::make_unique<pieces::SidebarNavigation<std::string>>(
-                        pieces::SidebarNavigation<std::string>(selection, std::move(rows)).column_mode(mode)),
+                    std::make_unique<pieces::SidebarNavigation<std::string>>(std::move(view)),
                     *zub::core::current_root());
             });
             settle();
             return nav;
+        }
+        // The window's content becomes `width` wide, as the window's own resize reports it.
+        void window_width(double width)
+        {
+            NodeId window_root = root();
+            zub::core::with_tree(
+                [&](zub::core::NativeTree& tree) { tree.set_content_size(window_root, width, 500.0); });
+            zub::core::SizeClasses classes = zub::core::size_classes_for_size(width, 500.0);
+            zub::core::ambient_size_class(window_root, classes.width, classes.height);
+            settle();
+        }
+        bool sidebar_shown()
+        {
+            GtkListBox* list = sidebar_list();
+            return list && gtk_widget_get_mapped(GTK_WIDGET(list));
         }
         GtkListBox* sidebar_list()
         {
@@ -260,6 +281,58 @@ sys.exit(3)
         settle();
         EXPECT_TRUE(zub::testing::run_until(
             [&] { return shown_contents() == std::vector<std::string> { "Content of step x" }; }));
+    }
+
+    TEST_F(SidebarNavigationOnGtk, TheColumnsFollowTheWindowWidth)
+    {
+        window_width(1000.0);
+        NodeId nav = build(std::nullopt);
+        std::shared_ptr<zub::gtk::NavHost> host = zub::gtk::nav_host(widget_for(nav));
+        ASSERT_TRUE(host && host->split);
+        std::shared_ptr<zub::gtk::NavSplitState> split = host->split;
+        EXPECT_EQ(split->arrangement, zub::gtk::NavArrangement::SideBySide);
+        EXPECT_TRUE(zub::testing::run_until([&] {
+            return sidebar_shown() && shown_contents() == std::vector<std::string> { "Content of text" };
+        })) << "wide: the sidebar beside the first row's page";
+
+        // Narrow: one pane at a time, the selected row's page in place of the sidebar.
+        window_width(400.0);
+        EXPECT_EQ(split->arrangement, zub::gtk::NavArrangement::Collapsed);
+        ASSERT_TRUE(split->leaflet.get());
+        EXPECT_TRUE(adw_leaflet_get_folded(ADW_LEAFLET(split->leaflet.get())) || zub::testing::run_until([&] {
+            return adw_leaflet_get_folded(ADW_LEAFLET(split->leaflet.get()));
+        }));
+        EXPECT_TRUE(zub::testing::run_until([&] {
+            return !sidebar_shown() && shown_contents() == std::vector<std::string> { "Content of text" };
+        })) << "narrow: the page alone";
+
+        // Back (the back button above the page) returns to the sidebar and clears the selection.
+        GtkWidget* back = gtk_widget_get_first_child(split->back_bar.get());
+        ASSERT_TRUE(GTK_IS_BUTTON(back));
+        ASSERT_TRUE(gtk_widget_get_mapped(back));
+        g_signal_emit_by_name(back, "clicked");
+        settle();
+        EXPECT_EQ(selection.get_untracked(), "");
+        EXPECT_TRUE(zub::testing::run_until([&] { return sidebar_shown() && shown_contents().empty(); }))
+            << "the sidebar alone";
+
+        // Picking a row shows its page alone.
+        GtkListBox* list = sidebar_list();
+        ASSERT_TRUE(list);
+        gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 1));
+        settle();
+        EXPECT_EQ(selection.get_untracked(), "grid");
+        EXPECT_TRUE(zub::testing::run_until([&] {
+            return !sidebar_shown() && shown_contents() == std::vector<std::string> { "Content of grid" };
+        }));
+
+        // Wide again: both side by side, the page kept.
+        window_width(1000.0);
+        EXPECT_EQ(split->arrangement, zub::gtk::NavArrangement::SideBySide);
+        EXPECT_TRUE(zub::testing::run_until([&] {
+            return sidebar_shown() && shown_contents() == std::vector<std::string> { "Content of grid" };
+        }));
+        EXPECT_EQ(selection.get_untracked(), "grid");
     }
 
     TEST_F(SidebarNavigationOnGtk, AnAssistiveTechnologyReadsTheRowsByName)

@@ -83,12 +83,20 @@ namespace {
 
     // ---- three panes ----------------------------------------------------------------------
 
+    // Side by side the sidebar shows unless hidden or folded away; collapsed it is a page of the
+    // leaflet; over the content its flap is revealed unless hidden.
     void apply_sidebar_visibility(const std::shared_ptr<NavSplitState>& state)
     {
         GtkWidget* sidebar = state->cells[0].get();
-        bool visible = !state->sidebar_hidden && !state->sidebar_folded;
+        bool beside = state->arrangement == NavArrangement::SideBySide;
+        bool visible = !beside || (!state->sidebar_hidden && !state->sidebar_folded);
         if (bool(gtk_widget_get_visible(sidebar)) != visible)
             gtk_widget_set_visible(sidebar, visible);
+        if (state->arrangement == NavArrangement::Overlay && state->flap.get()) {
+            AdwFlap* flap = ADW_FLAP(state->flap.get());
+            if (bool(adw_flap_get_reveal_flap(flap)) == state->sidebar_hidden)
+                adw_flap_set_reveal_flap(flap, !state->sidebar_hidden);
+        }
     }
 
     // Folds the sidebar away when the host gets too narrow for it, and back once there is room.
@@ -97,7 +105,8 @@ namespace {
         std::weak_ptr<NavSplitState> weak = state;
         set_cell_fill_allocate(outer, [weak](int width, int) {
             std::shared_ptr<NavSplitState> split = weak.lock();
-            if (!split || split->sidebar_hidden || width <= 0)
+            if (!split || split->sidebar_hidden || width <= 0
+                || split->arrangement != NavArrangement::SideBySide)
                 return;
             int sidebar_min = 0, inner_min = 0;
             gtk_widget_get_size_request(split->cells[0].get(), &sidebar_min, nullptr);
@@ -148,7 +157,9 @@ namespace {
             auto* weak = static_cast<std::weak_ptr<NavSplitState>*>(data);
             std::shared_ptr<NavSplitState> split = weak->lock();
             int position = gtk_paned_get_position(GTK_PANED(paned));
-            if (split && position > 0 && !split->sidebar_hidden && !split->sidebar_folded)
+            if (split && position > 0 && !split->sidebar_hidden && !split->sidebar_folded
+                && split->arrangement == NavArrangement::SideBySide
+                && gtk_paned_get_start_child(GTK_PANED(paned)) == split->cells[0].get())
                 split->outer_position = position;
         });
     }
@@ -181,6 +192,176 @@ namespace {
         return paned;
     }
 
+    // ---- arrangements of the three panes ---------------------------------------------------
+
+    struct CollapsedEvents {
+        std::weak_ptr<NavSplitState> state;
+        std::shared_ptr<bool> guard;
+        uint64_t node_key;
+    };
+
+    // The user leaving the content for the sidebar of a collapsed host (by its back button, a
+    // swipe or a key) is a native step back.
+    void collapsed_child_shown(GObject* leaflet, GParamSpec*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            const auto* events = static_cast<const CollapsedEvents*>(data);
+            std::shared_ptr<NavSplitState> split = events->state.lock();
+            if (!split)
+                return;
+            bool content = adw_leaflet_get_visible_child(ADW_LEAFLET(leaflet)) == split->content.get();
+            bool before = std::exchange(split->content_shown, content);
+            if (*events->guard || split->arrangement != NavArrangement::Collapsed || !before || content)
+                return;
+            emit_native_event(
+                events->node_key, NativeEvent { EventKind::SystemBack, zub::core::payload::Byte { 1 } });
+        });
+    }
+
+    void collapsed_back_clicked(GtkButton*, gpointer data)
+    {
+        zub::process::ffi_guard([&] {
+            std::shared_ptr<NavSplitState> split = static_cast<std::weak_ptr<NavSplitState>*>(data)->lock();
+            if (split && split->leaflet.get() && split->arrangement == NavArrangement::Collapsed)
+                adw_leaflet_navigate(ADW_LEAFLET(split->leaflet.get()), ADW_NAVIGATION_DIRECTION_BACK);
+        });
+    }
+
+    // Takes a pane of the arrangement out of whatever holds it now.
+    void take_out(GtkWidget* widget)
+    {
+        GtkWidget* parent = gtk_widget_get_parent(widget);
+        if (!parent)
+            return;
+        if (GTK_IS_PANED(parent)) {
+            if (gtk_paned_get_start_child(GTK_PANED(parent)) == widget)
+                gtk_paned_set_start_child(GTK_PANED(parent), nullptr);
+            else if (gtk_paned_get_end_child(GTK_PANED(parent)) == widget)
+                gtk_paned_set_end_child(GTK_PANED(parent), nullptr);
+        } else if (ADW_IS_LEAFLET(parent)) {
+            adw_leaflet_remove(ADW_LEAFLET(parent), widget);
+        } else if (ADW_IS_FLAP(parent)) {
+            if (adw_flap_get_flap(ADW_FLAP(parent)) == widget)
+                adw_flap_set_flap(ADW_FLAP(parent), nullptr);
+            else if (adw_flap_get_content(ADW_FLAP(parent)) == widget)
+                adw_flap_set_content(ADW_FLAP(parent), nullptr);
+        } else {
+            remove_cell_child(parent, widget);
+        }
+    }
+
+    // A widget the state keeps while it is not placed: one reference, none floating.
+    WidgetRef keep_unplaced(GtkWidget* widget)
+    {
+        g_object_ref_sink(widget);
+        WidgetRef kept(widget);
+        g_object_unref(widget);
+        return kept;
+    }
+
+    GtkWidget* collapsed_leaflet(const NavHost& host)
+    {
+        NavSplitState& split = *host.split;
+        if (!split.leaflet.get()) {
+            GtkWidget* leaflet = adw_leaflet_new();
+            adw_leaflet_set_can_unfold(ADW_LEAFLET(leaflet), FALSE);
+            gtk_widget_set_hexpand(leaflet, TRUE);
+            gtk_widget_set_vexpand(leaflet, TRUE);
+            connect_owned(leaflet, "notify::visible-child", G_CALLBACK(collapsed_child_shown),
+                new CollapsedEvents { host.split, host.guard, host.node_key });
+            split.leaflet = keep_unplaced(leaflet);
+        }
+        adw_leaflet_set_can_navigate_back(ADW_LEAFLET(split.leaflet.get()), !split.back_blocked);
+        return split.leaflet.get();
+    }
+
+    GtkWidget* overlay_flap(NavSplitState& split)
+    {
+        if (!split.flap.get()) {
+            GtkWidget* flap = adw_flap_new();
+            adw_flap_set_fold_policy(ADW_FLAP(flap), ADW_FLAP_FOLD_POLICY_ALWAYS);
+            adw_flap_set_modal(ADW_FLAP(flap), TRUE);
+            gtk_widget_set_hexpand(flap, TRUE);
+            gtk_widget_set_vexpand(flap, TRUE);
+            split.flap = keep_unplaced(flap);
+        }
+        return split.flap.get();
+    }
+
+    bool shows_detail(const NavHost& host)
+    {
+        for (const NavChild& entry : host.children)
+            if (GtkWidget* child = entry.child.get(); child && pane_of(child) != 0)
+                return true;
+        return false;
+    }
+
+    // Collapsed, the content is shown while a page stands in the middle or detail pane, the
+    // sidebar otherwise.
+    void show_collapsed_pane(NavHost& host)
+    {
+        NavSplitState& split = *host.split;
+        if (split.arrangement != NavArrangement::Collapsed || !split.leaflet.get())
+            return;
+        bool detail = shows_detail(host);
+        GtkWidget* shown = detail ? split.content.get() : split.cells[0].get();
+        AdwLeaflet* leaflet = ADW_LEAFLET(split.leaflet.get());
+        GuardRaised raised(host.guard);
+        if (adw_leaflet_get_visible_child(leaflet) != shown)
+            adw_leaflet_set_visible_child(leaflet, shown);
+        split.content_shown = detail;
+    }
+
+    void refresh_collapsed_back(NavSplitState& split)
+    {
+        bool collapsed = split.arrangement == NavArrangement::Collapsed;
+        gtk_widget_set_visible(split.back_bar.get(), collapsed && !split.back_blocked);
+        if (split.leaflet.get())
+            adw_leaflet_set_can_navigate_back(ADW_LEAFLET(split.leaflet.get()), !split.back_blocked);
+    }
+
+    // Moves the sidebar and the content into the arrangement: a paned, a folded leaflet or a flap.
+    void arrange(GtkWidget* host_cell, NavHost& host, NavArrangement next)
+    {
+        NavSplitState& split = *host.split;
+        GtkWidget* outer = split.outer_paned.get();
+        GtkWidget* top = next == NavArrangement::SideBySide ? outer
+            : next == NavArrangement::Collapsed             ? collapsed_leaflet(host)
+                                                            : overlay_flap(split);
+        if (split.arrangement == next && gtk_widget_get_parent(top) == host_cell)
+            return;
+        GuardRaised raised(host.guard);
+        int outer_position = split.outer_position;
+        split.arrangement = next;
+        for (GtkWidget* shown : { outer, split.leaflet.get(), split.flap.get() })
+            if (shown && gtk_widget_get_parent(shown) == host_cell)
+                remove_cell_child(host_cell, shown);
+        GtkWidget* sidebar = split.cells[0].get();
+        GtkWidget* content = split.content.get();
+        take_out(sidebar);
+        take_out(content);
+        switch (next) {
+        case NavArrangement::SideBySide:
+            gtk_paned_set_start_child(GTK_PANED(outer), sidebar);
+            gtk_paned_set_end_child(GTK_PANED(outer), content);
+            gtk_paned_set_position(GTK_PANED(outer), outer_position);
+            break;
+        case NavArrangement::Collapsed:
+            adw_leaflet_append(ADW_LEAFLET(top), sidebar);
+            adw_leaflet_append(ADW_LEAFLET(top), content);
+            break;
+        case NavArrangement::Overlay:
+            adw_flap_set_flap(ADW_FLAP(top), sidebar);
+            adw_flap_set_content(ADW_FLAP(top), content);
+            break;
+        }
+        split.outer_position = outer_position;
+        gtk_widget_set_parent(top, host_cell);
+        refresh_collapsed_back(split);
+        apply_sidebar_visibility(host.split);
+        show_collapsed_pane(host);
+    }
+
     GtkWidget* create_three_panes(const zub::spec::NavProps* record, NavHost& host)
     {
         bool has_middle = record && record->middle_width;
@@ -207,10 +388,30 @@ namespace {
         GtkWidget* inner = new_split_pane(middle, detail);
         state->inner_position = has_middle ? saturate_to_i32(middle_width) : 300;
         gtk_paned_set_position(GTK_PANED(inner), state->inner_position);
-        GtkWidget* outer = new_split_pane(sidebar, inner);
+        // The content: a back bar, shown only while collapsed, above the middle and detail panes.
+        GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_widget_set_hexpand(content, TRUE);
+        gtk_widget_set_vexpand(content, TRUE);
+        GtkWidget* back_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_widget_add_css_class(back_bar, "toolbar");
+        GtkWidget* back = gtk_button_new_from_icon_name("go-previous-symbolic");
+        gtk_widget_add_css_class(back, "flat");
+        gtk_widget_set_tooltip_text(back, "Back");
+        gtk_accessible_update_property(GTK_ACCESSIBLE(back), GTK_ACCESSIBLE_PROPERTY_LABEL, "Back", -1);
+        connect_owned(
+            back, "clicked", G_CALLBACK(collapsed_back_clicked), new std::weak_ptr<NavSplitState>(state));
+        gtk_box_append(GTK_BOX(back_bar), back);
+        gtk_widget_set_visible(back_bar, FALSE);
+        gtk_box_append(GTK_BOX(content), back_bar);
+        gtk_box_append(GTK_BOX(content), inner);
+        gtk_widget_set_vexpand(inner, TRUE);
+
+        GtkWidget* outer = new_split_pane(sidebar, content);
         gtk_paned_set_position(GTK_PANED(outer), state->outer_position);
         state->inner_paned = WidgetRef(inner);
         state->outer_paned = WidgetRef(outer);
+        state->content = WidgetRef(content);
+        state->back_bar = WidgetRef(back_bar);
 
         GtkWidget* cell = new_host_cell();
         gtk_widget_set_parent(outer, cell);
@@ -638,6 +839,19 @@ std::optional<uint64_t> stack_page_index(const char* name)
     return value - 1;
 }
 
+NavArrangement nav_arrangement_for_mode(uint8_t mode)
+{
+    switch (mode) {
+    case 1:
+        return NavArrangement::Collapsed;
+    case 2:
+    case 3:
+        return NavArrangement::Overlay;
+    default:
+        return NavArrangement::SideBySide;
+    }
+}
+
 int nav_detail_width(int host_width, const NavSplitState& state)
 {
     int64_t width = host_width;
@@ -665,6 +879,8 @@ GtkWidget* create_nav_host(const zub::core::PropsValue& props, uint64_t node_key
         widget = create_three_panes(record, *host);
     if (host->variant == NavHost::Variant::Navigation)
         connect_navigation(widget, host);
+    if (host->variant == NavHost::Variant::Split && record)
+        arrange(widget, *host, nav_arrangement_for_mode(record->display_mode));
     nav_registries().nav_hosts.insert(widget_key(widget), host);
     return widget;
 }
@@ -797,6 +1013,8 @@ bool nav_host_attach(GtkWidget* host_widget, GtkWidget* child, uint64_t position
     }
     }
     host->children.push_back(std::move(entry));
+    if (host->variant == NavHost::Variant::Split)
+        show_collapsed_pane(*host);
     send_child_sizes_later(host_widget);
     return true;
 }
@@ -834,6 +1052,7 @@ bool nav_host_detach(GtkWidget* host_widget, GtkWidget* child)
     case NavHost::Variant::Split:
         for (const WidgetRef& cell : host->split->cells)
             remove_cell_child(cell.get(), child);
+        show_collapsed_pane(*host);
         break;
     case NavHost::Variant::Stack: {
         GuardRaised raised(host->guard);
@@ -873,6 +1092,10 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
     case Tag::BackBlocked:
         if (host->variant == NavHost::Variant::Navigation)
             set_back_blocked(*host, change->flag);
+        if (host->variant == NavHost::Variant::Split) {
+            host->split->back_blocked = change->flag;
+            refresh_collapsed_back(*host->split);
+        }
         break;
     case Tag::TabBar:
         if (host->variant == NavHost::Variant::Tabs)
@@ -896,6 +1119,7 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
                     continue;
                 gtk_widget_set_visible(child, position++ == change->index);
             }
+            show_collapsed_pane(*host);
         }
         if (host->variant == NavHost::Variant::Stack
             && change->index < std::numeric_limits<uint64_t>::max()) {
@@ -920,7 +1144,11 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
         }
         break;
     case Tag::DisplayMode:
-        break; // the columns of a host are arranged once, when it is built
+        if (host->variant == NavHost::Variant::Split) {
+            arrange(host_widget, *host, nav_arrangement_for_mode(change->mode));
+            send_child_sizes_later(host_widget);
+        }
+        break;
     case Tag::Push:
         break; // a page is pushed when its node is attached, with the title it was created with
     case Tag::Order: {
@@ -950,7 +1178,7 @@ std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget
     if (!host)
         return sizes;
     GtkWidget* extent = host_widget;
-    if (host->variant == NavHost::Variant::Split)
+    if (host->variant == NavHost::Variant::Split && host->split->arrangement == NavArrangement::SideBySide)
         extent = host->split->outer_paned.get();
     else if (host->variant == NavHost::Variant::Tabs)
         extent = host->tabs->view.get();
@@ -967,14 +1195,21 @@ std::vector<std::tuple<uint64_t, double, double>> nav_host_child_sizes(GtkWidget
             const NavSplitState& split = *host->split;
             uint8_t pane = pane_of(entry.child.get());
             int allocated = allocated_width(split.cells[pane].get());
-            if (allocated > 0)
+            if (allocated > 0) {
                 width = allocated;
-            else if (pane == 0)
+            } else if (split.arrangement == NavArrangement::Collapsed) {
+                width = host_width; // one pane at a time, each the host's width
+            } else if (pane == 0) {
                 width = split.outer_position;
-            else if (pane == 1)
+            } else if (pane == 1) {
                 width = split.inner_position;
-            else
+            } else if (split.arrangement == NavArrangement::Overlay) {
+                NavSplitState beneath = split; // the sidebar takes no width from the content
+                beneath.sidebar_hidden = true;
+                width = nav_detail_width(host_width, beneath);
+            } else {
                 width = nav_detail_width(host_width, split);
+            }
         } else {
             bool wrapped
                 = host->variant == NavHost::Variant::Stack || host->variant == NavHost::Variant::Tabs;
@@ -1038,11 +1273,15 @@ bool nav_host_toggle_sidebar(GtkWidget* host_widget)
     if (!host || host->variant != NavHost::Variant::Split)
         return false;
     NavSplitState& split = *host->split;
+    if (split.arrangement == NavArrangement::Collapsed)
+        return true; // collapsed, the sidebar is reached by going back
+    if (split.arrangement == NavArrangement::Overlay && split.flap.get())
+        split.sidebar_hidden = !adw_flap_get_reveal_flap(ADW_FLAP(split.flap.get()));
     bool was_hidden = split.sidebar_hidden;
     split.sidebar_hidden = !was_hidden;
     split.sidebar_folded = false;
     apply_sidebar_visibility(host->split);
-    if (was_hidden)
+    if (was_hidden && split.arrangement == NavArrangement::SideBySide)
         gtk_paned_set_position(GTK_PANED(split.outer_paned.get()), split.outer_position);
     send_child_sizes_later(host_widget);
     return true;

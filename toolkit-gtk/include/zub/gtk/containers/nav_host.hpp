@@ -20,16 +20,40 @@
 // host's handlers report only what the user did.
 namespace zub::gtk {
 
+// How a three-pane host arranges its sidebar beside the rest.
+enum class NavArrangement : uint8_t {
+    // Side by side in a paned, the sidebar folding away when there is no room for it.
+    SideBySide = 0,
+    // One pane at a time in a folded leaflet: the sidebar, or the rest while a detail page is
+    // shown; going back (button, swipe, key) returns to the sidebar.
+    Collapsed = 1,
+    // The sidebar in a flap over the rest.
+    Overlay = 2,
+};
+
+// The arrangement a sidebar navigation's column mode (0 to 3) asks for; an unknown mode is side by
+// side.
+NavArrangement nav_arrangement_for_mode(uint8_t mode);
+
 // The shared state of a three-pane host.
 struct NavSplitState {
-    WidgetRef outer_paned; // sidebar cell | inner paned
+    WidgetRef outer_paned; // sidebar cell | content (side by side)
     WidgetRef inner_paned; // middle cell | detail cell
+    WidgetRef content; // the back bar above the inner paned
+    WidgetRef back_bar; // shown while collapsed
+    WidgetRef leaflet; // sidebar cell, content (collapsed); made when first needed
+    WidgetRef flap; // sidebar cell over content (overlay); made when first needed
     WidgetRef cells[3]; // by pane index: 0 sidebar, 1 middle, 2 detail
+    NavArrangement arrangement { NavArrangement::SideBySide };
     int outer_position { 240 };
     int inner_position { 300 };
     bool sidebar_hidden { false };
     bool sidebar_folded { false };
     bool middle_shown { false };
+    // Collapsed: whether the content pane is the one shown.
+    bool content_shown { false };
+    // Whether the top page may not be left natively.
+    bool back_blocked { false };
     // The last size each pane told its nodes.
     std::optional<std::pair<int, int>> reported[3];
 };
