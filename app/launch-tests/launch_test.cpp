@@ -495,3 +495,181 @@ TEST(MakeRun, WithoutADisplayTheApplicationRunsUnderItsOwnDisplayServer)
 }
 
 }
+
+namespace {
+
+// The replies of the agent of `app` (listening on `port`) to the request lines, one per line.
+CommandResult agent_replies(const std::string& port, const std::vector<std::string>& steps)
+{
+    std::string requests;
+    for (const std::string& step : steps)
+        requests += R"({"token":"nav-token","step":)" + step + "}\n";
+    CommandResult replies;
+    poll_until(
+        [&] {
+            replies = run_tool({ "python3", SCRIPT_CLIENT, port }, requests);
+            return replies.status == 0;
+        },
+        20s);
+    return replies;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
+// The text stored under `key` in the preferences store of the folder, read by python3.
+std::string stored_preference(const std::filesystem::path& folder, const std::string& key)
+{
+    CommandResult read = run_tool({ "python3", "-c",
+        "import os, sys\n"
+        "for name in os.listdir(sys.argv[1]):\n"
+        "    for line in open(os.path.join(sys.argv[1], name), encoding='utf-8'):\n"
+        "        k, _, v = line.rstrip('\\n').partition('=')\n"
+        "        if k == sys.argv[2]: print(v)\n",
+        folder.string(), key });
+    return trimmed(read.output);
+}
+
+void quit(AppProcess& app)
+{
+    std::string path = "/" + app.app_id();
+    std::replace(path.begin(), path.end(), '.', '/');
+    CommandResult call = run_tool({ "gdbus", "call", "--session", "--dest", app.app_id(), "--object-path",
+        path, "--method", "org.gtk.Actions.Activate", "quit", "[]", "{}" });
+    EXPECT_EQ(call.status, 0) << call.output;
+    EXPECT_EQ(app.wait_exit(30s), std::optional<int>(0)) << app.log();
+}
+
+}
+
+// A deep link opens Grid, which shows its tabs on GTK; the selection is stored, and the next start
+// without a link comes back to it; a link that names no page leaves the start page and says so.
+TEST(NavigationLaunch, ADeepLinkOpensGridAndTheNextStartRestoresIt)
+{
+    zub::testing::TempDir prefs;
+    std::string app_id = "org.zub.NavigationLaunch.p" + std::to_string(getpid());
+    {
+        std::string port = std::to_string(free_loopback_port());
+        AppProcess app(app_id,
+            { { "ZUB_DEEPLINK", "grid" }, { "ZUB_PREFS_DIR", prefs.path().string() },
+                { "ZUBSCRIPT_PORT", port }, { "ZUBSCRIPT_TOKEN", "nav-token" } });
+        ASSERT_TRUE(app.started());
+        ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
+        CommandResult replies = agent_replies(port,
+            { R"({"op":"wait_for","id":"grid_tabs","timeout_secs":20})",
+                R"({"op":"assert_route","route":"grid/basics"})",
+                R"({"op":"wait_for","id":"grid_stack","timeout_secs":0.3})" });
+        ASSERT_EQ(replies.status, 0) << replies.output << app.log();
+        std::vector<std::string> got = lines_of(replies.output);
+        ASSERT_EQ(got.size(), 3u) << replies.output;
+        EXPECT_TRUE(got[0].starts_with(R"({"ok":true)")) << got[0];
+        EXPECT_TRUE(got[1].starts_with(R"({"ok":true)")) << got[1];
+        EXPECT_NE(got[2].find(R"("error":"no element \"grid_stack\"")"), std::string::npos) << got[2];
+        quit(app);
+        EXPECT_EQ(app.log().find("did not match a route"), std::string::npos) << app.log();
+    }
+    EXPECT_EQ(stored_preference(prefs.path(), "zub.nav.nav.section"), "grid");
+    {
+        std::string port = std::to_string(free_loopback_port());
+        AppProcess app(app_id,
+            { { "ZUB_PREFS_DIR", prefs.path().string() }, { "ZUBSCRIPT_PORT", port },
+                { "ZUBSCRIPT_TOKEN", "nav-token" } });
+        ASSERT_TRUE(app.started());
+        ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
+        CommandResult replies = agent_replies(port,
+            { R"({"op":"wait_for","id":"grid_tabs","timeout_secs":20})",
+                R"({"op":"assert_route","route":"grid/basics"})" });
+        std::vector<std::string> got = lines_of(replies.output);
+        ASSERT_EQ(got.size(), 2u) << replies.output << app.log();
+        EXPECT_TRUE(got[0].starts_with(R"({"ok":true)")) << got[0];
+        EXPECT_TRUE(got[1].starts_with(R"({"ok":true)")) << got[1];
+        quit(app);
+    }
+    {
+        zub::testing::TempDir fresh;
+        std::string port = std::to_string(free_loopback_port());
+        AppProcess app(app_id + "u",
+            { { "ZUB_DEEPLINK", "no-such-page" }, { "ZUB_PREFS_DIR", fresh.path().string() },
+                { "ZUBSCRIPT_PORT", port }, { "ZUBSCRIPT_TOKEN", "nav-token" } });
+        ASSERT_TRUE(app.started());
+        ASSERT_TRUE(poll_until([&] { return app.logged("did not match a route"); }, 30s)) << app.log();
+        EXPECT_TRUE(app.logged("launch deep link no-such-page did not match a route")) << app.log();
+        CommandResult replies = agent_replies(port,
+            { R"({"op":"wait_for","id":"nav","timeout_secs":20})",
+                R"({"op":"assert_route","route":"about"})" });
+        std::vector<std::string> got = lines_of(replies.output);
+        ASSERT_EQ(got.size(), 2u) << replies.output << app.log();
+        EXPECT_TRUE(got[0].starts_with(R"({"ok":true)")) << got[0];
+        EXPECT_TRUE(got[1].starts_with(R"({"ok":true)")) << got[1] << app.log();
+        quit(app);
+    }
+}
+
+// Prints the names of every node of the accessible tree of the process argv[1] once the tree holds
+// a node named argv[2]; exits 3 when it never does.
+constexpr const char* NAME_READER = R"(
+import sys, time
+import pyatspi
+pid, wanted = int(sys.argv[1]), sys.argv[2]
+def walk(node, out, depth):
+    if node is None or depth > 64:
+        return
+    try:
+        out.append(node.name or "")
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        walk(node.getChildAtIndex(i), out, depth + 1)
+deadline = time.time() + 60
+while time.time() < deadline:
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        out = []
+        walk(app, out, 0)
+        if wanted in out:
+            print("\n".join(out))
+            sys.exit(0)
+    time.sleep(0.2)
+sys.exit(3)
+)";
+
+// An assistive technology reaches every destination of the sidebar by its name.
+TEST(NavigationLaunch, AnAccessibilityWalkReachesEverySidebarDestination)
+{
+    std::string app_id = "org.zub.NavigationWalk.p" + std::to_string(getpid());
+    AppProcess app(app_id, { { "ZUB_LOCALE", "en" } });
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
+    CommandResult walk
+        = run_tool({ "/usr/bin/python3", "-c", NAME_READER, std::to_string(app.pid()), "Crash reporting" });
+    ASSERT_EQ(walk.status, 0) << walk.output << app.log();
+    std::vector<std::string> names = lines_of(walk.output);
+    const char* destinations[] = { "About", "Controls", "Text fields", "Text", "Text areas", "Dates", "Focus",
+        "Keyboard", "Cursors", "Layout", "Split view", "Grid", "Stack", "Tabs", "Pager", "Menus & commands",
+        "Feedback", "Toolbars", "Content list", "List", "Feeds", "Drag and drop", "Tree", "Model", "Query",
+        "Canvas", "Styles", "Charts", "Animation", "Physics", "Gestures", "Images", "Resources", "Media",
+        "Animation files", "Map", "Web content", "System", "Network", "Notifications & badges",
+        "Speech & haptics", "Files & storage", "Security", "Sign-in", "Localization", "Scripting", "Tweaks",
+        "Benchmark", "Crash reporting" };
+    for (const char* name : destinations)
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " not reached";
+    for (const char* absent : { "Push messages", "Camera" })
+        EXPECT_EQ(std::find(names.begin(), names.end(), absent), names.end()) << absent;
+    quit(app);
+}

@@ -12,8 +12,9 @@ using zub::core::LifecyclePhase;
 
 LastLifecyclePhase last_lifecycle_phase()
 {
-    return zub::reactive::root_state<LastLifecyclePhase>(
-        [] { return LastLifecyclePhase { zub::reactive::Signal<std::string>::create(std::string()) }; });
+    return zub::reactive::root_state<LastLifecyclePhase>([] {
+        return LastLifecyclePhase { zub::reactive::Signal<std::string>::create(std::string(NO_PHASE_YET)) };
+    });
 }
 
 void lifecycle_log_hook(LifecyclePhase phase)

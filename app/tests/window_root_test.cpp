@@ -5,6 +5,7 @@
 #include <vitrello/toolbar_state.hpp>
 #include <vitrello/window_root.hpp>
 #include <zub/core/menus/menu_bar.hpp>
+#include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/standard_menus.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/panic.hpp>
@@ -71,23 +72,15 @@ namespace {
         EXPECT_TRUE(zub::reactive::Scope::is_alive(*installed));
     }
 
-    TEST_F(AppTest, TheShellShowsTheApplicationsTitleInTheCurrentLocale)
+    TEST_F(AppTest, TheRootBuildsTheShellsNavigation)
     {
         NodeId built = zub::reactive::with_scope(zub::reactive::Scope::new_child(),
             [&] { return zub::pieces::build_piece(app_root(), tree->root()); });
         EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::kind, built),
-            std::optional<std::string_view>("zub.container"));
-        std::optional<NodeId> label = zub::core::with_tree_call(&zub::core::NativeTree::first_child, built);
-        ASSERT_TRUE(label);
-        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::kind, *label),
-            std::optional<std::string_view>("zub.label"));
-        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::piece_props, *label)->text, "Vitrello");
-
-        zub::localization::set_locale("ar");
-        zub::reactive::drain_effects();
-        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::piece_props, *label)->text,
-            localized_app_title());
-        EXPECT_NE(localized_app_title(), "Vitrello");
+            std::optional<std::string_view>("zub.nav"));
+        EXPECT_EQ(zub::core::with_tree_call(&zub::core::NativeTree::element_id, built),
+            std::optional<std::string>("nav"));
+        zub::core::reset_navigation();
     }
 
     TEST_F(AppTest, TheRowTintIsOrangeExactlyAtOneHundredAndFollowsTheValue)

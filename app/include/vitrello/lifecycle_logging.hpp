@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <zub/core/windows/lifecycle_phase.hpp>
 #include <zub/reactive/signal.hpp>
@@ -9,8 +10,11 @@
 // "lifecycle: {Phase}" (info, target "zubapp") and remembered for the diagnostics rows.
 namespace vitrello {
 
-// The name of the last phase the application's hook saw; empty before the first one. One signal
-// per thread, kept on the root scope.
+// What the readout shows before the hook saw any phase: a dash.
+inline constexpr std::string_view NO_PHASE_YET = "\u2014";
+
+// The name of the last phase the application's hook saw; NO_PHASE_YET before the first one. One
+// signal per thread, kept on the root scope.
 struct LastLifecyclePhase {
     zub::reactive::Signal<std::string> name;
 };

@@ -6,25 +6,26 @@
 
 namespace vitrello {
 
-// The root of a window's content: provides the window's toolbar state on the current scope (the
-// window's content scope) and builds the shell view under the parent.
+// The root of a window's content: gives the window its own application state and toolbar state
+// on the current scope (the window's root scope) and builds the shell under the parent.
 class WindowRoot final : public zub::pieces::Piece {
 public:
-    // `window_flag` is set for the window whose content also saves the item list; it is passed on.
-    explicit WindowRoot(uint8_t window_flag)
-        : m_window_flag(window_flag)
+    // `launch_window` is set for the root of the window opened at launch; it is passed on to the
+    // shell.
+    explicit WindowRoot(uint8_t launch_window)
+        : m_launch_window(launch_window)
     {
     }
     zub::pieces::NodeId build(zub::pieces::NodeId parent) override;
 
-    uint8_t window_flag() const { return m_window_flag; }
+    uint8_t launch_window() const { return m_launch_window; }
 
 private:
-    uint8_t m_window_flag { 0 };
+    uint8_t m_launch_window { 0 };
 };
 
-// The shell view of a window. The sidebar and the pages are not built yet: until they are, the
-// shell is a column holding the application's title, which follows the current locale.
-zub::pieces::BoxedPiece shell_view(uint8_t window_flag);
+// The build of a window's root piece: provides a new AppState and ToolbarState on the current
+// scope, then builds the shell with the flag; answers the shell's node.
+zub::pieces::NodeId vitrello_root_view(uint8_t launch_window, zub::pieces::NodeId parent);
 
 }
