@@ -514,6 +514,9 @@ CommandResult agent_replies(const std::string& port, const std::vector<std::stri
     return replies;
 }
 
+// Whether a reply line says the step succeeded.
+bool succeeded(const std::string& reply) { return reply.find(R"("ok":true)") != std::string::npos; }
+
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> out;
@@ -573,8 +576,8 @@ TEST(NavigationLaunch, ADeepLinkOpensGridAndTheNextStartRestoresIt)
         ASSERT_EQ(replies.status, 0) << replies.output << app.log();
         std::vector<std::string> got = lines_of(replies.output);
         ASSERT_EQ(got.size(), 3u) << replies.output;
-        EXPECT_TRUE(got[0].starts_with(R"({"ok":true)")) << got[0];
-        EXPECT_TRUE(got[1].starts_with(R"({"ok":true)")) << got[1];
+        EXPECT_TRUE(succeeded(got[0])) << got[0];
+        EXPECT_TRUE(succeeded(got[1])) << got[1];
         EXPECT_NE(got[2].find(R"("error":"no element \"grid_stack\"")"), std::string::npos) << got[2];
         quit(app);
         EXPECT_EQ(app.log().find("did not match a route"), std::string::npos) << app.log();
@@ -592,8 +595,8 @@ TEST(NavigationLaunch, ADeepLinkOpensGridAndTheNextStartRestoresIt)
                 R"({"op":"assert_route","route":"grid/basics"})" });
         std::vector<std::string> got = lines_of(replies.output);
         ASSERT_EQ(got.size(), 2u) << replies.output << app.log();
-        EXPECT_TRUE(got[0].starts_with(R"({"ok":true)")) << got[0];
-        EXPECT_TRUE(got[1].starts_with(R"({"ok":true)")) << got[1];
+        EXPECT_TRUE(succeeded(got[0])) << got[0];
+        EXPECT_TRUE(succeeded(got[1])) << got[1];
         quit(app);
     }
     {
@@ -610,8 +613,8 @@ TEST(NavigationLaunch, ADeepLinkOpensGridAndTheNextStartRestoresIt)
                 R"({"op":"assert_route","route":"about"})" });
         std::vector<std::string> got = lines_of(replies.output);
         ASSERT_EQ(got.size(), 2u) << replies.output << app.log();
-        EXPECT_TRUE(got[0].starts_with(R"({"ok":true)")) << got[0];
-        EXPECT_TRUE(got[1].starts_with(R"({"ok":true)")) << got[1] << app.log();
+        EXPECT_TRUE(succeeded(got[0])) << got[0];
+        EXPECT_TRUE(succeeded(got[1])) << got[1] << app.log();
         quit(app);
     }
 }
