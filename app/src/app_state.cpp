@@ -47,7 +47,7 @@ AppState current_app_state()
 {
     if (std::optional<AppState> own = app_state_of(zub::reactive::current_scope()))
         return *own;
-    for (zub::reactive::ScopeKey scope : zub::core::tracked_window_scopes())
+    for (zub::reactive::ScopeKey scope : zub::core::WindowRegistry::window_scopes())
         if (std::optional<AppState> found = app_state_of(scope))
             return *found;
     zub::panic("no window is open, so there is no Scene to act on");

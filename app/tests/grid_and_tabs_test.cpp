@@ -76,8 +76,8 @@ namespace {
     {
         auto routes = zub::reactive::Signal<std::vector<GridTab>>::create({});
         build(pages::grid::stack_shape(routes));
-        std::optional<NodeId> button = zub::core::with_tree_call(&zub::core::NativeTree::find_by_id,
-            std::string_view("grid_open_composite"));
+        std::optional<NodeId> button = zub::core::with_tree_call(
+            &zub::core::NativeTree::find_by_id, std::string_view("grid_open_composite"));
         ASSERT_TRUE(button);
         zub::core::post_event(button->key(), zub::core::NativeEvent::tap());
         zub::core::pump_events();
@@ -111,8 +111,8 @@ namespace {
                 rows.push_back(zub::pieces::SidebarRow<GridTab> { grid_tab_title(GridTab(i)), GridTab(i) });
             zub::reactive::ScopeKey view = zub::reactive::Scope::new_child();
             zub::reactive::with_scope(view, [&] {
-                build(zub::pieces::boxed(
-                    zub::pieces::SidebarNavigation<GridTab>(selection, std::move(rows)).state_key("grid.tab")));
+                build(zub::pieces::boxed(zub::pieces::SidebarNavigation<GridTab>(selection, std::move(rows))
+                                             .state_key("grid.tab")));
             });
             EXPECT_EQ(selection.get_untracked(), c.selected) << c.stored;
             zub::reactive::Scope::dispose(view);

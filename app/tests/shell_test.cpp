@@ -10,6 +10,7 @@
 #include <vitrello/window_root.hpp>
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/reactive/panic.hpp>
 #include <zub/spec/host_props.hpp>
 
 namespace vitrello {
@@ -189,6 +190,18 @@ namespace {
         EXPECT_NE(second_state->page.get_untracked(), std::optional<Route>(Route::GRID));
         EXPECT_FALSE(zub::core::navigate("no-such-page"));
         EXPECT_EQ(first_state->page.get_untracked(), std::optional<Route>(Route::GRID));
+    }
+
+    TEST_F(ShellWindows, WithoutAWindowTheShellHasNoStateToActOn)
+    {
+        try {
+            zub::pieces::build_piece(shell_navigation(true), tree->root());
+            ADD_FAILURE() << "a shell was built without a window's state";
+        } catch (const zub::Panic& panic) {
+            EXPECT_STREQ(panic.what(), "no window is open, so there is no Scene to act on");
+        }
+        zub::reactive::reset_after_panic();
+        EXPECT_EQ(registered(), 0u);
     }
 
     TEST_F(ShellWindows, StarringAndSearchingChangeTheSidebarsRows)

@@ -28,7 +28,7 @@ std::optional<Route> start_route(std::string_view option);
 
 // The state provided on `scope` or a scope above it.
 std::optional<AppState> app_state_of(zub::reactive::ScopeKey scope);
-// The state of the window the current scope belongs to, else the first open window's; panics
+// The state of the window the current scope belongs to, else the active window's; panics
 // with "no window is open, so there is no Scene to act on" when no window is open at all.
 AppState current_app_state();
 

@@ -39,16 +39,17 @@ BoxedPiece dynamic_tab_content(const std::string& name)
 BoxedPiece dynamic_tabs(
     zub::reactive::Signal<std::vector<std::string>> names, zub::reactive::Signal<std::string> selection)
 {
-    auto rows = std::make_shared<const std::function<std::vector<zub::pieces::SidebarRow<std::string>>()>>(
-        [names] {
-            std::vector<zub::pieces::SidebarRow<std::string>> out;
-            for (const std::string& name : names.get())
-                out.push_back(zub::pieces::SidebarRow<std::string> { zub::pieces::TextSource(name), name });
-            return out;
-        });
+    auto rows
+        = std::make_shared<const std::function<std::vector<zub::pieces::SidebarRow<std::string>>()>>([names] {
+              std::vector<zub::pieces::SidebarRow<std::string>> out;
+              for (const std::string& name : names.get())
+                  out.push_back(zub::pieces::SidebarRow<std::string> { zub::pieces::TextSource(name), name });
+              return out;
+          });
     auto fallback = std::make_shared<const std::function<BoxedPiece(const std::string&)>>(
         [](const std::string& name) { return dynamic_tab_content(name); });
-    std::vector<zub::pieces::SidebarSource<std::string>> sources { zub::pieces::SidebarGroup<std::string>(rows) };
+    std::vector<zub::pieces::SidebarSource<std::string>> sources { zub::pieces::SidebarGroup<std::string>(
+        rows) };
     // Only the page's own tabs take part in routing, not the ones inside a tab.
     auto view = zub::pieces::SidebarNavigation<std::string>(selection, std::move(sources))
                     .fallback(fallback)
