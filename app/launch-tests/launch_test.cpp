@@ -590,14 +590,20 @@ TEST(NavigationLaunch, ADeepLinkOpensGridAndTheNextStartRestoresIt)
                 { "ZUBSCRIPT_TOKEN", "nav-token" } });
         ASSERT_TRUE(app.started());
         ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
+        // Restored, then driven to another destination of the sidebar by its route word.
         CommandResult replies = agent_replies(port,
             { R"({"op":"wait_for","id":"grid_tabs","timeout_secs":20})",
-                R"({"op":"assert_route","route":"grid/basics"})" });
+                R"({"op":"assert_route","route":"grid/basics"})", R"({"op":"navigate","route":"stack"})",
+                R"({"op":"wait_for","id":"demo_stack","timeout_secs":20})",
+                R"({"op":"assert_route","route":"stack"})", R"({"op":"navigate","route":"Stack"})",
+                R"({"op":"assert_route","route":"stack"})" });
         std::vector<std::string> got = lines_of(replies.output);
-        ASSERT_EQ(got.size(), 2u) << replies.output << app.log();
-        EXPECT_TRUE(succeeded(got[0])) << got[0];
-        EXPECT_TRUE(succeeded(got[1])) << got[1];
+        ASSERT_EQ(got.size(), 7u) << replies.output << app.log();
+        for (size_t i : { 0, 1, 2, 3, 4, 6 })
+            EXPECT_TRUE(succeeded(got[i])) << got[i];
+        EXPECT_NE(got[5].find(R"("error":"no route \"Stack\"")"), std::string::npos) << got[5];
         quit(app);
+        EXPECT_EQ(stored_preference(prefs.path(), "zub.nav.nav.section"), "stack");
     }
     {
         zub::testing::TempDir fresh;
