@@ -92,12 +92,16 @@ namespace {
     void section_header(GtkListBoxRow* row, GtkListBoxRow*, gpointer)
     {
         zub::process::ffi_guard([&] {
+            // A list torn down with the thread's toolkit state has no headers left to place.
+            NavMenuRegistries* registries = find_thread_registries<NavMenuRegistries>();
+            if (!registries)
+                return;
             GtkWidget* list = gtk_widget_get_parent(GTK_WIDGET(row));
             std::optional<std::string> title;
             if (list) {
                 int index = gtk_list_box_row_get_index(row);
                 std::optional<std::vector<std::optional<std::string>>> headers
-                    = nav_menu_registries().section_headers.get(widget_key(list));
+                    = registries->section_headers.get(widget_key(list));
                 if (headers && index >= 0 && size_t(index) < headers->size())
                     title = (*headers)[size_t(index)];
             }

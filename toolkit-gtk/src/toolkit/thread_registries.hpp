@@ -6,10 +6,9 @@
 
 namespace zub::gtk {
 
-// The calling thread's one `Registries` record, built on first use. Once the thread's storage is
-// torn down the record is gone for good: a late call (a widget finalised during thread exit)
-// panics instead of touching the destroyed record.
-template <class Registries> Registries& thread_registries()
+// The calling thread's one `Registries` record, built on first use; null once the thread's
+// storage is torn down (a widget finalised during thread exit finds nothing to update).
+template <class Registries> Registries* find_thread_registries()
 {
     static thread_local bool destroyed = false;
     struct Holder {
@@ -17,11 +16,21 @@ template <class Registries> Registries& thread_registries()
         ~Holder() { destroyed = true; }
     };
     if (destroyed)
-        zub::panic("the toolkit state of this thread is gone");
+        return nullptr;
     thread_local Holder holder;
     if (!holder.registries)
         holder.registries.emplace();
-    return *holder.registries;
+    return &*holder.registries;
+}
+
+// The same record; a late call after the teardown panics instead of touching the destroyed
+// record.
+template <class Registries> Registries& thread_registries()
+{
+    Registries* registries = find_thread_registries<Registries>();
+    if (!registries)
+        zub::panic("the toolkit state of this thread is gone");
+    return *registries;
 }
 
 }
