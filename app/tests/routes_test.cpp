@@ -2,11 +2,13 @@
 
 #include <thread>
 
+#include <vitrello/app_state.hpp>
 #include <vitrello/lifecycle_logging.hpp>
 #include <vitrello/routes.hpp>
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/sidebar_entries.hpp>
+#include <zub/testing/support.hpp>
 
 namespace vitrello {
 namespace {
@@ -55,6 +57,29 @@ namespace {
         EXPECT_EQ(Route::CONTROLS.path(), "controls");
         EXPECT_EQ(route_byte(std::nullopt), 255);
         EXPECT_EQ(route_byte(Route::GRID), 17);
+    }
+
+    TEST_F(AppTest, TheStartOptionNamesItsPageByTheTextBeforeTheFirstSlashOrQuestionMark)
+    {
+        struct Case {
+            const char* option;
+            std::optional<uint8_t> number;
+        } cases[] = {
+            { "grid", 17 },
+            { "stack/3", 28 },
+            { "content-list?sort=name", 29 },
+            { "about/?x", 50 },
+            { "Grid", std::nullopt },
+            { "/grid", std::nullopt },
+            { "", std::nullopt },
+            { "nowhere/grid", std::nullopt },
+        };
+        for (const Case& c : cases) {
+            std::optional<Route> route = start_route(c.option);
+            EXPECT_EQ(route ? std::optional<uint8_t>(route->number()) : std::nullopt, c.number) << c.option;
+        }
+        zub::testing::ScopedEnv option("ZUB_DEMO_ROUTE", "tabs/two");
+        EXPECT_EQ(AppState::create().page.get_untracked(), Route::from_path("tabs"));
     }
 
     TEST_F(AppTest, GridAndDemoTabsHaveExactKeysAndTheirTitlesFollowTheLocale)
