@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -143,6 +144,35 @@ namespace {
 
     bool untagged(const std::string& tag) { return tag.empty() || tag == "?" || tag == "!"; }
 
+    // yaml-cpp reads the escapes "\N" and "\_" of a double-quoted scalar as the single bytes 0x85
+    // and 0xA0 instead of U+0085 and U+00A0 in UTF-8. The text around them is UTF-8 (the document
+    // was checked), so a byte that starts no valid sequence is one of those two and becomes its
+    // character; anything else stays as it is.
+    std::string repair_escapes(const std::string& text)
+    {
+        if (zub::process::utf8::is_valid(text))
+            return text;
+        std::string out;
+        out.reserve(text.size() + 8);
+        size_t at = 0;
+        while (at < text.size()) {
+            auto byte = uint8_t(text[at]);
+            size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
+            if (length > 0 && at + length <= text.size()
+                && zub::process::utf8::is_valid(std::string_view(text).substr(at, length))) {
+                out.append(text, at, length);
+                at += length;
+                continue;
+            }
+            if (byte == 0x85 || byte == 0xA0)
+                zub::process::utf8::append(out, char32_t(byte));
+            else
+                out.push_back(char(byte));
+            ++at;
+        }
+        return out;
+    }
+
     // The walk from the YAML value to its JSON value. Non-finite numbers are noted wherever they
     // stand (keys and tagged values included) and win over every conversion fault, which is only
     // noted too, so that the one walk finds both in the reader's order.
@@ -170,7 +200,11 @@ namespace {
         Json scalar(const YAML::Node& node)
         {
             const std::string& tag = node.Tag();
-            const std::string& text = node.Scalar();
+            std::string text = repair_escapes(node.Scalar());
+            if (!zub::process::utf8::is_valid(text) || !zub::process::utf8::is_valid(tag)) {
+                note("script is not UTF-8 text");
+                return nullptr;
+            }
             if (tag == "!")
                 return text;
             if (tag.empty() || tag == "?")
@@ -206,6 +240,8 @@ namespace {
                 return nullptr;
             }
             const std::string& tag = node.Tag();
+            if (!zub::process::utf8::is_valid(tag)) // a tag's %-escapes may spell any bytes
+                note("script is not UTF-8 text");
             Json value;
             bool collection_tag_ok = true;
             switch (node.Type()) {
@@ -463,6 +499,69 @@ namespace {
         return words.count(lower) == 0;
     }
 
+    // yaml-cpp's double-quoted scalars escape the C0 and C1 controls and U+FEFF, but write DEL and
+    // the line and paragraph separators raw (a YAML 1.1 reader such as PyYAML refuses the one and
+    // folds the others as line breaks) and turn the 66 noncharacters into U+FFFD. A text is
+    // therefore handed to the emitter with each such character spelt as a mark (U+10FFFD) and six
+    // hexadecimal digits, and a mark of its own as the mark and "S"; the emitter passes marks and
+    // digits through untouched, and the written document gets the escape "\U00XXXXXX" in their place.
+    constexpr std::string_view SHIELD_MARK = "\xF4\x8F\xBF\xBD";
+
+    bool needs_shield(char32_t c)
+    {
+        return c == 0x7F || c == 0x2028 || c == 0x2029 || (c >= 0xFDD0 && c <= 0xFDEF)
+            || (c & 0xFFFE) == 0xFFFE;
+    }
+
+    std::string shielded(const std::string& text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t start = at;
+            char32_t c = zub::process::utf8::next(text, at);
+            if (c == 0x10FFFD) {
+                out += SHIELD_MARK;
+                out += 'S';
+            } else if (needs_shield(c)) {
+                char digits[8];
+                std::snprintf(digits, sizeof digits, "%06X", unsigned(c));
+                out += SHIELD_MARK;
+                out += digits;
+            } else {
+                out.append(text, start, at - start);
+            }
+        }
+        return out;
+    }
+
+    // The emitter's output with every shielded character as its escape.
+    std::string unshielded(const std::string& text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t mark = text.find(SHIELD_MARK, at);
+            if (mark == std::string::npos) {
+                out.append(text, at, std::string::npos);
+                break;
+            }
+            out.append(text, at, mark - at);
+            at = mark + SHIELD_MARK.size();
+            if (at < text.size() && text[at] == 'S') {
+                out += SHIELD_MARK;
+                ++at;
+            } else {
+                out += "\\U00";
+                out.append(text, at, 6);
+                at += 6;
+            }
+        }
+        return out;
+    }
+
     bool scalar(const Json& value) { return !value.is_array() && !value.is_object(); }
 
     void emit(YAML::Emitter& out, const Json& value)
@@ -496,7 +595,7 @@ namespace {
             if (plain_safe(text))
                 out << text;
             else
-                out << YAML::DoubleQuoted << text;
+                out << YAML::DoubleQuoted << shielded(text);
             break;
         }
         case Json::value_t::array: {
@@ -518,7 +617,7 @@ namespace {
                 if (plain_safe(key))
                     out << key;
                 else
-                    out << YAML::DoubleQuoted << key;
+                    out << YAML::DoubleQuoted << shielded(key);
                 out << YAML::Value;
                 emit(out, item);
             }
@@ -535,7 +634,8 @@ namespace {
     {
         if (!out.good())
             zub::panic("JSON zubscript document serializes as YAML");
-        std::string text = out.c_str();
+        // The emitter's size, not the C string's end: text holding a NUL must not be cut there.
+        std::string text = unshielded(std::string(out.c_str(), out.size()));
         if (text.empty() || text.back() != '\n')
             text.push_back('\n');
         return text;

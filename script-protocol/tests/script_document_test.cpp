@@ -1,6 +1,9 @@
 // Script documents: the reader's shorthands, refusals and their order, and the writer's layout,
 // read back by this reader and by PyYAML.
 
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -265,6 +268,133 @@ TEST(ScriptDocument, HostileYamlIsRefusedWithBoundedWork)
     auto read = parse_script(huge);
     ASSERT_TRUE(read.is_ok()) << "a long text is only long";
     EXPECT_EQ(read.value()[0].get_if<Step::Input>()->text->size(), size_t(4 << 20));
+}
+
+// Texts with characters a YAML writer must escape: controls (NUL among them), DEL, the C1 range,
+// the byte-order mark, the line and paragraph separators and the two non-characters.
+struct SpecialText {
+    const char* name;
+    std::string text;
+};
+std::vector<SpecialText> special_texts()
+{
+    using namespace std::string_literals;
+    return {
+        { "NUL in mid-text", "a\0b"s },
+        { "NUL alone", "\0"s },
+        { "byte-order mark in mid-text", "x\xEF\xBB\xBFy" },
+        { "byte-order mark first", "\xEF\xBB\xBFstart" },
+        { "NUL and byte-order mark", "\0\xEF\xBB\xBF\0"s },
+        { "C0 controls", "\x01\x07\x1b\x1f|\t\n\r" },
+        { "DEL", "a\x7F" },
+        { "C1 controls and no-break space", "\xC2\x80\xC2\x85\xC2\x9F\xC2\xA0" },
+        { "line and paragraph separators", "one\xE2\x80\xA8two\xE2\x80\xA9three" },
+        { "non-characters", "\xEF\xBF\xBE\xEF\xBF\xBF" },
+        { "non-characters of the Arabic block and plane 1", "\xEF\xB7\x90\xEF\xB7\xAF\xF0\x9F\xBF\xBE" },
+        { "a private-use character before hexadecimal digits",
+            "\xF4\x8F\xBF\xBD"
+            "00FFFE\xF4\x8F\xBF\xBDS" },
+        { "replacement character and astral plane", "\xEF\xBF\xBD\xF0\x9F\x98\x80" },
+    };
+}
+
+Step input_step(const std::string& text)
+{
+    Step step = decoded(R"({"op":"input","id":"note","text":""})");
+    step.get_if<Step::Input>()->text = text;
+    return step;
+}
+
+TEST(ScriptDocument, SpecialCharactersAreEscapedAndComeBackByteForByte)
+{
+    for (const SpecialText& c : special_texts()) {
+        SCOPED_TRACE(c.name);
+        std::string text = write_script({ input_step(c.text) });
+        EXPECT_EQ(text.find('\0'), std::string::npos) << "a NUL is written as an escape";
+        auto again = parse_script(text);
+        ASSERT_TRUE(again.is_ok()) << again.error() << "\n" << text;
+        ASSERT_EQ(again.value().size(), 1u);
+        EXPECT_EQ(*again.value()[0].get_if<Step::Input>()->text, c.text) << text;
+    }
+}
+
+TEST(ScriptDocument, PyYamlReadsSpecialCharactersByteForByte)
+{
+    std::vector<SpecialText> cases = special_texts();
+    std::vector<Step> steps;
+    for (const SpecialText& c : cases)
+        steps.push_back(input_step(c.text));
+    zub::testing::TempDir dir;
+    std::string path = dir.file("special.yaml");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << write_script(steps);
+    }
+    // Each text as the hex of its UTF-8 bytes, so that nothing on the way can change it.
+    auto result = zub::testing::run_command(
+        "python3 -c 'import sys, yaml; "
+        "[print(list(e.values())[0][\"text\"].encode(\"utf-8\", \"surrogatepass\").hex()) "
+        "for e in yaml.safe_load(open(sys.argv[1], encoding=\"utf-8\"))[\"flow\"]]' "
+        + path + " 2>&1");
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::istringstream lines(result.output);
+    for (const SpecialText& c : cases) {
+        std::string hex;
+        ASSERT_TRUE(std::getline(lines, hex)) << c.name;
+        std::string bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        EXPECT_EQ(bytes, c.text) << c.name;
+    }
+}
+
+// What the reader takes in: raw controls and marks in mid-text, and the escapes of YAML's double-quoted
+// scalars, read to the characters they name; whatever reads writes back to a text that reads the same.
+TEST(ScriptDocument, RawAndEscapedSpecialCharactersReadAndWriteBackTheSame)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string document;
+        std::optional<std::string> text; // none: refused
+    };
+    const Case cases[] = {
+        { "escaped NUL", "flow:\n- input: {id: a, text: \"x\\0y\"}\n", "x\0y"s },
+        { "escaped byte-order mark", "flow:\n- input: {id: a, text: \"x\\uFEFFy\"}\n", "x\xEF\xBB\xBFy" },
+        { "raw byte-order mark in a quoted text", "flow:\n- input: {id: a, text: \"x\xEF\xBB\xBFy\"}\n",
+            "x\xEF\xBB\xBFy" },
+        { "raw byte-order mark in a plain text", "flow:\n- input:\n    id: a\n    text: x\xEF\xBB\xBFy\n",
+            "x\xEF\xBB\xBFy" },
+        { "next line and no-break space escapes", "flow:\n- input: {id: a, text: \"\\N\\_\"}\n",
+            "\xC2\x85\xC2\xA0" },
+        { "separator escapes", "flow:\n- input: {id: a, text: \"\\L\\P\"}\n", "\xE2\x80\xA8\xE2\x80\xA9" },
+        { "escapes beside UTF-8", "flow:\n- input: {id: a, text: \"\xC3\xA0\\N\xE2\x80\xA6\\_\"}\n",
+            "\xC3\xA0\xC2\x85\xE2\x80\xA6\xC2\xA0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = parse_script_body(c.document);
+        if (!c.text) {
+            EXPECT_FALSE(read.is_ok());
+            continue;
+        }
+        ASSERT_TRUE(read.is_ok()) << read.error();
+        ASSERT_EQ(read.value().steps.size(), 1u);
+        EXPECT_EQ(*read.value().steps[0].step.get_if<Step::Input>()->text, *c.text);
+        std::string written = read.value().to_yaml();
+        auto again = parse_script_body(written);
+        ASSERT_TRUE(again.is_ok()) << again.error() << "\n" << written;
+        EXPECT_EQ(again.value().steps[0].step, read.value().steps[0].step) << written;
+    }
+
+    // Keys are written through the same escapes.
+    auto keyed = parse_script_body("flow: []\n\"k\\0\\uFFFE\\L\\x7F\": v\n");
+    ASSERT_TRUE(keyed.is_ok()) << keyed.error();
+    std::string written = keyed.value().to_yaml();
+    auto again = parse_script_body(written);
+    ASSERT_TRUE(again.is_ok()) << again.error() << "\n" << written;
+    EXPECT_EQ(again.value().extra, keyed.value().extra) << written;
+    EXPECT_TRUE(again.value().extra.contains(std::string("k\0\xEF\xBF\xBE\xE2\x80\xA8\x7F", 9)));
 }
 
 }
