@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/item.hpp"
 #include "model/task.hpp"
 #include "model_test_support.hpp"
 #include <zub/model/field_binding.hpp>
@@ -19,7 +18,6 @@ namespace {
     using testing::ChangeLog;
     using testing::on_fresh_thread;
     using testing::Reader;
-    using vitrello::Item;
     using vitrello::Task;
 
     void end_turn() { reactive::drain_effects(); }
@@ -220,30 +218,6 @@ namespace {
             ASSERT_EQ(log.size(), 1u);
             EXPECT_EQ(*log[0].after.get<std::string>(), "typed");
             EXPECT_EQ(*log[0].before.get<std::string>(), "Task 1");
-        });
-    }
-
-    TEST(ToggleBinding, WritesOnlyAChangedState)
-    {
-        on_fresh_thread([] {
-            auto history = UndoStack::install(10);
-            Store<Item> items = Store<Item>::create(StoreData<Item>::from_records({ { 1, "a", false } }));
-            std::vector<bool> pushed;
-            auto toggle = ToggleBinding<Item>::bind(
-                vitrello::item_done(items, Key(1)), [&](bool on) { pushed.push_back(on); });
-            EXPECT_EQ(pushed, std::vector<bool> { false });
-            ChangeLog log;
-            toggle->toggled(false);
-            EXPECT_EQ(log.size(), 0u);
-            EXPECT_EQ(items.revision(), 0u);
-            toggle->toggled(true);
-            ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0].label, "done");
-            end_turn();
-            EXPECT_EQ(pushed, (std::vector<bool> { false, true }));
-            items.set_field(vitrello::item_done(items, Key(1)), true); // equal: written, not pushed again
-            end_turn();
-            EXPECT_EQ(pushed, (std::vector<bool> { false, true }));
         });
     }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The store side of a form control bound to one record field: what a text field and a toggle do
-// with their native events. A text field writes each keystroke silently and commits the whole edit
-// as one change record (one undo step) on Enter, on focus loss and when its scope goes; a change of
-// the field from elsewhere (an undo) while an edit is open abandons the edit, so the next keystroke
-// starts a new one from the new value.
+// The store side of a text field bound to one record's text field: what it does with its native
+// events. It writes each keystroke silently and commits the whole edit as one change record (one
+// undo step) on Enter, on focus loss and when its scope goes; a change of the field from elsewhere
+// (an undo) while an edit is open abandons the edit, so the next keystroke starts a new one from
+// the new value. (A switch over a record's flag is the pieces' record_toggle.)
 
 #include <functional>
 #include <memory>
@@ -114,47 +114,6 @@ private:
     std::optional<std::string> m_last_reported; // the last text the widget reported
     std::optional<std::string> m_waiting; // the text waiting to be committed
     std::optional<std::string> m_last_pushed;
-};
-
-template <class R> class ToggleBinding {
-public:
-    using Push = std::function<void(bool on)>;
-
-    // Binds under the current scope: the display effect pushes the flag now and on every change.
-    static std::shared_ptr<ToggleBinding> bind(FieldRef<R, bool> field, Push push)
-    {
-        auto binding = std::shared_ptr<ToggleBinding>(new ToggleBinding(std::move(field), std::move(push)));
-        reactive::Effect::create_in_phase(
-            [binding] { binding->display(); }, 0, std::source_location::current());
-        return binding;
-    }
-
-    // The native switch reports a state: written only when it differs from the stored flag.
-    void toggled(bool on)
-    {
-        if (m_field.store.read_field(m_field) != on)
-            m_field.store.set_field(m_field, on);
-    }
-
-private:
-    ToggleBinding(FieldRef<R, bool> field, Push push)
-        : m_field(std::move(field))
-        , m_push(std::move(push))
-    {
-    }
-
-    void display()
-    {
-        bool value = m_field.store.read_field_tracked(m_field);
-        if (m_last_pushed && *m_last_pushed == value)
-            return;
-        reactive::untrack([&] { m_push(value); });
-        m_last_pushed = value;
-    }
-
-    FieldRef<R, bool> m_field;
-    Push m_push;
-    std::optional<bool> m_last_pushed;
 };
 
 }
