@@ -442,5 +442,117 @@ namespace {
         EXPECT_EQ(asked, (Ids { 1, 7 }));
     }
 
+    // The scroll requests the list was handed once its posted jobs ran.
+    std::vector<uint64_t> scrolled_to(std::vector<ListUpdate> sent)
+    {
+        std::vector<uint64_t> rows;
+        for (const ListUpdate& update : sent)
+            if (update.tag == Tag::ScrollToIndex)
+                rows.push_back(update.position);
+        return rows;
+    }
+
+    TEST_F(TreeListTest, ARevealPresentAtTheBuildIsLeftAndEveryLaterOneScrollsTheSameOneAgain)
+    {
+        std::optional<reactive::Signal<std::optional<int32_t>>> reveal
+            = reactive::Signal<std::optional<int32_t>>::create(std::optional<int32_t>(4));
+        build(make().reveal(Binding<std::optional<int32_t>>::from_signal(*reveal)));
+        Jobs::run(Jobs::main());
+        EXPECT_TRUE(expansions.empty()) << "the request at the build is not acted on";
+        EXPECT_EQ(scrolled_to(take_list_updates()), std::vector<uint64_t> {});
+
+        struct Case {
+            const char* name;
+            int32_t id;
+            std::vector<std::pair<int32_t, bool>> opened;
+            std::vector<uint64_t> scrolled;
+        };
+        const Case cases[] = {
+            { "a deep row: its ancestors open nearest first", 4, { { 3, true }, { 1, true } }, { 3 } },
+            { "the same id again: scrolls again, nothing left to open", 4, {}, { 3 } },
+            { "a top-level row: nothing opens, the row is scrolled to", 7, {}, { 5 } },
+            { "an unknown id: nothing opens, no row, no scroll", 42, {}, {} },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            expansions.clear();
+            reveal->set(c.id);
+            reactive::drain_effects();
+            EXPECT_EQ(expansions, c.opened);
+            Jobs::run(Jobs::main());
+            EXPECT_EQ(scrolled_to(take_list_updates()), c.scrolled);
+            EXPECT_EQ(reveal->get_untracked(), std::optional<int32_t>(c.id)) << "the request stays set";
+        }
+    }
+
+    TEST_F(TreeListTest, ARevealWritesEachAncestorIntoTheApplicationsExpansionNearestFirst)
+    {
+        std::optional<reactive::Signal<std::optional<int32_t>>> reveal
+            = reactive::Signal<std::optional<int32_t>>::create(std::optional<int32_t>());
+        std::optional<reactive::Signal<IdSet>> open = reactive::Signal<IdSet>::create(IdSet { 5 });
+        std::vector<IdSet> written;
+        Binding<IdSet> expanded = Binding<IdSet>::from_signal(*open);
+        build(make()
+                  .expanded(Binding<IdSet> { expanded.get,
+                      [&, set = expanded.set](IdSet ids) {
+                          written.push_back(ids);
+                          set(std::move(ids));
+                      } })
+                  .reveal(Binding<std::optional<int32_t>>::from_signal(*reveal)));
+        reveal->set(4);
+        reactive::drain_effects();
+        EXPECT_EQ(written, (std::vector<IdSet> { { 3, 5 }, { 1, 3, 5 } })) << "one write per ancestor";
+        EXPECT_EQ(rows(), (Names { "src", "main", "lib", "util", "docs", "readme", "notes" }));
+        Jobs::run(Jobs::main());
+        EXPECT_EQ(scrolled_to(take_list_updates()), std::vector<uint64_t> { 3 });
+    }
+
+    TEST_F(TreeListTest, ARefusedSelectionIsPutBackOnALaterTurnAndNothingIsPostedBeforeOne)
+    {
+        build(make().sections().on_select([this](const Ids& ids) { selections.push_back(ids); }));
+        post(list,
+            NativeEvent { EventKind::TreeRowExpanded, zub::core::payload::RowExpanded { key(1), true } });
+        reactive::drain_effects();
+        Jobs::run(Jobs::main());
+        take_list_updates();
+        EXPECT_TRUE(Jobs::main().empty()) << "no request yet";
+
+        post(list, NativeEvent { EventKind::SelectedRows, zub::core::payload::Positions { { 2 } } });
+        reactive::drain_effects();
+        EXPECT_EQ(selections, (std::vector<Ids> { { 3 } }));
+        Jobs::run(Jobs::main());
+        take_list_updates();
+
+        post(list, NativeEvent { EventKind::SelectedRows, zub::core::payload::Positions { { 0 } } });
+        reactive::drain_effects();
+        EXPECT_EQ(selections.size(), 1u) << "a header alone is refused";
+        EXPECT_TRUE(take_list_updates().empty()) << "nothing reaches the list inside the drain";
+        ASSERT_FALSE(Jobs::main().empty()) << "the stored selection waits for a later turn";
+        Jobs::run(Jobs::main());
+        std::vector<ListUpdate> sent = take_list_updates();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].tag, Tag::Select);
+        EXPECT_EQ(sent[0].positions, (std::vector<uint64_t> { 2 }));
+    }
+
+    TEST_F(TreeListTest, ACellBoundToARowThatWentAwayKeepsWhatItShowed)
+    {
+        std::optional<reactive::Signal<IdSet>> open = reactive::Signal<IdSet>::create(IdSet { 1, 3 });
+        build(make().expanded(Binding<IdSet>::from_signal(*open)).row_element_id([](const int32_t& id) {
+            return "file:" + std::to_string(id);
+        }));
+        ASSERT_EQ(rows(), (Names { "src", "main", "lib", "util", "docs", "notes" }));
+        zub::core::NativeView cell = zub::core::HeadlessToolkit::make_cell_widget();
+        NodeId shown = bind(cell, 3);
+        ASSERT_EQ(texts(shown), (Names { "", "util" }));
+
+        // The row goes: the cell keeps what it showed.
+        files->update([](Files& f) { f.erase(f.begin() + 3); });
+        reactive::drain_effects();
+        tree->flush_layout();
+        EXPECT_EQ(rows(), (Names { "src", "main", "lib", "docs", "notes" }));
+        EXPECT_EQ(texts(shown), (Names { "", "util" }));
+        EXPECT_EQ(tree->node(row_of(shown))->element_id, "file:4");
+    }
 }
 }
