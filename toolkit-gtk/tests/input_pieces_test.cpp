@@ -18,6 +18,7 @@
 #include <zub/pieces/inputs.hpp>
 #include <zub/pieces/picker.hpp>
 #include <zub/pieces/record_text_field.hpp>
+#include <zub/pieces/record_toggle.hpp>
 #include <zub/pieces/stepper.hpp>
 #include <zub/reactive/effect.hpp>
 
@@ -291,6 +292,45 @@ sys.exit(3)
         run_pending();
         EXPECT_EQ(title(), "Task 1");
         EXPECT_EQ(editable_text(field), "Task 1") << "the undo reaches the entry";
+        zub::model::remove_change_listener(listener);
+    }
+
+    TEST_F(InputPiecesOnGtk, FlippingASwitchOverARecordsFlagIsOneChangeAndAnUndoFlipsItBack)
+    {
+        std::shared_ptr<zub::model::UndoStack> history = zub::model::UndoStack::install(100);
+        auto tasks = zub::model::Store<vitrello::Task>::create(
+            zub::model::StoreData<vitrello::Task>::from_records({ { 1, "Task 1", false } }));
+        history->register_store(tasks);
+        auto changes = std::make_shared<std::vector<std::string>>();
+        uint64_t listener
+            = zub::model::add_change_listener([changes](const zub::model::ChangeRecord& record) {
+                  const bool* before = record.before.get<bool>();
+                  const bool* after = record.after.get<bool>();
+                  auto text = [](const bool* flag) { return flag ? (*flag ? "on" : "off") : "?"; };
+                  changes->push_back(std::string(record.label) + " " + text(before) + " -> " + text(after));
+              });
+        auto done = [&] { return tasks.get(zub::model::Key(1))->done; };
+
+        NodeId node = build(zub::pieces::record_toggle(vitrello::task_done(tasks, zub::model::Key(1))));
+        GtkWidget* toggle = widget_for(node);
+        ASSERT_TRUE(GTK_IS_SWITCH(toggle));
+        EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(toggle)));
+        ASSERT_TRUE(gtk_widget_activate(toggle));
+        EXPECT_TRUE(settle_until([&] { return done(); })) << "the user's flip reaches the record";
+        run_pending();
+        EXPECT_EQ(*changes, (std::vector<std::string> { "done off -> on" }));
+        EXPECT_EQ(history->undo_count(), 1u);
+        EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(toggle)));
+
+        ASSERT_TRUE(history->undo());
+        EXPECT_TRUE(settle_until([&] { return !gtk_switch_get_active(GTK_SWITCH(toggle)); }))
+            << "the undo reaches the switch";
+        run_pending();
+        EXPECT_FALSE(done());
+        ASSERT_FALSE(changes->empty());
+        EXPECT_EQ(changes->back(), "done on -> off") << "the undo's own change, and nothing written after it";
+        EXPECT_EQ(history->undo_count(), 0u);
+        EXPECT_EQ(history->redo_count(), 1u) << "the switch's report of the undo is no new edit";
         zub::model::remove_change_listener(listener);
     }
 
