@@ -4,6 +4,7 @@
 
 #include <vitrello/app.hpp>
 #include <vitrello/app_state.hpp>
+#include <vitrello/commands.hpp>
 #include <vitrello/messages.hpp>
 #include <vitrello/shell.hpp>
 #include <vitrello/toolbar_state.hpp>
@@ -228,6 +229,46 @@ namespace {
         zub::reactive::drain_effects();
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.front(), "item:about");
+    }
+
+    TEST_F(ShellWindows, TheStarCommandActsOnTheShownPageAndItsSidebarShowsTheStarredRow)
+    {
+        watch_rows();
+        zub::reactive::ScopeKey window = zub::reactive::Scope::new_child();
+        NodeId launch = zub::reactive::with_scope(
+            window, [&] { return zub::pieces::build_piece(app_root(), tree->root()); });
+        zub::reactive::drain_effects();
+        ASSERT_FALSE(launch.is_null());
+        AppState state = *app_state_of(window);
+
+        EXPECT_TRUE(zub::core::navigate("dates"));
+        zub::reactive::drain_effects();
+        ASSERT_EQ(state.page.get_untracked(), Route::from_path("dates"));
+        std::optional<CommandTarget> target
+            = zub::reactive::with_scope(window, [] { return current_command_target(); });
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->page.get_untracked(), Route::from_path("dates")->number())
+            << "the commands act on the page the shell shows";
+
+        zub::reactive::with_scope(
+            window, [&] { toggle_starred(effective_page(target->page.get_untracked())); });
+        zub::reactive::drain_effects();
+        EXPECT_EQ(starred_pages().get_untracked(), "dates");
+        EXPECT_EQ(state.starred.get_untracked(), "dates");
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front(), "item:dates") << "the starred row leads the sidebar";
+
+        // The commands reach a page through the launch window's navigation.
+        EXPECT_EQ(page_path(Route::from_path("focus")->number()), "focus");
+        EXPECT_EQ(page_path(Route::NONE_BYTE), "");
+        navigate_to_page(Route::from_path("focus")->number());
+        zub::reactive::drain_effects();
+        EXPECT_EQ(state.page.get_untracked(), Route::from_path("focus"));
+        EXPECT_EQ(target->page.get_untracked(), Route::from_path("focus")->number());
+
+        zub::reactive::with_scope(window, [&] { toggle_starred(Route::from_path("dates")->number()); });
+        zub::reactive::drain_effects();
+        EXPECT_EQ(state.starred.get_untracked(), "");
     }
 
 }
