@@ -209,9 +209,13 @@ TEST(Conformance, TestBodyIsTheDescriptorsOwnOrCompletesAtOnce)
         bool poll(const zub::Waker&) { return ++*polls >= 2; }
     };
     auto polls = std::make_shared<int>(0);
-    TestDescriptor with_body { "with-body", [polls] { return box_future(TwoPolls { polls }); } };
+    TestDescriptor with_body { "with-body", [polls](std::shared_ptr<TestDriver> driver) {
+                                  EXPECT_EQ(driver, nullptr);
+                                  return box_future(TwoPolls { polls });
+                              } };
     TestDescriptor without_body { "without-body" };
-    TestDescriptor empty_factory { "empty-factory", [] { return std::unique_ptr<BoxedFuture>(); } };
+    TestDescriptor empty_factory { "empty-factory",
+        [](std::shared_ptr<TestDriver>) { return std::unique_ptr<BoxedFuture>(); } };
     zub::Waker waker;
 
     std::unique_ptr<BoxedFuture> own = test_body(with_body);

@@ -45,8 +45,8 @@ TEST(PieceOps, InvokedByTheNodesKindAndReplacedByALaterRegistration)
         register_piece_op("zub.canvas", "zub.webview.eval", op(log, "second"));
 
         std::vector<std::string> replies;
-        EXPECT_TRUE(
-            invoke_piece_op(canvas, "zub.webview.eval", "1+1", [&](std::string r) { replies.push_back(r); }));
+        EXPECT_TRUE(invoke_piece_op(
+            canvas, "zub.webview.eval", "1+1", [&](PieceOutcome r) { replies.push_back(r.text); }));
         EXPECT_EQ(log, (std::vector<std::string> { "second:1+1" }));
         EXPECT_EQ(replies, (std::vector<std::string> { "done" }));
 
@@ -54,12 +54,12 @@ TEST(PieceOps, InvokedByTheNodesKindAndReplacedByALaterRegistration)
         std::weak_ptr<int> alive = witness;
         bool called = false;
         EXPECT_FALSE(invoke_piece_op(label, "zub.webview.eval", "x",
-            [&called, w = std::move(witness)](std::string) { called = true; }));
+            [&called, w = std::move(witness)](PieceOutcome) { called = true; }));
         EXPECT_FALSE(called);
         EXPECT_TRUE(alive.expired()) << "the reply is dropped uncalled";
 
         with_tree([&](NativeTree& t) { t.remove_node(canvas); });
-        EXPECT_FALSE(invoke_piece_op(canvas, "zub.webview.eval", "x", [](std::string) {}));
+        EXPECT_FALSE(invoke_piece_op(canvas, "zub.webview.eval", "x", [](PieceOutcome) {}));
         install_tree(nullptr);
     });
 }

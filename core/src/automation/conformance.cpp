@@ -115,6 +115,8 @@ std::vector<TestDescriptor> list_conformance_tests() { return list_conformance_t
 
 void register_runtime_test(const ConformanceTest& test) { host().runtime_tests.push_back(test); }
 
+void clear_runtime_tests() { host().runtime_tests.clear(); }
+
 bool begin_conformance_test(TestDescriptor test)
 {
     host().current = std::move(test);
@@ -182,10 +184,10 @@ void record_announcement(std::string_view text)
         state.announcements->emplace_back(text);
 }
 
-std::unique_ptr<BoxedFuture> test_body(const TestDescriptor& test)
+std::unique_ptr<BoxedFuture> test_body(const TestDescriptor& test, std::shared_ptr<TestDriver> driver)
 {
     if (test.body)
-        if (std::unique_ptr<BoxedFuture> body = test.body())
+        if (std::unique_ptr<BoxedFuture> body = test.body(std::move(driver)))
             return body;
     struct Ready {
         bool poll(const Waker&) { return true; }

@@ -19,22 +19,49 @@
 #include <string_view>
 #include <vector>
 
+#include <zub/core/environment/native_support.hpp>
 #include <zub/core/environment/politeness.hpp>
 #include <zub/core/runtime/tasks.hpp>
 #include <zub/reactive/result.hpp>
 
 namespace zub::core {
 
+// The handle through which a running test drives the application; the runner owns its type.
+class TestDriver {
+public:
+    virtual ~TestDriver() = default;
+};
+
+// A further support check of a test: a name for the skip reason and the level it answers.
+struct FeatureCheck {
+    std::string name;
+    std::function<Support()> check;
+};
+
 // The runner's description of one test. The core sets and reads only the name and hands out the
 // body.
 struct TestDescriptor {
     std::string name;
-    // Makes the test's asynchronous body, polled as a UI task; none for a test without one.
-    std::function<std::unique_ptr<BoxedFuture>()> body {};
+    // Makes the test's asynchronous body, polled as a UI task, for the driver of this run of the
+    // test; none for a test without one.
+    std::function<std::unique_ptr<BoxedFuture>(std::shared_ptr<TestDriver> driver)> body {};
+    // A test that needs no test host (no window of its own).
+    bool headless { false };
+    // What the test proves, in declaration order; "kind:{node kind}" names a kind whose renderer
+    // the test exercises.
+    std::vector<std::string> proves {};
+    // The capabilities the test needs; a run skips it when the backend lacks one.
+    std::vector<Cap> needs {};
+    std::vector<FeatureCheck> feature_checks {};
+    // The test's own time limit in seconds.
+    std::optional<double> timeout_secs {};
+    // Screenshots taken once the page is shown, before the body runs.
+    std::vector<std::string> initial_shots {};
 };
 
 // The descriptor's asynchronous body, or a body that completes at its first poll.
-std::unique_ptr<BoxedFuture> test_body(const TestDescriptor& test);
+std::unique_ptr<BoxedFuture> test_body(
+    const TestDescriptor& test, std::shared_ptr<TestDriver> driver = nullptr);
 
 struct ConformanceTest {
     // The full path of the test, segments separated by "::".
@@ -77,6 +104,8 @@ std::vector<TestDescriptor> list_conformance_tests();
 
 // Host state of the calling (UI) thread.
 void register_runtime_test(const ConformanceTest& test);
+// Forgets every test registered at run time on this thread.
+void clear_runtime_tests();
 
 // Stores the current test and clears the failure text, then runs the after-test hook when one is
 // set; answers whether one was set.

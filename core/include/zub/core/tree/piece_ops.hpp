@@ -17,8 +17,32 @@
 // Also the small collectors custom layouts use to measure their children.
 namespace zub::core {
 
+// What an operation answers: a result text, or the text of its failure.
+struct PieceOutcome {
+    PieceOutcome(std::string result)
+        : text(std::move(result))
+    {
+    }
+    PieceOutcome(const char* result)
+        : text(result)
+    {
+    }
+    static PieceOutcome failure(std::string error)
+    {
+        PieceOutcome outcome(std::move(error));
+        outcome.failed = true;
+        return outcome;
+    }
+    std::string text;
+    bool failed { false };
+};
+
 // Called with the operation's outcome, at once or later.
-using PieceReply = std::function<void(std::string)>;
+using PieceReply = std::function<void(PieceOutcome)>;
+
+// The operation a web view registers for its kinds: the argument is a script, the outcome the
+// JSON text of the script's value or the engine's error.
+inline constexpr std::string_view WEB_EVAL_OP = "zub.webview.eval";
 using PieceOp
     = std::shared_ptr<const std::function<void(NodeId node, const std::string& argument, PieceReply reply)>>;
 
