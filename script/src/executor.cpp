@@ -6,6 +6,7 @@
 #include <zub/core/automation/element_ids.hpp>
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/tree/tree_access.hpp>
+#include <zub/script/conformance.hpp>
 #include <zub/script/memory.hpp>
 #include <zub/script_protocol/element_key.hpp>
 
@@ -110,6 +111,13 @@ namespace {
         }
         Reply operator()(const Step::Screenshot& s) const { return steps::screenshot(s, sequence); }
         Reply operator()(const Step::SamplePixel& s) const { return steps::sample_pixel(s, sequence); }
+        Reply operator()(const Step::WebEval& s) const { return steps::web_eval(s); }
+        Reply operator()(const Step::AssertNative& s) const { return steps::assert_native(s); }
+        Reply operator()(const Step::AssertFrame& s) const { return steps::assert_frame(s); }
+        Reply operator()(const Step::AssertDisplayed& s) const { return steps::assert_displayed(s); }
+        Reply operator()(const Step::A11yAudit& s) const { return steps::a11y_audit(s); }
+        Reply operator()(const Step::Tests&) const { return tests_step(); }
+        Reply operator()(const Step::RunTests& s) const { return run_tests_step(s); }
 
         template <class Other> Reply operator()(const Other&) const
         {

@@ -95,6 +95,34 @@ Reply assert_presented(const Step::AssertPresented& step);
 Reply respond(const Step::Respond& step);
 Reply close_window(const Step::CloseWindow& step);
 
+// Web view evaluation.
+Reply web_eval(const Step::WebEval& step);
+
+// Native, frame, display and accessibility assertions. unread_data: {"unread": [names]}.
+Reply assert_native(const Step::AssertNative& step);
+Reply assert_frame(const Step::AssertFrame& step);
+Reply assert_displayed(const Step::AssertDisplayed& step);
+Reply a11y_audit(const Step::A11yAudit& step);
+// One element as the accessibility audit sees it: the framework's role (AccessibilityRole codes,
+// the level beside it), label and value, and what the backend publishes to assistive technology.
+struct AuditRecord {
+    std::string id {};
+    uint8_t role { 0 };
+    uint8_t role_level { 0 };
+    std::optional<std::string> label {};
+    std::optional<std::string> value {};
+    bool exposed { false };
+    std::optional<bool> visible {};
+    std::optional<std::string> native_identifier {};
+    uint8_t native_role { 0 };
+    uint8_t native_role_level { 0 };
+    std::optional<std::string> native_label {};
+    std::optional<std::string> native_value {};
+};
+// The problems of the exposed, not hidden records, in order.
+std::vector<std::string> audit_problems(const std::vector<AuditRecord>& records);
+Json unread_data(const std::vector<std::string>& unread);
+
 // The element-id catalog of this program, as the id_catalog step answers it.
 Reply id_catalog();
 
