@@ -41,7 +41,7 @@ struct FeatureCheck {
 // The runner's description of one test. The core sets and reads only the name and hands out the
 // body.
 struct TestDescriptor {
-    std::string name;
+    std::string name {};
     // Makes the test's asynchronous body, polled as a UI task, for the driver of this run of the
     // test; none for a test without one.
     std::function<std::unique_ptr<BoxedFuture>(std::shared_ptr<TestDriver> driver)> body {};
