@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include <zub/pieces/row_store.hpp>
@@ -113,6 +114,71 @@ namespace {
         EXPECT_NO_THROW(store->refresh());
         EXPECT_EQ(seen.size(), 3u);
         EXPECT_EQ(seen.front(), 0u) << "the store was empty while its rows were keyed";
+    }
+
+    // Each step's rows, the store's edits before it, and how many rows the refresh keys at most:
+    // the keys always equal those of keying every row afresh.
+    TEST_F(RowStoreTest, ARefreshKeysOnlyTheRowsThatChangedAndEndsWithEveryRowsKey)
+    {
+        int keyed = 0;
+        store = std::make_shared<RowStore<Item, std::string>>(
+            std::make_shared<RowStore<Item, std::string>::Items>([this] { return items; }),
+            std::make_shared<RowStore<Item, std::string>::KeyOf>([&](const Item& item) {
+                ++keyed;
+                return item.id;
+            }));
+        struct Step {
+            const char* name;
+            std::vector<Item> rows;
+            int most_keyed;
+            std::function<void()> edit {};
+        };
+        std::vector<Item> start { { "a", 1 }, { "b", 2 }, { "c", 3 }, { "d", 4 }, { "e", 5 } };
+        for (const Step& step : std::vector<Step> {
+                 { "first read", start, 5 },
+                 { "unchanged", start, 0 },
+                 { "one inserted in the middle",
+                     { { "a", 1 }, { "b", 2 }, { "x", 9 }, { "c", 3 }, { "d", 4 }, { "e", 5 } }, 1 },
+                 { "a duplicate key inserted",
+                     { { "a", 1 }, { "b", 2 }, { "x", 9 }, { "c", 3 }, { "a", 7 }, { "d", 4 }, { "e", 5 } },
+                     1 },
+                 { "a row's data changed under its key",
+                     { { "a", 1 }, { "b", 2 }, { "x", 9 }, { "c", 8 }, { "a", 7 }, { "d", 4 }, { "e", 5 } },
+                     1 },
+                 { "a removal next to an insertion",
+                     { { "a", 1 }, { "b", 2 }, { "y", 6 }, { "c", 8 }, { "a", 7 }, { "d", 4 }, { "e", 5 } },
+                     1 },
+                 { "a move",
+                     { { "a", 1 }, { "c", 8 }, { "a", 7 }, { "b", 2 }, { "y", 6 }, { "d", 4 }, { "e", 5 } },
+                     4 },
+                 { "after the store's own removal",
+                     { { "a", 1 }, { "a", 7 }, { "b", 2 }, { "y", 6 }, { "d", 4 }, { "e", 5 } }, 0,
+                     [&] { store->remove(1); } },
+                 { "after the store's own move",
+                     { { "e", 5 }, { "a", 1 }, { "a", 7 }, { "b", 2 }, { "y", 6 }, { "d", 4 } }, 0,
+                     [&] { store->move(5, 0); } },
+                 { "the first and last rows replaced",
+                     { { "f", 1 }, { "a", 1 }, { "a", 7 }, { "b", 2 }, { "y", 6 }, { "g", 4 } }, 6 },
+                 { "appended",
+                     { { "f", 1 }, { "a", 1 }, { "a", 7 }, { "b", 2 }, { "y", 6 }, { "g", 4 }, { "h", 0 } },
+                     1 },
+                 { "emptied", {}, 0 },
+                 { "filled again", start, 5 },
+             }) {
+            SCOPED_TRACE(step.name);
+            if (step.edit)
+                step.edit();
+            items = step.rows;
+            keyed = 0;
+            std::vector<uint64_t> expected;
+            for (const Item& item : items)
+                expected.push_back(row_key(item.id));
+            EXPECT_EQ(store->refresh(), expected);
+            EXPECT_EQ(store->keys(), expected);
+            EXPECT_LE(keyed, step.most_keyed);
+            for (uint64_t row = 0; row < items.size(); ++row)
+                EXPECT_EQ(store->row_at(row), items[row]);
+        }
     }
 
     TEST_F(RowStoreTest, ACellsSignalsFollowTheRowItIsPointedAt)

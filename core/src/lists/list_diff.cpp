@@ -47,6 +47,21 @@ namespace {
     {
         if (count == 0)
             return false;
+        // A short run is compared with every other key directly: one pass over the list, with
+        // no sorting or searching per key.
+        constexpr uint64_t short_run = 8;
+        if (count <= short_run) {
+            auto first = keys.begin() + ptrdiff_t(start);
+            auto last = first + ptrdiff_t(count);
+            for (auto at = first; at != last; ++at)
+                if (std::find(at + 1, last, *at) != last)
+                    return true;
+            for (auto at = first; at != last; ++at)
+                if (std::find(keys.begin(), first, *at) != first
+                    || std::find(last, keys.end(), *at) != keys.end())
+                    return true;
+            return false;
+        }
         std::vector<uint64_t> run(keys.begin() + ptrdiff_t(start), keys.begin() + ptrdiff_t(start + count));
         std::sort(run.begin(), run.end());
         if (std::adjacent_find(run.begin(), run.end()) != run.end())

@@ -634,25 +634,26 @@ void List<Row, Key, Store>::install_effects(
                 std::optional<std::vector<uint64_t>> edit
                     = std::exchange(*rows->edit_snapshot.borrow_mut(), {});
                 bool matched = edit && *edit == now.rows && (!now.rows.empty() || !has_empty);
-                Snapshot old = std::exchange(shown, now);
-                if (old.rows.size() != now.rows.size())
+                Snapshot old = std::exchange(shown, std::move(now));
+                const Snapshot& fresh = shown;
+                if (old.rows.size() != fresh.rows.size())
                     shared->follow.rows_changed();
                 bool follow = shared->follow.follows();
                 if (matched)
                     return;
                 if (edit) {
                     core::with_tree_list_reload(node);
-                } else if (sectioned && old.rows == now.rows && old.sections == now.sections) {
+                } else if (sectioned && old.rows == fresh.rows && old.sections == fresh.sections) {
                     return;
                 } else {
                     std::optional<std::vector<uint64_t>> old_sections;
                     std::optional<std::vector<uint64_t>> new_sections;
                     if (sectioned) {
                         old_sections = std::move(old.sections);
-                        new_sections = now.sections;
+                        new_sections = fresh.sections;
                     }
                     core::RowKeysOutcome outcome
-                        = core::apply_row_keys(node, old.rows, old_sections, now.rows, new_sections);
+                        = core::apply_row_keys(node, old.rows, old_sections, fresh.rows, new_sections);
                     if (follow) {
                         shared->follow.auto_scrolling = true;
                         core::with_tree_list_scroll_to(node, outcome != core::RowKeysOutcome::Unchanged);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,16 +66,40 @@ public:
     {
     }
 
-    // Reads the application's rows and keys them; answers the new keys in row order.
+    // Reads the application's rows and keys them; answers the new keys in row order. Rows that
+    // compare equal to the rows read last at the same distance from the start or the end keep
+    // their keys, so a change at one place keys only the rows it brought.
     std::vector<uint64_t> refresh()
     {
         std::vector<Row> fresh = (*m_items)();
         std::vector<uint64_t> keys;
         keys.reserve(fresh.size());
-        for (const Row& row : fresh)
-            keys.push_back(row_key((*m_key)(row)));
+        size_t tail = 0;
+        uint64_t edits = m_edits;
+        if constexpr (std::equality_comparable<Row>) {
+            auto rows = m_rows.borrow();
+            auto known = m_keys.borrow();
+            size_t shorter = rows->size() == known->size() ? std::min(fresh.size(), rows->size()) : 0;
+            size_t head = 0;
+            while (head < shorter && fresh[head] == (*rows)[head])
+                ++head;
+            while (
+                tail < shorter - head && fresh[fresh.size() - 1 - tail] == (*rows)[rows->size() - 1 - tail])
+                ++tail;
+            keys.insert(keys.end(), known->begin(), known->begin() + ptrdiff_t(head));
+        }
+        for (size_t index = keys.size(); index < fresh.size() - tail; ++index)
+            keys.push_back(row_key((*m_key)(fresh[index])));
+        if (tail > 0 && edits == m_edits) {
+            auto known = m_keys.borrow();
+            keys.insert(keys.end(), known->end() - ptrdiff_t(tail), known->end());
+        }
+        // A key function that edited the store leaves the kept keys in doubt: the rest is keyed.
+        for (size_t index = keys.size(); index < fresh.size(); ++index)
+            keys.push_back(row_key((*m_key)(fresh[index])));
         *m_rows.borrow_mut() = std::move(fresh);
         *m_keys.borrow_mut() = keys;
+        ++m_edits;
         return keys;
     }
 
@@ -133,6 +159,7 @@ public:
             return;
         rows->erase(rows->begin() + ptrdiff_t(index));
         keys->erase(keys->begin() + ptrdiff_t(index));
+        ++m_edits;
     }
     void move(uint64_t from, uint64_t to)
     {
@@ -143,6 +170,7 @@ public:
             return;
         move_within(*rows, from, to);
         move_within(*keys, from, to);
+        ++m_edits;
     }
     std::vector<uint64_t> keys() { return *m_keys.borrow(); }
 
@@ -158,6 +186,8 @@ private:
     std::shared_ptr<KeyOf> m_key;
     core::BorrowCell<std::vector<Row>> m_rows;
     core::BorrowCell<std::vector<uint64_t>> m_keys;
+    // Counts the changes of the rows and keys, so a refresh knows its kept keys still stand.
+    uint64_t m_edits { 0 };
 };
 
 }
