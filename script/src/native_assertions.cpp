@@ -31,8 +31,6 @@ namespace {
         return buffer;
     }
 
-    std::string bool_text(bool value) { return value ? "true" : "false"; }
-
     std::string join(const std::vector<std::string>& parts, std::string_view separator)
     {
         std::string out;
@@ -150,8 +148,6 @@ namespace {
     }
 
 }
-
-Json unread_data(const std::vector<std::string>& unread) { return Json { { "unread", unread } }; }
 
 Reply assert_native(const Step::AssertNative& step)
 {

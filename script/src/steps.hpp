@@ -98,7 +98,7 @@ Reply close_window(const Step::CloseWindow& step);
 // Web view evaluation.
 Reply web_eval(const Step::WebEval& step);
 
-// Native, frame, display and accessibility assertions. unread_data: {"unread": [names]}.
+// Native, frame, display and accessibility assertions (their unread reports: unread_data).
 Reply assert_native(const Step::AssertNative& step);
 Reply assert_frame(const Step::AssertFrame& step);
 Reply assert_displayed(const Step::AssertDisplayed& step);
@@ -121,7 +121,6 @@ struct AuditRecord {
 };
 // The problems of the exposed, not hidden records, in order.
 std::vector<std::string> audit_problems(const std::vector<AuditRecord>& records);
-Json unread_data(const std::vector<std::string>& unread);
 
 // The element-id catalog of this program, as the id_catalog step answers it.
 Reply id_catalog();
