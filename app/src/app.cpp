@@ -9,6 +9,7 @@
 #include <vitrello/picture_fixtures.hpp>
 #include <vitrello/preferences.hpp>
 #include <vitrello/window_root.hpp>
+#include <vitrello/window_shell.hpp>
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/menus/launcher.hpp>
 #include <zub/core/navigation/navigation.hpp>
@@ -34,8 +35,7 @@ namespace {
 
 namespace {
 
-    // Today's root of a window: the window's command target when its scope has none, then the
-    // window root with its flag.
+    // The root of a window: its shell, with the window's flag.
     class AppRootPiece final : public zub::pieces::Piece {
     public:
         explicit AppRootPiece(bool main_window)
@@ -44,8 +44,7 @@ namespace {
         }
         zub::pieces::NodeId build(zub::pieces::NodeId parent) override
         {
-            ensure_command_target(zub::reactive::current_scope());
-            return WindowRoot(uint8_t(m_main_window ? 1 : 0)).build(parent);
+            return window_shell(m_main_window)->build(parent);
         }
 
     private:

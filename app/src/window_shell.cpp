@@ -1,5 +1,7 @@
 #include <vitrello/window_shell.hpp>
 
+#include <memory>
+
 #include <vitrello/commands.hpp>
 #include <vitrello/services.hpp>
 #include <vitrello/window_root.hpp>
@@ -11,7 +13,7 @@ zub::pieces::BoxedPiece window_shell(bool main_window)
 {
     standard_menus_slot().get();
     ensure_command_target(zub::reactive::current_scope());
-    return shell_view(uint8_t(main_window ? 1 : 0));
+    return std::make_unique<WindowRoot>(uint8_t(main_window ? 1 : 0));
 }
 
 }

@@ -9,6 +9,7 @@
 
 #include "app_fixture.hpp"
 #include "posted_jobs.hpp"
+#include "sensor_readings.hpp"
 
 #include <vitrello/pages/live_sensors.hpp>
 #include <zub/reactive/host.hpp>
@@ -21,11 +22,6 @@ namespace {
     using pages::system::LiveSensorCard;
     using pages::system::SensorSample;
     using zub::sensors::SensorHub;
-
-    zub::sensors::Reading reading_of(double x, double y, double z)
-    {
-        return { std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y), std::bit_cast<uint64_t>(z) };
-    }
 
     void run_jobs(std::deque<zub::reactive::MainJob> jobs)
     {

@@ -8,6 +8,7 @@
 
 #include "app_fixture.hpp"
 #include "posted_jobs.hpp"
+#include "sensor_readings.hpp"
 
 #include <vitrello/pages/image_tiles.hpp>
 #include <vitrello/pages/ordered_pair.hpp>
@@ -27,11 +28,6 @@ namespace {
     using pages::system::SensorForwarder;
     using pages::system::SensorSample;
     using zub::reactive::Signal;
-
-    zub::sensors::Reading reading_of(double x, double y, double z)
-    {
-        return { std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y), std::bit_cast<uint64_t>(z) };
-    }
 
     // Forwards one reading and ends the process: 3 with the panic's text on standard error, 2
     // when a poster is installed after all, 0 when the forwarder returned.

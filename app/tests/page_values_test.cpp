@@ -28,6 +28,7 @@
 namespace vitrello::test {
 namespace {
 
+    using zub::core::NodeId;
     using zub::core::Size;
     using zub::localization::LocalizedString;
     using zub::spec::Color;
