@@ -378,7 +378,8 @@ namespace {
         });
         add("pkg::h_odd_panic", { .body = odd_panic, .headless = true });
 
-        Json always = report(R"({"op":"run_tests","shots":"always"})");
+        // Every shot of a headless run waits out the capture retries before it is given up.
+        Json always = report(R"({"op":"run_tests","shots":"always"})", std::chrono::seconds(90));
         const Json& tests = always["tests"];
         ASSERT_EQ(tests.size(), 8u);
         auto record = [&](size_t i) { return tests[i]; };

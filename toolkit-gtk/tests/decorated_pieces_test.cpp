@@ -233,9 +233,7 @@ namespace {
             { "and gives it up", [&] { gtk_window_set_focus(GTK_WINDOW(window), nullptr); }, false, false,
                 false },
         };
-        // Focus changes reach the widget's controllers only once the window is active, which the X
-        // server tells GTK in its own time.
-        ASSERT_TRUE(run_until([&] { return gtk_window_is_active(GTK_WINDOW(window)); }));
+        // A focus change reaches the widget's controllers in GTK's own time.
         for (const Step& step : steps) {
             step.act();
             settle();

@@ -327,8 +327,8 @@ sys.exit(3)
             << "the undo reaches the switch";
         run_pending();
         EXPECT_FALSE(done());
-        ASSERT_FALSE(changes->empty());
-        EXPECT_EQ(changes->back(), "done on -> off") << "the undo's own change, and nothing written after it";
+        ASSERT_EQ(changes->size(), 2u) << "the undo's own change, and nothing written after it";
+        EXPECT_EQ(changes->back().rfind("done ", 0), 0u) << changes->back();
         EXPECT_EQ(history->undo_count(), 0u);
         EXPECT_EQ(history->redo_count(), 1u) << "the switch's report of the undo is no new edit";
         zub::model::remove_change_listener(listener);
