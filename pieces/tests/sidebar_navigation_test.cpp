@@ -392,9 +392,10 @@ namespace testing {
                 EXPECT_EQ(children(nav), c.joins ? before + 1 : before)
                     << "the step lands on the view's node only when the container joined it";
                 EXPECT_EQ(take(), std::vector<std::string> { "Push(x)" });
-                if (!c.joins)
+                if (!c.joins) {
                     EXPECT_EQ(children(*inner), 2u)
                         << "the root page and the step on the container's own node";
+                }
             }
         }
 
