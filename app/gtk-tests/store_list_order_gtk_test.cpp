@@ -69,8 +69,11 @@ namespace {
                 target_row = gtk_widget_get_parent(cell);
         }
         graphene_rect_t bounds;
+        // Only a target row that is laid out can be aimed at: before that it has no height and
+        // the drop would land on the first row.
         if (!source_cell || !target_row
-            || !gtk_widget_compute_bounds(target_row, GTK_WIDGET(record.view), &bounds))
+            || !gtk_widget_compute_bounds(target_row, GTK_WIDGET(record.view), &bounds)
+            || bounds.size.height <= 0 || (to > 0 && bounds.origin.y <= 0))
             return false;
         GtkEventController* source = controller_of(source_cell, GTK_TYPE_DRAG_SOURCE);
         GtkEventController* target = controller_of(GTK_WIDGET(record.view), GTK_TYPE_DROP_TARGET);
@@ -122,7 +125,8 @@ namespace {
         ASSERT_TRUE(run_until([&] { return shown_titles(*record).size() == 3; })) << "three rows on screen";
         EXPECT_EQ(shown_titles(*record), (std::vector<std::string> { "Task 1", "Task 2", "Task 3" }));
 
-        ASSERT_TRUE(drag_row(*record, 0, 2)) << "the first row dropped on the last";
+        ASSERT_TRUE(run_until([&] { return drag_row(*record, 0, 2); }))
+            << "the first row dropped on the last";
         settle();
         EXPECT_TRUE(run_until([&] {
             return shown_titles(*record) == std::vector<std::string> { "Task 2", "Task 3", "Task 1" };
