@@ -33,6 +33,21 @@ function(zub_link_whole name archive)
   target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
 endfunction()
 
+# Library sources keep RelWithDebInfo's optimisation but carry line tables only (-g1): backtraces,
+# the crash reporter's frames and breakpoints by line still work, local variables are not
+# described. Full debug information was about a fifth of a library compile and most of the
+# objects' size. Each library also precompiles the standard headers most of its sources include,
+# which are otherwise parsed again in every source; a library has a header of its own because GCC
+# uses one only where the compile flags and definitions match.
+set(ZUB_LIBRARY_PRECOMPILED_HEADERS
+  <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional> <string>
+  <string_view> <unordered_map> <utility> <variant> <vector>)
+
+function(zub_library_compile_settings target)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-g1>")
+  target_precompile_headers(${target} PRIVATE ${ZUB_LIBRARY_PRECOMPILED_HEADERS})
+endfunction()
+
 function(zub_library folder)
   cmake_parse_arguments(ARG "LINKED_WHOLE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   zub_target_name(target ${folder})
@@ -47,6 +62,7 @@ function(zub_library folder)
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${archive} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  zub_library_compile_settings(${archive})
   if(ARG_LINKED_WHOLE)
     zub_link_whole(${target} ${archive})
   endif()
