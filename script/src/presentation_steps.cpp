@@ -4,6 +4,7 @@
 
 #include <zub/core/dialogs/present.hpp>
 #include <zub/core/windows/windows.hpp>
+#include <zub/localization/localizer.hpp>
 #include <zub/process/utf8.hpp>
 #include <zub/reactive/drain.hpp>
 
@@ -17,22 +18,6 @@ namespace {
     std::string title_of(const core::PresentSpec& spec)
     {
         return std::visit([](const auto& content) { return content.title; }, spec.content);
-    }
-
-    std::string without_isolates(std::string_view text)
-    {
-        std::string out;
-        out.reserve(text.size());
-        for (size_t i = 0; i < text.size();) {
-            // U+2068 and U+2069 are E2 81 A8 and E2 81 A9.
-            if (i + 2 < text.size() && uint8_t(text[i]) == 0xE2 && uint8_t(text[i + 1]) == 0x81
-                && (uint8_t(text[i + 2]) == 0xA8 || uint8_t(text[i + 2]) == 0xA9)) {
-                i += 3;
-                continue;
-            }
-            out += text[i++];
-        }
-        return out;
     }
 
 }
@@ -51,8 +36,8 @@ Reply assert_presented(const Step::AssertPresented& step)
         return failure("no modal presented", true);
     if (!step.title)
         return Reply::success();
-    std::string actual = without_isolates(title_of(pending->second));
-    if (actual == without_isolates(*step.title))
+    std::string actual = localization::strip_isolation_marks(title_of(pending->second));
+    if (actual == localization::strip_isolation_marks(*step.title))
         return Reply::success();
     return failure("modal title " + q(actual) + " != expected " + q(*step.title), true);
 }

@@ -43,11 +43,12 @@ namespace {
         EXPECT_TRUE(none.retryable);
         EXPECT_EQ(run(R"({"op":"respond","button":0})").error, "no modal to respond to");
 
-        present("\u2068Delete\u2069 file?");
+        present("\u2068Delete\u2069 \u2068file?\u2069");
         EXPECT_EQ(run(R"({"op":"assert_not_presented"})").error,
-            "unanswered presentation: \"\u2068Delete\u2069 file?\"");
+            "unanswered presentation: \"\u2068Delete\u2069 \u2068file?\u2069\"");
         EXPECT_TRUE(run(R"({"op":"assert_presented"})").ok);
-        EXPECT_TRUE(run(R"({"op":"assert_presented","title":"Delete file?"})").ok) << "isolates do not count";
+        EXPECT_TRUE(run(R"({"op":"assert_presented","title":"Delete file?"})").ok)
+            << "isolates do not count, the last one at the very end included";
         EXPECT_EQ(run(R"({"op":"assert_presented","title":"Keep?"})").error,
             "modal title \"Delete file?\" != expected \"Keep?\"");
         Reply changing = run(R"({"op":"dialog_mode","mode":"native"})");
