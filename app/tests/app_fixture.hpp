@@ -7,6 +7,7 @@
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/tree/accessors.hpp>
 #include <zub/localization/localized_string.hpp>
+#include <zub/process/open_url.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/log.hpp>
 #include <zub/reactive/runtime.hpp>
@@ -16,7 +17,7 @@
 namespace vitrello::test {
 
 // Each test runs in a child scope over a fresh headless tree, with the application's catalogs
-// installed, English current and the preferences in a folder of its own.
+// installed, English current, the preferences in a folder of its own and no link left pending.
 class AppTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -46,6 +47,9 @@ protected:
         zub::reactive::Scope::dispose(scope);
         zub::reactive::restore_owner(zub::reactive::root_scope());
         zub::core::install_tree(nullptr);
+        // Without a main poster a link handed to the application stays in the process's slot,
+        // where later tests would take it for a pending deep link and skip their stored routes.
+        zub::process::pending_open_url();
         zub::localization::set_locale("en");
         zub::reactive::drain_effects();
     }
