@@ -3,7 +3,9 @@
 #include <memory>
 
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/core/tree/accessors.hpp>
 #include <zub/pieces/binding.hpp>
+#include <zub/pieces/nav_route.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/untrack.hpp>
 
@@ -39,6 +41,32 @@ uint64_t register_driver(DriverEntry entry)
         now, [conditions, enabled] { return driver_entry_enabled(*conditions, enabled); },
         [](bool) { zub::core::sync_back_capture(); });
     return id;
+}
+
+uint64_t register_destination(NodeId node, ValueSource<bool> enabled, std::function<void()> action)
+{
+    zub::reactive::ScopeKey owner = zub::reactive::current_scope();
+    DriverEntry entry;
+    entry.node = node;
+    std::shared_ptr<const uint64_t> rank = nav_rank_cell();
+    entry.activation = [rank] { return *rank; };
+    entry.is_active = [owner, node] {
+        if (!zub::reactive::Scope::is_alive(owner))
+            return false;
+        // Asked while no tree operation runs; a tree busy elsewhere counts the node alive.
+        return zub::core::try_with_tree([&](zub::core::NativeTree& tree) {
+            return tree.live(node);
+        }).value_or(true);
+    };
+    entry.action = [owner, action = std::move(action)] {
+        if (action && zub::reactive::Scope::is_alive(owner))
+            zub::reactive::with_scope(owner, action);
+    };
+    for (NavActiveCheck& check : active_checks_snapshot())
+        if (check)
+            entry.conditions.push_back([check = std::move(check)] { return (*check)(); });
+    entry.enabled = std::move(enabled);
+    return register_driver(std::move(entry));
 }
 
 }

@@ -30,24 +30,8 @@ namespace {
     protected:
         NodeId build_around(BoxedPiece inner, NodeId parent) override
         {
-            zub::reactive::ScopeKey owner = zub::reactive::current_scope();
-            nav::DriverEntry entry;
             // Anchored at the parent: the handler stands for the place the piece is built in.
-            entry.node = parent;
-            entry.is_active = [owner, parent] {
-                if (!zub::reactive::Scope::is_alive(owner))
-                    return false;
-                // Asked while no tree operation runs; a tree busy elsewhere counts the node alive.
-                return zub::core::try_with_tree([&](zub::core::NativeTree& tree) {
-                    return tree.live(parent);
-                }).value_or(true);
-            };
-            entry.action = [owner, action = std::move(m_action)] {
-                if (zub::reactive::Scope::is_alive(owner))
-                    zub::reactive::with_scope(owner, action);
-            };
-            entry.enabled = std::move(m_enabled);
-            nav::register_driver(std::move(entry));
+            nav::register_destination(parent, std::move(m_enabled), std::move(m_action));
             return build_piece(std::move(inner), parent);
         }
 

@@ -1,6 +1,7 @@
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/runtime/event_pump.hpp>
 #include <zub/pieces/cover.hpp>
+#include <zub/pieces/nav_context.hpp>
 #include <zub/pieces/nav_driver.hpp>
 #include <zub/pieces/nav_page.hpp>
 #include <zub/pieces/nav_state.hpp>
@@ -295,6 +296,83 @@ namespace {
         settle();
         EXPECT_FALSE(zub::core::dispatch_back_handlers());
         EXPECT_EQ(captures().size(), 6u);
+    }
+
+    TEST_F(NavDriver, ADestinationTakesBackOnlyWhileTheBranchesAroundItAreShown)
+    {
+        Signal<bool> outer_shown = Signal<bool>::create(true);
+        Signal<bool> inner_shown = Signal<bool>::create(true);
+        auto check = [](Signal<bool> shown) {
+            return std::make_shared<const std::function<bool()>>([shown] { return shown.get(); });
+        };
+        std::vector<ScopeKey> ran_in;
+        ScopeKey owner = Scope::new_child();
+        zub::reactive::with_scope(owner, [&] {
+            with_active_check(check(outer_shown), [&] {
+                with_active_check(check(inner_shown), [&] {
+                    nav::register_destination(leaf(root(), "zub.nav_page"), true,
+                        [&] { ran_in.push_back(zub::reactive::current_scope()); });
+                });
+            });
+        });
+        EXPECT_TRUE(active_checks_snapshot().empty());
+        EXPECT_EQ(captures(), std::vector<uint64_t> { 1 });
+
+        // Each branch hidden and shown again; the capture follows each change once.
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            bool takes_back;
+            std::vector<uint64_t> captures;
+        };
+        const Step steps[] = {
+            { "the inner branch hidden", [&] { inner_shown.set(false); }, false, { 1, 0 } },
+            { "the inner branch shown", [&] { inner_shown.set(true); }, true, { 1, 0, 1 } },
+            { "the outer branch hidden", [&] { outer_shown.set(false); }, false, { 1, 0, 1, 0 } },
+            { "the inner one as well", [&] { inner_shown.set(false); }, false, { 1, 0, 1, 0 } },
+            { "both shown",
+                [&] {
+                    outer_shown.set(true);
+                    inner_shown.set(true);
+                },
+                true, { 1, 0, 1, 0, 1 } },
+        };
+        for (const Step& step : steps) {
+            step.change();
+            settle();
+            EXPECT_EQ(captures(), step.captures) << step.name;
+            size_t before = ran_in.size();
+            EXPECT_EQ(zub::core::dispatch_back_handlers(), step.takes_back) << step.name;
+            EXPECT_EQ(ran_in.size(), before + (step.takes_back ? 1 : 0)) << step.name;
+        }
+        for (ScopeKey scope : ran_in)
+            EXPECT_EQ(scope, owner) << "the step runs in the scope that registered it";
+        Scope::dispose(owner);
+    }
+
+    TEST_F(NavDriver, ADestinationInsideAPresentationRanksAboveTheOnesBelowIt)
+    {
+        std::vector<std::string> ran;
+        NodeId deep = leaf(leaf(leaf(root(), "zub.container"), "zub.container"), "zub.nav_page");
+        auto generation = std::make_shared<uint64_t>(4);
+        ScopeKey presented = Scope::new_child();
+        nav::provide_context(presented, nav::NavContext { generation, 1 });
+        zub::reactive::with_scope(presented, [&] {
+            nav::register_destination(
+                leaf(root(), "zub.nav_page"), true, [&] { ran.push_back("presented"); });
+        });
+        // Registered later and deeper in the tree, but outside the presentation.
+        ScopeKey below = Scope::new_child();
+        zub::reactive::with_scope(
+            below, [&] { nav::register_destination(deep, true, [&] { ran.push_back("below"); }); });
+
+        EXPECT_TRUE(zub::core::dispatch_back_handlers());
+        // The presentation gone (its generation 0): the deeper entry is the most relevant again.
+        *generation = 0;
+        EXPECT_TRUE(zub::core::dispatch_back_handlers());
+        EXPECT_EQ(ran, (std::vector<std::string> { "presented", "below" }));
+        Scope::dispose(presented);
+        Scope::dispose(below);
     }
 
 }

@@ -36,4 +36,11 @@ bool driver_entry_enabled(
 // entry's enabled state and, on a change, brings the window's capture of back requests in line.
 uint64_t register_driver(DriverEntry entry);
 
+// Registers, under the current scope, the back step `action` of the place `node` stands for. The
+// step is taken only while the scope lives and the node is in the tree, while every enclosing
+// navigation branch (as they enclose the registration) is the one shown and while `enabled`
+// holds; it ranks with the presentation it is built in (a cover's content over what lies below).
+// The action runs with the registering scope current.
+uint64_t register_destination(NodeId node, ValueSource<bool> enabled, std::function<void()> action);
+
 }
