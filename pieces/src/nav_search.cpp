@@ -9,6 +9,7 @@
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/nav_search.hpp>
 #include <zub/reactive/scope.hpp>
+#include <zub/reactive/untrack.hpp>
 #include <zub/spec/nav_search.hpp>
 
 namespace zub::pieces {
@@ -129,6 +130,23 @@ NavSearchPlacement resolve_search_placement(NavSearchPlacement requested)
         break;
     }
     return NavSearchPlacement::InNode;
+}
+
+NavMenuEntry nav::page_entry(const NavSearch& search, std::vector<std::string> item_keys)
+{
+    return zub::reactive::untrack([&] {
+        NavMenuEntry entry;
+        entry.search_text = search.query.get ? search.query.get() : std::string();
+        if (search.suggest)
+            entry.results = search.suggest(entry.search_text);
+        if (search.prompt)
+            entry.prompt = search.prompt->evaluate();
+        entry.placement = resolve_search_placement(search.placement);
+        entry.item_keys = std::move(item_keys);
+        if (search.value)
+            entry.value = search.value->evaluate();
+        return entry;
+    });
 }
 
 NavSearchPlacement NavigationView::build_search(NodeId navigation, NavSearch search)

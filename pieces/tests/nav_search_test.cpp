@@ -1,6 +1,7 @@
 #include <zub/core/menus/toolbar.hpp>
 #include <zub/core/navigation/search_hosts.hpp>
 #include <zub/pieces/nav_search.hpp>
+#include <zub/reactive/effect.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/nav_search.hpp>
 
@@ -105,6 +106,66 @@ namespace {
             answers(c.toolbar, c.search);
             EXPECT_EQ(resolve_search_placement(c.requested), c.placed)
                 << int(c.requested) << " " << int(c.toolbar) << " " << int(c.search);
+        }
+    }
+
+    TEST_F(NavSearches, AMenuEntryStartsFromTheSearchAsItIsNowWithoutFollowingIt)
+    {
+        Signal<std::string> prompt = Signal<std::string>::create("Search mail");
+        Signal<uint64_t> badge = Signal<uint64_t>::create(7);
+        query.set("in");
+        struct Case {
+            const char* name;
+            Placement requested;
+            Support toolbar, search;
+            bool full;
+            NavMenuEntry expected;
+        };
+        const Case cases[] = {
+            { "everything given, toolbar search", Placement::Automatic, Support::Native, Support::Native,
+                true, { "in", "Search mail", { "inbox", "sent" }, { "in1", "in2" }, 7, Placement::Toolbar } },
+            { "everything given, no toolbar search", Placement::Toolbar, Support::Native,
+                Support::Unsupported, true,
+                { "in", "Search mail", { "inbox", "sent" }, { "in1", "in2" }, 7, Placement::InNode } },
+            { "no prompt, value or suggestions", Placement::InNode, Support::Native, Support::Native, false,
+                { "in", "", { "inbox", "sent" }, {}, std::nullopt, Placement::InNode } },
+        };
+        for (const Case& c : cases) {
+            answers(c.toolbar, c.search);
+            NavSearch config = search(c.requested);
+            if (c.full) {
+                config.prompt = TextSource::from_signal(prompt);
+                config.value = ValueSource<uint64_t>::from_signal(badge);
+            } else {
+                config.suggest = nullptr;
+            }
+            // Read inside an effect: the entry is a snapshot, so no later change re-runs it.
+            int runs = 0;
+            NavMenuEntry entry;
+            zub::reactive::ScopeKey reader = zub::reactive::Scope::new_child();
+            zub::reactive::with_scope(reader, [&] {
+                zub::reactive::Effect::create_plain([&] {
+                    ++runs;
+                    entry = nav::page_entry(config, { "inbox", "sent" });
+                });
+            });
+            settle();
+            EXPECT_EQ(entry.search_text, c.expected.search_text) << c.name;
+            EXPECT_EQ(entry.prompt, c.expected.prompt) << c.name;
+            EXPECT_EQ(entry.item_keys, c.expected.item_keys) << c.name;
+            EXPECT_EQ(entry.results, c.expected.results) << c.name;
+            EXPECT_EQ(entry.value, c.expected.value) << c.name;
+            EXPECT_EQ(entry.placement, c.expected.placement) << c.name;
+            query.set("out");
+            prompt.set("Search contacts");
+            badge.set(8);
+            settle();
+            EXPECT_EQ(runs, 1) << c.name;
+            zub::reactive::Scope::dispose(reader);
+            query.set("in");
+            prompt.set("Search mail");
+            badge.set(7);
+            settle();
         }
     }
 

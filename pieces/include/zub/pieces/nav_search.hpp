@@ -53,6 +53,24 @@ struct NavSearchIndex {
 std::vector<std::string> navigation_search_results(
     const std::function<NavSearchIndex()>& index, std::string_view query);
 
+// What a navigation view's sidebar menu starts with, read without tracking: the query and the
+// field's hint as they are now, the keys of the menu's items, the results for that query (none
+// without a suggestion function), the value attached to the search and where the search goes on
+// this backend: what a menu's props are made from when the menu is created. The search wiring
+// below sends the query and the results through bindings of its own instead.
+struct NavMenuEntry {
+    std::string search_text;
+    std::string prompt;
+    std::vector<std::string> item_keys;
+    std::vector<std::string> results;
+    std::optional<uint64_t> value;
+    NavSearchPlacement placement { NavSearchPlacement::InNode };
+};
+
+namespace nav {
+    NavMenuEntry page_entry(const NavSearch& search, std::vector<std::string> item_keys);
+}
+
 class NavigationView {
 public:
     // Wires the search of the navigation node under the current scope (the toolbar item and the
