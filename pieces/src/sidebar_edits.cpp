@@ -1,10 +1,19 @@
+#include <zub/core/automation/element_ids.hpp>
 #include <zub/pieces/element_id_binding.hpp>
 #include <zub/pieces/sidebar_edits.hpp>
 #include <zub/pieces/sidebar_entries.hpp>
 
 namespace zub::pieces {
 
-std::string sidebar_element_id(std::string_view entry_key) { return keyed_element_id("sidebar", entry_key); }
+namespace {
+    // The rows of every sidebar navigation, keyed by their entry keys.
+    const zub::core::ElementDeclarationRegistration sidebar_ids { { "sidebar", "zub", "0.1", "", 0, true } };
+}
+
+std::string sidebar_element_id(std::string_view entry_key)
+{
+    return keyed_element_id(sidebar_ids.declaration().id, entry_key);
+}
 
 namespace sidebar_edit_detail {
 

@@ -10,8 +10,66 @@
 #include <zub/pieces/nav_page.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
 #include <zub/reactive/log.hpp>
+#include <zub/reactive/scope.hpp>
 
 namespace zub::pieces::sidebar_navigation_detail {
+
+namespace {
+
+    // The menu node: as large as its widget; the row nodes share its height in row order.
+    class MenuLayout final : public zub::core::Layout {
+    public:
+        zub::core::Size measure(zub::core::LayoutHost& host, const std::vector<NodeId>&,
+            const zub::core::SizeProposal& proposal) override
+        {
+            return host.measure_own_native(proposal);
+        }
+        void place(zub::core::LayoutHost& host, const std::vector<NodeId>& children,
+            const zub::core::Rect& bounds) override
+        {
+            if (children.empty())
+                return;
+            double share = bounds.height / double(children.size());
+            for (size_t i = 0; i < children.size(); ++i)
+                host.place_child(children[i], { 0, share * double(i), bounds.width, share });
+        }
+    };
+
+    NodeId append_row_node(const RowNodes& rows, size_t index)
+    {
+        NodeId node = zub::core::append_new_layout_node(
+            rows.menu, std::make_shared<zub::core::PlainContainerLayout>());
+        zub::reactive::with_scope(rows.owner, [&] {
+            zub::core::on_node_event(node, [pick = rows.pick, index](const zub::core::NativeEvent& event) {
+                if (event.kind == zub::core::EventKind::Tap)
+                    pick(int64_t(index));
+            });
+        });
+        return node;
+    }
+
+}
+
+void sync_row_nodes(RowNodes& rows, const std::vector<zub::spec::NavMenuItem>& items)
+{
+    while (rows.nodes.size() > items.size()) {
+        zub::core::with_tree_remove_and_relayout(rows.nodes.back());
+        rows.nodes.pop_back();
+        rows.ids.pop_back();
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::string id = sidebar_element_id(items[i].key.value_or(std::string()));
+        if (i == rows.nodes.size()) {
+            rows.nodes.push_back(append_row_node(rows, i));
+            rows.ids.emplace_back();
+        } else if (rows.ids[i] == id) {
+            continue;
+        }
+        zub::core::with_tree_call(&zub::core::NativeTree::set_element_id, rows.nodes[i], id);
+        rows.ids[i] = std::move(id);
+    }
+    zub::core::with_tree_request_layout();
+}
 
 Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
     AdaptivePolicy policy, std::vector<zub::spec::NavMenuItem> rows, std::optional<uint32_t> selected,
@@ -58,7 +116,7 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     zub::core::NewNode menu_node;
     menu_node.kind = "zub.nav_menu";
     menu_node.props = &menu_props;
-    menu_node.layout = std::make_shared<zub::core::NativeSizeLayout>();
+    menu_node.layout = std::make_shared<MenuLayout>();
     menu_node.create_native = true;
     NodeId menu = with_nav_context(
         stack.context, [&] { return zub::core::append_new_node(sidebar, std::move(menu_node)); });

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -497,6 +498,78 @@ namespace testing {
                 EXPECT_EQ(store->texts["nav.section"], expected) << c.name << ": what is shown is saved";
                 Scope::dispose(scope);
             }
+        }
+
+        // Automation finds every row by its element id and taps it as a user picks it; the ids
+        // follow the rows as a group's rows change, and the row nodes lie inside the menu in order.
+        TEST_F(SidebarNavigations, EveryRowCarriesItsElementIdAndATapOnItPicksTheRow)
+        {
+            Signal<std::vector<std::string>> extra = Signal<std::vector<std::string>>::create({ "x y", "z" });
+            std::vector<SidebarSource<std::string>> sources = rows({ "a", "drag-drop" });
+            sources.push_back(
+                std::make_shared<const std::function<std::vector<SidebarRow<std::string>>()>>([this, extra] {
+                    std::vector<SidebarRow<std::string>> made;
+                    for (const std::string& name : extra.get())
+                        made.push_back(row(name, "more"));
+                    return made;
+                }));
+            NodeId nav = build(
+                SidebarNavigation<std::string>(selection, std::move(sources)).column_mode(ColumnMode::Split));
+            NodeId menu = menu_of(nav);
+            tree->flush_layout();
+            std::optional<zub::core::Rect> menu_frame = tree->frame(menu);
+            ASSERT_TRUE(menu_frame);
+            struct Case {
+                const char* id;
+                const char* picks;
+                uint32_t row;
+            };
+            const Case cases[] = {
+                { "sidebar:item%3Adrag-drop", "drag-drop", 1 },
+                { "sidebar:item%3Ax%20y", "x y", 2 },
+                { "sidebar:item%3Aa", "a", 0 },
+                { "sidebar:item%3Az", "z", 3 },
+            };
+            double last_top = -1;
+            for (const char* id : { "sidebar:item%3Aa", "sidebar:item%3Adrag-drop", "sidebar:item%3Ax%20y",
+                     "sidebar:item%3Az" }) {
+                std::optional<zub::core::Rect> frame = tree->frame(tree->find_by_id(id).value_or(NodeId {}));
+                ASSERT_TRUE(frame) << id;
+                EXPECT_GT(frame->y, last_top) << id << ": the rows lie in row order";
+                last_top = frame->y;
+            }
+            for (const Case& c : cases) {
+                std::optional<NodeId> found = tree->find_by_id(c.id);
+                ASSERT_TRUE(found) << c.id;
+                EXPECT_EQ(tree->parent(*found), std::optional<NodeId>(menu)) << c.id;
+                std::optional<zub::core::Rect> frame = tree->frame(*found);
+                ASSERT_TRUE(frame) << c.id;
+                EXPECT_GT(frame->width, 0) << c.id;
+                EXPECT_GT(frame->height, 0) << c.id;
+                EXPECT_LE(frame->y + frame->height, menu_frame->height + 1e-9) << c.id;
+                take();
+                post(*found, NativeEvent::tap());
+                settle();
+                EXPECT_EQ(selection.get_untracked(), c.picks) << c.id;
+                std::vector<std::string> seen = take();
+                EXPECT_NE(std::find(seen.begin(), seen.end(), "row " + std::to_string(c.row)), seen.end())
+                    << c.id << ": the menu shows the picked row";
+            }
+            // A tap of another kind picks nothing.
+            post(*tree->find_by_id("sidebar:item%3Aa"), NativeEvent::submitted());
+            settle();
+            EXPECT_EQ(selection.get_untracked(), "z");
+
+            extra.set({ "w" });
+            settle();
+            EXPECT_FALSE(tree->find_by_id("sidebar:item%3Ax%20y"));
+            EXPECT_FALSE(tree->find_by_id("sidebar:item%3Az"));
+            std::optional<NodeId> w = tree->find_by_id("sidebar:item%3Aw");
+            ASSERT_TRUE(w);
+            EXPECT_EQ(children(menu), 3u) << "one row node per row";
+            post(*w, NativeEvent::tap());
+            settle();
+            EXPECT_EQ(selection.get_untracked(), "w");
         }
 
         TEST_F(SidebarNavigations, ARowChangeSendsTheChangedRowsAndARemovedSelectionTakesItsPageAlong)

@@ -16,6 +16,7 @@
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/sidebar_model.hpp>
 #include <zub/reactive/effect.hpp>
+#include <zub/reactive/scope.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/reactive/untrack.hpp>
 #include <zub/spec/host_props.hpp>
@@ -68,6 +69,20 @@ namespace sidebar_navigation_detail {
         std::optional<uint32_t> selected);
     // The row picked in the menu, from its selection event.
     void on_pick(NodeId menu, std::function<void(int64_t)> pick);
+    // The nodes that stand for the menu's rows: one per row under the menu node, in row order,
+    // each carrying the row's element id ("sidebar", a colon and its key escaped) so that
+    // automation finds a row by it; a tap on one picks its row as the native menu's selection
+    // does. The native menu draws the rows; these nodes share its height in row order.
+    struct RowNodes {
+        NodeId menu;
+        std::function<void(int64_t)> pick;
+        zub::reactive::ScopeKey owner;
+        std::vector<NodeId> nodes {};
+        std::vector<std::string> ids {};
+    };
+    // Gives the menu one row node per row, reusing the nodes it has by position; a row whose key
+    // changed takes the new id.
+    void sync_row_nodes(RowNodes& rows, const std::vector<zub::spec::NavMenuItem>& items);
     std::optional<std::string> stored_selection(const std::string& key);
     // Tells that the selection names no row, so the shown page stays.
     void report_refused(std::string_view path);
@@ -158,18 +173,22 @@ public:
             && key_now(selection).empty())
             selection.set(stack->items.front());
 
-        detail::on_pick(frame.menu, [stack](int64_t index) {
+        auto pick = [stack](int64_t index) {
             if (index >= 0 && size_t(index) < stack->items.size())
                 stack->selection.set(stack->items[size_t(index)]);
-        });
+        };
+        detail::on_pick(frame.menu, pick);
+        auto row_nodes = std::make_shared<detail::RowNodes>(
+            detail::RowNodes { frame.menu, pick, zub::reactive::current_scope() });
+        detail::sync_row_nodes(*row_nodes, detail::menu_items(table));
 
         // The rows: on a change the menu gets the changed rows and the stack the new items; a
         // selected item that left the rows takes its page along.
         auto previous = std::make_shared<std::vector<SidebarItem<T>>>(std::move(table));
         zub::reactive::Effect::create_in_phase(
-            [model, stack, previous, menu = frame.menu] {
+            [model, stack, previous, row_nodes] {
                 std::vector<SidebarItem<T>> now = model->entry_table();
-                zub::reactive::untrack([&] { rows_changed(*stack, menu, *previous, now); });
+                zub::reactive::untrack([&] { rows_changed(*stack, *row_nodes, *previous, now); });
                 *previous = std::move(now);
             },
             0);
@@ -299,8 +318,8 @@ private:
                 return;
             }
     }
-    static void rows_changed(NavStack<T>& stack, NodeId menu, const std::vector<SidebarItem<T>>& before,
-        const std::vector<SidebarItem<T>>& now)
+    static void rows_changed(NavStack<T>& stack, sidebar_navigation_detail::RowNodes& rows,
+        const std::vector<SidebarItem<T>>& before, const std::vector<SidebarItem<T>>& now)
     {
         bool same_items = before.size() == now.size();
         std::vector<uint32_t> changed;
@@ -317,7 +336,9 @@ private:
         take_items(stack, now);
         std::string shown = key_now(stack.selection);
         std::optional<size_t> row = index_of(stack.items, shown);
-        sidebar_navigation_detail::send_rows(menu, sidebar_navigation_detail::menu_items(now),
+        std::vector<zub::spec::NavMenuItem> items = sidebar_navigation_detail::menu_items(now);
+        sidebar_navigation_detail::sync_row_nodes(rows, items);
+        sidebar_navigation_detail::send_rows(rows.menu, std::move(items),
             same_items ? std::move(changed) : std::vector<uint32_t> {},
             row ? std::optional<uint32_t>(uint32_t(*row)) : std::nullopt);
         if (!row && !shown.empty()) {
