@@ -1,6 +1,6 @@
 // Starts the real executable under the test display and drives it from outside: the window is
 // found and read with xdotool, <Primary>q is sent to it as a key press, and app.quit is activated
-// over the session bus; an automation client drives it over its loopback port.
+// over the session bus; automation clients drive it over its loopback port.
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +26,7 @@
 #include <adwaita.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
 
 #include <zub/testing/private_display.hpp>
 #include <zub/testing/processes.hpp>
@@ -680,5 +681,150 @@ TEST(NavigationLaunch, AnAccessibilityWalkReachesEverySidebarDestination)
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " not reached";
     for (const char* absent : { "Push messages", "Camera" })
         EXPECT_EQ(std::find(names.begin(), names.end(), absent), names.end()) << absent;
+    quit(app);
+}
+
+namespace {
+
+// Two outside clients of the agent on port argv[1] with token argv[2]. The first waits for the
+// sidebar row of argv[3], then sends its steps in one write and reads one reply line per step; the
+// second connects and sends its request while the first is being served. Prints the first's
+// replies, whether the second had a reply before the first closed, and the second's reply, as JSON.
+constexpr const char* TWO_CLIENTS = R"(
+import json, select, socket, sys, time
+port, token, row = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+def connect():
+    deadline = time.time() + 20
+    while True:
+        try:
+            connection = socket.create_connection(("127.0.0.1", port), timeout=60)
+            connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            return connection
+        except OSError:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.05)
+def line(step):
+    return (json.dumps({"token": token, "step": step}) + "\n").encode()
+first = connect()
+first_replies = first.makefile("rb")
+first.sendall(line({"op": "wait_for", "id": row, "timeout_secs": 20}))
+replies = [json.loads(first_replies.readline())]
+second = connect()
+second.sendall(line({"op": "memory_usage"}))
+steps = [
+    {"op": "tap", "id": row},
+    {"op": "assert_route", "route": "drag-drop"},
+    {"op": "assert_route", "route": "about"},
+    {"op": "toolbar", "item": "zub::search", "text": "drag"},
+    {"op": "assert_missing", "id": "sidebar:item%3Agrid"},
+    {"op": "wait_for", "id": row, "timeout_secs": 5},
+]
+first.sendall(b"".join(line(step) for step in steps))
+for _ in steps:
+    replies.append(json.loads(first_replies.readline()))
+early = bool(select.select([second], [], [], 0)[0])
+# The socket closes with its last file object.
+first_replies.close()
+first.close()
+second_reply = json.loads(second.makefile("rb").readline())
+print(json.dumps({"first": replies, "second_early": early, "second": second_reply}))
+)";
+
+// Prints "selected<TAB>name" for every list item of the accessible tree of process argv[1] that
+// holds a label, once the list item holding the label argv[2] is selected; exits 3 when it never is.
+constexpr const char* SELECTED_ROWS_READER = R"(
+import sys, time
+import pyatspi
+pid, wanted = int(sys.argv[1]), sys.argv[2]
+def walk(node, out, depth):
+    if node is None or depth > 64:
+        return
+    try:
+        role = node.getRoleName()
+        count = node.childCount
+        children = [node.getChildAtIndex(i) for i in range(count)]
+        if role == "list item":
+            for child in children:
+                if child is not None and child.getRoleName() == "label":
+                    out.append((node.getState().contains(pyatspi.STATE_SELECTED), child.name or ""))
+    except Exception:
+        return
+    for child in children:
+        walk(child, out, depth + 1)
+deadline = time.time() + 60
+while time.time() < deadline:
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        out = []
+        walk(app, out, 0)
+        if (True, wanted) in out:
+            print("\n".join(("selected" if chosen else "-") + "\t" + name for chosen, name in out))
+            sys.exit(0)
+    time.sleep(0.2)
+sys.exit(3)
+)";
+
+}
+
+// An outside client drives the running application by element ids: it waits for a sidebar row,
+// taps it, and the application shows that page with the row selected in the GTK sidebar; each
+// request gets one reply line, in order, and a second client is served once the first has gone.
+TEST(AgentLaunch, AnOutsideClientTapsASidebarRowByItsIdAndASecondClientWaitsItsTurn)
+{
+    std::string app_id = "org.zub.AgentSidebar.p" + std::to_string(getpid());
+    std::string port = std::to_string(free_loopback_port());
+    AppProcess app(app_id,
+        { { "ZUB_LOCALE", "en" }, { "ZUBSCRIPT_PORT", port }, { "ZUBSCRIPT_TOKEN", "sidebar-token" } });
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
+    CommandResult run
+        = run_tool({ "python3", "-c", TWO_CLIENTS, port, "sidebar-token", "sidebar:item%3Adrag-drop" });
+    ASSERT_EQ(run.status, 0) << run.output << app.log();
+    nlohmann::json result = nlohmann::json::parse(trimmed(run.output), nullptr, false);
+    ASSERT_TRUE(result.is_object()) << run.output;
+    const nlohmann::json& first = result["first"];
+    ASSERT_EQ(first.size(), 7u) << run.output;
+    struct Expected {
+        const char* step;
+        bool ok;
+        const char* evidence;
+        const char* error;
+    };
+    const Expected expected[] = {
+        { "wait_for", true, "observed", nullptr },
+        { "tap", true, "interaction", nullptr },
+        { "assert_route drag-drop", true, nullptr, nullptr },
+        { "assert_route about", false, nullptr, "expected route \"about\", current Some(\"drag-drop\")" },
+        { "toolbar search", true, nullptr, nullptr },
+        { "assert_missing grid", true, "negative", nullptr },
+        { "wait_for after the search", true, "observed", nullptr },
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const nlohmann::json& reply = first[i];
+        EXPECT_EQ(reply.value("ok", !expected[i].ok), expected[i].ok) << expected[i].step << ": " << reply;
+        if (expected[i].evidence) {
+            EXPECT_EQ(reply.value("id_evidence", nlohmann::json()),
+                nlohmann::json::array({ { { "family", "sidebar" }, { "class", expected[i].evidence } } }))
+                << expected[i].step << ": " << reply;
+        }
+        if (expected[i].error) {
+            EXPECT_EQ(reply.value("error", ""), expected[i].error) << expected[i].step;
+        }
+    }
+    EXPECT_FALSE(result["second_early"].get<bool>()) << "the second client was served beside the first";
+    EXPECT_EQ(result["second"].value("ok", false), true) << result["second"];
+    EXPECT_TRUE(result["second"]["data"].contains("bytes")) << result["second"];
+
+    // The GTK sidebar shows the tapped row selected, and only that one.
+    CommandResult rows = run_tool(
+        { "/usr/bin/python3", "-c", SELECTED_ROWS_READER, std::to_string(app.pid()), "Drag and drop" });
+    ASSERT_EQ(rows.status, 0) << rows.output << app.log();
+    EXPECT_EQ(count_of(rows.output, "selected\t"), 1u) << rows.output;
+    EXPECT_NE(rows.output.find("selected\tDrag and drop\n"), std::string::npos) << rows.output;
     quit(app);
 }
