@@ -147,6 +147,11 @@ double step_budget_secs(const Step& step)
 
 uint32_t next_step_sequence() { return g_sequence.fetch_add(1); }
 
+double attempt_wait_secs(const BridgeTiming& timing)
+{
+    return clamp_secs(std::max(timing.step_budget_secs, timing.main_timeout_secs));
+}
+
 Reply stalled_reply(double wait_secs)
 {
     char secs[64];
@@ -171,7 +176,7 @@ Reply run_on_main_thread(const Step& step, BridgeTiming timing)
 {
     uint32_t sequence = next_step_sequence();
     const auto deadline = std::chrono::steady_clock::now() + duration_of(timing.step_budget_secs);
-    double wait_secs = clamp_secs(std::max(timing.step_budget_secs, timing.main_timeout_secs));
+    double wait_secs = attempt_wait_secs(timing);
     while (true) {
         Reply reply = attempt(step, sequence, wait_secs);
         if (reply.ok || !reply.retryable)

@@ -136,6 +136,31 @@ namespace {
             EXPECT_EQ(agent::step_budget_secs(decoded(c.step)), c.secs) << c.step;
     }
 
+    // An attempt waits for the larger of the step's budget and the main-thread time-out, whichever
+    // of the two the environment or the step makes larger.
+    TEST(AgentSettings, AnAttemptWaitsForTheLargerOfTheBudgetAndTheMainThreadTimeout)
+    {
+        struct Case {
+            const char* step;
+            std::optional<std::string> main_timeout;
+            double wait;
+        } cases[] = {
+            { R"({"op":"tap","id":"a"})", "2.5", 5 },
+            { R"({"op":"tap","id":"a"})", "45", 45 },
+            { R"({"op":"tap","id":"a"})", "abc", 30 },
+            { R"({"op":"tap","id":"a"})", "inf", 30 },
+            { R"({"op":"wait_for","id":"a","timeout_secs":60})", "2.5", 60 },
+            { R"({"op":"wait_for","id":"a","timeout_secs":60})", "90", 90 },
+            { R"({"op":"wait_for","id":"a","timeout_secs":1e300})", std::nullopt, agent::LONGEST_WAIT_SECS },
+        };
+        for (const Case& c : cases) {
+            agent::BridgeTiming timing { agent::step_budget_secs(decoded(c.step)),
+                agent::main_thread_timeout_secs(c.main_timeout) };
+            EXPECT_EQ(agent::attempt_wait_secs(timing), c.wait)
+                << c.step << " with " << c.main_timeout.value_or("(unset)");
+        }
+    }
+
     TEST(AgentSettings, TheStalledReplyNamesTheWaitInWholeSeconds)
     {
         Reply reply = agent::stalled_reply(30);

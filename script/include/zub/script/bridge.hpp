@@ -33,6 +33,10 @@ struct BridgeTiming {
     double main_timeout_secs { DEFAULT_MAIN_TIMEOUT_SECS };
 };
 
+// How long one attempt waits for the UI thread: the larger of the step budget and the
+// main-thread time-out.
+double attempt_wait_secs(const BridgeTiming& timing);
+
 // The reply of an attempt the UI thread did not answer within `wait_secs`.
 Reply stalled_reply(double wait_secs);
 
