@@ -1,5 +1,7 @@
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 
 #include <zub/core/environment/launch_env.hpp>
 
@@ -388,5 +390,96 @@ namespace {
         EXPECT_EQ(tree->baseline_of(a, 10, 10), std::nullopt);
     }
 
+    // Places each child at the origin with the size set for it, or the whole bounds.
+    class PageStackLayout final : public Layout {
+    public:
+        std::unordered_map<NodeId, Size, NodeIdHash> sizes;
+        Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal& proposal) override
+        {
+            return Size { proposal.width.value_or(0.0), proposal.height.value_or(0.0) };
+        }
+        void place(LayoutHost& host, const std::vector<NodeId>& children, const Rect& bounds) override
+        {
+            for (NodeId c : children) {
+                auto found = sizes.find(c);
+                Size s = found == sizes.end() ? Size { bounds.width, bounds.height } : found->second;
+                host.place_child(c, Rect { 0, 0, s.width, s.height });
+            }
+        }
+    };
+
+    TEST_F(LayoutTest, APageIsPlacedAgainOnlyWhenItsContentWasMarkedOrItsFrameOrDirectionChanged)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(NodeId nav, NodeId page, NodeId content, PageStackLayout& stack)> change;
+            int places; // of the page, counting the first pass
+        };
+        const Case cases[] = {
+            { "a page pushed beside it",
+                [&](NodeId nav, NodeId, NodeId, PageStackLayout&) {
+                    tree->append_child(
+                        nav, make_with("zub.nav_page", true, std::make_shared<CountingLayout>(), true));
+                },
+                1 },
+            { "a plain layout request",
+                [&](NodeId, NodeId, NodeId, PageStackLayout&) { tree->request_layout(); }, 1 },
+            { "a mark inside it",
+                [&](NodeId, NodeId, NodeId content, PageStackLayout&) { tree->invalidate_layout(content); },
+                2 },
+            { "measurements dropped inside it",
+                [&](NodeId, NodeId, NodeId content, PageStackLayout&) {
+                    tree->invalidate_measurements(content);
+                    tree->request_layout();
+                },
+                2 },
+            { "a new size for it",
+                [&](NodeId nav, NodeId page, NodeId, PageStackLayout& stack) {
+                    stack.sizes[page] = Size { 200, 100 };
+                    tree->invalidate_layout(nav);
+                },
+                2 },
+            { "a NaN size, every pass",
+                [&](NodeId nav, NodeId page, NodeId, PageStackLayout& stack) {
+                    stack.sizes[page] = Size { std::nan(""), 100 };
+                    tree->invalidate_layout(nav);
+                    tree->flush_layout();
+                    tree->request_layout();
+                },
+                3 },
+            { "a direction set above it",
+                [&](NodeId nav, NodeId, NodeId, PageStackLayout&) {
+                    tree->set_layout_direction(nav, LayoutDirection::RightToLeft);
+                },
+                2 },
+            { "every layout dropped",
+                [&](NodeId, NodeId, NodeId, PageStackLayout&) { tree->invalidate_all_layout(); }, 2 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto stack = std::make_shared<PageStackLayout>();
+            auto page_layout = std::make_shared<CountingLayout>();
+            NodeId nav = make_with("zub.nav", true, stack, true);
+            NodeId page = make_with("zub.nav_page", true, page_layout, true);
+            NodeId content = make("zub.label", true);
+            tree->append_child(tree->root(), nav);
+            tree->append_child(nav, page);
+            tree->append_child(page, content);
+            tree->flush_layout();
+            ASSERT_EQ(page_layout->places, 1);
+            std::optional<Rect> content_frame = tree->node(content)->frame;
+            ASSERT_TRUE(content_frame);
+
+            c.change(nav, page, content, *stack);
+            tree->flush_layout();
+            EXPECT_EQ(page_layout->places, c.places);
+            EXPECT_EQ(tree->node(page)->needs_placement, 0);
+            if (c.places == 1) {
+                EXPECT_EQ(tree->node(content)->frame, content_frame);
+            }
+            tree->remove_node(nav);
+            tree->flush_layout();
+        }
+    }
 }
 }

@@ -78,7 +78,11 @@ void NativeTree::set_layout_direction(NodeId id, LayoutDirection direction)
         if (!n || !visited.insert(current).second)
             continue;
         apply_direction(current, layout_direction(current));
-        n = node(current);
+        // Every node of the subtree mirrors its children anew, also below a page the next layout
+        // pass would otherwise leave where it stands.
+        Node* changed = node_mut(current);
+        changed->needs_placement = 1;
+        n = changed;
         stack.insert(stack.end(), n->children.begin(), n->children.end());
         if (const ListState* list = list_state(current))
             for (const auto& [handle, cell] : list->cells)

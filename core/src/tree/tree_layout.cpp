@@ -17,6 +17,11 @@ namespace {
         return !(std::fabs(old->x - now.x) <= 0.25 && std::fabs(old->y - now.y) <= 0.25
             && std::fabs(old->width - now.width) <= 0.25 && std::fabs(old->height - now.height) <= 0.25);
     }
+    // Exactly equal; a NaN anywhere never is.
+    bool same_rect(const Rect& a, const Rect& b)
+    {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
 }
 
 // Marks one layout call as running on a node. A node that turns up again inside its own call (a
@@ -201,10 +206,15 @@ void NativeTree::place_node(
     Node* n = node_mut(id);
     if (!n)
         return;
+    Rect placed { origin_x + rect.x, origin_y + rect.y, rect.width, rect.height };
+    // A navigation page is a layout boundary: while nothing inside it was marked (a mark reaches
+    // every ancestor's placement flag) and it keeps its frame exactly, its content stands where the
+    // last pass put it, so a stack of pages costs one check per page that did not change.
+    if (n->kind_id == NodeKind::NavPage && !n->needs_placement && n->frame && same_rect(*n->frame, placed))
+        return;
     LayoutVisit visit(*this, id, 2);
     if (!visit.entered())
         return;
-    Rect placed { origin_x + rect.x, origin_y + rect.y, rect.width, rect.height };
     bool has_view = bool(n->native_view);
     double child_x = has_view ? 0.0 : placed.x;
     double child_y = has_view ? 0.0 : placed.y;
@@ -346,8 +356,18 @@ void NativeTree::invalidate_measurements(NodeId start)
 {
     walk_subtree(*this, start, [](Node& n) {
         n.needs_measure = 1;
+        n.needs_placement = 1;
         n.measure_cache.clear();
     });
+    // The next pass reaches the subtree again through every ancestor, pages included.
+    NodeId id = start;
+    for (size_t steps = 0; live(id) && steps <= m_live_count; ++steps) {
+        Node& n = *m_slots[id.index].node;
+        n.needs_placement = 1;
+        if (n.parent.is_null() || n.parent == id)
+            break;
+        id = n.parent;
+    }
 }
 
 }
