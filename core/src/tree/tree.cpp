@@ -226,7 +226,12 @@ uint64_t NativeTree::native_position(NodeId target, NodeId ancestor)
         for (NodeId sibling : parent->children) {
             if (sibling == x)
                 break;
-            count += native_count(sibling);
+            // A sibling with a widget of its own stands for itself, without a call.
+            const Node* s = node(sibling);
+            if (s && s->native_view)
+                ++count;
+            else if (s)
+                count += native_count(sibling);
         }
         x = p;
     }

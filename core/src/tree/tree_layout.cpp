@@ -22,6 +22,13 @@ namespace {
     {
         return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
     }
+    // A navigation page is a layout boundary: while nothing inside it was marked (a mark reaches
+    // every ancestor's placement flag) and it keeps its frame exactly, its content stands where
+    // the last pass put it, so a stack of pages costs one check per page that did not change.
+    bool stands_placed(const Node& n, const Rect& placed)
+    {
+        return n.kind_id == NodeKind::NavPage && !n.needs_placement && n.frame && same_rect(*n.frame, placed);
+    }
 }
 
 // Marks one layout call as running on a node. A node that turns up again inside its own call (a
@@ -79,6 +86,10 @@ public:
         Rect r = rect;
         if (m_rtl)
             r.x = m_width - rect.x - rect.width;
+        // Checked here as well, so that the pages of a deep stack cost no call each.
+        if (const Node* n = m_tree.node(child);
+            n && stands_placed(*n, Rect { m_origin_x + r.x, m_origin_y + r.y, r.width, r.height }))
+            return;
         m_tree.place_node(child, r, false, m_origin_x, m_origin_y);
     }
     void place_child_unmirrored(NodeId child, const Rect& rect) override
@@ -207,10 +218,7 @@ void NativeTree::place_node(
     if (!n)
         return;
     Rect placed { origin_x + rect.x, origin_y + rect.y, rect.width, rect.height };
-    // A navigation page is a layout boundary: while nothing inside it was marked (a mark reaches
-    // every ancestor's placement flag) and it keeps its frame exactly, its content stands where the
-    // last pass put it, so a stack of pages costs one check per page that did not change.
-    if (n->kind_id == NodeKind::NavPage && !n->needs_placement && n->frame && same_rect(*n->frame, placed))
+    if (stands_placed(*n, placed))
         return;
     LayoutVisit visit(*this, id, 2);
     if (!visit.entered())
