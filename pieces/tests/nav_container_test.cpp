@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/core/runtime/event_pump.hpp>
 #include <zub/pieces/nav_container.hpp>
 #include <zub/pieces/nav_context.hpp>
 #include <zub/pieces/nav_scopes.hpp>
@@ -644,6 +646,94 @@ namespace testing {
                 Scope::dispose(sidebar_scope);
                 EXPECT_TRUE(bar_ids().empty()) << c.name << ": and go with its scope";
             }
+        }
+
+        // Counts the placements of one page's content by its route name.
+        class CountedPlacement final : public zub::core::Layout {
+        public:
+            CountedPlacement(std::shared_ptr<std::map<std::string, int>> counts, std::string name)
+                : m_counts(std::move(counts))
+                , m_name(std::move(name))
+            {
+            }
+            zub::core::Size measure(zub::core::LayoutHost&, const std::vector<NodeId>&,
+                const zub::core::SizeProposal& proposal) override
+            {
+                return zub::core::Size { proposal.width.value_or(0.0), proposal.height.value_or(0.0) };
+            }
+            void place(zub::core::LayoutHost&, const std::vector<NodeId>&, const zub::core::Rect&) override
+            {
+                ++(*m_counts)[m_name];
+            }
+
+        private:
+            std::shared_ptr<std::map<std::string, int>> m_counts;
+            std::string m_name;
+        };
+
+        TEST_F(NavContainers, AChangeOfTheLastOfManyRoutesLaysOutOnlyThePagesItTouches)
+        {
+            auto counts = std::make_shared<std::map<std::string, int>>();
+            auto counted_pages = [counts](const Tab& tab) {
+                return make_piece([counts, name = tab.name](NodeId parent) {
+                    zub::core::NewNode node;
+                    node.kind = "zub.layout";
+                    node.layout = std::make_shared<CountedPlacement>(counts, name);
+                    return zub::core::append_new_node(parent, std::move(node));
+                });
+            };
+            NodeId nav = build(NavContainer<Tab>(routes, empty_page()).page(counted_pages));
+            Tabs deep;
+            for (int i = 0; i < 40; ++i)
+                deep.push_back(Tab { "t" + std::to_string(i) });
+            set(routes, deep);
+            tree->flush_layout();
+            for (const Tab& tab : deep)
+                ASSERT_GE((*counts)[tab.name], 1) << tab.name << " is laid out once pushed";
+
+            struct Step {
+                const char* name;
+                std::function<void()> change;
+                std::map<std::string, int> placed; // the pages laid out again, by name
+            };
+            const Step steps[] = {
+                { "the last route replaced",
+                    [&] {
+                        deep.back() = Tab { "x" };
+                        set(routes, deep);
+                    },
+                    { { "x", 1 } } },
+                { "one more route",
+                    [&] {
+                        deep.push_back(Tab { "y" });
+                        set(routes, deep);
+                    },
+                    { { "y", 1 } } },
+                { "the last route popped",
+                    [&] {
+                        deep.pop_back();
+                        set(routes, deep);
+                    },
+                    {} },
+                { "a page deep in the stack reports a new size",
+                    [&] {
+                        post(child(nav, 11), NativeEvent::resized(300, 200));
+                        zub::core::pump_events();
+                        settle();
+                    },
+                    { { "t10", 1 } } },
+            };
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.name);
+                counts->clear();
+                step.change();
+                tree->flush_layout();
+                EXPECT_EQ(*counts, step.placed);
+            }
+            const std::optional<zub::core::Rect>& resized = tree->node(child(nav, 11))->frame;
+            ASSERT_TRUE(resized);
+            EXPECT_EQ(resized->width, 300.0);
+            EXPECT_EQ(resized->height, 200.0);
         }
 
         TEST_F(NavContainers, AnEmptyViewIsOneLayoutNodeWithoutChildren)
