@@ -145,5 +145,106 @@ namespace {
         zub::reactive::Scope::dispose(own);
     }
 
+    // Add appends "tab-" and the count plus one; Remove takes the last name off and notifies even
+    // on an empty list; neither touches the selection.
+    TEST_F(Hosts, TheRunTimeTabButtonsAppendANumberedNameAndRemoveTheLast)
+    {
+        enum Step { Add, Remove };
+        struct Case {
+            const char* name;
+            std::vector<std::string> before;
+            std::vector<Step> steps;
+            std::vector<std::string> after;
+        };
+        const Case cases[] = {
+            { "first add after the two names", { "alpha", "beta" }, { Add }, { "alpha", "beta", "tab-3" } },
+            { "two adds", { "alpha", "beta" }, { Add, Add }, { "alpha", "beta", "tab-3", "tab-4" } },
+            { "remove takes the last", { "alpha", "beta" }, { Remove }, { "alpha" } },
+            { "remove past empty", { "alpha" }, { Remove, Remove, Remove }, {} },
+            { "add to empty", {}, { Add }, { "tab-1" } },
+            { "count after a removal", { "alpha", "beta" }, { Remove, Add }, { "alpha", "tab-2" } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            zub::reactive::ScopeKey own = zub::reactive::Scope::new_child();
+            zub::reactive::with_scope(own, [&] {
+                auto names = zub::reactive::Signal<std::vector<std::string>>::create(c.before);
+                auto selection = zub::reactive::Signal<std::string>::create("alpha");
+                auto runs = std::make_shared<int>(0);
+                zub::reactive::Effect::create_plain([names, runs] {
+                    (void)names.get();
+                    ++*runs;
+                });
+                zub::reactive::drain_effects();
+                int first = *runs;
+                for (Step step : c.steps) {
+                    (step == Add ? pages::tabs::add_dynamic_tab : pages::tabs::remove_dynamic_tab)(names);
+                    zub::reactive::drain_effects();
+                }
+                EXPECT_EQ(names.get_untracked(), c.after);
+                EXPECT_EQ(*runs - first, int(c.steps.size())) << "every press is one change";
+                EXPECT_EQ(selection.get_untracked(), "alpha");
+            });
+            zub::reactive::Scope::dispose(own);
+        }
+    }
+
+    // The second fixed tab shows the run-time tabs under their title with the two buttons; a press
+    // of Add adds a tab to the view, one of Remove takes the last one away.
+    TEST_F(Hosts, TheSecondTabShowsTheRunTimeTabsWithTheirButtons)
+    {
+        auto selection = zub::reactive::Signal<DemoTab>::create(DemoTab::Two);
+        build(pages::tabs::demo_tabs(selection));
+        auto find = [](const char* id) {
+            return zub::core::with_tree_call(&zub::core::NativeTree::find_by_id, std::string_view(id));
+        };
+        for (const char* id : { "dyn_tabs_title", "dyn_tab_add", "dyn_tab_remove", "dyn_tabs" })
+            EXPECT_TRUE(find(id)) << id;
+        std::optional<NodeId> add = find("dyn_tab_add");
+        std::optional<NodeId> remove = find("dyn_tab_remove");
+        ASSERT_TRUE(add && remove);
+        auto press = [](NodeId button) {
+            zub::core::post_event(button.key(), zub::core::NativeEvent::tap());
+            zub::core::pump_events();
+            zub::reactive::drain_effects();
+        };
+        std::optional<NodeId> tabs = find("dyn_tabs");
+        ASSERT_TRUE(tabs);
+        // The run-time tabs' menu, and the tab the user picks in it by position.
+        std::optional<NodeId> menu
+            = zub::core::with_tree([&](zub::core::NativeTree& t) -> std::optional<NodeId> {
+                  std::vector<NodeId> open { *tabs };
+                  while (!open.empty()) {
+                      NodeId at = open.back();
+                      open.pop_back();
+                      const zub::core::Node* node = t.node(at);
+                      if (!node)
+                          continue;
+                      if (node->kind == "zub.nav_menu")
+                          return at;
+                      open.insert(open.end(), node->children.begin(), node->children.end());
+                  }
+                  return std::nullopt;
+              });
+        ASSERT_TRUE(menu);
+        auto pick = [&](int64_t index) {
+            zub::core::post_event(menu->key(), zub::core::NativeEvent::selected(index));
+            zub::core::pump_events();
+            zub::reactive::drain_effects();
+            std::optional<NodeId> content = find("dyn_tab_content");
+            return content ? zub::core::with_tree_call(&zub::core::NativeTree::piece_props, *content)->text
+                           : std::string();
+        };
+        press(*add);
+        EXPECT_EQ(pick(2), "tab-3");
+        press(*add);
+        EXPECT_EQ(pick(3), "tab-4");
+        press(*remove);
+        press(*remove);
+        EXPECT_EQ(pick(1), "beta");
+        EXPECT_EQ(pick(2), "beta") << "past the last tab the pick changes nothing";
+        EXPECT_EQ(selection.get_untracked(), DemoTab::Two);
+    }
+
 }
 }

@@ -4,6 +4,7 @@
 
 #include <vitrello/messages.hpp>
 #include <zub/core/automation/element_ids.hpp>
+#include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/modifiers.hpp>
 #include <zub/pieces/nav_container.hpp>
@@ -21,6 +22,18 @@ namespace {
     const zub::core::ElementDeclarationRegistration dyn_tabs_id { { "dyn_tabs", "zub-vitrello", "0.6.1" } };
     const zub::core::ElementDeclarationRegistration dyn_content_id { { "dyn_tab_content", "zub-vitrello",
         "0.6.1" } };
+    const zub::core::ElementDeclarationRegistration dyn_title_id { { "dyn_tabs_title", "zub-vitrello",
+        "0.6.1" } };
+    const zub::core::ElementDeclarationRegistration dyn_add_id { { "dyn_tab_add", "zub-vitrello", "0.6.1" } };
+    const zub::core::ElementDeclarationRegistration dyn_remove_id { { "dyn_tab_remove", "zub-vitrello",
+        "0.6.1" } };
+
+    BoxedPiece with_id(BoxedPiece piece, const zub::core::ElementDeclarationRegistration& id)
+    {
+        return zub::pieces::Decorated(std::move(piece))
+            .element_id(ElementKey::declared(id.declaration()))
+            .into_piece();
+    }
 
     zub::pieces::SidebarPageBuilder page_of(std::function<BoxedPiece()> build)
     {
@@ -59,16 +72,54 @@ BoxedPiece dynamic_tabs(
         .into_piece();
 }
 
+void add_dynamic_tab(zub::reactive::Signal<std::vector<std::string>> names)
+{
+    names.update(
+        [](std::vector<std::string>& list) { list.push_back("tab-" + std::to_string(list.size() + 1)); });
+}
+
+void remove_dynamic_tab(zub::reactive::Signal<std::vector<std::string>> names)
+{
+    names.update([](std::vector<std::string>& list) {
+        if (!list.empty())
+            list.pop_back();
+    });
+}
+
+BoxedPiece dynamic_tabs_section()
+{
+    auto names = zub::reactive::Signal<std::vector<std::string>>::create({ "alpha", "beta" });
+    auto selection = zub::reactive::Signal<std::string>::create("alpha");
+    std::vector<BoxedPiece> buttons;
+    buttons.push_back(with_id(
+        zub::pieces::boxed(
+            zub::pieces::Button(msg::tab_dynamic_add()).style().action([names] { add_dynamic_tab(names); })),
+        dyn_add_id));
+    buttons.push_back(with_id(
+        zub::pieces::boxed(
+            zub::pieces::Button(msg::tab_dynamic_remove()).action([names] { remove_dynamic_tab(names); })),
+        dyn_remove_id));
+    std::vector<BoxedPiece> parts;
+    parts.push_back(with_id(zub::pieces::boxed(zub::pieces::Label(msg::tab_dynamic_title())
+                                                   .font(zub::spec::Font::style(zub::spec::Font::Headline))),
+        dyn_title_id));
+    parts.push_back(zub::pieces::boxed(
+        zub::pieces::row_of(std::move(buttons)).spacing(8.0).alignment(zub::pieces::CrossAlignment::Centre)));
+    parts.push_back(zub::pieces::Decorated(dynamic_tabs(names, selection)).flex().into_piece());
+    return zub::pieces::Decorated(zub::pieces::boxed(zub::pieces::column_of(std::move(parts)).spacing(8.0)))
+        .padding(16.0)
+        .max_width(560.0)
+        .height(220.0)
+        .into_piece();
+}
+
 BoxedPiece demo_tabs(zub::reactive::Signal<DemoTab> selection)
 {
     std::vector<zub::pieces::SidebarSource<DemoTab>> rows;
     zub::pieces::SidebarRow<DemoTab> one { zub::pieces::localized(msg::tab_one()), DemoTab::One };
     one.page = page_of([] { return std::make_unique<zub::pieces::EmptyView>(); });
     zub::pieces::SidebarRow<DemoTab> two { zub::pieces::localized(msg::tab_two()), DemoTab::Two };
-    two.page = page_of([] {
-        return dynamic_tabs(zub::reactive::Signal<std::vector<std::string>>::create({ "alpha", "beta" }),
-            zub::reactive::Signal<std::string>::create("alpha"));
-    });
+    two.page = page_of([] { return dynamic_tabs_section(); });
     zub::pieces::SidebarRow<DemoTab> three { zub::pieces::localized(msg::tab_three()), DemoTab::Three };
     three.page = page_of([] { return std::make_unique<zub::pieces::EmptyView>(); });
     rows.push_back(std::move(one));
