@@ -6,6 +6,7 @@
 #include <vitrello/page_closures.hpp>
 #include <vitrello/pages/list_row_tint.hpp>
 #include <zub/core/environment/urls.hpp>
+#include <zub/process/open_url.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/testing/support.hpp>
 
@@ -182,7 +183,10 @@ namespace {
         }
         EXPECT_EQ(plain(pages::webview::embedded_status(status)), "Opened https://example.org/")
             << "a refused link leaves the status alone";
+        // With no handler of its own the route arrives as the platform's link, which is taken here
+        // so that no later test finds it pending.
         zub::core::drain_pending_urls();
+        EXPECT_EQ(zub::process::pending_open_url(), std::optional<std::string>("dates"));
 
         EXPECT_EQ(pages::webview::messages(false, 0, "").key(), "webview_message_unsupported");
         EXPECT_EQ(pages::webview::messages(true, 0, "").key(), "webview_message_none");
