@@ -608,6 +608,43 @@ namespace testing {
             EXPECT_EQ(children(nav), 2u);
         }
 
+        // The override names the shown page in place of its row's label and follows its source
+        // while the page is shown; items the filter refuses keep their label.
+        TEST_F(SidebarNavigations, ATitleOverrideNamesTheShownPageAndFollowsItsSourceWhereItsFilterAccepts)
+        {
+            Signal<std::string> suffix = Signal<std::string>::create(std::string("!"));
+            std::vector<std::string> titles;
+            auto logged = toolkit->on_update;
+            toolkit->on_update = [&titles, logged](HeadlessWidget& widget, const PropsValue& props) {
+                logged(widget, props);
+                if (const auto* change = props.get<zub::spec::NavPageChange>())
+                    titles.push_back(change->title);
+            };
+            Signal<std::string> chosen = selection;
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
+                                   .column_mode(ColumnMode::Split)
+                                   .title_override(TextSource::dynamic([chosen, suffix] {
+                                       return "Shown " + chosen.get() + suffix.get();
+                                   }),
+                                       [](const std::string& item) { return item != "c"; }));
+            EXPECT_EQ(take(), (std::vector<std::string> { "Push(Shown a!)", "build a", "row 0" }));
+            NodeId menu = menu_of(nav);
+            pick(menu, 1);
+            EXPECT_EQ(take(),
+                (std::vector<std::string> { "dispose a", "Pop", "Push(Shown b!)", "build b", "row 1" }));
+            titles.clear();
+            suffix.set("?");
+            settle();
+            EXPECT_EQ(titles, (std::vector<std::string> { "Shown b?" })) << "the shown page follows";
+            pick(menu, 2);
+            EXPECT_EQ(take(),
+                (std::vector<std::string> { "dispose b", "Pop", "Push(Page c)", "build c", "row 2" }));
+            titles.clear();
+            suffix.set("#");
+            settle();
+            EXPECT_TRUE(titles.empty()) << "a refused item's page keeps its label";
+        }
+
     }
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,9 +100,14 @@ public:
             T item = items[*found];
             std::string label = *found < labels.size() ? labels[*found] : std::string();
             std::shared_ptr<SidebarModel<T>> model = sidebar;
+            std::optional<TextSource> live = model->title_for(path);
+            if (title_override && (!override_applies || override_applies(item))) {
+                label = title_override->evaluate_untracked();
+                live = title_override;
+            }
             nav_stack_detail::present(
                 *this, path, label, model->has_route(path), route_reset(),
-                [&] { return model->page_for(item); }, model->title_for(path));
+                [&] { return model->page_for(item); }, std::move(live));
             current_path = std::string(path);
         }
         nav_stack_detail::select_row(*this, row);
@@ -140,6 +146,10 @@ public:
     // The items in sidebar order and their labels.
     std::vector<T> items;
     std::vector<std::string> labels;
+    // The title a page is shown with in place of its row's label, for the items the filter
+    // accepts (every item without one).
+    std::optional<TextSource> title_override;
+    std::function<bool(const T&)> override_applies;
     zub::reactive::Signal<T> selection;
     std::shared_ptr<SidebarModel<T>> sidebar;
 

@@ -102,6 +102,14 @@ public:
         m_title = std::move(title);
         return std::move(*this);
     }
+    // The title of the shown item's page in place of its row's label, followed as it changes;
+    // with a filter only for the items it accepts.
+    SidebarNavigation&& title_override(TextSource title, std::function<bool(const T&)> applies = nullptr) &&
+    {
+        m_title_override = std::move(title);
+        m_override_applies = std::move(applies);
+        return std::move(*this);
+    }
     // The key under which the selection is stored and restored.
     SidebarNavigation&& state_key(std::string key) &&
     {
@@ -160,6 +168,8 @@ public:
             restore(*m_state_key, table);
 
         auto stack = std::make_shared<NavStack<T>>(selection, model);
+        stack->title_override = std::move(m_title_override);
+        stack->override_applies = std::move(m_override_applies);
         take_items(*stack, table);
         std::optional<size_t> shown = index_of(stack->items, key_now(selection));
         detail::Frame frame = detail::build_frame(parent, m_title.evaluate_untracked(), m_column_mode,
@@ -406,6 +416,8 @@ private:
     zub::reactive::Signal<T> m_selection;
     std::vector<SidebarSource<T>> m_sources;
     TextSource m_title { std::string() };
+    std::optional<TextSource> m_title_override;
+    std::function<bool(const T&)> m_override_applies;
     std::optional<std::string> m_state_key;
     std::optional<ColumnMode> m_column_mode;
     AdaptivePolicy m_policy { AdaptivePolicy::CompactStacks };
