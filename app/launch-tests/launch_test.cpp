@@ -626,6 +626,79 @@ TEST(NavigationLaunch, ADeepLinkOpensGridAndTheNextStartRestoresIt)
     }
 }
 
+// In the application of process argv[1], presses the button named "Add tab" through its accessible
+// action and waits for a tab named tab-3, then presses "Remove tab" twice and waits until only the
+// tab alpha is left; prints what it saw at each step and exits 3 when a step never comes.
+constexpr const char* RUN_TIME_TABS_DRIVER = R"(
+import sys, time
+import pyatspi
+pid = int(sys.argv[1])
+def walk(node, out, depth):
+    if node is None or depth > 64:
+        return
+    try:
+        out.append((node.getRoleName(), node.name or "", node))
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        walk(node.getChildAtIndex(i), out, depth + 1)
+def nodes():
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == pid:
+                out = []
+                walk(app, out, 0)
+                return out
+        except Exception:
+            continue
+    return []
+def wait(condition, what):
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        found = nodes()
+        if condition(found):
+            print(what)
+            return found
+        time.sleep(0.2)
+    print("never " + what)
+    sys.exit(3)
+def names(found):
+    return [name for role, name, node in found if role == "label"]
+def press(found, title):
+    for role, name, node in found:
+        if role == "push button" and name == title:
+            node.queryAction().doAction(0)
+            return
+    print("no button " + title)
+    sys.exit(3)
+found = wait(lambda f: any(r == "push button" and n == "Add tab" for r, n, _ in f), "buttons shown")
+press(found, "Add tab")
+found = wait(lambda f: "tab-3" in names(f) and "beta" in names(f), "tab-3 added")
+press(found, "Remove tab")
+found = wait(lambda f: "tab-3" not in names(f) and "beta" in names(f), "tab-3 removed")
+press(found, "Remove tab")
+wait(lambda f: "beta" not in names(f) and "alpha" in names(f), "beta removed")
+)";
+
+// The tabs page's run-time tabs grow and shrink as the user presses Add and Remove on the real
+// buttons.
+TEST(NavigationLaunch, TheRunTimeTabsFollowTheirAddAndRemoveButtons)
+{
+    zub::testing::TempDir prefs;
+    std::string app_id = "org.zub.NavigationTabs.p" + std::to_string(getpid());
+    AppProcess app(app_id,
+        { { "ZUB_LOCALE", "en" }, { "ZUB_DEEPLINK", "tabs/two" },
+            { "ZUB_PREFS_DIR", prefs.path().string() } });
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(poll_until([&] { return app.logged("lifecycle: DidLaunch"); }, 30s)) << app.log();
+    CommandResult run
+        = run_tool({ "/usr/bin/python3", "-c", RUN_TIME_TABS_DRIVER, std::to_string(app.pid()) });
+    EXPECT_EQ(run.status, 0) << run.output << app.log();
+    EXPECT_EQ(run.output, "buttons shown\ntab-3 added\ntab-3 removed\nbeta removed\n");
+    quit(app);
+}
+
 // Prints the names of every node of the accessible tree of the process argv[1] once the tree holds
 // a node named argv[2]; exits 3 when it never does.
 constexpr const char* NAME_READER = R"(
