@@ -10,6 +10,7 @@
 #include <zub/pieces/decorators.hpp>
 #include <zub/pieces/modifiers.hpp>
 #include <zub/spec/node_updates.hpp>
+#include <zub/spec/value_equality.hpp>
 
 // The visual modifiers: each creates a "zub.container" node (or, for an animation, a "zub.layout"
 // node) that holds the piece over its whole bounds and carries what the modifier gives it, so a
@@ -76,6 +77,9 @@ namespace {
                     std::move(initial), [paint = std::move(m_paint)] { return paint.evaluate(); },
                     [node](const zub::spec::Paint& p) {
                         zub::core::with_tree_update_node(node, zub::spec::DecorationUpdate { p });
+                    },
+                    [](const zub::spec::Paint& a, const zub::spec::Paint& b) {
+                        return zub::spec::fill_eq(a, b);
                     });
             }
             return node;

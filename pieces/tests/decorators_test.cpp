@@ -338,6 +338,39 @@ namespace {
         EXPECT_EQ(take_updates(), std::vector<std::string> { "decoration fill" });
     }
 
+    TEST_F(Decorators, AFillIsPushedAgainOnlyWhenItDiffers)
+    {
+        using zub::spec::Paint;
+        double nan = std::nan("");
+        std::vector<zub::spec::GradientStop> stops { { 0.0, zub::spec::Color::rgba(1, 0, 0) },
+            { 1.0, zub::spec::Color::role(zub::spec::ColorRole::Accent) } };
+        Paint radial = Paint::radial(stops, 0.5, 0.5, 0.5);
+        Paint radial_with_stray = radial;
+        radial_with_stray.x1 = 3; // no number of a radial gradient
+        Signal<Paint> paint = Signal<Paint>::create(radial);
+        build(Decorated(leaf_piece("zub.label")).fill(ValueSource<Paint>::from_signal(paint)));
+        take_updates();
+        struct Step {
+            const char* name;
+            Paint next;
+            bool pushed;
+        } steps[] = {
+            { "a field the radial gradient does not use", radial_with_stray, false },
+            { "another radius", Paint::radial(stops, 0.5, 0.5, 0.25), true },
+            { "a NaN colour", Paint::solid(zub::spec::Color::rgba(nan, 0, 0)), true },
+            { "the same NaN colour again", Paint::solid(zub::spec::Color::rgba(nan, 0, 0)), true },
+            { "a role", Paint::solid(zub::spec::Color::role(zub::spec::ColorRole::Accent)), true },
+            { "the same role", Paint::solid(zub::spec::Color::role(zub::spec::ColorRole::Accent)), false },
+            { "the role at an opacity",
+                Paint::solid(zub::spec::Color::role(zub::spec::ColorRole::Accent, 1.0)), true },
+        };
+        for (const Step& step : steps) {
+            paint.set(step.next);
+            zub::reactive::drain_effects();
+            EXPECT_EQ(take_updates().size(), step.pushed ? 1u : 0u) << step.name;
+        }
+    }
+
     TEST_F(Decorators, AccessibilityMergesAndBindsEachAttribute)
     {
         Signal<std::string> name = Signal<std::string>::create("Play");

@@ -1,4 +1,5 @@
 #include <zub/spec/color.hpp>
+#include <zub/spec/value_equality.hpp>
 
 #include <zub/core/geometry/theme_color.hpp>
 
@@ -99,20 +100,26 @@ Color Color::role(ColorRole role, std::optional<double> opacity)
     return c;
 }
 
-bool operator==(const Color& a, const Color& b)
+bool colour_eq(const Color& a, const Color& b)
 {
-    if (a.m_tag != b.m_tag)
+    if (a.tag() != b.tag())
         return false;
-    switch (a.m_tag) {
+    switch (a.tag()) {
     case Color::Tag::Rgba:
-        return a.m_first == b.m_first;
+        return a.first() == b.first();
     case Color::Tag::Adaptive:
-        return a.m_first == b.m_first && a.m_second == b.m_second;
+        return a.first() == b.first() && a.second() == b.second();
     case Color::Tag::Role:
-        return a.m_role == b.m_role && a.m_opacity == b.m_opacity;
+        if (a.color_role() != b.color_role())
+            return false;
+        if (!a.opacity())
+            return !b.opacity();
+        return b.opacity() && *a.opacity() == *b.opacity();
     }
     return false;
 }
+
+bool operator==(const Color& a, const Color& b) { return colour_eq(a, b); }
 
 // The palettes themselves, and the thread's palette in force, are the core's (the platform's
 // appearance reaches it there); these are their views in this layer's colour record.

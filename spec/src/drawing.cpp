@@ -1,4 +1,5 @@
 #include <zub/spec/drawing.hpp>
+#include <zub/spec/value_equality.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -308,6 +309,26 @@ Paint Paint::conic(std::vector<GradientStop> stops, double cx, double cy, double
     p.y0 = cy;
     p.start_angle = start_angle;
     return p;
+}
+
+bool fill_eq(const Paint& a, const Paint& b)
+{
+    using Tag = Paint::Tag;
+    auto colour = [](Tag tag) { return tag == Tag::Rgba || tag == Tag::Adaptive || tag == Tag::Role; };
+    if (colour(a.tag) || colour(b.tag))
+        return a.tag == b.tag && colour_eq(a.color, b.color);
+    if (a.tag != b.tag || a.stops != b.stops)
+        return false;
+    switch (a.tag) {
+    case Tag::LinearGradient:
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    case Tag::RadialGradient:
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.radius == b.radius;
+    case Tag::ConicGradient:
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.start_angle == b.start_angle;
+    default:
+        return false;
+    }
 }
 
 bool Paint::is_dynamic() const

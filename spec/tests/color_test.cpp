@@ -1,4 +1,5 @@
 #include <zub/spec/color.hpp>
+#include <zub/spec/value_equality.hpp>
 #include <zub/testing/support.hpp>
 
 #include <cmath>
@@ -119,15 +120,39 @@ TEST(ResolveColor, AdaptivePairGivesLightThenDarkWhateverIsInForce)
 
 TEST(ColorEquality, TagAndComponents)
 {
-    EXPECT_EQ(Color::rgba(0.1, 0.2, 0.3, 1), Color::rgba(0.1, 0.2, 0.3, 1));
-    EXPECT_NE(Color::rgba(0.1, 0.2, 0.3, 1), Color::rgba(0.1, 0.2, 0.3, 0.9));
-    EXPECT_NE(Color::role(ColorRole::Fill, 1.0), Color::role(ColorRole::Fill));
-    EXPECT_EQ(Color::role(ColorRole::Fill, 0.5), Color::role(ColorRole::Fill, 0.5));
-    EXPECT_NE(Color::role(ColorRole::Fill), Color::role(ColorRole::Accent));
     double nan = std::nan("");
-    EXPECT_NE(Color::rgba(nan, 0, 0, 1), Color::rgba(nan, 0, 0, 1));
     Rgba x { 1, 0, 0, 1 };
-    EXPECT_NE(Color::rgba(x), Color::adaptive(x, x));
+    Rgba y { 1, 0, 0, 0.5 };
+    struct Case {
+        const char* name;
+        Color a, b;
+        bool equal;
+    } cases[] = {
+        { "same literal", Color::rgba(0.1, 0.2, 0.3, 1), Color::rgba(0.1, 0.2, 0.3, 1), true },
+        { "alpha differs", Color::rgba(0.1, 0.2, 0.3, 1), Color::rgba(0.1, 0.2, 0.3, 0.9), false },
+        { "each channel counts", Color::rgba(0.1, 0.2, 0.3, 1), Color::rgba(0.1, 0.2, 0.4, 1), false },
+        { "NaN literal", Color::rgba(nan, 0, 0, 1), Color::rgba(nan, 0, 0, 1), false },
+        { "zero and minus zero", Color::rgba(0.0, 0, 0, 1), Color::rgba(-0.0, 0, 0, 1), true },
+        { "same pair", Color::adaptive(x, y), Color::adaptive(x, y), true },
+        { "dark side differs", Color::adaptive(x, y), Color::adaptive(x, x), false },
+        { "light side differs", Color::adaptive(y, y), Color::adaptive(x, y), false },
+        { "NaN in a pair", Color::adaptive(x, { nan, 0, 0, 1 }), Color::adaptive(x, { nan, 0, 0, 1 }),
+            false },
+        { "literal against its pair", Color::rgba(x), Color::adaptive(x, x), false },
+        { "roles without opacity", Color::role(ColorRole::Fill), Color::role(ColorRole::Fill), true },
+        { "opacity absent and present", Color::role(ColorRole::Fill), Color::role(ColorRole::Fill, 1.0),
+            false },
+        { "opacity present and absent", Color::role(ColorRole::Fill, 1.0), Color::role(ColorRole::Fill),
+            false },
+        { "same opacity", Color::role(ColorRole::Fill, 0.5), Color::role(ColorRole::Fill, 0.5), true },
+        { "other opacity", Color::role(ColorRole::Fill, 0.5), Color::role(ColorRole::Fill, 0.25), false },
+        { "NaN opacity", Color::role(ColorRole::Fill, nan), Color::role(ColorRole::Fill, nan), false },
+        { "other role", Color::role(ColorRole::Fill), Color::role(ColorRole::Accent), false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(colour_eq(c.a, c.b), c.equal) << c.name;
+        EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+    }
 }
 
 TEST(ContrastingForeground, PicksTheBetterOfBlackAndWhite)

@@ -1,4 +1,5 @@
 #include <zub/spec/drawing.hpp>
+#include <zub/spec/value_equality.hpp>
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -180,6 +181,59 @@ TEST(PaintTheme, DynamicAndResolve)
     EXPECT_EQ(g.stops[1].color, Color::rgba(dark[ColorRole::Accent]));
     EXPECT_EQ(Paint::solid(Color::role(ColorRole::Fill, 0.5)).resolve(dark).color,
         Color::rgba(dark[ColorRole::Fill].red, dark[ColorRole::Fill].green, dark[ColorRole::Fill].blue, 0.5));
+}
+
+TEST(FillEquality, GroupsTagsStopsAndNumbers)
+{
+    double nan = std::nan("");
+    Color red = Color::rgba(1, 0, 0, 1);
+    std::vector<GradientStop> stops { { 0, red }, { 1, Color::role(ColorRole::Accent) } };
+    std::vector<GradientStop> moved { { 0, red }, { 0.5, Color::role(ColorRole::Accent) } };
+    std::vector<GradientStop> recoloured { { 0, red }, { 1, Color::role(ColorRole::Fill) } };
+    std::vector<GradientStop> nan_stop { { nan, red } };
+    Paint radial_with_stray = Paint::radial(stops, 0.5, 0.5, 0.5);
+    radial_with_stray.x1 = 7; // not a number of a radial gradient
+    struct Case {
+        const char* name;
+        Paint a, b;
+        bool equal;
+    } cases[] = {
+        { "same literal", Paint::solid(red), Paint::solid(red), true },
+        { "NaN literal", Paint::solid(Color::rgba(nan, 0, 0, 1)), Paint::solid(Color::rgba(nan, 0, 0, 1)),
+            false },
+        { "literal against role", Paint::solid(red), Paint::solid(Color::role(ColorRole::Accent)), false },
+        { "same role", Paint::solid(Color::role(ColorRole::Accent)),
+            Paint::solid(Color::role(ColorRole::Accent)), true },
+        { "literal against linear", Paint::solid(red), Paint::linear(stops, 0, 0, 1, 1), false },
+        { "same linear", Paint::linear(stops, 0, 0, 1, 1), Paint::linear(stops, 0, 0, 1, 1), true },
+        { "linear end differs", Paint::linear(stops, 0, 0, 1, 1), Paint::linear(stops, 0, 0, 1, 0.5), false },
+        { "linear start differs", Paint::linear(stops, 0.5, 0, 1, 1), Paint::linear(stops, 0, 0, 1, 1),
+            false },
+        { "NaN coordinate", Paint::linear(stops, nan, 0, 1, 1), Paint::linear(stops, nan, 0, 1, 1), false },
+        { "stop offset differs", Paint::linear(stops, 0, 0, 1, 1), Paint::linear(moved, 0, 0, 1, 1), false },
+        { "stop colour differs", Paint::linear(stops, 0, 0, 1, 1), Paint::linear(recoloured, 0, 0, 1, 1),
+            false },
+        { "one stop fewer", Paint::linear(stops, 0, 0, 1, 1), Paint::linear({ stops[0] }, 0, 0, 1, 1),
+            false },
+        { "NaN stop offset", Paint::linear(nan_stop, 0, 0, 1, 1), Paint::linear(nan_stop, 0, 0, 1, 1),
+            false },
+        { "linear against radial", Paint::linear(stops, 0.5, 0.5, 0, 0), Paint::radial(stops, 0.5, 0.5, 0),
+            false },
+        { "same radial", Paint::radial(stops, 0.5, 0.5, 0.5), Paint::radial(stops, 0.5, 0.5, 0.5), true },
+        { "radius differs", Paint::radial(stops, 0.5, 0.5, 0.5), Paint::radial(stops, 0.5, 0.5, 0.25),
+            false },
+        { "radial ignores the linear end", radial_with_stray, Paint::radial(stops, 0.5, 0.5, 0.5), true },
+        { "radial against conic", Paint::radial(stops, 0.5, 0.5, 0), Paint::conic(stops, 0.5, 0.5, 0),
+            false },
+        { "same conic", Paint::conic(stops, 0.5, 0.5, 90), Paint::conic(stops, 0.5, 0.5, 90), true },
+        { "start angle differs", Paint::conic(stops, 0.5, 0.5, 90), Paint::conic(stops, 0.5, 0.5, 45),
+            false },
+        { "centre differs", Paint::conic(stops, 0.5, 0.5, 90), Paint::conic(stops, 0.5, 0.25, 90), false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fill_eq(c.a, c.b), c.equal) << c.name;
+        EXPECT_EQ(fill_eq(c.b, c.a), c.equal) << c.name << " (swapped)";
+    }
 }
 
 TEST(StrokeStyle, DashedDefaults)
