@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -136,6 +137,43 @@ namespace {
         }
         EXPECT_GT(starred, 700u);
         EXPECT_LT(starred, 1300u) << "about one in ten";
+    }
+
+    TEST(QueryEngine, TheStarredFilterComparesTheColumnWithTheBooleanValue)
+    {
+        EXPECT_EQ(query_bool(true), zub::model::SqlValue::integer(1));
+        EXPECT_EQ(query_bool(false), zub::model::SqlValue::integer(0));
+        EXPECT_EQ(query_bool(true).kind(), zub::model::SqlValue::Kind::Int);
+
+        Engine engine = open_engine();
+        Wait wait;
+        struct Seen {
+            TrackQueryResult starred;
+            int64_t counted { 0 };
+        };
+        auto reply = engine.submit<Seen>([](WorkerContext& context) -> DbResult<Seen> {
+            Seen out;
+            TrackQuery only_starred;
+            only_starred.starred_only = true;
+            auto read = read_tracks(context.container, only_starred);
+            if (!read)
+                return zub::Err { read.error() };
+            out.starred = std::move(*read);
+            auto rows = context.container.query_rows("SELECT count(*) FROM tracks WHERE starred", {});
+            if (!rows)
+                return zub::Err { rows.error() };
+            out.counted = *rows->front()[0].as_int();
+            return out;
+        });
+        DbResult<Seen> seen = wait.reply(reply);
+        ASSERT_TRUE(seen) << seen.error().display();
+        EXPECT_GT(seen->counted, 0);
+        EXPECT_EQ(seen->starred.matching, uint64_t(seen->counted))
+            << "sqlite3 counts the starred rows itself";
+        EXPECT_EQ(
+            seen->starred.tracks.size(), std::min<uint64_t>(TrackQuery {}.limit, uint64_t(seen->counted)));
+        for (const Track& track : seen->starred.tracks)
+            EXPECT_TRUE(track.starred) << track.id;
     }
 
     TEST(QueryEngine, OpensItsSeededInMemoryDatabaseOnItsOwnThread)

@@ -77,6 +77,8 @@ namespace {
 
 std::shared_ptr<zub::model::UndoStack> edit_history() { return t_history; }
 
+zub::model::SqlValue query_bool(const bool& flag) { return zub::model::SqlValue::integer(flag ? 1 : 0); }
+
 Query to_query(const TrackQuery& query)
 {
     Query built;
@@ -86,7 +88,7 @@ Query to_query(const TrackQuery& query)
         built = std::move(built).filter(Predicate::within_box(
             "lat", "lon", query.box->min_lat, query.box->max_lat, query.box->min_lon, query.box->max_lon));
     if (query.starred_only)
-        built = std::move(built).filter(Predicate::eq("starred", zub::model::SqlValue::integer(1)));
+        built = std::move(built).filter(Predicate::eq("starred", query_bool(true)));
     if (!query.search.empty())
         built = std::move(built).order_by(SortTerm::by_rank());
     else

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/track.hpp"
+#include <zub/model/sql_value.hpp>
 #include <zub/model/undo.hpp>
 #include <zub/persistence/container.hpp>
 #include <zub/persistence/database_worker.hpp>
@@ -42,6 +43,11 @@ struct TrackQuery {
     friend bool operator==(const TrackQuery&, const TrackQuery&) = default;
 };
 
+// A flag as a query value: the boolean kind SQLite stores, an integer 1 or 0.
+zub::model::SqlValue query_bool(const bool& flag);
+
+// The query of a page's request; the starred filter compares the "starred" column with
+// query_bool(true).
 zub::persistence::Query to_query(const TrackQuery& query);
 
 // The edits' undo history of the calling thread: the worker's, read by a job; none elsewhere.
