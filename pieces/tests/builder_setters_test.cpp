@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <zub/core/runtime/native_event.hpp>
+#include <zub/pieces/color_picker.hpp>
+#include <zub/pieces/image.hpp>
 #include <zub/pieces/inputs.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/picker.hpp>
@@ -45,6 +47,8 @@ namespace {
         // The event that runs a handler once; none for a computed value (the test changes the
         // source it reads).
         std::optional<NativeEvent> event;
+        // A value read once at the build, untracked, and let go: a change runs nothing.
+        bool read_once { false };
     };
 
     // A computed value: reads the probe's source, counts its call.
@@ -211,6 +215,39 @@ namespace {
                     });
                 },
                 computed_only },
+            { "symbol tint",
+                [](Probe& p) {
+                    return twice(p, symbol_image(std::string("star")).tint(Color::rgba(1, 0, 0)),
+                        [&p](SymbolImage image, std::shared_ptr<int> calls) {
+                            return std::move(image).tint(computed(calls, p.source, Color::rgba(0, 0, 1)));
+                        });
+                },
+                computed_only },
+            { "field placeholder (follows what it reads)",
+                [](Probe& p) {
+                    auto field = text_field(Signal<std::string>::create(""));
+                    return twice(p, std::move(field), [&p](decltype(field) f, std::shared_ptr<int> calls) {
+                        return std::move(f).placeholder(computed(calls, p.source, std::string("Name")));
+                    });
+                },
+                computed_only },
+            { "colour picker label (read once at the build)",
+                [](Probe& p) {
+                    return twice(p, ColorPicker(Signal<zub::core::Color>::create({ 1, 0, 0, 1 })),
+                        [&p](ColorPicker picker, std::shared_ptr<int> calls) {
+                            return std::move(picker).label(computed(calls, p.source, std::string("Tint")));
+                        });
+                },
+                computed_only, true },
+            { "search field placeholder (read once at the build)",
+                [](Probe& p) {
+                    return twice(p, SearchField(Signal<std::string>::create("")),
+                        [&p](SearchField field, std::shared_ptr<int> calls) {
+                            return std::move(field).placeholder(
+                                computed(calls, p.source, std::string("Search")));
+                        });
+                },
+                computed_only, true },
         };
     }
 
@@ -228,13 +265,19 @@ namespace {
             NodeId node = build_in_scope(page, std::move(piece), root());
             zub::reactive::drain_effects();
             int after_build = *probe.second;
+            if (c.read_once) {
+                EXPECT_EQ(after_build, 1) << "read once at the build";
+                EXPECT_EQ(probe.second.use_count(), 1) << "and let go";
+            }
             if (c.event)
                 post(node, *c.event);
             probe.source.set(1);
             zub::reactive::drain_effects();
             EXPECT_EQ(*probe.first, 0) << "the replaced closure never runs";
-            EXPECT_EQ(*probe.second, after_build + 1) << "one run per event or per change, never two";
-            EXPECT_GT(probe.second.use_count(), 1) << "the built piece keeps its closure";
+            EXPECT_EQ(*probe.second, after_build + (c.read_once ? 0 : 1))
+                << "one run per event or per change, never two";
+            if (!c.read_once)
+                EXPECT_GT(probe.second.use_count(), 1) << "the built piece keeps its closure";
             Scope::dispose(page);
             if (!c.event)
                 EXPECT_EQ(probe.second.use_count(), 1) << "a computed value goes with its scope";
@@ -242,7 +285,7 @@ namespace {
                 post(node, *c.event);
             probe.source.set(2);
             zub::reactive::drain_effects();
-            EXPECT_EQ(*probe.second, after_build + 1) << "nothing runs after the scope";
+            EXPECT_EQ(*probe.second, after_build + (c.read_once ? 0 : 1)) << "nothing runs after the scope";
             tree->remove_subtree(node);
             EXPECT_EQ(probe.second.use_count(), 1) << "a handler goes with its node";
         }
