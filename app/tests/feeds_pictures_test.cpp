@@ -3,6 +3,8 @@
 #include "app_fixture.hpp"
 #include "posted_jobs.hpp"
 
+#include <memory>
+
 #include <vitrello/page_closures.hpp>
 #include <vitrello/pages/feeds.hpp>
 #include <zub/core/headless/headless_tree.hpp>
@@ -48,7 +50,7 @@ namespace {
                 [this] {
                     ++timeline_builds;
                     return zub::pieces::boxed(zub::pieces::Label("timeline"));
-                }).otherwise([this] {
+                }).otherwise([this, token = alternative_token] {
                 ++content_calls;
                 return pages::feeds::pictures_content();
             }));
@@ -82,6 +84,8 @@ namespace {
         std::optional<zub::reactive::Signal<uint8_t>> selection;
         int timeline_builds { 0 };
         int content_calls { 0 };
+        // Held by the alternative closure, to see when the conditional piece lets go of it.
+        std::shared_ptr<int> alternative_token = std::make_shared<int>(0);
     };
 
     TEST_F(FeedsPictures, TheTimelineIsShownFirstAndNoListIsMade)
@@ -153,12 +157,14 @@ namespace {
         EXPECT_EQ(children(holder), std::vector<NodeId> { timeline });
     }
 
-    TEST_F(FeedsPictures, OnceTheBuildingScopeIsGoneNoChoiceBuildsAList)
+    TEST_F(FeedsPictures, OnceTheBuildingScopeIsGoneTheContentIsReleasedAndNoChoiceBuildsAList)
     {
         zub::reactive::ScopeKey page = zub::reactive::Scope::new_child();
         zub::pieces::build_in_scope(page, tabs(), tree->root());
         zub::reactive::drain_effects();
+        EXPECT_GT(alternative_token.use_count(), 1) << "the conditional piece holds the alternative";
         zub::reactive::Scope::dispose(page);
+        EXPECT_EQ(alternative_token.use_count(), 1) << "released with the building scope";
         choose(PICTURES);
         choose(TIMELINE);
         choose(PICTURES);
