@@ -53,6 +53,16 @@ namespace {
         static Value make() { return root_choice<8>(); }
     };
 
+    struct EmbeddedWebStatusSlot {
+        using Value = zub::reactive::Signal<pages::webview::EmbeddedStatus>;
+        static constexpr const char* NAME = "embedded web page state";
+        static Value make()
+        {
+            return zub::reactive::with_scope(
+                zub::reactive::root_scope(), [] { return Value::create(pages::webview::EmbeddedStatus {}); });
+        }
+    };
+
     struct ImagesClientSlot {
         using Value = zub::http::Client;
         static constexpr const char* NAME = "images page client";
@@ -93,6 +103,10 @@ zub::spec::Rgba card_accent()
 
 zub::reactive::Signal<uint8_t> charts_selection() { return thread_slot<ChartsSelectionSlot>(); }
 zub::reactive::Signal<uint8_t> animation_selection() { return thread_slot<AnimationSelectionSlot>(); }
+zub::reactive::Signal<pages::webview::EmbeddedStatus> embedded_web_status()
+{
+    return thread_slot<EmbeddedWebStatusSlot>();
+}
 
 const zub::http::Client& images_client() { return thread_slot<ImagesClientSlot>(); }
 

@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <vitrello/thread_state.hpp>
+#include <zub/reactive/scope.hpp>
 
 namespace vitrello::test {
 namespace {
@@ -99,6 +101,24 @@ namespace {
         EXPECT_EQ(charts_selection(), charts_selection()) << "one signal per thread";
         EXPECT_EQ(charts_selection().get_untracked(), 3) << "coming back shows the same choice";
         EXPECT_EQ(images_client().state(), images_client().state()) << "one client per thread";
+    }
+
+    TEST(ThreadState, TheEmbeddedWebStatusIsOneRootSignalPerThreadStartingEmpty)
+    {
+        using pages::webview::EmbeddedStatus;
+        zub::reactive::ScopeKey page = zub::reactive::Scope::new_child();
+        zub::reactive::Signal<EmbeddedStatus> status
+            = zub::reactive::with_scope(page, [] { return embedded_web_status(); });
+        EXPECT_EQ(status.get_untracked(), EmbeddedStatus {}) << "nothing shown at first";
+        EXPECT_EQ(status.get_untracked().text, "");
+        status.set(EmbeddedStatus { EmbeddedStatus::Kind::Opened, "https://example.org/" });
+        zub::reactive::Scope::dispose(page);
+        EXPECT_EQ(embedded_web_status(), status) << "made once, not with the scope of its first user";
+        EXPECT_EQ(embedded_web_status().get_untracked().text, "https://example.org/")
+            << "the root scope keeps it past the page";
+        std::optional<EmbeddedStatus> other_thread;
+        std::thread([&] { other_thread = embedded_web_status().get_untracked(); }).join();
+        EXPECT_EQ(other_thread, EmbeddedStatus {}) << "another thread has its own";
     }
 
     // A per-thread object made before the slot is released after it; its destructor reading the

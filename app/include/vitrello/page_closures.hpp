@@ -97,6 +97,7 @@ namespace webview {
         enum class Kind : uint8_t { None, Opened, Intercepted } kind { Kind::None };
         // The URL (opened) or the route (intercepted).
         std::string text;
+        friend bool operator==(const EmbeddedStatus&, const EmbeddedStatus&) = default;
     };
 
     // The application's own links ("zub-vitrello://route/") are intercepted: the route, without

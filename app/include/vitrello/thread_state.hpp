@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include <vitrello/page_closures.hpp>
 #include <vitrello/thread_slot.hpp>
 #include <zub/http/client.hpp>
 #include <zub/localization/localized_string.hpp>
@@ -95,6 +96,9 @@ template <class Record> SharedRecords<uint64_t, Record>& records_by_id()
 // the animation player's (8 at first).
 zub::reactive::Signal<uint8_t> charts_selection();
 zub::reactive::Signal<uint8_t> animation_selection();
+// The web view page's embedded tab: what it shows of its last navigation, nothing at first, in a
+// signal of the root scope made on the thread's first use.
+zub::reactive::Signal<pages::webview::EmbeddedStatus> embedded_web_status();
 
 // The images page's one HTTP client per thread, which every picture request goes through.
 const zub::http::Client& images_client();
