@@ -131,8 +131,9 @@ namespace {
             ASSERT_TRUE(tile);
             graphene_rect_t box = bounds_in(tile, row_widget);
             EXPECT_FLOAT_EQ(box.size.height, 58);
-            if (width)
+            if (width) {
                 EXPECT_NEAR(box.size.width, *width, 1.0) << "an equal share of the row";
+            }
             width = box.size.width;
             EXPECT_NEAR(box.origin.x, right_edge + 12, 1.0) << "12 after the tile before";
             right_edge = box.origin.x + box.size.width;

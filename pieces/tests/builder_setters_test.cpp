@@ -276,11 +276,13 @@ namespace {
             EXPECT_EQ(*probe.first, 0) << "the replaced closure never runs";
             EXPECT_EQ(*probe.second, after_build + (c.read_once ? 0 : 1))
                 << "one run per event or per change, never two";
-            if (!c.read_once)
+            if (!c.read_once) {
                 EXPECT_GT(probe.second.use_count(), 1) << "the built piece keeps its closure";
+            }
             Scope::dispose(page);
-            if (!c.event)
+            if (!c.event) {
                 EXPECT_EQ(probe.second.use_count(), 1) << "a computed value goes with its scope";
+            }
             if (c.event)
                 post(node, *c.event);
             probe.source.set(2);
