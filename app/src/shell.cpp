@@ -136,14 +136,17 @@ namespace {
                 [](const Item& route) { return destination_page(route); });
             std::vector<zub::pieces::SidebarSource<Item>> sources { zub::pieces::SidebarGroup<Item>(group) };
             zub::pieces::SidebarNavigation<Item> view(state.page, std::move(sources));
-            BoxedPiece navigation
-                = zub::pieces::boxed(std::move(view)
-                                         .title(zub::pieces::localized(msg::app_title()))
-                                         .title_override(zub::pieces::TextSource::dynamic(
-                                             [page = state.page] { return shell_detail_title(page.get()); }))
-                                         .state_key("nav.section")
-                                         .fallback(fallback)
-                                         .register_navigation(m_launch_window));
+            BoxedPiece navigation = zub::pieces::boxed(
+                std::move(view)
+                    .title(zub::pieces::localized(msg::app_title()))
+                    .title_override(zub::pieces::TextSource::dynamic(
+                                        [page = state.page] { return shell_detail_title(page.get()); }),
+                        // Only the content list's page is named by the override; every
+                        // other page keeps its row's label.
+                        [](const Item& route) { return route == Route::CONTENT_LIST; })
+                    .state_key("nav.section")
+                    .fallback(fallback)
+                    .register_navigation(m_launch_window));
             NodeId nav = zub::pieces::Decorated(std::move(navigation))
                              .element_id(zub::pieces::ElementKey::declared(nav_id.declaration()))
                              .build(parent);
