@@ -20,7 +20,7 @@ namespace {
     {
         GtkWidget* fixed = new_fixed_container();
         const auto* container = props.get<zub::spec::KindRecords<NodeKind::Container>::Props>();
-        gtk_widget_set_can_target(fixed, container && container->targetable);
+        set_fixed_pass_through(fixed, !(container && container->targetable));
         // A decoration container shows its surface from the start (an empty record draws nothing).
         if (const auto* decoration = props.get<zub::spec::DecorationProps>();
             decoration && !(*decoration == zub::spec::DecorationProps {}))

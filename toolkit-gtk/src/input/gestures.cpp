@@ -500,7 +500,11 @@ bool register_gesture_kind(GtkWidget* widget, uint64_t node_key, GestureKind kin
     return true;
 }
 
-void make_hit_testable(GtkWidget* widget) { gtk_widget_set_can_target(widget, TRUE); }
+void make_hit_testable(GtkWidget* widget)
+{
+    set_fixed_pass_through(widget, false);
+    gtk_widget_set_can_target(widget, TRUE);
+}
 
 void add_grouped_gesture(GtkWidget* widget, GtkGesture* gesture)
 {

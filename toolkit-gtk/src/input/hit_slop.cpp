@@ -25,6 +25,8 @@ namespace {
         zub::process::ffi_guard([&] { inside = hit_slop_contains(widget, x, y); });
         if (inside)
             return *inside;
+        if (fixed_passes_through(widget))
+            return FALSE;
         // The class whose "contains" this is sits above the widget's own parent classes.
         GtkWidgetClass* klass = GTK_WIDGET_GET_CLASS(widget);
         while (klass && klass->contains == widened_contains)

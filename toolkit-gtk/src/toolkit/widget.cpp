@@ -23,6 +23,7 @@ namespace {
     // containers from other fixed widgets.
     struct ZubFixed {
         GtkFixed parent;
+        bool pass_through;
     };
     struct ZubFixedClass {
         GtkFixedClass parent_class;
@@ -63,6 +64,20 @@ GtkWidget* new_fixed_container() { return GTK_WIDGET(g_object_new(zub_fixed_get_
 bool is_fixed_container(GtkWidget* widget)
 {
     return widget && G_TYPE_CHECK_INSTANCE_TYPE(widget, zub_fixed_get_type());
+}
+
+void set_fixed_pass_through(GtkWidget* widget, bool pass_through)
+{
+    if (!is_fixed_container(widget))
+        return;
+    reinterpret_cast<ZubFixed*>(widget)->pass_through = pass_through;
+    if (pass_through)
+        gtk_widget_set_can_target(widget, TRUE);
+}
+
+bool fixed_passes_through(GtkWidget* widget)
+{
+    return is_fixed_container(widget) && reinterpret_cast<ZubFixed*>(widget)->pass_through;
 }
 
 int size_pixels(double value)

@@ -27,5 +27,10 @@ int size_pixels(double value);
 // A new absolute-layout container (a GtkFixed subclass); its children sit at their frames.
 GtkWidget* new_fixed_container();
 bool is_fixed_container(GtkWidget* widget);
+// A container that is no pointer target of its own lets the pointer through where it has no child:
+// it is never picked itself, while its children stay pointer targets. A GTK widget that cannot
+// target hides its whole subtree from the pointer, so such a container keeps "can-target" on.
+void set_fixed_pass_through(GtkWidget* widget, bool pass_through);
+bool fixed_passes_through(GtkWidget* widget);
 
 }
