@@ -133,6 +133,33 @@ public:
         return true;
     }
 
+    // Moves the pointer that a drag holds to `to` in steps of at most `step` pixels, then nudges
+    // it there by a pixel until `done` holds. The drag takes the pointer's events, so they cannot
+    // be waited for one by one, and it may miss a lone motion made as it starts: the nudges go on
+    // until the drag has answered.
+    template <class Done>
+    bool drag_to(std::pair<int, int> to, int step, Done&& done,
+        std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::pair<int, int> from = m_last.value_or(to);
+        int dx = to.first - from.first, dy = to.second - from.second;
+        int steps = std::max(1, (std::max(std::abs(dx), std::abs(dy)) + step - 1) / step);
+        for (int i = 1; i <= steps; ++i) {
+            if (!warp({ from.first + dx * i / steps, from.second + dy * i / steps }))
+                return false;
+            zub::testing::run_pending();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (int nudge = 0; !done(); ++nudge) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            if (!warp({ to.first + nudge % 2, to.second }))
+                return false;
+            zub::testing::run_until(done, std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+
     // Presses `button` and waits until the window has seen the press.
     bool press(int button)
     {
