@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <adwaita.h>
+
 #include <zub/core/environment/ambient.hpp>
 #include <zub/core/environment/size_class.hpp>
 #include <zub/core/navigation/navigation.hpp>
