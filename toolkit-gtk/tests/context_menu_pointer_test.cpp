@@ -131,14 +131,16 @@ namespace {
                 << "the pointer stands on the piece";
             ASSERT_TRUE(open_menus(window).empty());
             ASSERT_TRUE(pointer.press(c.button));
-            if (c.button == 3)
+            if (c.button == 3) {
                 ASSERT_TRUE(pointer.release(3, false));
+            }
             // A long press opens the menu while the button is still down.
             ASSERT_TRUE(run_until([&] { return !open_menus(window).empty(); }, std::chrono::seconds(10)))
                 << "the menu opens";
             EXPECT_EQ(open_menus(window), std::vector<std::string> { c.title });
-            if (c.button == 1)
+            if (c.button == 1) {
                 ASSERT_TRUE(pointer.release(1, false));
+            }
             for (GtkWidget* popover : widgets_of_type(window, GTK_TYPE_POPOVER_MENU))
                 gtk_popover_popdown(GTK_POPOVER(popover));
             ASSERT_TRUE(run_until([&] { return open_menus(window).empty(); })) << "the menu closes";

@@ -86,9 +86,10 @@ namespace {
             EXPECT_EQ(is_within(picked, widget_for(c.node)), c.takes_it)
                 << (picked ? G_OBJECT_TYPE_NAME(picked) : "nothing");
             EXPECT_TRUE(picked) << "something behind takes the pointer";
-            if (!c.takes_it)
+            if (!c.takes_it) {
                 EXPECT_FALSE(is_within(picked, widget_for(inner)) && picked != widget_for(inner))
                     << "nothing inside the plain rows";
+            }
         }
         EXPECT_FALSE(is_within(pick_centre(empty), widget_for(outer))) << "the plain rows let it through";
     }
