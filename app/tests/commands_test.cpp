@@ -1,13 +1,15 @@
 // The application's commands and the starred pages: the starred text as the preferences file keeps
 // it (each profile on a thread of its own, so the store is made from the file), the star command
-// on the selected page, the pseudo-locale, the play delay, the screenshot's file name and the
-// appearance items.
+// on the selected page, the pseudo-locale, the play delay, play pausing and resuming a playback,
+// the screenshot's file name and the appearance items.
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app_fixture.hpp"
+#include "posted_jobs.hpp"
 
 #include <vitrello/commands.hpp>
 #include <vitrello/messages.hpp>
@@ -16,6 +18,7 @@
 #include <zub/preferences/settings.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/runtime.hpp>
+#include <zub/script/recorder.hpp>
 #include <zub/testing/fresh_thread.hpp>
 #include <zub/testing/support.hpp>
 
@@ -281,6 +284,52 @@ namespace {
                 zub::preferences::PreferenceFile::remove("scripting.delay");
             EXPECT_DOUBLE_EQ(play_delay(), c.delay) << c.name;
         }
+    }
+
+    TEST_F(Commands, PlayWhilePlayingPausesAndResumesAndTheTitleFollows)
+    {
+        using zub::script::Recorder;
+        PostedJobs& posted = PostedJobs::get();
+        posted.take();
+        auto script = Signal<std::string>::create(std::string("flow:\n- undo:\n- undo:\n"));
+        provide_command_target(scope, CommandTarget { Signal<uint8_t>::create(NO_PAGE), script });
+        zub::pieces::Command play = command_play_with_delay(Signal<std::string>::create(std::string("0")));
+        // Runs the posted jobs (the flags' signals and the played steps) until the playback ended.
+        auto finish = [&] {
+            Recorder::resume();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (Recorder::is_playing() && std::chrono::steady_clock::now() < deadline) {
+                posted.run_main();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            posted.run_main();
+            return !Recorder::is_playing();
+        };
+
+        EXPECT_EQ(play.title_text(), "Play script");
+        ASSERT_TRUE(play.perform());
+        ASSERT_TRUE(Recorder::is_playing());
+        posted.run_main();
+        EXPECT_EQ(play.title_text(), "Pause");
+        EXPECT_EQ(play.checked_state(), 1);
+        // The first step waits for this thread to run it: the pause comes before the second.
+        EXPECT_TRUE(play.perform());
+        EXPECT_TRUE(Recorder::is_paused());
+        posted.run_main();
+        EXPECT_EQ(play.title_text(), "Resume");
+        EXPECT_EQ(play.checked_state(), 0);
+        EXPECT_TRUE(Recorder::is_playing()) << "a paused playback is not over";
+        EXPECT_TRUE(play.perform());
+        EXPECT_FALSE(Recorder::is_paused());
+        EXPECT_TRUE(Recorder::is_playing());
+        posted.run_main();
+        EXPECT_EQ(play.title_text(), "Pause");
+        EXPECT_EQ(play.checked_state(), 1);
+
+        ASSERT_TRUE(finish()) << "the playback ends once resumed";
+        EXPECT_EQ(play.title_text(), "Play script");
+        EXPECT_EQ(play.checked_state(), 0);
+        EXPECT_EQ(script.get_untracked(), "flow:\n- undo:\n- undo:\n") << "playing leaves the script alone";
     }
 
     TEST_F(Commands, TheScreenshotNameIsTheTimeInUtc)
