@@ -2,13 +2,10 @@
 
 #include <benchmark/benchmark.h>
 #include <zub/reactive/host.hpp>
+#include <zub/testing/job_thread.hpp>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 // 100,000 readings from a source through the hub, the dispatcher and a forwarder that posts each
 // delivery to the UI thread, against the same number of jobs posted straight through the
@@ -18,69 +15,8 @@ namespace {
 
 constexpr uint64_t READINGS = 100000;
 
-// A stand-in UI thread running posted jobs in order.
-class UiThread {
-public:
-    UiThread()
-        : m_thread([this] { run(); })
-    {
-    }
-    ~UiThread()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-    void post(zub::reactive::MainJob job)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-        }
-        m_wake.notify_one();
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
-            if (m_jobs.empty())
-                return;
-            auto job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            lock.unlock();
-            job.run();
-            lock.lock();
-        }
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<zub::reactive::MainJob> m_jobs;
-    bool m_stop { false };
-    std::thread m_thread;
-};
-
-UiThread& ui()
-{
-    static UiThread* thread = [] {
-        auto* created = new UiThread();
-        zub::reactive::install_main_poster(
-            [created](zub::reactive::MainJob job) { created->post(std::move(job)); });
-        return created;
-    }();
-    return *thread;
-}
-
-void wait_for(std::atomic<uint64_t>& seen, uint64_t value)
-{
-    while (seen.load(std::memory_order_acquire) != value)
-        std::this_thread::yield();
-}
+using zub::testing::JobThread;
+using zub::testing::spin_until;
 
 double direct_seconds(bool lockstep)
 {
@@ -89,9 +25,9 @@ double direct_seconds(bool lockstep)
     for (uint64_t i = 1; i <= READINGS; ++i) {
         zub::reactive::post_to_main([&seen, i] { seen.store(i, std::memory_order_release); });
         if (lockstep)
-            wait_for(seen, i);
+            spin_until(seen, i);
     }
-    wait_for(seen, READINGS);
+    spin_until(seen, READINGS);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -110,9 +46,9 @@ double hub_seconds(bool lockstep, uint64_t& delivered)
     for (uint64_t i = 1; i <= READINGS; ++i) {
         hub->store_reading(slot, { i, i, i });
         if (lockstep)
-            wait_for(seen, i);
+            spin_until(seen, i);
     }
-    wait_for(seen, READINGS);
+    spin_until(seen, READINGS);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     delivered = calls.load();
     return seconds;
@@ -123,7 +59,7 @@ double hub_seconds(bool lockstep, uint64_t& delivered)
 void sensor_readings_vs_direct_posts(benchmark::State& state)
 {
     const bool lockstep = state.range(0) != 0;
-    ui();
+    JobThread::as_main();
     double direct = 0;
     double through_hub = 0;
     uint64_t delivered = 0;
