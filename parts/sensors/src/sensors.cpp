@@ -121,6 +121,9 @@ bool SensorHub::await_store(uint64_t seen) const
 {
     const auto until = std::chrono::steady_clock::now() + DISPATCHER_SPIN;
     for (;;) {
+        // Yielding, not spinning on the processor: the UI thread this thread has just woken is often
+        // placed on this processor, and a reading comes only after it ran (spinning with the pause
+        // instruction made a reading delivered in lockstep about three times slower).
         for (int i = 0; i < 16; ++i) {
             if (m_stores.load(std::memory_order_acquire) != seen)
                 return true;
