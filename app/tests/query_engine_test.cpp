@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <zub/testing/parking.hpp>
+#include <zub/testing/processes.hpp>
+#include <zub/testing/support.hpp>
 
 #include "pages/query/engine.hpp"
 #include "persistence/collections.hpp"
@@ -174,6 +176,106 @@ namespace {
             seen->starred.tracks.size(), std::min<uint64_t>(TrackQuery {}.limit, uint64_t(seen->counted)));
         for (const Track& track : seen->starred.tracks)
             EXPECT_TRUE(track.starred) << track.id;
+    }
+
+    // The sqlite3 program's answer to `sql` on a database file, one row a line.
+    std::string sqlite3(const std::string& file, const std::string& sql)
+    {
+        zub::testing::CommandResult result
+            = zub::testing::run_tool({ "sqlite3", "-batch", file }, sql + "\n");
+        EXPECT_EQ(result.status, 0) << sql;
+        return result.output;
+    }
+
+    // A read's tracks as sqlite3 prints them: "id|plays", one a line.
+    std::string printed(const TrackQueryResult& result)
+    {
+        std::string out;
+        for (const Track& track : result.tracks)
+            out += std::to_string(track.id) + "|" + std::to_string(track.plays) + "\n";
+        return out;
+    }
+
+    // The first line where two listings differ, both sides shown; empty when they are the same.
+    std::string first_difference(const std::string& ours, const std::string& theirs)
+    {
+        size_t at = 0, line = 1;
+        while (at < ours.size() || at < theirs.size()) {
+            size_t ours_end = std::min(ours.find('\n', at), ours.size());
+            size_t theirs_end = std::min(theirs.find('\n', at), theirs.size());
+            std::string left = at < ours.size() ? ours.substr(at, ours_end - at) : "(end)";
+            std::string right = at < theirs.size() ? theirs.substr(at, theirs_end - at) : "(end)";
+            if (left != right)
+                return "line " + std::to_string(line) + ": " + left + " here, " + right + " in sqlite3";
+            at = ours_end + 1;
+            ++line;
+        }
+        return {};
+    }
+
+    TEST(QueryEngine, AReadAnswersEveryMatchUpToItsLimitWhateverTheStoreHoldsAlready)
+    {
+        Engine engine = open_engine();
+        Wait wait;
+        // The worker's database, copied to a file for sqlite3 to read on its own.
+        zub::testing::TempDir dir;
+        const std::string copy = dir.file("tracks.db");
+        auto copied = engine.submit<bool>([copy](WorkerContext& context) -> DbResult<bool> {
+            const zub::model::SqlValue path[] = { zub::model::SqlValue::text(copy) };
+            auto done = context.container.query_rows("VACUUM INTO ?", path);
+            if (!done)
+                return zub::Err { done.error() };
+            return true;
+        });
+        DbResult<bool> made = wait.reply(copied);
+        ASSERT_TRUE(made) << made.error().display();
+        const uint64_t starred = std::stoull(sqlite3(copy, "SELECT count(*) FROM tracks WHERE starred;"));
+        ASSERT_GT(starred, RESIDENT_TRACKS / 4) << "enough starred tracks to push the store past its slack";
+        ASSERT_LT(starred, RESIDENT_TRACKS);
+
+        struct Case {
+            bool starred_only;
+            uint64_t limit;
+        };
+        // In this order on one engine, so that later reads find some of their tracks in memory
+        // and load the others; the unfiltered reads ask for more tracks than the store keeps.
+        const Case cases[] = { { true, 0 }, { true, 1 }, { true, 100 }, { true, starred },
+            { true, starred + 1 }, { true, 10000 }, { false, 0 }, { false, 100 },
+            { false, RESIDENT_TRACKS + 952 }, { false, 10000 }, { false, 10001 }, { true, starred } };
+        auto reply = engine.submit<std::vector<TrackQueryResult>>(
+            [&cases](WorkerContext& context) -> DbResult<std::vector<TrackQueryResult>> {
+                std::vector<TrackQueryResult> out;
+                for (const Case& c : cases) {
+                    TrackQuery query;
+                    query.starred_only = c.starred_only;
+                    query.limit = c.limit;
+                    auto read = read_tracks(context.container, query);
+                    if (!read)
+                        return zub::Err { read.error() };
+                    out.push_back(std::move(*read));
+                }
+                return out;
+            });
+        DbResult<std::vector<TrackQueryResult>> reads = wait.reply(reply);
+        ASSERT_TRUE(reads) << reads.error().display();
+        ASSERT_EQ(reads->size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const TrackQueryResult& read = (*reads)[i];
+            const std::string filter = c.starred_only ? " WHERE starred" : "";
+            SCOPED_TRACE(::testing::Message()
+                << "case " << i << (c.starred_only ? ": starred" : ": all") << ", limit " << c.limit);
+            const uint64_t matching = c.starred_only ? starred : 10000;
+            EXPECT_EQ(read.matching, matching) << "sqlite3 counts as many";
+            EXPECT_EQ(read.tracks.size(), std::min(c.limit, matching)) << "every match up to the limit";
+            EXPECT_EQ(first_difference(printed(read),
+                          sqlite3(copy,
+                              "SELECT id, plays FROM tracks" + filter + " ORDER BY plays DESC, id LIMIT "
+                                  + std::to_string(c.limit) + ";")),
+                "")
+                << "the same tracks in the same order as sqlite3 lists them";
+            EXPECT_GE(read.resident, read.tracks.size());
+        }
     }
 
     TEST(QueryEngine, OpensItsSeededInMemoryDatabaseOnItsOwnThread)

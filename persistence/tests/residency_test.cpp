@@ -65,6 +65,40 @@ namespace {
         EXPECT_EQ(f.container->eviction_threshold(typeid(Task)), 2304u);
     }
 
+    TEST(Residency, ALoadThatSetsOffATrimKeepsEveryRecordItWasAskedFor)
+    {
+        struct Case {
+            uint64_t capacity;
+            uint64_t held; // records 1 to `held` are loaded first
+            uint64_t first, last; // then these are asked for
+            size_t resident; // what the store holds after the second load
+        };
+        // The second load finds part of what it asks for in the store and reads the rest, which
+        // takes the store past its capacity and slack: only records it was not asked for go.
+        const Case cases[] = {
+            { 2048, 2000, 1001, 2400, 2048 }, // trimmed to the capacity from records 1 to 1000
+            { 100, 100, 51, 250, 200 }, // asked for more than the capacity: only 1 to 50 go
+            { 100, 164, 1, 165, 165 }, // everything held was asked for again: nothing goes
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "capacity " << c.capacity << ", " << c.held << " held, "
+                                              << c.first << " to " << c.last << " asked for");
+            Fixture f;
+            f.container->set_record_capacity(c.capacity);
+            f.load(1, c.held);
+            ASSERT_EQ(f.tasks().len(), c.held) << "within the capacity and its slack";
+            f.load(c.first, c.last);
+            EXPECT_EQ(f.tasks().len(), c.resident);
+            size_t kept = 0;
+            for (uint64_t id = c.first; id <= c.last; ++id) {
+                std::optional<Task> task = f.tasks().get(model::Key(id));
+                kept += task && task->title == "Task " + std::to_string(id);
+            }
+            EXPECT_EQ(kept, c.last - c.first + 1)
+                << "every record asked for is in the store, as sqlite3 wrote it";
+        }
+    }
+
     TEST(Residency, PendingRecordsStayAndACapacityOfZeroActsAsOne)
     {
         Fixture f;

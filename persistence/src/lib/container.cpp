@@ -230,7 +230,6 @@ DbResult<void> ModelContainer::load_records(std::type_index type, const std::vec
     if (!entry)
         return {};
     std::vector<model::Key> missing;
-    std::vector<model::Key> protect;
     for (model::Key key : keys) {
         auto pending = m_pending.states.find(RecordId { entry->collection, key });
         bool deleting
@@ -256,9 +255,10 @@ DbResult<void> ModelContainer::load_records(std::type_index type, const std::vec
         DbResult<std::vector<model::Key>> loaded = entry->hooks.merge_rows(rows);
         if (!loaded)
             return zub::Err { loaded.error() };
-        protect.insert(protect.end(), loaded->begin(), loaded->end());
     }
-    evict_records(type, protect, false);
+    // The trim keeps every record asked for, those already held as well as those read now: the
+    // caller reads them from the store next.
+    evict_records(type, keys, false);
     return {};
 }
 

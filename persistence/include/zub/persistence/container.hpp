@@ -135,7 +135,8 @@ public:
     const ModelEntry* entry_for_collection(model::Key collection) const;
     std::optional<int64_t> last_data_version() const { return m_data_version; }
 
-    // Loads the records of `keys` the store lacks, in chunks of at most 450 keys.
+    // Loads the records of `keys` the store lacks, in chunks of at most 450 keys. A trim that the
+    // load sets off keeps every record of `keys`, those it found in the store as well.
     DbResult<void> load_records(std::type_index type, const std::vector<model::Key>& keys);
 
     // Writes every pending edit in one transaction, then trims the stores, retains pooled values
