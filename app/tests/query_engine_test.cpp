@@ -213,22 +213,29 @@ namespace {
         return {};
     }
 
-    TEST(QueryEngine, AReadAnswersEveryMatchUpToItsLimitWhateverTheStoreHoldsAlready)
+    // Copies the worker's database to `file` for sqlite3 to read on its own; the error's text, or
+    // nothing.
+    std::string copy_database(Engine& engine, const std::string& file)
     {
-        Engine engine = open_engine();
         Wait wait;
-        // The worker's database, copied to a file for sqlite3 to read on its own.
-        zub::testing::TempDir dir;
-        const std::string copy = dir.file("tracks.db");
-        auto copied = engine.submit<bool>([copy](WorkerContext& context) -> DbResult<bool> {
-            const zub::model::SqlValue path[] = { zub::model::SqlValue::text(copy) };
+        auto copied = engine.submit<bool>([file](WorkerContext& context) -> DbResult<bool> {
+            const zub::model::SqlValue path[] = { zub::model::SqlValue::text(file) };
             auto done = context.container.query_rows("VACUUM INTO ?", path);
             if (!done)
                 return zub::Err { done.error() };
             return true;
         });
         DbResult<bool> made = wait.reply(copied);
-        ASSERT_TRUE(made) << made.error().display();
+        return made ? std::string() : made.error().display();
+    }
+
+    TEST(QueryEngine, AReadAnswersEveryMatchUpToItsLimitWhateverTheStoreHoldsAlready)
+    {
+        Engine engine = open_engine();
+        Wait wait;
+        zub::testing::TempDir dir;
+        const std::string copy = dir.file("tracks.db");
+        ASSERT_EQ(copy_database(engine, copy), "");
         const uint64_t starred = std::stoull(sqlite3(copy, "SELECT count(*) FROM tracks WHERE starred;"));
         ASSERT_GT(starred, RESIDENT_TRACKS / 4) << "enough starred tracks to push the store past its slack";
         ASSERT_LT(starred, RESIDENT_TRACKS);
@@ -275,6 +282,54 @@ namespace {
                 "")
                 << "the same tracks in the same order as sqlite3 lists them";
             EXPECT_GE(read.resident, read.tracks.size());
+        }
+    }
+
+    TEST(QueryEngine, PageSizedReadsOverSlidingWindowsEachAnswerTheirHundredTracks)
+    {
+        Engine engine = open_engine();
+        Wait wait;
+        zub::testing::TempDir dir;
+        const std::string copy = dir.file("tracks.db");
+        ASSERT_EQ(copy_database(engine, copy), "");
+
+        // Each window overlaps the one before, so a read finds part of its tracks in memory and
+        // loads the rest; a few dozen of them take the store past its capacity and slack again and
+        // again, as a user panning the map would.
+        std::vector<GeoBox> windows;
+        for (int step = 0; step < 60; ++step)
+            windows.push_back(GeoBox { -60.0, 70.0, -180.0 + 5.0 * step, -150.0 + 5.0 * step });
+        auto reply = engine.submit<std::vector<TrackQueryResult>>(
+            [&windows](WorkerContext& context) -> DbResult<std::vector<TrackQueryResult>> {
+                std::vector<TrackQueryResult> out;
+                for (const GeoBox& window : windows) {
+                    TrackQuery query;
+                    query.box = window;
+                    auto read = read_tracks(context.container, query);
+                    if (!read)
+                        return zub::Err { read.error() };
+                    out.push_back(std::move(*read));
+                }
+                return out;
+            });
+        DbResult<std::vector<TrackQueryResult>> reads = wait.reply(reply);
+        ASSERT_TRUE(reads) << reads.error().display();
+        ASSERT_EQ(reads->size(), windows.size());
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const GeoBox& w = windows[i];
+            SCOPED_TRACE(
+                ::testing::Message() << "window " << i << ": lon " << w.min_lon << " to " << w.max_lon);
+            const std::string where = " WHERE lat BETWEEN " + std::to_string(w.min_lat) + " AND "
+                + std::to_string(w.max_lat) + " AND lon BETWEEN " + std::to_string(w.min_lon) + " AND "
+                + std::to_string(w.max_lon);
+            EXPECT_EQ(std::to_string((*reads)[i].matching) + "\n",
+                sqlite3(copy, "SELECT count(*) FROM tracks" + where + ";"));
+            EXPECT_EQ((*reads)[i].tracks.size(), 100u);
+            EXPECT_EQ(
+                first_difference(printed((*reads)[i]),
+                    sqlite3(copy,
+                        "SELECT id, plays FROM tracks" + where + " ORDER BY plays DESC, id LIMIT 100;")),
+                "");
         }
     }
 
