@@ -135,7 +135,9 @@ namespace {
         zub::reactive::drain_effects();
         EXPECT_TRUE(svg_paintable_has_path(shown(picture), (dir.path() / "bar.svg").string()));
         std::vector<uint32_t> pixels = paintable_pixels(shown(picture), 48, 48, window);
-        EXPECT_TRUE(near_argb(pixels.at(24 * 48 + 2), 0xff00ff00)) << "the bar, in the tint";
+        EXPECT_TRUE(near_argb(pixels.at(24 * 48 + 2), 0xff00ff00))
+            << "the bar, in the tint: " << std::hex << pixels.at(24 * 48 + 2) << ", tint "
+            << (svg_paintable_tint(shown(picture)) ? "set" : "none");
         EXPECT_EQ(pixels.at(2 * 48 + 24) >> 24, 0u);
 
         // A symbol that is nowhere, or whose file is no SVG, shows nothing and breaks nothing.
