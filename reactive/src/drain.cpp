@@ -23,10 +23,15 @@ NodeKey Effect::create_in_phase(Rc<Callable> body, uint8_t phase, std::source_lo
         ComputedNode* below = rt->begin_run(key, node);
         uint64_t epoch = rt->m_node_epoch;
         rt.unlock();
-        RunGuard guard(key, saved, &node, below, epoch);
-        body->call();
-        rt.relock();
-        created = guard.finish(*rt);
+        RunFrame frame(key, saved, &node, below, epoch);
+        try {
+            body->call();
+            rt.relock();
+        } catch (...) {
+            frame.finish_failed();
+            throw;
+        }
+        created = frame.finish(*rt);
     }
     if (created)
         created->computed_at = rt->change_counter;
@@ -113,10 +118,15 @@ namespace {
             ComputedNode* below = rt->begin_run(key, *node);
             uint64_t epoch = rt->m_node_epoch;
             rt.unlock();
-            RunGuard guard(key, saved, node, below, epoch);
-            body->call();
-            rt.relock();
-            node = static_cast<EffectNode*>(guard.finish(*rt)); // null when the run disposed the effect
+            RunFrame frame(key, saved, node, below, epoch);
+            try {
+                body->call();
+                rt.relock();
+            } catch (...) {
+                frame.finish_failed();
+                throw;
+            }
+            node = static_cast<EffectNode*>(frame.finish(*rt)); // null when the run disposed the effect
         } else if (node) {
             rt->retire(rt->detach_sources(key)); // an orphan effect never runs again
         }
@@ -212,19 +222,19 @@ void drain_effects()
     rt->draining = true;
     for (uint32_t pass = 0;; ++pass) {
         uint64_t pass_id = ++rt->pass_counter;
-        for (;;) {
+        // Each round takes the whole queue; the effects run queue the next round's.
+        while (!rt->pending.empty()) {
             auto& batch = rt->drain_batch();
             batch.clear();
             std::swap(batch, rt->pending);
             Runtime::PendingOrder order = std::exchange(rt->pending_order, Runtime::PendingOrder::Ascending);
-            if (batch.empty())
-                break;
             // Marking usually queues in order or in exactly the reverse order.
             if (order == Runtime::PendingOrder::Descending)
                 std::reverse(batch.begin(), batch.end());
             else if (order == Runtime::PendingOrder::Mixed)
                 sort_pending_effects(*rt, batch);
             run_batch(rt, pass_id);
+            rt->drain_batch().clear();
         }
         rt->draining = false;
         rt->flush_scheduled = false;

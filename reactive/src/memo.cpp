@@ -42,15 +42,18 @@ namespace {
         rt.unlock();
         CellRef value;
         bool changed_in_place = false;
-        {
-            RunGuard guard(key, saved, memo, below, epoch);
+        RunFrame frame(key, saved, memo, below, epoch);
+        try {
             if (own)
                 changed_in_place = compute->compute_into(*own, value);
             else
                 value = compute->compute();
             rt.relock();
-            memo = static_cast<MemoNode*>(guard.finish(*rt));
+        } catch (...) {
+            frame.finish_failed();
+            throw;
         }
+        memo = static_cast<MemoNode*>(frame.finish(*rt));
         if (own) {
             if (own->strong_count() == 1)
                 rt->retire(std::move(own)); // the memo went away meanwhile

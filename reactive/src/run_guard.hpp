@@ -4,14 +4,15 @@
 
 namespace zub::reactive {
 
-// Ends the run of a memo or effect (observer stack, stale sources, current scope) when its
-// computation fails; on the normal path the caller ends it inside its next runtime step.
-class RunGuard {
+// What ends the run of a memo or effect (observer stack, stale sources, current scope). The
+// caller ends the run inside its next runtime step with finish(), or with finish_failed() when
+// the computation throws (from a catch block, so that the normal path keeps nothing on the side).
+class RunFrame {
 public:
     // `node` is the running node's record and `epoch` the runtime's removal count when the run
     // began: while it stands still, the record needs no lookup afterwards.
     // `below` is what begin_run() handed back.
-    RunGuard(NodeKey key, ScopeKey saved, ComputedNode* node, ComputedNode* below, uint64_t epoch)
+    RunFrame(NodeKey key, ScopeKey saved, ComputedNode* node, ComputedNode* below, uint64_t epoch)
         : m_key(key)
         , m_saved(saved)
         , m_node(node)
@@ -19,24 +20,22 @@ public:
         , m_epoch(epoch)
     {
     }
-    ~RunGuard()
-    {
-        if (m_active) {
-            Borrow rt;
-            finish(*rt);
-        }
-    }
     // Returns the node's record, or null when the node was disposed during its run.
-    [[gnu::always_inline]] ComputedNode* finish(Runtime& rt)
+    [[gnu::always_inline]] ComputedNode* finish(Runtime& rt) const
     {
-        m_active = false;
         rt.current_scope_key = m_saved;
         if (rt.m_node_epoch == m_epoch) [[likely]]
             return rt.end_run_unchanged(m_node, m_below);
         return rt.end_run(m_key, rt.computed_node(m_key));
     }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
+    // Ends the run of a computation that threw, with the runtime given back.
+    [[gnu::cold, gnu::noinline]] void finish_failed() const
+    {
+        Borrow rt;
+        finish(*rt);
+    }
+    RunFrame(const RunFrame&) = delete;
+    RunFrame& operator=(const RunFrame&) = delete;
 
 private:
     NodeKey m_key;
@@ -44,7 +43,6 @@ private:
     ComputedNode* m_node;
     ComputedNode* m_below;
     uint64_t m_epoch;
-    bool m_active { true };
 };
 
 inline void run_cleanups(std::vector<OnceFn>& cleanups)

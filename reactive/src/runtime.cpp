@@ -365,18 +365,19 @@ void Runtime::mark_subscribers(NodeKey key, NodeState level) { mark_from(live_no
 void Runtime::mark_from(ReactiveNode& start, NodeState level)
 {
     // Depth first, the last subscriber of each node first. The subscriber lists do not change
-    // while marking (nothing runs), so the stack holds ranges of them, not single links.
+    // while marking (nothing runs), so the stack holds ranges of them, not single links; the
+    // link being followed is kept aside, so that a write reaching one chain uses no stack.
+    uint32_t first_count = start.subscribers.size();
+    if (first_count == 0)
+        return;
     auto& work = m_worklist;
     size_t base = work.size();
-    if (start.subscribers.empty())
-        return;
-    work.push_back(Mark { start.subscribers.data(), start.subscribers.size(), level });
-    while (work.size() > base) {
-        Mark& top = work.back();
-        Link link = top.links[--top.count];
-        NodeState mark = top.level;
-        if (top.count == 0)
-            work.pop_back();
+    const Link* first = start.subscribers.data();
+    if (first_count > 1)
+        work.push_back(Mark { first, first_count - 1, level });
+    Link link = first[first_count - 1];
+    NodeState mark = level;
+    for (;;) {
         // Every link names a live node.
         ReactiveNode* node = &m_nodes.at(link.node.index);
         for (;;) {
@@ -409,6 +410,13 @@ void Runtime::mark_from(ReactiveNode& start, NodeState level)
                 queue_effect(link.node, effect_record(*node));
             break;
         }
+        if (work.size() == base)
+            return;
+        Mark& top = work.back();
+        link = top.links[--top.count];
+        mark = top.level;
+        if (top.count == 0)
+            work.pop_back();
     }
 }
 

@@ -633,6 +633,86 @@ TEST_F(Graph, MemoCyclePanicsNamingTheMemoReadWhileComputingAndRecoversOnceBroke
     drain_effects();
 }
 
+// A computation that throws ends its run as one that returns would: the observer stack and the
+// current scope are back as they were, the sources read before the throw stay linked and those not
+// read again are dropped.
+TEST_F(Graph, ComputationThatThrowsEndsItsRunKeepingWhatItReadBeforeTheThrow)
+{
+    auto before = Signal<int>::create(0);
+    auto after = Signal<int>::create(0);
+    bool fail = false;
+    int runs = 0;
+    auto body = [&] {
+        ++runs;
+        int total = before.get();
+        if (fail)
+            throw zub::Panic("boom");
+        return total + after.get();
+    };
+    auto expect_run_ended = [&](const char* name, ScopeKey current) {
+        Borrow rt;
+        EXPECT_TRUE(rt->observers.empty()) << name << ": the failed run left the observer stack";
+        EXPECT_EQ(rt->current_scope_key, current) << name << ": the failed run left its scope current";
+    };
+    struct Case {
+        const char* name;
+        bool fails_when_created;
+    } cases[]
+        = { { "an effect failing in its first run", true }, { "an effect failing in a re-run", false } };
+    for (const Case& c : cases) {
+        runs = 0;
+        fail = c.fails_when_created;
+        ScopeKey scope = Scope::new_child();
+        restore_owner(scope);
+        try {
+            Effect::create_in_phase([&] { body(); }, 1);
+            EXPECT_FALSE(c.fails_when_created) << c.name << ": no panic";
+        } catch (const zub::Panic&) {
+            EXPECT_TRUE(c.fails_when_created) << c.name;
+        }
+        expect_run_ended(c.name, scope);
+        if (!c.fails_when_created) {
+            fail = true;
+            before.set(1);
+            restore_owner(root_scope()); // the drain runs the effect in its own scope
+            EXPECT_THROW(drain_effects(), zub::Panic) << c.name;
+            expect_run_ended(c.name, root_scope());
+            reset_after_panic();
+        }
+        EXPECT_EQ(runs, c.fails_when_created ? 1 : 2) << c.name;
+        fail = false;
+        after.set(after.get_untracked() + 1);
+        drain_effects();
+        EXPECT_EQ(runs, c.fails_when_created ? 1 : 2)
+            << c.name << ": the source not read before the throw is dropped";
+        before.set(before.get_untracked() + 1);
+        drain_effects();
+        EXPECT_EQ(runs, c.fails_when_created ? 2 : 3)
+            << c.name << ": the source read before the throw is kept";
+        restore_owner(m_scope);
+        Scope::dispose(scope);
+    }
+
+    // A memo read from another scope: its failed recomputation puts that scope back, and the
+    // memo computes again at the next read.
+    runs = 0;
+    fail = false;
+    auto memo = Memo<int>::create(body);
+    EXPECT_EQ(memo.get(), before.get_untracked() + after.get_untracked());
+    fail = true;
+    before.set(5);
+    restore_owner(root_scope());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(memo.get(), zub::Panic);
+        expect_run_ended("a memo", root_scope());
+    }
+    restore_owner(m_scope);
+    EXPECT_EQ(source_count(memo.key()), 1u) << "only the source read before the throw stays linked";
+    fail = false;
+    EXPECT_EQ(memo.get(), 5 + after.get_untracked());
+    EXPECT_EQ(runs, 4);
+}
+
 TEST_F(Graph, TypedWriteFormsReportChangesAsDocumented)
 {
     auto number = Signal<double>::create(0.0);
