@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include <zub/core/tree/accessors.hpp>
@@ -18,6 +19,11 @@ namespace {
     void send(NodeId node, NavHostChange change)
     {
         zub::core::with_tree_update_node(node, std::move(change));
+    }
+
+    bool has_path(const std::vector<std::string>& paths, std::string_view path)
+    {
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
     }
 
     void drop_back_action(NavStackCore& stack)
@@ -133,6 +139,61 @@ bool keep_current_only(NavStackCore& stack, BackDispatcher back)
     stack.pages.push_back(std::move(*kept));
     zub::core::with_tree_request_layout();
     return true;
+}
+
+void drop_pages_without_row(NavStackCore& stack, const std::vector<std::string>& paths)
+{
+    if (stack.presentation < 2) {
+        if (!stack.pages.empty() && !has_path(paths, stack.pages.back().path)) {
+            leave_shown(stack);
+            stack.current_path.reset();
+        }
+        return;
+    }
+    std::vector<NavPageEntry> gone;
+    std::vector<NavPageEntry> pages = std::exchange(stack.pages, {});
+    for (NavPageEntry& entry : pages)
+        (has_path(paths, entry.path) ? stack.pages : gone).push_back(std::move(entry));
+    for (NavPageEntry& entry : gone) {
+        if (stack.current_path && *stack.current_path == entry.path)
+            stack.current_path.reset();
+        if (Scope::is_alive(entry.scope))
+            Scope::dispose(entry.scope);
+        stack.context.page_sizes->forget(entry.node);
+        zub::core::with_tree_remove_and_relayout(entry.node);
+    }
+}
+
+void order_pages_by_rows(NavStackCore& stack, const std::vector<std::string>& paths)
+{
+    std::vector<uint64_t> order;
+    std::vector<bool> taken(stack.pages.size(), false);
+    for (const std::string& path : paths)
+        for (size_t position = 0; position < stack.pages.size(); ++position) {
+            if (taken[position] || stack.pages[position].path != path)
+                continue;
+            taken[position] = true;
+            order.push_back(position);
+            break;
+        }
+    if (order.empty() || order.size() != stack.pages.size())
+        return;
+    bool in_sequence = true;
+    for (size_t i = 0; i < order.size(); ++i)
+        in_sequence = in_sequence && order[i] == i;
+    if (in_sequence)
+        return;
+    std::vector<NavPageEntry> ordered;
+    ordered.reserve(order.size());
+    for (uint64_t position : order)
+        ordered.push_back(std::move(stack.pages[position]));
+    stack.pages = std::move(ordered);
+    NavHostChange change { NavHostChange::Tag::Order };
+    change.order = std::move(order);
+    send(stack.context.node, std::move(change));
+    zub::core::with_tree_request_layout();
+    // The shown page has a new position: the next push selects it again.
+    stack.current_path.reset();
 }
 
 }

@@ -83,6 +83,13 @@ namespace testing {
                         case NavHostChange::Tag::Select:
                             log.push_back("Select " + std::to_string(change->index));
                             break;
+                        case NavHostChange::Tag::Order: {
+                            std::string order = "Order";
+                            for (uint64_t position : change->order)
+                                order += " " + std::to_string(position);
+                            log.push_back(order);
+                            break;
+                        }
                         case NavHostChange::Tag::BackBlocked:
                             log.push_back(std::string("SetBackBlocked ") + (change->flag ? "true" : "false"));
                             break;
@@ -603,7 +610,7 @@ namespace testing {
             settle();
             EXPECT_EQ(take(),
                 (std::vector<std::string> {
-                    "rows", "dispose x", "Pop", "row none", "Push(Page a)", "build a", "row 0" }));
+                    "dispose x", "Pop", "rows", "Push(Page a)", "build a", "row 0" }));
             EXPECT_EQ(selection.get_untracked(), "a");
             EXPECT_EQ(children(nav), 2u);
         }
@@ -645,6 +652,48 @@ namespace testing {
             EXPECT_TRUE(titles.empty()) << "a refused item's page keeps its label";
         }
 
+        TEST_F(SidebarNavigations, WithAPagePerItemNewRowsGetPagesAndThePagesFollowTheRowOrder)
+        {
+            Signal<std::vector<std::string>> names
+                = Signal<std::vector<std::string>>::create({ "c", "a", "b" });
+            std::vector<SidebarSource<std::string>> sources;
+            sources.push_back(
+                std::make_shared<const std::function<std::vector<SidebarRow<std::string>>()>>([this, names] {
+                    std::vector<SidebarRow<std::string>> made;
+                    for (const std::string& name : names.get())
+                        made.push_back(row(name));
+                    return made;
+                }));
+            NodeId nav = build(SidebarNavigation<std::string>(selection, std::move(sources))
+                                   .column_mode(ColumnMode::Overlay));
+            EXPECT_EQ(selection.get_untracked(), "c");
+            take();
+            struct Case {
+                const char* name;
+                std::vector<std::string> rows;
+                std::vector<std::string> commands;
+                std::string selected;
+            };
+            const Case cases[] = {
+                { "pages mounted [c, a, b] for rows [a, b, c]", { "a", "b", "c" },
+                    { "rows", "Order 1 2 0", "Select 2", "row 2" }, "c" },
+                { "a row goes and a new one comes", { "a", "d", "c" },
+                    { "dispose b", "rows", "build d", "Select 2", "row 1", "Order 0 2 1", "Select 2",
+                        "row 2" },
+                    "c" },
+                { "the selected row goes", { "a", "d" }, { "dispose c", "rows", "Select 0", "row 0" }, "a" },
+                { "the same rows again", { "a", "d" }, {}, "a" },
+            };
+            for (const Case& c : cases) {
+                names.set(c.rows);
+                settle();
+                EXPECT_EQ(take(), c.commands) << c.name;
+                EXPECT_EQ(selection.get_untracked(), c.selected) << c.name;
+                // A Select names a page by its place in row order, so the reorder is what makes
+                // "Select 2" reach c above.
+                EXPECT_EQ(children(nav), c.rows.size() + 1) << c.name << ": the sidebar and a page per row";
+            }
+        }
     }
 }
 }

@@ -1152,6 +1152,29 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
     case Tag::Push:
         break; // a page is pushed when its node is attached, with the title it was created with
     case Tag::Order: {
+        if (host->variant == NavHost::Variant::Split) {
+            // A sidebar navigation's content pages, counted as Select counts them; the sidebar
+            // and middle panes keep their places.
+            std::vector<size_t> slots;
+            for (size_t i = 0; i < host->children.size(); ++i)
+                if (host->children[i].child.get() && pane_of(host->children[i].child.get()) == 2)
+                    slots.push_back(i);
+            if (change->order.size() != slots.size())
+                break;
+            std::vector<NavChild> content;
+            std::vector<bool> taken(slots.size(), false);
+            for (uint64_t index : change->order) {
+                if (index >= slots.size() || taken[index])
+                    break;
+                taken[index] = true;
+                content.push_back(host->children[slots[index]]);
+            }
+            if (content.size() != slots.size())
+                break;
+            for (size_t i = 0; i < slots.size(); ++i)
+                host->children[slots[i]] = content[i];
+            break;
+        }
         std::vector<NavChild> ordered;
         for (uint64_t index : change->order)
             if (index < host->children.size() && host->children[index].child.get())

@@ -61,6 +61,13 @@ namespace nav_stack_detail {
     // Into a form that shows one page at a time: every page but the current one goes, and the
     // current one is pushed on the node with its back action. Answers whether one was kept.
     bool keep_current_only(NavStackCore& stack, BackDispatcher back);
+    // Takes down the pages whose path no row has any more (`paths`: the rows' paths in row
+    // order): in the forms of one page at a time the shown page as a step back, in the others
+    // each such page with its scope and node.
+    void drop_pages_without_row(NavStackCore& stack, const std::vector<std::string>& paths);
+    // Puts the kept pages in row order and tells the node; a row without a page, or with the path
+    // of a page an earlier row took, counts for nothing. Only a full new order is applied.
+    void order_pages_by_rows(NavStackCore& stack, const std::vector<std::string>& paths);
 }
 
 template <class T> class NavStack final : public NavStackCore {

@@ -344,22 +344,44 @@ private:
         if (same_items && changed.empty())
             return;
         take_items(stack, now);
+        std::vector<std::string> paths;
+        paths.reserve(stack.items.size());
+        for (const T& item : stack.items)
+            paths.push_back(Traits::key(item));
+        // The pages of rows that went go with them, and a selection without a row goes.
+        nav_stack_detail::drop_pages_without_row(stack, paths);
         std::string shown = key_now(stack.selection);
+        if (!shown.empty() && !index_of(stack.items, shown))
+            if (std::optional<T> none = Traits::none()) {
+                stack.selection.set(*none);
+                shown.clear();
+            }
+        // Nothing selected: the first row, unless the rows stand alone in a stack of their own.
+        if (stack.presentation != 1 && !stack.items.empty() && key_now(stack.selection).empty()) {
+            stack.selection.set(stack.items.front());
+            shown = key_now(stack.selection);
+        }
         std::optional<size_t> row = index_of(stack.items, shown);
         std::vector<zub::spec::NavMenuItem> items = sidebar_navigation_detail::menu_items(now);
         sidebar_navigation_detail::sync_row_nodes(rows, items);
         sidebar_navigation_detail::send_rows(rows.menu, std::move(items),
             same_items ? std::move(changed) : std::vector<uint32_t> {},
             row ? std::optional<uint32_t>(uint32_t(*row)) : std::nullopt);
-        if (!row && !shown.empty()) {
-            // The shown item is gone: its page goes, and the first row takes its place.
-            stack.current_path.reset();
-            stack.push("");
-            if (!stack.items.empty())
-                stack.selection.set(stack.items.front());
-            else if (std::optional<T> none = Traits::none())
-                stack.selection.set(*none);
+        if (stack.presentation >= 2) {
+            // The forms that keep a page per item: a page for every new row, all in row order.
+            for (const std::string& path : paths)
+                if (!path.empty() && !has_page(stack, path))
+                    stack.push(path);
+            nav_stack_detail::order_pages_by_rows(stack, paths);
         }
+        stack.push(shown);
+    }
+    static bool has_page(const NavStackCore& stack, std::string_view path)
+    {
+        for (const NavPageEntry& page : stack.pages)
+            if (page.path == path)
+                return true;
+        return false;
     }
     static NavRoute route_hooks(const std::shared_ptr<NavStack<T>>& stack)
     {
