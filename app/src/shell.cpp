@@ -139,11 +139,11 @@ namespace {
             BoxedPiece navigation = zub::pieces::boxed(
                 std::move(view)
                     .title(zub::pieces::localized(msg::app_title()))
+                    // The three-column settings: the override names only the content list's page,
+                    // and only where the backend shows a content list.
                     .title_override(zub::pieces::TextSource::dynamic(
-                                        [page = state.page] { return shell_detail_title(page.get()); }),
-                        // Only the content list's page is named by the override; every
-                        // other page keeps its row's label.
-                        [](const Item& route) { return route == Route::CONTENT_LIST; })
+                        [page = state.page] { return shell_detail_title(page.get()); }))
+                    .gate_filter([](const Item& route) { return route == Route::CONTENT_LIST; })
                     .state_key("nav.section")
                     .fallback(fallback)
                     .register_navigation(m_launch_window));

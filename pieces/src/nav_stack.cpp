@@ -52,7 +52,46 @@ void hide_detail(NavStackCore& stack)
     if (!stack.detail_shown)
         return;
     stack.detail_shown = false;
+    NavHostChange change { NavHostChange::Tag::ShowDetail };
+    change.flag = false;
+    send(stack.context.node, std::move(change));
     drop_back_action(stack);
+}
+
+void show_detail(NavStackCore& stack, BackDispatcher back)
+{
+    if (stack.detail_shown)
+        return;
+    stack.detail_shown = true;
+    NavHostChange change { NavHostChange::Tag::ShowDetail };
+    change.flag = true;
+    send(stack.context.node, std::move(change));
+    stack.context.back_dispatchers->push_back(std::move(back));
+}
+
+void report_gated(NavStackCore& stack, bool verdict)
+{
+    if (stack.gate_verdict == verdict)
+        return;
+    stack.gate_verdict = verdict;
+    NavHostChange change { NavHostChange::Tag::Gated };
+    change.flag = verdict;
+    send(stack.context.node, std::move(change));
+}
+
+void mark_back_gated(NavStackCore& stack, bool gated)
+{
+    if (stack.back_gated == gated)
+        return;
+    stack.back_gated = gated;
+    NavHostChange change { NavHostChange::Tag::BackGated };
+    change.flag = gated;
+    send(stack.context.node, std::move(change));
+}
+
+BackDispatcher back_action(std::function<void()> action)
+{
+    return std::make_shared<const PageBackHandler>([action = std::move(action)](bool) { action(); }, nullptr);
 }
 
 bool reselect(NavStackCore& stack, std::string_view path)

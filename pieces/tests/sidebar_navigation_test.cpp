@@ -90,6 +90,15 @@ namespace testing {
                             log.push_back(order);
                             break;
                         }
+                        case NavHostChange::Tag::ShowDetail:
+                            log.push_back(std::string("ShowDetail ") + (change->flag ? "true" : "false"));
+                            break;
+                        case NavHostChange::Tag::Gated:
+                            log.push_back(std::string("Gated ") + (change->flag ? "true" : "false"));
+                            break;
+                        case NavHostChange::Tag::BackGated:
+                            log.push_back(std::string("BackGated ") + (change->flag ? "true" : "false"));
+                            break;
                         case NavHostChange::Tag::BackBlocked:
                             log.push_back(std::string("SetBackBlocked ") + (change->flag ? "true" : "false"));
                             break;
@@ -117,6 +126,21 @@ namespace testing {
                 zub::core::reset_navigation();
             }
             void settle() { zub::reactive::drain_effects(); }
+            // A backend that shows a content list, where the page gate is in force; without
+            // adaptive tabs, so that a narrow window stacks the columns.
+            void gate_backend()
+            {
+                toolkit->support.insert(toolkit->support.begin(),
+                    { { Cap::NavContentList, Support::Emulated },
+                        { Cap::NavTabsAdaptive, Support::Unsupported } });
+            }
+            void native_back(NodeId nav)
+            {
+                post(nav,
+                    NativeEvent {
+                        zub::core::EventKind::SystemBack, zub::core::payload::Byte { uint8_t(1) } });
+                settle();
+            }
             std::vector<std::string> take() { return std::exchange(log, {}); }
 
             SidebarRow<std::string> row(std::string name, std::optional<std::string> section = std::nullopt)
@@ -615,43 +639,6 @@ namespace testing {
             EXPECT_EQ(children(nav), 2u);
         }
 
-        // The override names the shown page in place of its row's label and follows its source
-        // while the page is shown; items the filter refuses keep their label.
-        TEST_F(SidebarNavigations, ATitleOverrideNamesTheShownPageAndFollowsItsSourceWhereItsFilterAccepts)
-        {
-            Signal<std::string> suffix = Signal<std::string>::create(std::string("!"));
-            std::vector<std::string> titles;
-            auto logged = toolkit->on_update;
-            toolkit->on_update = [&titles, logged](HeadlessWidget& widget, const PropsValue& props) {
-                logged(widget, props);
-                if (const auto* change = props.get<zub::spec::NavPageChange>())
-                    titles.push_back(change->title);
-            };
-            Signal<std::string> chosen = selection;
-            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
-                                   .column_mode(ColumnMode::Split)
-                                   .title_override(TextSource::dynamic([chosen, suffix] {
-                                       return "Shown " + chosen.get() + suffix.get();
-                                   }),
-                                       [](const std::string& item) { return item != "c"; }));
-            EXPECT_EQ(take(), (std::vector<std::string> { "Push(Shown a!)", "build a", "row 0" }));
-            NodeId menu = menu_of(nav);
-            pick(menu, 1);
-            EXPECT_EQ(take(),
-                (std::vector<std::string> { "dispose a", "Pop", "Push(Shown b!)", "build b", "row 1" }));
-            titles.clear();
-            suffix.set("?");
-            settle();
-            EXPECT_EQ(titles, (std::vector<std::string> { "Shown b?" })) << "the shown page follows";
-            pick(menu, 2);
-            EXPECT_EQ(take(),
-                (std::vector<std::string> { "dispose b", "Pop", "Push(Page c)", "build c", "row 2" }));
-            titles.clear();
-            suffix.set("#");
-            settle();
-            EXPECT_TRUE(titles.empty()) << "a refused item's page keeps its label";
-        }
-
         TEST_F(SidebarNavigations, WithAPagePerItemNewRowsGetPagesAndThePagesFollowTheRowOrder)
         {
             Signal<std::vector<std::string>> names
@@ -693,6 +680,101 @@ namespace testing {
                 // "Select 2" reach c above.
                 EXPECT_EQ(children(nav), c.rows.size() + 1) << c.name << ": the sidebar and a page per row";
             }
+        }
+
+        TEST_F(SidebarNavigations, OneColumnAtATimeTheGateHoldsTheFilteredPagesAndLeavingOneClosesIt)
+        {
+            gate_backend();
+            Signal<bool> open = Signal<bool>::create(false);
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
+                                   .column_mode(ColumnMode::Stacked)
+                                   .gate(Binding<bool>::from_signal(open))
+                                   .gate_in_stack(true)
+                                   .gate_filter([](const std::string& item) { return item != "b"; })
+                                   .title_override(TextSource("Locked")));
+            NodeId menu = menu_of(nav);
+            take();
+            using Log = std::vector<std::string>;
+            pick(menu, 0);
+            EXPECT_EQ(take(), (Log { "ShowDetail true", "row 0" })) << "closed: the detail and no page";
+            EXPECT_EQ(children(nav), 1u);
+            EXPECT_EQ(selection.get_untracked(), "a");
+
+            open.set(true);
+            pick(menu, 2);
+            EXPECT_EQ(take(), (Log { "Push(Locked)", "build c", "BackGated true", "row 2" }))
+                << "open: the page, under the override, behind the gate";
+            EXPECT_EQ(children(nav), 2u);
+            native_back(nav);
+            EXPECT_FALSE(open.get_untracked()) << "leaving a page the gate let through closes it";
+            EXPECT_EQ(selection.get_untracked(), "c");
+
+            pick(menu, 1);
+            EXPECT_EQ(take(),
+                (Log { "dispose c", "Pop", "Gated false", "ShowDetail false", "Push(Page b)", "build b",
+                    "BackGated false", "row 1" }))
+                << "an item the filter refuses is no detail and no gated page";
+            native_back(nav);
+            EXPECT_EQ(selection.get_untracked(), "") << "its page's step back clears the selection";
+            EXPECT_EQ(take(), (Log { "dispose b", "Pop", "row none" }));
+
+            // The node hears a verdict only when it changes.
+            pick(menu, 0);
+            pick(menu, 2);
+            pick(menu, 1);
+            int gated = 0;
+            for (const std::string& entry : take())
+                gated += entry.rfind("Gated", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(gated, 2) << "true for a, nothing for c, false for b";
+        }
+
+        TEST_F(SidebarNavigations, AFormChangeToOneColumnPutsTheShownPageBehindTheGateAndSideBySideReleasesIt)
+        {
+            using zub::core::WindowSizeClass;
+            using Log = std::vector<std::string>;
+            gate_backend();
+            zub::core::ambient_size_class(root(), WindowSizeClass::Expanded, WindowSizeClass::Medium);
+            Signal<bool> open = Signal<bool>::create(false);
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
+                                   .adaptive_policy(AdaptivePolicy::ThreeStep)
+                                   .gate(Binding<bool>::from_signal(open))
+                                   .gate_in_stack(true));
+            EXPECT_EQ(take(), (Log { "Push(Page a)", "build a", "row 0" })) << "side by side, no gate";
+            struct Step {
+                const char* name;
+                WindowSizeClass width;
+                bool open;
+                Log commands;
+                size_t children;
+            };
+            const Step steps[] = {
+                { "one column, the gate closed: a's page goes", WindowSizeClass::Compact, false,
+                    { "other", "BackGated true", "dispose a", "Pop", "ShowDetail true" }, 1 },
+                { "a page per item: no gate", WindowSizeClass::Medium, false,
+                    { "other", "build a", "Select 0", "row 0", "build b", "Select 1", "row 1", "build c",
+                        "Select 2", "row 2", "Select 0", "row 0" },
+                    4 },
+                { "one column again: behind the gate already, told nothing", WindowSizeClass::Compact, false,
+                    { "other", "dispose b", "dispose c", "Push(Page a)", "dispose a", "Pop" }, 1 },
+                { "side by side: released, a's page again", WindowSizeClass::Expanded, false,
+                    { "other", "ShowDetail false", "Push(Page a)", "build a", "row 0" }, 2 },
+                { "one column after the release: told again", WindowSizeClass::Compact, false,
+                    { "other", "BackGated true", "dispose a", "Pop", "ShowDetail true" }, 1 },
+                { "side by side with the gate open", WindowSizeClass::Expanded, true,
+                    { "other", "ShowDetail false", "Push(Page a)", "build a", "row 0" }, 2 },
+                { "one column, the gate open: the page stays", WindowSizeClass::Compact, true,
+                    { "other", "BackGated true" }, 2 },
+            };
+            for (const Step& step : steps) {
+                open.set(step.open);
+                zub::core::ambient_size_class(root(), step.width, WindowSizeClass::Medium);
+                settle();
+                EXPECT_EQ(take(), step.commands) << step.name;
+                EXPECT_EQ(children(nav), step.children) << step.name;
+            }
+            native_back(nav);
+            EXPECT_FALSE(open.get_untracked()) << "the shown page's step back closes the gate";
+            EXPECT_EQ(selection.get_untracked(), "a");
         }
     }
 }

@@ -1151,6 +1151,10 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
         break;
     case Tag::Push:
         break; // a page is pushed when its node is attached, with the title it was created with
+    case Tag::ShowDetail:
+    case Tag::Gated:
+    case Tag::BackGated:
+        break; // only for hosts that show a content list, which this backend does not offer
     case Tag::Order: {
         if (host->variant == NavHost::Variant::Split) {
             // A sidebar navigation's content pages, counted as Select counts them; the sidebar

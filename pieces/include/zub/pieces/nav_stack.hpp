@@ -42,6 +42,15 @@ struct NavStackCore {
     zub::reactive::ScopeKey owner;
     // The window current when the view was built; the pages' toolbar items go there.
     NodeId window;
+    // The page gate (open: the gated page may be built), in force only where the backend shows a
+    // content list (`gate_enabled`); in the page-stack form only with `gate_in_stack`.
+    std::optional<Binding<bool>> gate;
+    bool gate_in_stack { false };
+    bool gate_enabled { false };
+    // The gate filter's last verdict, as the node was last told it.
+    bool gate_verdict { true };
+    // Whether the node was last told that the top page is behind the gate.
+    bool back_gated { false };
 };
 
 namespace nav_stack_detail {
@@ -49,6 +58,14 @@ namespace nav_stack_detail {
     void leave_shown(NavStackCore& stack);
     // Hides the detail when it is shown, with its back action.
     void hide_detail(NavStackCore& stack);
+    // Shows the detail over the sidebar when it is hidden, with the back action that leaves it.
+    void show_detail(NavStackCore& stack, BackDispatcher back);
+    // Tells the node the gate filter's verdict for the item just picked, when it changed.
+    void report_gated(NavStackCore& stack, bool verdict);
+    // Tells the node once that the top page is behind the gate (or no longer is).
+    void mark_back_gated(NavStackCore& stack, bool gated);
+    // A back action that runs `action` whatever the step back's origin.
+    BackDispatcher back_action(std::function<void()> action);
     // Shows a page built before for the path; false when there is none.
     bool reselect(NavStackCore& stack, std::string_view path);
     // Builds and presents the page for the path: the page node, the back action (presentations 0
@@ -82,6 +99,8 @@ public:
 
     // Shows the page of the item whose key is `path` (the empty path: none). An unknown path
     // leaves the shown page in place and answers false; the path shown already changes nothing.
+    // Where the gate is in force, a gated item's page is built only while the gate is open, and
+    // leaving it closes the gate; while it is closed only the detail is shown.
     bool push(std::string_view path)
     {
         if (current_path && *current_path == path)
@@ -94,83 +113,164 @@ public:
             if (!found)
                 return false;
         }
+        bool gated = presentation == 1 && gate_in_stack && gate;
         if (presentation < 2)
             nav_stack_detail::leave_shown(*this);
         current_path.reset();
         if (!found) {
             nav_stack_detail::hide_detail(*this);
+            nav_stack_detail::mark_back_gated(*this, false);
             nav_stack_detail::select_row(*this, std::nullopt);
             return true;
         }
         uint32_t row = uint32_t(*found);
-        if (!nav_stack_detail::reselect(*this, path)) {
-            T item = items[*found];
-            std::string label = *found < labels.size() ? labels[*found] : std::string();
-            std::shared_ptr<SidebarModel<T>> model = sidebar;
-            std::optional<TextSource> live = model->title_for(path);
-            if (title_override && (!override_applies || override_applies(item))) {
-                label = title_override->evaluate_untracked();
-                live = title_override;
-            }
-            nav_stack_detail::present(
-                *this, path, label, model->has_route(path), route_reset(),
-                [&] { return model->page_for(item); }, std::move(live));
-            current_path = std::string(path);
+        T item = items[*found];
+        activate(item);
+        if (nav_stack_detail::reselect(*this, path)) {
+            nav_stack_detail::select_row(*this, row);
+            return true;
         }
+        std::string label = *found < labels.size() ? labels[*found] : std::string();
+        bool allowed = !gate_enabled || !gate_filter || gate_filter(item);
+        bool held = false;
+        if (gate_enabled && gated) {
+            if (allowed)
+                nav_stack_detail::show_detail(*this, route_reset());
+            else
+                nav_stack_detail::hide_detail(*this);
+            if (allowed && !gate->get()) {
+                // The gate is closed: the detail stands for the page, which is not built.
+                current_path = std::string(path);
+                nav_stack_detail::select_row(*this, row);
+                return true;
+            }
+            held = allowed;
+        }
+        std::shared_ptr<SidebarModel<T>> model = sidebar;
+        std::optional<TextSource> live_title = model->title_for(path);
+        if (gate_enabled && allowed && title_override) {
+            label = title_override->evaluate_untracked();
+            live_title = title_override;
+        }
+        nav_stack_detail::present(
+            *this, path, label, model->has_route(path), held ? gate_close() : route_reset(),
+            [&] { return model->page_for(item); }, std::move(live_title));
+        current_path = std::string(path);
+        if (presentation < 2)
+            nav_stack_detail::mark_back_gated(*this, held);
         nav_stack_detail::select_row(*this, row);
         return true;
     }
 
     // Brings the pages in line with a new form of the node: into the forms that keep a page per
     // item every item's page is built (the current one selected again); back to a form of one
-    // page at a time only the current page stays.
+    // page at a time only the current page stays. Then, side by side or stacked, nothing
+    // selected becomes the first item; where the gate is in force, one column at a time puts
+    // the shown page behind it and side by side releases it.
     void sync(uint8_t next)
     {
         uint8_t before = presentation;
         if (next == before)
             return;
         presentation = next;
-        if ((before >= 2) == (next >= 2)) {
-            *context.sealed = next == 0;
-            return;
-        }
-        std::optional<std::string> shown = current_path;
         *context.sealed = next == 0;
-        if (next >= 2) {
-            nav_stack_detail::leave_shown(*this);
-            current_path.reset();
-            std::vector<T> all = items;
-            for (const T& item : all)
-                push(Traits::key(item));
-            if (shown)
-                push(*shown);
-            return;
+        if ((before >= 2) != (next >= 2)) {
+            std::optional<std::string> shown = current_path;
+            if (next >= 2) {
+                nav_stack_detail::leave_shown(*this);
+                current_path.reset();
+                std::vector<T> all = items;
+                for (const T& item : all)
+                    push(Traits::key(item));
+                push(shown ? *shown : Traits::key(selection.get_untracked()));
+            } else if (!nav_stack_detail::keep_current_only(*this, route_reset())) {
+                current_path.reset();
+            }
         }
-        if (!nav_stack_detail::keep_current_only(*this, route_reset()))
-            current_path.reset();
+        if (next != 1 && !items.empty() && Traits::key(selection.get_untracked()).empty())
+            selection.set(items.front());
+        if (!gate_enabled || !gate)
+            return;
+        if (next == 1)
+            close_behind_gate();
+        else if (next == 0)
+            release_gate();
     }
 
     // The items in sidebar order and their labels.
     std::vector<T> items;
     std::vector<std::string> labels;
-    // The title a page is shown with in place of its row's label, for the items the filter
-    // accepts (every item without one).
-    std::optional<TextSource> title_override;
-    std::function<bool(const T&)> override_applies;
     zub::reactive::Signal<T> selection;
     std::shared_ptr<SidebarModel<T>> sidebar;
 
+    // Decides whether the gate applies to an item (all items without a filter).
+    std::function<bool(const T&)> gate_filter;
+    // The title of a gated page in place of its item's label.
+    std::optional<TextSource> title_override;
+
 private:
+    // Each picked item: where the gate is in force, the node learns a changed filter verdict.
+    void activate(const T& item)
+    {
+        if (gate_enabled)
+            nav_stack_detail::report_gated(*this, !gate_filter || gate_filter(item));
+    }
+    // Into one column at a time: the shown gated page goes behind the gate, and is taken down
+    // while the gate is closed; while it is open, leaving it closes the gate.
+    void close_behind_gate()
+    {
+        if (!current_path)
+            return;
+        std::optional<T> item;
+        for (const T& candidate : items)
+            if (Traits::key(candidate) == *current_path) {
+                item = candidate;
+                break;
+            }
+        if (!item || (gate_filter && !gate_filter(*item)))
+            return;
+        nav_stack_detail::mark_back_gated(*this, true);
+        if (pages.empty())
+            return;
+        if (!gate->get()) {
+            nav_stack_detail::leave_shown(*this);
+            nav_stack_detail::show_detail(*this, route_reset());
+            return;
+        }
+        if (!context.back_dispatchers->empty())
+            context.back_dispatchers->back() = gate_close();
+    }
+    // Side by side: the gate no longer holds the shown page; a page the closed gate took down
+    // is built again.
+    void release_gate()
+    {
+        back_gated = false;
+        if (!pages.empty()) {
+            if (!context.back_dispatchers->empty())
+                context.back_dispatchers->back() = route_reset();
+            return;
+        }
+        std::optional<std::string> shown = std::exchange(current_path, std::nullopt);
+        nav_stack_detail::hide_detail(*this);
+        if (shown)
+            push(*shown);
+    }
     // The back action of a shown page: nothing selected (for item types that have no such item,
     // nothing).
     BackDispatcher route_reset() const
     {
-        return std::make_shared<const PageBackHandler>(
-            [selection = selection](bool) {
-                if (std::optional<T> none = Traits::none())
-                    selection.set(*none);
-            },
-            nullptr);
+        return nav_stack_detail::back_action([selection = selection] {
+            if (std::optional<T> none = Traits::none())
+                selection.set(*none);
+        });
+    }
+    // The back action of a page the open gate let through: the gate closes.
+    BackDispatcher gate_close() const
+    {
+        return nav_stack_detail::back_action([gate = gate] {
+            if (gate)
+                gate->set(false);
+        });
     }
 };
 

@@ -102,14 +102,6 @@ public:
         m_title = std::move(title);
         return std::move(*this);
     }
-    // The title of the shown item's page in place of its row's label, followed as it changes;
-    // with a filter only for the items it accepts.
-    SidebarNavigation&& title_override(TextSource title, std::function<bool(const T&)> applies = nullptr) &&
-    {
-        m_title_override = std::move(title);
-        m_override_applies = std::move(applies);
-        return std::move(*this);
-    }
     // The key under which the selection is stored and restored.
     SidebarNavigation&& state_key(std::string key) &&
     {
@@ -148,6 +140,31 @@ public:
         m_lock_accepts = std::move(accepts);
         return std::move(*this);
     }
+    // The page gate, in force where the backend shows a content list: one column at a time (with
+    // `gate_in_stack`) the page of an item the filter accepts (every item without a filter) is
+    // built only while the gate reads open, and leaving that page closes the gate.
+    SidebarNavigation&& gate(Binding<bool> gate) &&
+    {
+        m_gate = std::move(gate);
+        return std::move(*this);
+    }
+    SidebarNavigation&& gate_filter(std::function<bool(const T&)> filter) &&
+    {
+        m_gate_filter = std::move(filter);
+        return std::move(*this);
+    }
+    // Whether the gate also holds pushes one column at a time.
+    SidebarNavigation&& gate_in_stack(bool on) &&
+    {
+        m_gate_in_stack = on;
+        return std::move(*this);
+    }
+    // The title of a page the gate applies to, in place of its item's label.
+    SidebarNavigation&& title_override(TextSource title) &&
+    {
+        m_title_override = std::move(title);
+        return std::move(*this);
+    }
     // Whether the view takes part in routing (on by default).
     SidebarNavigation&& register_navigation(bool on) &&
     {
@@ -168,14 +185,13 @@ public:
             restore(*m_state_key, table);
 
         auto stack = std::make_shared<NavStack<T>>(selection, model);
-        stack->title_override = std::move(m_title_override);
-        stack->override_applies = std::move(m_override_applies);
         take_items(*stack, table);
         std::optional<size_t> shown = index_of(stack->items, key_now(selection));
         detail::Frame frame = detail::build_frame(parent, m_title.evaluate_untracked(), m_column_mode,
             m_policy, detail::menu_items(table),
             shown ? std::optional<uint32_t>(uint32_t(*shown)) : std::nullopt, *stack);
         stack->menu_node = frame.menu;
+        take_gate(*stack, frame.support);
         zub::reactive::Signal<uint8_t> layout
             = zub::reactive::Signal<uint8_t>::create(detail::presentation_of(frame.decision.mode));
         // Nothing selected: the first row, unless the rows stand alone in a stack of their own.
@@ -287,6 +303,21 @@ private:
                 *last = lock;
             },
             0);
+    }
+    // The gate is in force only where the backend shows a content list; the node starts with the
+    // filter's verdict for the selected item.
+    void take_gate(NavStack<T>& stack, const ColumnSupport& support)
+    {
+        stack.gate_enabled = m_gate && support.content_list == zub::core::Support::Emulated;
+        if (!stack.gate_enabled)
+            return;
+        stack.gate = std::move(m_gate);
+        stack.gate_in_stack = m_gate_in_stack;
+        stack.gate_filter = std::move(m_gate_filter);
+        stack.title_override = std::move(m_title_override);
+        T selected = stack.selection.get_untracked();
+        stack.gate_verdict
+            = !stack.gate_filter || Traits::key(selected).empty() || stack.gate_filter(selected);
     }
     static std::string key_now(const zub::reactive::Signal<T>& selection)
     {
@@ -438,8 +469,6 @@ private:
     zub::reactive::Signal<T> m_selection;
     std::vector<SidebarSource<T>> m_sources;
     TextSource m_title { std::string() };
-    std::optional<TextSource> m_title_override;
-    std::function<bool(const T&)> m_override_applies;
     std::optional<std::string> m_state_key;
     std::optional<ColumnMode> m_column_mode;
     AdaptivePolicy m_policy { AdaptivePolicy::CompactStacks };
@@ -449,6 +478,10 @@ private:
     std::function<bool()> m_collapse;
     bool m_lock_native_pop { false };
     std::function<bool(const T&)> m_lock_accepts;
+    std::optional<Binding<bool>> m_gate;
+    std::function<bool(const T&)> m_gate_filter;
+    bool m_gate_in_stack { false };
+    std::optional<TextSource> m_title_override;
 };
 
 }

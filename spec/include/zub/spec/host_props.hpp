@@ -61,7 +61,9 @@ struct NavProps {
 // pages in a new order (indices into the pages as they stand), show or hide a tab host's bar,
 // arrange a sidebar navigation's columns in display `mode` (0 to 3), or announce the page just
 // pushed (its `title`, and in `flag` whether it is a destination; the page node was attached
-// before, which is what shows it).
+// before, which is what shows it). Where the host shows a content list, a sidebar navigation
+// also tells it in `flag` whether the detail is shown over the sidebar, whether the page gate
+// applies to the item just picked, and whether the top page is behind the gate.
 struct NavHostChange {
     enum class Tag : uint8_t {
         Pop = 0,
@@ -72,6 +74,9 @@ struct NavHostChange {
         TabBar = 5,
         DisplayMode = 6,
         Push = 7,
+        ShowDetail = 8,
+        Gated = 9,
+        BackGated = 10,
     };
     Tag tag { Tag::Pop };
     bool flag { false };
