@@ -776,6 +776,57 @@ namespace testing {
             EXPECT_FALSE(open.get_untracked()) << "the shown page's step back closes the gate";
             EXPECT_EQ(selection.get_untracked(), "a");
         }
+
+        TEST_F(SidebarNavigations, GoAndOpenLinkTakeOnlyTheRowsAndCanLeaveStopsAtTheFirstRefusal)
+        {
+            struct Case {
+                const char* name;
+                std::initializer_list<const char*> rows;
+                bool open_link_empty;
+            };
+            for (const Case& c : { Case { "every row has a route", { "a", "b" }, false },
+                     Case { "a row without a route", { "a", "" }, true } }) {
+                SCOPED_TRACE(c.name);
+                zub::reactive::ScopeKey scope = Scope::new_child();
+                Signal<std::string> chosen = Signal<std::string>::create(std::string("b"));
+                build_in_scope(scope,
+                    boxed(
+                        SidebarNavigation<std::string>(chosen, rows(c.rows)).column_mode(ColumnMode::Split)),
+                    root());
+                settle();
+                zub::core::NavStackRef hooks = last_stack();
+                ASSERT_TRUE(hooks);
+                EXPECT_TRUE(hooks->show("")) << "go with the empty text clears the selection";
+                EXPECT_EQ(chosen.get_untracked(), "");
+                chosen.set("a");
+                EXPECT_EQ(hooks->push(""), c.open_link_empty)
+                    << "a link to the empty text needs a row without a route";
+                EXPECT_EQ(chosen.get_untracked(), c.open_link_empty ? "" : "a");
+                chosen.set("a");
+                EXPECT_FALSE(hooks->show("c")) << "a page without a row";
+                EXPECT_FALSE(hooks->push("c"));
+                EXPECT_EQ(chosen.get_untracked(), "a");
+                Scope::dispose(scope);
+            }
+
+            std::vector<int> asked;
+            auto check = [&](int id, bool answer) {
+                return std::make_shared<const std::function<bool()>>([&asked, id, answer] {
+                    asked.push_back(id);
+                    return answer;
+                });
+            };
+            with_active_check(check(1, true), [&] {
+                with_active_check(check(2, false), [&] {
+                    with_active_check(check(3, true), [&] {
+                        build(SidebarNavigation<std::string>(selection, rows({ "a" }))
+                                  .column_mode(ColumnMode::Split));
+                    });
+                });
+            });
+            EXPECT_FALSE(last_stack()->is_active());
+            EXPECT_EQ(asked, (std::vector<int> { 1, 2 })) << "the third guard is not asked";
+        }
     }
 }
 }
