@@ -234,6 +234,47 @@ sys.exit(3)
         }
     }
 
+    TEST_F(SidebarNavigationOnGtk, WithAPagePerItemReorderedRowsShowTheirOwnPages)
+    {
+        Signal<std::vector<std::string>> names
+            = Signal<std::vector<std::string>>::create_in({ "c", "a", "b" }, scope);
+        std::vector<pieces::SidebarSource<std::string>> sources;
+        sources.push_back(
+            std::make_shared<const std::function<std::vector<pieces::SidebarRow<std::string>>()>>(
+                [this, names] {
+                    std::vector<pieces::SidebarRow<std::string>> made;
+                    for (const std::string& name : names.get())
+                        made.push_back(row(name, "Row " + name));
+                    return made;
+                }));
+        zub::reactive::with_scope(scope, [&] {
+            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
+                                    pieces::SidebarNavigation<std::string>(selection, std::move(sources))
+                                        .column_mode(pieces::ColumnMode::Overlay)),
+                *zub::core::current_root());
+        });
+        settle();
+        // The pages were built for [c, a, b]; the rows now read [a, b, c].
+        names.set({ "a", "b", "c" });
+        settle();
+        GtkListBox* list = sidebar_list();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(selection.get_untracked(), "c");
+        EXPECT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of c" }; }));
+        for (int index : { 0, 1, 2 }) {
+            gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, index));
+            settle();
+            std::string name = names.get_untracked()[size_t(index)];
+            EXPECT_EQ(selection.get_untracked(), name);
+            EXPECT_TRUE(zub::testing::run_until([&] {
+                return shown_contents() == std::vector<std::string> { "Content of " + name };
+            })) << "row "
+                << index << " shows " << (shown_contents().empty() ? "nothing" : shown_contents()[0]);
+        }
+        EXPECT_TRUE(sidebar_shown()) << "the sidebar kept its place";
+    }
+
     TEST_F(SidebarNavigationOnGtk, AContainerInAPageKeptPerItemStacksItsStepsInALeafletOfItsOwn)
     {
         Signal<std::vector<pieces::Step>> steps = Signal<std::vector<pieces::Step>>::create_in({}, scope);
