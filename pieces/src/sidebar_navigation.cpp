@@ -72,8 +72,8 @@ void sync_row_nodes(RowNodes& rows, const std::vector<zub::spec::NavMenuItem>& i
 }
 
 Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
-    AdaptivePolicy policy, std::vector<zub::spec::NavMenuItem> rows, std::optional<uint32_t> selected,
-    NavStackCore& stack)
+    AdaptivePolicy policy, std::optional<std::vector<zub::spec::NavMenuItem>> rows,
+    std::optional<uint32_t> selected, NavStackCore& stack)
 {
     NodeId window = zub::core::base_window_root();
     ColumnSupport support = ColumnSupport::of_backend();
@@ -111,8 +111,10 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
 
     NodeId sidebar = NavPage::build_node(nav, zub::spec::NavPageProps { title, 0 }, columns->sizes);
     columns->sidebar_page = sidebar;
+    if (!rows)
+        return Frame { nav, sidebar, NodeId::null(), decision, columns, support, window };
     zub::core::PropsValue menu_props
-        = zub::core::PropsValue::make(zub::spec::NavMenuProps { std::move(rows), selected });
+        = zub::core::PropsValue::make(zub::spec::NavMenuProps { std::move(*rows), selected });
     zub::core::NewNode menu_node;
     menu_node.kind = "zub.nav_menu";
     menu_node.props = &menu_props;

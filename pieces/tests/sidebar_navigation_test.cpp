@@ -4,12 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <zub/core/environment/ambient.hpp>
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/nav_container.hpp>
+#include <zub/pieces/row_store.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/host_props.hpp>
@@ -125,7 +127,12 @@ namespace testing {
                 PieceTest::TearDown();
                 zub::core::reset_navigation();
             }
-            void settle() { zub::reactive::drain_effects(); }
+            void settle()
+            {
+                zub::reactive::drain_effects();
+                Jobs::run(Jobs::main());
+                zub::reactive::drain_effects();
+            }
             // A backend that shows a content list, where the page gate is in force; without
             // adaptive tabs, so that a narrow window stacks the columns.
             void gate_backend()
@@ -826,6 +833,63 @@ namespace testing {
             });
             EXPECT_FALSE(last_stack()->is_active());
             EXPECT_EQ(asked, (std::vector<int> { 1, 2 })) << "the third guard is not asked";
+        }
+
+        TEST_F(SidebarNavigations, AnOutlineSidebarOpensItsSectionsFromTheStoreAndAPickedRowShowsItsPage)
+        {
+            using Ids = std::unordered_set<std::string>;
+            Jobs::install(); // the outline's selection is applied by a posted job
+            toolkit->support.emplace_back(Cap::Tree, Support::Native);
+            toolkit->support.emplace_back(Cap::TreeSections, Support::Native);
+            Signal<Ids> collapsed = Signal<Ids>::create(Ids { "s2" });
+            std::vector<std::pair<std::string, bool>> told;
+            std::vector<SidebarSource<std::string>> sources;
+            sources.push_back(row("a", "s1"));
+            sources.push_back(row("b"));
+            sources.push_back(row("c", "s2"));
+            NodeId nav = build(
+                SidebarNavigation<std::string>(selection, std::move(sources))
+                    .column_mode(ColumnMode::Split)
+                    .outline(Binding<Ids>::from_signal(collapsed),
+                        [&](const std::string& section, bool open) { told.emplace_back(section, open); }));
+            NodeId outline = menu_of(nav);
+            ASSERT_EQ(tree->node(outline)->kind, "zub.tree") << "an outline in place of the menu";
+            EXPECT_EQ(selection.get_untracked(), "a");
+            HeadlessWidget* widget = &zub::core::HeadlessToolkit::widget(tree->node(outline)->native_view);
+            ASSERT_TRUE(widget->tree_binding);
+            auto key = [](const char* text) { return row_key(std::string_view(text)); };
+            EXPECT_TRUE(widget->tree_binding->is_expanded(key("header:s1")));
+            EXPECT_FALSE(widget->tree_binding->is_expanded(key("header:s2")))
+                << "its section is in the store";
+            EXPECT_EQ(widget->tree_binding->child_at(key("header:s1"), 1), key("item:b"));
+            take();
+
+            // A selection naming a header and a row picks the row; headers alone pick nothing.
+            post(outline,
+                { zub::core::EventKind::SelectionChanged,
+                    zub::core::payload::Rows { { key("header:s1"), key("item:c") } } });
+            settle();
+            EXPECT_EQ(selection.get_untracked(), "c");
+            EXPECT_EQ(take(), (std::vector<std::string> { "dispose a", "Pop", "Push(Page c)", "build c" }));
+            post(outline,
+                { zub::core::EventKind::SelectionChanged,
+                    zub::core::payload::Rows { { key("header:s2") } } });
+            settle();
+            EXPECT_EQ(selection.get_untracked(), "c");
+
+            // Opening and closing sections write the store and tell the application.
+            auto toggle = [&](const char* header, bool open) {
+                post(outline,
+                    { zub::core::EventKind::TreeRowExpanded,
+                        zub::core::payload::RowExpanded { key(header), open } });
+                settle();
+            };
+            toggle("header:s2", true);
+            toggle("header:s1", false);
+            EXPECT_EQ(collapsed.get_untracked(), Ids { "s1" });
+            EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>> { { "s2", true }, { "s1", false } }));
+            EXPECT_FALSE(widget->tree_binding->is_expanded(key("header:s1")));
+            EXPECT_TRUE(widget->tree_binding->is_expanded(key("header:s2")));
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,11 @@ inline std::string sidebar_item_key(std::string_view route_key)
     return std::string(SIDEBAR_ITEM_PREFIX) + std::string(route_key);
 }
 
+// The section id of a header's key (the text after "header:").
+inline std::string sidebar_section_of(std::string_view header_key)
+{
+    return std::string(header_key.substr(std::min(header_key.size(), SIDEBAR_HEADER_PREFIX.size())));
+}
 // The automation element id of the row whose entry key is `entry_key` ("sidebar:" and the key,
 // percent-encoded).
 std::string sidebar_element_id(std::string_view entry_key);

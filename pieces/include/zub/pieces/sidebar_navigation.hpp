@@ -1,20 +1,26 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <zub/core/environment/ambient.hpp>
+#include <zub/core/navigation/navigation.hpp>
+#include <zub/pieces/leaves.hpp>
 #include <zub/pieces/nav_columns.hpp>
 #include <zub/pieces/nav_route.hpp>
 #include <zub/pieces/nav_stack.hpp>
 #include <zub/pieces/piece.hpp>
+#include <zub/pieces/sidebar_entries.hpp>
 #include <zub/pieces/sidebar_model.hpp>
+#include <zub/pieces/tree_piece.hpp>
 #include <zub/reactive/effect.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/signal.hpp>
@@ -42,11 +48,11 @@ namespace sidebar_navigation_detail {
     inline uint8_t presentation_of(ColumnMode mode) { return uint8_t(mode) < 2 ? uint8_t(mode) : 2; }
     // Hands the node a new column mode and lays the tree out again.
     void show_mode(NodeId nav, ColumnMode mode);
-    // The "zub.nav" node with its sidebar page and the menu of the rows; the stack's node,
-    // context and window are filled in.
+    // The "zub.nav" node with its sidebar page and, given rows, the menu of the rows (else the
+    // frame's menu is null); the stack's node, context and window are filled in.
     Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
-        AdaptivePolicy policy, std::vector<zub::spec::NavMenuItem> rows, std::optional<uint32_t> selected,
-        NavStackCore& stack);
+        AdaptivePolicy policy, std::optional<std::vector<zub::spec::NavMenuItem>> rows,
+        std::optional<uint32_t> selected, NavStackCore& stack);
     template <class T>
     std::vector<zub::spec::NavMenuItem> menu_items(const std::vector<SidebarItem<T>>& table)
     {
@@ -91,6 +97,8 @@ namespace sidebar_navigation_detail {
 template <class T> class SidebarNavigation final : public Piece {
 public:
     using Traits = SidebarItemTraits<T>;
+    using Entry = SidebarEntry<T>;
+    using SectionIds = std::unordered_set<std::string>;
 
     SidebarNavigation(zub::reactive::Signal<T> selection, std::vector<SidebarSource<T>> sources)
         : m_selection(selection)
@@ -165,6 +173,15 @@ public:
         m_title_override = std::move(title);
         return std::move(*this);
     }
+    // The sidebar as an outline whose sections open and close: `collapsed` holds the ids of the
+    // closed sections (read for what is shown, written when the user opens or closes one), and
+    // `on_section` is told each section the user opens (true) or closes.
+    SidebarNavigation&& outline(
+        Binding<SectionIds> collapsed, std::function<void(const std::string&, bool)> on_section = nullptr) &&
+    {
+        m_outline = Outline { std::move(collapsed), std::move(on_section) };
+        return std::move(*this);
+    }
     // Whether the view takes part in routing (on by default).
     SidebarNavigation&& register_navigation(bool on) &&
     {
@@ -187,10 +204,20 @@ public:
         auto stack = std::make_shared<NavStack<T>>(selection, model);
         take_items(*stack, table);
         std::optional<size_t> shown = index_of(stack->items, key_now(selection));
+        std::optional<std::vector<zub::spec::NavMenuItem>> menu_rows;
+        if (!m_outline)
+            menu_rows = detail::menu_items(table);
         detail::Frame frame = detail::build_frame(parent, m_title.evaluate_untracked(), m_column_mode,
-            m_policy, detail::menu_items(table),
-            shown ? std::optional<uint32_t>(uint32_t(*shown)) : std::nullopt, *stack);
-        stack->menu_node = frame.menu;
+            m_policy, std::move(menu_rows), shown ? std::optional<uint32_t>(uint32_t(*shown)) : std::nullopt,
+            *stack);
+        if (!frame.menu.is_null())
+            stack->menu_node = frame.menu;
+        std::optional<zub::reactive::Signal<std::vector<Entry>>> entries;
+        if (m_outline) {
+            entries = zub::reactive::Signal<std::vector<Entry>>::create(
+                sidebar_entries(table, [](const T& route) { return Traits::key(route); }));
+            with_nav_context(stack->context, [&] { build_outline(frame.sidebar_page, *entries, selection); });
+        }
         take_gate(*stack, frame.support);
         zub::reactive::Signal<uint8_t> layout
             = zub::reactive::Signal<uint8_t>::create(detail::presentation_of(frame.decision.mode));
@@ -203,18 +230,30 @@ public:
             if (index >= 0 && size_t(index) < stack->items.size())
                 stack->selection.set(stack->items[size_t(index)]);
         };
-        detail::on_pick(frame.menu, pick);
-        auto row_nodes = std::make_shared<detail::RowNodes>(
-            detail::RowNodes { frame.menu, pick, zub::reactive::current_scope() });
-        detail::sync_row_nodes(*row_nodes, detail::menu_items(table));
+        // The menu form's rows have nodes of their own under the menu node; an outline has none.
+        std::shared_ptr<detail::RowNodes> row_nodes;
+        if (!frame.menu.is_null()) {
+            detail::on_pick(frame.menu, pick);
+            row_nodes = std::make_shared<detail::RowNodes>(
+                detail::RowNodes { frame.menu, pick, zub::reactive::current_scope() });
+            detail::sync_row_nodes(*row_nodes, detail::menu_items(table));
+        }
 
         // The rows: on a change the menu gets the changed rows and the stack the new items; a
         // selected item that left the rows takes its page along.
         auto previous = std::make_shared<std::vector<SidebarItem<T>>>(std::move(table));
         zub::reactive::Effect::create_in_phase(
-            [model, stack, previous, row_nodes] {
+            [model, stack, previous, row_nodes, entries] {
                 std::vector<SidebarItem<T>> now = model->entry_table();
-                zub::reactive::untrack([&] { rows_changed(*stack, *row_nodes, *previous, now); });
+                zub::reactive::untrack([&] {
+                    if (entries) {
+                        std::vector<Entry> rows
+                            = sidebar_entries(now, [](const T& route) { return Traits::key(route); });
+                        if (rows != entries->get_untracked())
+                            entries->set(std::move(rows));
+                    }
+                    rows_changed(*stack, row_nodes.get(), *previous, now);
+                });
                 *previous = std::move(now);
             },
             0);
@@ -304,6 +343,69 @@ private:
             },
             0);
     }
+    // The outline of the sidebar's entries: the section headers are its parent rows, open unless
+    // the collapsed store names their section; picking a row navigates to its route.
+    void build_outline(
+        NodeId sidebar, zub::reactive::Signal<std::vector<Entry>> entries, zub::reactive::Signal<T> selection)
+    {
+        using Tree = TreePiece<Entry, std::string>;
+        Outline outline = std::move(*m_outline);
+        Binding<SectionIds> collapsed = outline.collapsed;
+        auto open_headers = [entries, collapsed] {
+            SectionIds closed = collapsed.get();
+            SectionIds open;
+            for (const Entry& entry : entries.get())
+                if (entry.is_header() && !closed.count(sidebar_section_of(entry.key)))
+                    open.insert(entry.key);
+            return open;
+        };
+        auto toggled = [collapsed, on_section = outline.on_section](const std::string& key, bool expanded) {
+            if (key.size() < SIDEBAR_HEADER_PREFIX.size() || key.rfind(SIDEBAR_HEADER_PREFIX, 0) != 0)
+                return;
+            std::string section = sidebar_section_of(key);
+            SectionIds closed = zub::reactive::untrack([&] { return collapsed.get(); });
+            if (expanded)
+                closed.erase(section);
+            else
+                closed.insert(section);
+            collapsed.set(std::move(closed));
+            if (on_section)
+                on_section(section, expanded);
+        };
+        auto picked = [entries, selection](const std::vector<std::string>& keys) {
+            for (const Entry& entry : entries.get_untracked()) {
+                if (entry.is_header() || std::find(keys.begin(), keys.end(), entry.key) == keys.end())
+                    continue;
+                zub::core::notify_nav_change(Traits::key(*entry.route), entry.title);
+                selection.set(*entry.route);
+                return;
+            }
+        };
+        auto title_of = [entries](const std::string& key) {
+            for (const Entry& entry : entries.get_untracked())
+                if (entry.key == key)
+                    return entry.title;
+            return std::string();
+        };
+        Tree tree([entries] { return entries.get(); }, [](const Entry& entry) { return entry.key; },
+            [](const Entry& entry) { return entry.parent; },
+            [](typename Tree::RowSignals row) -> BoxedPiece {
+                return boxed(Label(TextSource::dynamic([row = row.first] { return row.get().title; })));
+            });
+        BoxedPiece piece = boxed(
+            std::move(tree)
+                .row_height(RowHeight::uniform(32.0))
+                .sections()
+                .expanded(Binding<SectionIds> { open_headers, [](SectionIds) {} })
+                .on_expand(toggled)
+                .selected([selection] {
+                    return std::vector<std::string> { sidebar_item_key(Traits::key(selection.get())) };
+                })
+                .on_select(picked)
+                .row_text(title_of)
+                .row_element_id([](const std::string& key) { return sidebar_element_id(key); }));
+        build_piece(std::move(piece), sidebar);
+    }
     // The gate is in force only where the backend shows a content list; the node starts with the
     // filter's verdict for the selected item.
     void take_gate(NavStack<T>& stack, const ColumnSupport& support)
@@ -359,7 +461,7 @@ private:
                 return;
             }
     }
-    static void rows_changed(NavStack<T>& stack, sidebar_navigation_detail::RowNodes& rows,
+    static void rows_changed(NavStack<T>& stack, sidebar_navigation_detail::RowNodes* rows,
         const std::vector<SidebarItem<T>>& before, const std::vector<SidebarItem<T>>& now)
     {
         bool same_items = before.size() == now.size();
@@ -393,11 +495,13 @@ private:
             shown = key_now(stack.selection);
         }
         std::optional<size_t> row = index_of(stack.items, shown);
-        std::vector<zub::spec::NavMenuItem> items = sidebar_navigation_detail::menu_items(now);
-        sidebar_navigation_detail::sync_row_nodes(rows, items);
-        sidebar_navigation_detail::send_rows(rows.menu, std::move(items),
-            same_items ? std::move(changed) : std::vector<uint32_t> {},
-            row ? std::optional<uint32_t>(uint32_t(*row)) : std::nullopt);
+        if (rows) {
+            std::vector<zub::spec::NavMenuItem> items = sidebar_navigation_detail::menu_items(now);
+            sidebar_navigation_detail::sync_row_nodes(*rows, items);
+            sidebar_navigation_detail::send_rows(rows->menu, std::move(items),
+                same_items ? std::move(changed) : std::vector<uint32_t> {},
+                row ? std::optional<uint32_t>(uint32_t(*row)) : std::nullopt);
+        }
         if (stack.presentation >= 2) {
             // The forms that keep a page per item: a page for every new row, all in row order.
             for (const std::string& path : paths)
@@ -482,6 +586,11 @@ private:
     std::function<bool(const T&)> m_gate_filter;
     bool m_gate_in_stack { false };
     std::optional<TextSource> m_title_override;
+    struct Outline {
+        Binding<SectionIds> collapsed;
+        std::function<void(const std::string&, bool)> on_section;
+    };
+    std::optional<Outline> m_outline;
 };
 
 }
