@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include <zub/core/environment/ambient.hpp>
 #include <zub/core/layout/stack_layout.hpp>
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/tree/accessors.hpp>
@@ -217,8 +218,64 @@ template <pieces::ColumnMode Mode> void build_all_destinations(benchmark::State&
     }
 }
 
+// The window narrowing to the medium width under a view built side by side with the three-step
+// policy, which turns it into the medium overlay form (GTK has no adaptive tabs, so a narrower
+// window would stack the columns): every destination's page is built; timed until the last one
+// built is realised. Widening it again (one page kept) is not timed.
+void switch_to_page_per_item(benchmark::State& state)
+{
+    using zub::core::WindowSizeClass;
+    if (!display_ready()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Window window;
+    window.open();
+    NodeId root = *zub::core::current_root();
+    auto width = [root](WindowSizeClass size) {
+        zub::core::ambient_size_class(root, size, WindowSizeClass::Medium);
+        zub::reactive::drain_effects();
+    };
+    width(WindowSizeClass::Expanded);
+    auto probe = std::make_shared<PageProbe>();
+    auto selection = zub::reactive::Signal<std::string>::create_in(destination(0), window.scope);
+    std::vector<pieces::SidebarSource<std::string>> rows;
+    for (int i = 0; i < DESTINATIONS; ++i) {
+        pieces::SidebarRow<std::string> row { pieces::TextSource("Destination " + std::to_string(i)),
+            destination(i) };
+        row.page = std::make_shared<const std::function<pieces::BoxedPiece()>>(
+            [i, probe] { return page_of(i, probe); });
+        rows.push_back(std::move(row));
+    }
+    NodeId nav = zub::reactive::with_scope(window.scope, [&] {
+        return pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
+                                       pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                                           .adaptive_policy(pieces::AdaptivePolicy::ThreeStep)),
+            root);
+    });
+    wait_realised(*probe);
+    auto pages = [nav] {
+        return zub::core::with_tree(
+            [&](zub::core::NativeTree& tree) { return tree.node(nav)->children.size(); });
+    };
+    for (auto _ : state) {
+        width(WindowSizeClass::Medium);
+        wait_realised(*probe);
+        state.PauseTiming();
+        if (pages() != size_t(DESTINATIONS) + 1) {
+            state.SkipWithError("the medium width did not bring the overlay form");
+            break;
+        }
+        width(WindowSizeClass::Expanded);
+        settle();
+        state.ResumeTiming();
+    }
+    window.close();
 }
 
+}
+
+BENCHMARK(switch_to_page_per_item)->Name("switch_0_to_2/52_destinations")->Unit(benchmark::kMillisecond);
 BENCHMARK(row_pick_sidebar)->Name("row_pick/sidebar")->Unit(benchmark::kMillisecond);
 BENCHMARK(row_pick_plain_container)->Name("row_pick/plain_container")->Unit(benchmark::kMillisecond);
 BENCHMARK(build_all_destinations<pieces::ColumnMode::Split>)
