@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <adwaita.h>
@@ -15,8 +16,10 @@
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/gtk/containers/nav_host.hpp>
 #include <zub/gtk/containers/nav_menu.hpp>
+#include <zub/gtk/lists/outline_view.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/nav_container.hpp>
+#include <zub/pieces/row_store.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/signal.hpp>
@@ -273,6 +276,71 @@ sys.exit(3)
                 << index << " shows " << (shown_contents().empty() ? "nothing" : shown_contents()[0]);
         }
         EXPECT_TRUE(sidebar_shown()) << "the sidebar kept its place";
+    }
+
+    TEST_F(SidebarNavigationOnGtk, AnOutlineSidebarOpensItsSectionsFromTheStoreAndAPickedRowShowsItsPage)
+    {
+        using Ids = std::unordered_set<std::string>;
+        Signal<Ids> collapsed = Signal<Ids>::create_in(Ids { "data" }, scope);
+        std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text", "controls"),
+            row("grid", "Grid"), row("drag-drop", "Drag and drop", "data") };
+        NodeId nav = zub::reactive::with_scope(scope, [&] {
+            return pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
+                                           pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                                               .column_mode(pieces::ColumnMode::Split)
+                                               .outline(pieces::Binding<Ids>::from_signal(collapsed))),
+                *zub::core::current_root());
+        });
+        settle();
+        NodeId outline = zub::core::with_tree([&](zub::core::NativeTree& tree) {
+            return tree.node(tree.node(nav)->children.at(0))->children.at(0);
+        });
+        GtkWidget* widget = widget_for(outline);
+        ASSERT_TRUE(widget);
+        EXPECT_TRUE(gtk_widget_is_ancestor(widget, window));
+        ASSERT_TRUE(run_until([&] {
+            std::shared_ptr<OutlineRecord> record = outline_record(widget);
+            return record && record->model != nullptr;
+        }));
+        std::shared_ptr<OutlineRecord> record = outline_record(widget);
+        bool sidebar_look = false;
+        for (GtkWidget* view : widgets_of_type(window, GTK_TYPE_LIST_VIEW))
+            sidebar_look = sidebar_look || gtk_widget_has_css_class(view, "navigation-sidebar");
+        EXPECT_TRUE(sidebar_look) << "the outline has the sidebar look";
+        auto key = [](const char* text) { return pieces::row_key(std::string_view(text)); };
+        auto shown = [&] {
+            std::vector<uint64_t> keys;
+            guint count = g_list_model_get_n_items(G_LIST_MODEL(record->model));
+            for (guint position = 0; position < count; ++position) {
+                GtkTreeListRow* line = gtk_tree_list_model_get_row(record->model, position);
+                auto* item = GTK_STRING_OBJECT(gtk_tree_list_row_get_item(line));
+                keys.push_back(parse_row_key(gtk_string_object_get_string(item)).value_or(0));
+                g_object_unref(item);
+                g_object_unref(line);
+            }
+            return keys;
+        };
+        // The data section is closed, as the store says.
+        std::vector<uint64_t> lines { key("header:controls"), key("item:text"), key("item:grid"),
+            key("header:data") };
+        ASSERT_TRUE(run_until([&] { return shown() == lines; }));
+        EXPECT_TRUE(
+            run_until([&] { return shown_contents() == std::vector<std::string> { "Content of text" }; }));
+
+        // The user picks Grid in the outline; then opens the data section.
+        gtk_selection_model_select_item(record->selection, 2, TRUE);
+        settle();
+        EXPECT_EQ(selection.get_untracked(), "grid");
+        EXPECT_TRUE(
+            run_until([&] { return shown_contents() == std::vector<std::string> { "Content of grid" }; }));
+        GtkTreeListRow* data = gtk_tree_list_model_get_row(record->model, 3);
+        gtk_tree_list_row_set_expanded(data, TRUE);
+        g_object_unref(data);
+        settle();
+        EXPECT_TRUE(run_until([&] { return collapsed.get_untracked().empty(); }))
+            << "the store no longer names it";
+        lines.push_back(key("item:drag-drop"));
+        EXPECT_TRUE(run_until([&] { return shown() == lines; }));
     }
 
     TEST_F(SidebarNavigationOnGtk, AContainerInAPageKeptPerItemStacksItsStepsInALeafletOfItsOwn)

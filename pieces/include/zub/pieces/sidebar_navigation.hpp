@@ -392,18 +392,20 @@ private:
             [](typename Tree::RowSignals row) -> BoxedPiece {
                 return boxed(Label(TextSource::dynamic([row = row.first] { return row.get().title; })));
             });
-        BoxedPiece piece = boxed(
-            std::move(tree)
-                .row_height(RowHeight::uniform(32.0))
-                .sections()
-                .expanded(Binding<SectionIds> { open_headers, [](SectionIds) {} })
-                .on_expand(toggled)
-                .selected([selection] {
-                    return std::vector<std::string> { sidebar_item_key(Traits::key(selection.get())) };
-                })
-                .on_select(picked)
-                .row_text(title_of)
-                .row_element_id([](const std::string& key) { return sidebar_element_id(key); }));
+        BoxedPiece piece = boxed(Decorated(
+            boxed(std::move(tree)
+                      .row_height(RowHeight::uniform(32.0))
+                      .sections()
+                      .expanded(Binding<SectionIds> { open_headers, [](SectionIds) {} })
+                      .on_expand(toggled)
+                      .selected([selection] {
+                          return std::vector<std::string> { sidebar_item_key(Traits::key(selection.get())) };
+                      })
+                      .on_select(picked)
+                      .row_text(title_of)
+                      .row_element_id([](const std::string& key) {
+                          return sidebar_element_id(key);
+                      }))).sidebar_list_style(true, 0));
         build_piece(std::move(piece), sidebar);
     }
     // The gate is in force only where the backend shows a content list; the node starts with the
