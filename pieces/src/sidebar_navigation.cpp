@@ -1,4 +1,5 @@
 #include <zub/core/environment/ambient.hpp>
+#include <zub/core/environment/native_support.hpp>
 #include <zub/core/layout/node_layouts.hpp>
 #include <zub/core/menus/toolbar.hpp>
 #include <zub/core/navigation/deep_link.hpp>
@@ -6,6 +7,7 @@
 #include <zub/core/runtime/core_state.hpp>
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/native_tree.hpp>
 #include <zub/core/tree/node_handler.hpp>
 #include <zub/pieces/nav_page.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
@@ -165,6 +167,18 @@ std::optional<std::string> stored_selection(const std::string& key)
 void report_refused(std::string_view path)
 {
     zub::log::warn("zub_pieces::nav", "no sidebar row leads to {}: the shown page stays", path);
+}
+
+void report_move_refused(std::string_view reason)
+{
+    zub::log::warn("zub_pieces::nav", "the sidebar row stays: {}", reason);
+}
+
+bool rows_move_in_lists()
+{
+    return zub::core::with_tree([](zub::core::NativeTree& tree) {
+        return tree.native_support(zub::core::Cap::NavReorder) == zub::core::Support::Emulated;
+    });
 }
 
 }

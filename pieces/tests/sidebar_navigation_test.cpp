@@ -891,6 +891,79 @@ namespace testing {
             EXPECT_FALSE(widget->tree_binding->is_expanded(key("header:s1")));
             EXPECT_TRUE(widget->tree_binding->is_expanded(key("header:s2")));
         }
+
+        TEST_F(SidebarNavigations, AListSidebarTakesNoHeaderPickAndMovesRowsOnlyAsTheRulesAllow)
+        {
+            Jobs::install(); // the list's selection is applied by a posted job
+            toolkit->support.insert(toolkit->support.begin(), { Cap::NavReorder, Support::Emulated });
+            auto sources = [this] {
+                std::vector<SidebarSource<std::string>> made;
+                made.push_back(row("a", "s1"));
+                made.push_back(row("b"));
+                made.push_back(row("c", "s2"));
+                made.push_back(row("d"));
+                return made;
+            };
+            std::vector<std::string> moves;
+            auto move = [&](NodeId list, uint64_t from, uint64_t to) {
+                post(list,
+                    NativeEvent { zub::core::EventKind::ListMove, zub::core::payload::Pair { from, to } });
+                settle();
+            };
+            {
+                SCOPED_TRACE("reorder");
+                ReorderCallbacks<std::string> callbacks {
+                    std::make_shared<const std::function<bool(const std::string&)>>(
+                        [](const std::string& item) { return item != "d"; }),
+                    std::make_shared<const std::function<void(const std::string&, const std::string&)>>(
+                        [&](const std::string& moved, const std::string& target) {
+                            moves.push_back(moved + ">" + target);
+                        }),
+                };
+                NodeId nav = build(SidebarNavigation<std::string>(selection, sources())
+                                       .column_mode(ColumnMode::Split)
+                                       .reorder(callbacks)
+                                       .register_navigation(false));
+                NodeId list = menu_of(nav);
+                ASSERT_EQ(tree->node(list)->kind, "zub.list") << "a list in place of the menu";
+                EXPECT_EQ(selection.get_untracked(), "a");
+                take();
+                // Rows: 0 header:s1, 1 a, 2 b, 3 header:s2, 4 c, 5 d.
+                post(list,
+                    NativeEvent { zub::core::EventKind::Activated, zub::core::payload::Unsigned { 3 } });
+                settle();
+                EXPECT_EQ(selection.get_untracked(), "a") << "a header changes no selection";
+                EXPECT_EQ(take(), std::vector<std::string> {});
+                post(list,
+                    NativeEvent { zub::core::EventKind::Activated, zub::core::payload::Unsigned { 4 } });
+                settle();
+                EXPECT_EQ(selection.get_untracked(), "c");
+                EXPECT_EQ(
+                    take(), (std::vector<std::string> { "dispose a", "Pop", "Push(Page c)", "build c" }));
+
+                move(list, 1, 2);
+                move(list, 2, 4); // across the s2 header
+                move(list, 4, 5); // onto the fixed row
+                move(list, 3, 4); // a header
+                EXPECT_EQ(moves, std::vector<std::string> { "a>b" }) << "only the move within the run";
+            }
+            {
+                SCOPED_TRACE("regroup");
+                std::vector<Regroup<std::string>> regroups;
+                RegroupCallbacks<std::string> callbacks { nullptr,
+                    std::make_shared<const std::function<void(const Regroup<std::string>&)>>(
+                        [&](const Regroup<std::string>& regroup) { regroups.push_back(regroup); }) };
+                Signal<std::string> chosen = Signal<std::string>::create(std::string("a"));
+                NodeId nav = build(SidebarNavigation<std::string>(chosen, sources())
+                                       .column_mode(ColumnMode::Split)
+                                       .regroup(callbacks)
+                                       .register_navigation(false));
+                NodeId list = menu_of(nav);
+                move(list, 4, 1); // c up into s1, before a
+                move(list, 4, 0); // above the first header
+                EXPECT_EQ(regroups, (std::vector<Regroup<std::string>> { { "s1", "c", "a" } }));
+            }
+        }
     }
 }
 }

@@ -14,10 +14,13 @@
 #include <zub/core/environment/ambient.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/leaves.hpp>
+#include <zub/pieces/list.hpp>
+#include <zub/pieces/list_edits.hpp>
 #include <zub/pieces/nav_columns.hpp>
 #include <zub/pieces/nav_route.hpp>
 #include <zub/pieces/nav_stack.hpp>
 #include <zub/pieces/piece.hpp>
+#include <zub/pieces/sidebar_edits.hpp>
 #include <zub/pieces/sidebar_entries.hpp>
 #include <zub/pieces/sidebar_model.hpp>
 #include <zub/pieces/tree_piece.hpp>
@@ -92,6 +95,10 @@ namespace sidebar_navigation_detail {
     std::optional<std::string> stored_selection(const std::string& key);
     // Tells that the selection names no row, so the shown page stays.
     void report_refused(std::string_view path);
+    // Tells that a row moved natively was not moved, and why.
+    void report_move_refused(std::string_view reason);
+    // Whether the backend moves the rows of a list.
+    bool rows_move_in_lists();
 }
 
 template <class T> class SidebarNavigation final : public Piece {
@@ -182,6 +189,21 @@ public:
         m_outline = Outline { std::move(collapsed), std::move(on_section) };
         return std::move(*this);
     }
+    // The sidebar's rows can be moved along runs of movable rows, never across a section header
+    // or a fixed row; `on_move` receives the moved item and the item at the target row. Shown as
+    // a list where the backend moves list rows.
+    SidebarNavigation&& reorder(ReorderCallbacks<T> callbacks) &&
+    {
+        m_reorder = std::move(callbacks);
+        return std::move(*this);
+    }
+    // The sidebar's rows can be moved into other sections, as the mobility of each allows; an
+    // accepted move reaches `on_regroup`. Shown as a list where the backend moves list rows.
+    SidebarNavigation&& regroup(RegroupCallbacks<T> callbacks) &&
+    {
+        m_regroup = std::move(callbacks);
+        return std::move(*this);
+    }
     // Whether the view takes part in routing (on by default).
     SidebarNavigation&& register_navigation(bool on) &&
     {
@@ -204,19 +226,28 @@ public:
         auto stack = std::make_shared<NavStack<T>>(selection, model);
         take_items(*stack, table);
         std::optional<size_t> shown = index_of(stack->items, key_now(selection));
+        // The sidebar's form: an outline when configured, else a list whose rows move where the
+        // rows can be reordered and the backend moves list rows, else the menu.
+        bool as_list = !m_outline && (m_reorder || m_regroup) && detail::rows_move_in_lists();
         std::optional<std::vector<zub::spec::NavMenuItem>> menu_rows;
-        if (!m_outline)
+        if (!m_outline && !as_list)
             menu_rows = detail::menu_items(table);
         detail::Frame frame = detail::build_frame(parent, m_title.evaluate_untracked(), m_column_mode,
             m_policy, std::move(menu_rows), shown ? std::optional<uint32_t>(uint32_t(*shown)) : std::nullopt,
             *stack);
         if (!frame.menu.is_null())
             stack->menu_node = frame.menu;
+        auto previous = std::make_shared<std::vector<SidebarItem<T>>>(table);
         std::optional<zub::reactive::Signal<std::vector<Entry>>> entries;
-        if (m_outline) {
+        if (m_outline || as_list) {
             entries = zub::reactive::Signal<std::vector<Entry>>::create(
                 sidebar_entries(table, [](const T& route) { return Traits::key(route); }));
-            with_nav_context(stack->context, [&] { build_outline(frame.sidebar_page, *entries, selection); });
+            with_nav_context(stack->context, [&] {
+                if (m_outline)
+                    build_outline(frame.sidebar_page, *entries, selection);
+                else
+                    build_list(frame.sidebar_page, *entries, selection, previous);
+            });
         }
         take_gate(*stack, frame.support);
         zub::reactive::Signal<uint8_t> layout
@@ -241,7 +272,6 @@ public:
 
         // The rows: on a change the menu gets the changed rows and the stack the new items; a
         // selected item that left the rows takes its page along.
-        auto previous = std::make_shared<std::vector<SidebarItem<T>>>(std::move(table));
         zub::reactive::Effect::create_in_phase(
             [model, stack, previous, row_nodes, entries] {
                 std::vector<SidebarItem<T>> now = model->entry_table();
@@ -406,6 +436,89 @@ private:
                       .row_element_id([](const std::string& key) {
                           return sidebar_element_id(key);
                       }))).sidebar_list_style(true, 0));
+        build_piece(std::move(piece), sidebar);
+    }
+    // The list of the sidebar's entries, 36 high, headers as lines of their own: activating a row
+    // navigates to its route, activating a header changes nothing (the highlight goes back to the
+    // selected row); a row moved natively is checked as the reorder or regroup rules say, and only
+    // an accepted move reaches the application.
+    void build_list(NodeId sidebar, zub::reactive::Signal<std::vector<Entry>> entries,
+        zub::reactive::Signal<T> selection, std::shared_ptr<std::vector<SidebarItem<T>>> table)
+    {
+        using Rows = List<Entry, std::string>;
+        zub::reactive::Signal<uint64_t> picks = zub::reactive::Signal<uint64_t>::create(0);
+        auto picked = [entries, selection, picks](const std::string& key) {
+            picks.set(picks.get_untracked() + 1);
+            for (const Entry& entry : entries.get_untracked()) {
+                if (entry.key != key)
+                    continue;
+                if (entry.is_header())
+                    return;
+                zub::core::notify_nav_change(Traits::key(*entry.route), entry.title);
+                selection.set(*entry.route);
+                return;
+            }
+        };
+        auto selected = [entries, selection, picks] {
+            (void)picks.get();
+            std::string key = Traits::key(selection.get());
+            std::vector<Entry> rows = entries.get();
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (!rows[i].is_header() && Traits::key(*rows[i].route) == key)
+                    return std::vector<uint64_t> { uint64_t(i) };
+            return std::vector<uint64_t> {};
+        };
+        std::optional<ReorderCallbacks<T>> reorder = std::move(m_reorder);
+        std::optional<RegroupCallbacks<T>> regroup = std::move(m_regroup);
+        // Tries the move from row `from` to row `to`, applying it through the application's
+        // callbacks when `apply` is set; the refusal's text, or none.
+        auto attempt = [table, reorder, regroup](
+                           uint64_t from, uint64_t to, bool apply) -> std::optional<std::string> {
+            if (regroup) {
+                SectionLayout<T> layout = SectionLayout<T>::from_items(*table);
+                RegroupResult<T> outcome = sidebar_regroup(layout, *regroup, size_t(from), size_t(to));
+                if (!outcome)
+                    return outcome.error();
+                if (apply && outcome.value() && regroup->on_regroup)
+                    (*regroup->on_regroup)(*outcome.value());
+                return std::nullopt;
+            }
+            std::vector<T> items;
+            std::vector<std::optional<std::string>> titles;
+            for (const SidebarItem<T>& item : *table) {
+                items.push_back(item.route);
+                titles.push_back(item.section_title);
+            }
+            ReorderCallbacks<T> callbacks = *reorder;
+            if (!apply)
+                callbacks.on_move = nullptr;
+            zub::Result<size_t, std::string> outcome
+                = sidebar_reorder(items, titles, callbacks, size_t(from), size_t(to));
+            if (!outcome)
+                return outcome.error();
+            return std::nullopt;
+        };
+        MoveOptions moves;
+        moves.guard = [attempt](uint64_t from, uint64_t to) {
+            return attempt(from, to, false) ? MoveDecision::deny() : MoveDecision::allow();
+        };
+        Rows rows([entries] { return entries.get(); }, [](const Entry& entry) { return entry.key; },
+            [](typename Rows::RowSignals row) -> BoxedPiece {
+                return boxed(Label(TextSource::dynamic([row = row.first] { return row.get().title; })));
+            });
+        BoxedPiece piece = boxed(
+            Decorated(boxed(std::move(rows)
+                                .row_height(RowHeight::uniform(36.0))
+                                .on_activate(picked)
+                                .on_select(picked)
+                                .selected_rows(selected)
+                                .on_move(
+                                    [attempt](uint64_t from, uint64_t to) {
+                                        if (std::optional<std::string> refused = attempt(from, to, true))
+                                            sidebar_navigation_detail::report_move_refused(*refused);
+                                    },
+                                    std::move(moves))))
+                .sidebar_list_style(true, 0));
         build_piece(std::move(piece), sidebar);
     }
     // The gate is in force only where the backend shows a content list; the node starts with the
@@ -593,6 +706,8 @@ private:
         std::function<void(const std::string&, bool)> on_section;
     };
     std::optional<Outline> m_outline;
+    std::optional<ReorderCallbacks<T>> m_reorder;
+    std::optional<RegroupCallbacks<T>> m_regroup;
 };
 
 }
