@@ -20,6 +20,7 @@
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/nav_container.hpp>
 #include <zub/pieces/row_store.hpp>
+#include <zub/pieces/sidebar_edits.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/signal.hpp>
@@ -341,6 +342,41 @@ sys.exit(3)
             << "the store no longer names it";
         lines.push_back(key("item:drag-drop"));
         EXPECT_TRUE(run_until([&] { return shown() == lines; }));
+    }
+
+    TEST_F(SidebarNavigationOnGtk, AListSidebarOfMovableRowsShowsThePageOfAnActivatedRowAndNoneForAHeader)
+    {
+        pieces::ReorderCallbacks<std::string> callbacks {};
+        std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text", "controls"),
+            row("grid", "Grid"), row("drag-drop", "Drag and drop", "data") };
+        zub::reactive::with_scope(scope, [&] {
+            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
+                                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                                        .column_mode(pieces::ColumnMode::Split)
+                                        .reorder(callbacks)),
+                *zub::core::current_root());
+        });
+        settle();
+        GtkWidget* view = nullptr;
+        for (GtkWidget* candidate : widgets_of_type(window, GTK_TYPE_LIST_VIEW))
+            if (gtk_widget_has_css_class(candidate, "navigation-sidebar"))
+                view = candidate;
+        ASSERT_TRUE(view) << "a GtkListView with the sidebar look";
+        ASSERT_TRUE(run_until([&] {
+            GListModel* model = G_LIST_MODEL(gtk_list_view_get_model(GTK_LIST_VIEW(view)));
+            return model && g_list_model_get_n_items(model) == 5u;
+        })) << "two headers and three rows";
+        EXPECT_TRUE(
+            run_until([&] { return shown_contents() == std::vector<std::string> { "Content of text" }; }));
+        // Lines: 0 header:controls, 1 text, 2 grid, 3 header:data, 4 drag-drop.
+        g_signal_emit_by_name(view, "activate", 3u);
+        settle();
+        EXPECT_EQ(selection.get_untracked(), "text") << "a header is no destination";
+        g_signal_emit_by_name(view, "activate", 4u);
+        settle();
+        EXPECT_EQ(selection.get_untracked(), "drag-drop");
+        EXPECT_TRUE(run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of drag-drop" }; }));
     }
 
     TEST_F(SidebarNavigationOnGtk, AContainerInAPageKeptPerItemStacksItsStepsInALeafletOfItsOwn)
