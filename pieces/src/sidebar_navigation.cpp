@@ -75,7 +75,8 @@ void sync_row_nodes(RowNodes& rows, const std::vector<zub::spec::NavMenuItem>& i
 
 Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
     AdaptivePolicy policy, std::optional<std::vector<zub::spec::NavMenuItem>> rows,
-    std::optional<uint32_t> selected, NavStackCore& stack)
+    std::optional<uint32_t> selected, NavStackCore& stack, std::optional<bool> trailing_shown,
+    double trailing_width)
 {
     NodeId window = zub::core::base_window_root();
     ColumnSupport support = ColumnSupport::of_backend();
@@ -84,8 +85,15 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     auto columns = std::make_shared<NavColumns>();
     columns->mode = decision.mode;
 
+    bool trailing = trailing_column_enabled(support, trailing_shown.has_value(), decision);
+    columns->trailing_width = trailing_width;
+    columns->trailing_shown = trailing && *trailing_shown;
     zub::spec::NavProps record { std::nullopt, false, 0 };
     record.display_mode = uint8_t(decision.mode);
+    if (trailing) {
+        record.middle_width = trailing_width;
+        record.show_middle = *trailing_shown;
+    }
     zub::core::PropsValue props = zub::core::PropsValue::make(std::move(record));
     zub::core::NewNode node;
     node.kind = "zub.nav";
@@ -113,8 +121,13 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
 
     NodeId sidebar = NavPage::build_node(nav, zub::spec::NavPageProps { title, 0 }, columns->sizes);
     columns->sidebar_page = sidebar;
+    NodeId trailing_page = NodeId::null();
+    if (trailing) {
+        trailing_page = NavPage::build_node(nav, zub::spec::NavPageProps { title, 1 }, columns->sizes);
+        columns->trailing_page = trailing_page;
+    }
     if (!rows)
-        return Frame { nav, sidebar, NodeId::null(), decision, columns, support, window };
+        return Frame { nav, sidebar, NodeId::null(), decision, columns, support, window, trailing_page };
     zub::core::PropsValue menu_props
         = zub::core::PropsValue::make(zub::spec::NavMenuProps { std::move(*rows), selected });
     zub::core::NewNode menu_node;
@@ -124,7 +137,7 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     menu_node.create_native = true;
     NodeId menu = with_nav_context(
         stack.context, [&] { return zub::core::append_new_node(sidebar, std::move(menu_node)); });
-    return Frame { nav, sidebar, menu, decision, columns, support, window };
+    return Frame { nav, sidebar, menu, decision, columns, support, window, trailing_page };
 }
 
 void show_mode(NodeId nav, ColumnMode mode)
@@ -179,6 +192,14 @@ bool rows_move_in_lists()
     return zub::core::with_tree([](zub::core::NativeTree& tree) {
         return tree.native_support(zub::core::Cap::NavReorder) == zub::core::Support::Emulated;
     });
+}
+
+void show_trailing(NodeId nav, bool shown)
+{
+    zub::spec::NavHostChange change { zub::spec::NavHostChange::Tag::MiddlePane };
+    change.flag = shown;
+    zub::core::with_tree_update_node(nav, std::move(change));
+    zub::core::with_tree_request_layout();
 }
 
 }

@@ -92,6 +92,9 @@ namespace testing {
                             log.push_back(order);
                             break;
                         }
+                        case NavHostChange::Tag::MiddlePane:
+                            log.push_back(std::string("Trailing ") + (change->flag ? "shown" : "hidden"));
+                            break;
                         case NavHostChange::Tag::ShowDetail:
                             log.push_back(std::string("ShowDetail ") + (change->flag ? "true" : "false"));
                             break;
@@ -963,6 +966,68 @@ namespace testing {
                 move(list, 4, 0); // above the first header
                 EXPECT_EQ(regroups, (std::vector<Regroup<std::string>> { { "s1", "c", "a" } }));
             }
+        }
+
+        TEST_F(SidebarNavigations, ATrailingColumnFollowsTheSelectionWhereItsPredicateAccepts)
+        {
+            auto content = [this](const std::string& item) {
+                return make_piece([this, item](NodeId parent) {
+                    log.push_back("trailing " + item);
+                    Scope::on_cleanup(
+                        zub::reactive::current_scope(), [this, item] { log.push_back("gone " + item); });
+                    return leaf(parent, "zub.label");
+                });
+            };
+            auto accepts = [](const std::string& item) { return item != "b"; };
+            std::optional<zub::spec::NavProps> created;
+            std::vector<uint8_t> panes;
+            toolkit->on_create_props = [&](HeadlessWidget&, const PropsValue& props) {
+                if (const auto* nav_props = props.get<zub::spec::NavProps>())
+                    created = *nav_props;
+                if (const auto* page = props.get<zub::spec::NavPageProps>())
+                    panes.push_back(page->pane);
+            };
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
+                                   .column_mode(ColumnMode::Split)
+                                   .trailing(content, accepts, 280.0));
+            ASSERT_TRUE(created);
+            EXPECT_EQ(created->middle_width, 280.0);
+            EXPECT_TRUE(created->show_middle);
+            EXPECT_EQ(panes, (std::vector<uint8_t> { 0, 1, 2 })) << "sidebar, trailing and a's page";
+            NodeId trailing_page = tree->node(nav)->children.at(1);
+            EXPECT_EQ(children(trailing_page), 1u);
+            EXPECT_EQ(take(), (std::vector<std::string> { "trailing a", "Push(Page a)", "build a", "row 0" }))
+                << "the trailing content is built with the view, before the selected page";
+
+            struct Step {
+                const char* item;
+                std::vector<std::string> log;
+                size_t contents;
+            };
+            const Step steps[] = {
+                { "b", { "Trailing hidden", "gone a" }, 0 },
+                { "c", { "Trailing shown", "trailing c" }, 1 },
+                { "a", { "gone c", "trailing a" }, 1 },
+            };
+            for (const Step& step : steps) {
+                selection.set(step.item);
+                settle();
+                std::vector<std::string> trailing;
+                for (std::string& entry : take())
+                    if (entry.rfind("Trailing", 0) == 0 || entry.rfind("trailing", 0) == 0
+                        || entry.rfind("gone", 0) == 0)
+                        trailing.push_back(entry);
+                EXPECT_EQ(trailing, step.log) << step.item;
+                EXPECT_EQ(children(trailing_page), step.contents) << step.item;
+            }
+
+            // One column at a time, a trailing column makes the first row selected.
+            Signal<std::string> chosen = Signal<std::string>::create(std::string());
+            build(SidebarNavigation<std::string>(chosen, rows({ "a", "b" }))
+                      .column_mode(ColumnMode::Stacked)
+                      .trailing(content)
+                      .register_navigation(false));
+            EXPECT_EQ(chosen.get_untracked(), "a");
         }
     }
 }

@@ -46,16 +46,23 @@ namespace sidebar_navigation_detail {
         NavColumnsRef columns;
         ColumnSupport support;
         NodeId window;
+        // Null without a trailing column.
+        NodeId trailing_page;
     };
     // The form of the node for a column mode.
     inline uint8_t presentation_of(ColumnMode mode) { return uint8_t(mode) < 2 ? uint8_t(mode) : 2; }
     // Hands the node a new column mode and lays the tree out again.
     void show_mode(NodeId nav, ColumnMode mode);
     // The "zub.nav" node with its sidebar page and, given rows, the menu of the rows (else the
-    // frame's menu is null); the stack's node, context and window are filled in.
+    // frame's menu is null), and the trailing page where the view has trailing content (its
+    // shown state given) and the backend a trailing column; the stack's node, context and window
+    // are filled in.
     Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
         AdaptivePolicy policy, std::optional<std::vector<zub::spec::NavMenuItem>> rows,
-        std::optional<uint32_t> selected, NavStackCore& stack);
+        std::optional<uint32_t> selected, NavStackCore& stack, std::optional<bool> trailing_shown,
+        double trailing_width);
+    // Shows or hides the trailing column and lays the tree out again.
+    void show_trailing(NodeId nav, bool shown);
     template <class T>
     std::vector<zub::spec::NavMenuItem> menu_items(const std::vector<SidebarItem<T>>& table)
     {
@@ -204,6 +211,17 @@ public:
         m_regroup = std::move(callbacks);
         return std::move(*this);
     }
+    // The trailing column beside the content, `width` wide, showing what `content` builds for the
+    // selected route, rebuilt as the selection changes; with `shown_for`, only for the routes it
+    // accepts (nothing selected: the first row's route).
+    SidebarNavigation&& trailing(std::function<BoxedPiece(const T&)> content,
+        std::function<bool(const T&)> shown_for = nullptr, double width = 300.0) &&
+    {
+        m_trailing = std::move(content);
+        m_trailing_for = std::move(shown_for);
+        m_trailing_width = width;
+        return std::move(*this);
+    }
     // Whether the view takes part in routing (on by default).
     SidebarNavigation&& register_navigation(bool on) &&
     {
@@ -232,9 +250,12 @@ public:
         std::optional<std::vector<zub::spec::NavMenuItem>> menu_rows;
         if (!m_outline && !as_list)
             menu_rows = detail::menu_items(table);
+        std::optional<bool> trailing_shown;
+        if (m_trailing)
+            trailing_shown = trailing_wanted(selection.get_untracked(), stack->items);
         detail::Frame frame = detail::build_frame(parent, m_title.evaluate_untracked(), m_column_mode,
             m_policy, std::move(menu_rows), shown ? std::optional<uint32_t>(uint32_t(*shown)) : std::nullopt,
-            *stack);
+            *stack, trailing_shown, m_trailing_width);
         if (!frame.menu.is_null())
             stack->menu_node = frame.menu;
         auto previous = std::make_shared<std::vector<SidebarItem<T>>>(table);
@@ -252,10 +273,14 @@ public:
         take_gate(*stack, frame.support);
         zub::reactive::Signal<uint8_t> layout
             = zub::reactive::Signal<uint8_t>::create(detail::presentation_of(frame.decision.mode));
-        // Nothing selected: the first row, unless the rows stand alone in a stack of their own.
-        if (!shown && !stack->items.empty() && frame.decision.mode != ColumnMode::Stacked
+        // Nothing selected: the first row, unless the rows stand alone in a stack of their own
+        // without a trailing column.
+        bool trailing = !frame.trailing_page.is_null();
+        if (!shown && !stack->items.empty() && (frame.decision.mode != ColumnMode::Stacked || trailing)
             && key_now(selection).empty())
             selection.set(stack->items.front());
+        if (trailing)
+            trailing_effect(frame, stack);
 
         auto pick = [stack](int64_t index) {
             if (index >= 0 && size_t(index) < stack->items.size())
@@ -521,6 +546,69 @@ private:
                 .sidebar_list_style(true, 0));
         build_piece(std::move(piece), sidebar);
     }
+    // Whether the trailing column is shown for the selection: the predicate over the selected
+    // route, or over the first row's while nothing is selected; shown without rows.
+    bool trailing_wanted(const T& selected, const std::vector<T>& items) const
+    {
+        if (!m_trailing_for)
+            return true;
+        if (!Traits::key(selected).empty())
+            return m_trailing_for(selected);
+        return items.empty() || m_trailing_for(items.front());
+    }
+    // The trailing column follows the selection: shown or hidden as the predicate says, its
+    // content built afresh for each selected route while it is shown.
+    void trailing_effect(
+        const sidebar_navigation_detail::Frame& frame, const std::shared_ptr<NavStack<T>>& stack)
+    {
+        struct Shown {
+            zub::reactive::ScopeKey scope;
+            NodeId node;
+        };
+        auto content = std::make_shared<std::optional<Shown>>();
+        auto last = std::make_shared<std::optional<std::string>>();
+        zub::reactive::ScopeKey owner = zub::reactive::current_scope();
+        zub::reactive::Effect::create_in_phase(
+            [this_trailing = m_trailing,
+                wanted = [for_ = m_trailing_for](const T& route) { return !for_ || for_(route); },
+                selection = stack->selection, stack, content, last, owner, columns = frame.columns,
+                nav = frame.nav, page = frame.trailing_page] {
+                T selected = selection.get();
+                zub::reactive::untrack([&] {
+                    std::string key = Traits::key(selected);
+                    bool shown = true;
+                    if (!key.empty())
+                        shown = wanted(selected);
+                    else if (!stack->items.empty())
+                        shown = wanted(stack->items.front());
+                    if (shown != columns->trailing_shown) {
+                        columns->trailing_shown = shown;
+                        sidebar_navigation_detail::show_trailing(nav, shown);
+                    }
+                    std::optional<std::string> now = shown ? std::optional<std::string>(key) : std::nullopt;
+                    if (*last == now && (content->has_value() || !shown))
+                        return;
+                    *last = now;
+                    if (*content) {
+                        if (zub::reactive::Scope::is_alive((*content)->scope))
+                            zub::reactive::Scope::dispose((*content)->scope);
+                        zub::core::with_tree_remove_and_relayout((*content)->node);
+                        content->reset();
+                    }
+                    if (!shown)
+                        return;
+                    zub::reactive::ScopeKey scope
+                        = zub::reactive::with_scope(owner, [] { return zub::reactive::Scope::new_child(); });
+                    NodeId node = zub::reactive::with_scope(scope, [&] {
+                        return with_nav_context(
+                            stack->context, [&] { return build_piece(this_trailing(selected), page); });
+                    });
+                    *content = Shown { scope, node };
+                    zub::core::with_tree_request_layout();
+                });
+            },
+            0);
+    }
     // The gate is in force only where the backend shows a content list; the node starts with the
     // filter's verdict for the selected item.
     void take_gate(NavStack<T>& stack, const ColumnSupport& support)
@@ -708,6 +796,9 @@ private:
     std::optional<Outline> m_outline;
     std::optional<ReorderCallbacks<T>> m_reorder;
     std::optional<RegroupCallbacks<T>> m_regroup;
+    std::function<BoxedPiece(const T&)> m_trailing;
+    std::function<bool(const T&)> m_trailing_for;
+    double m_trailing_width { 300.0 };
 };
 
 }
