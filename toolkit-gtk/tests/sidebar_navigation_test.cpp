@@ -2,6 +2,7 @@
 // navigation sidebar, an assistive technology reads its rows by name, and picking a row (through
 // the list box itself) shows that row's page in the content column.
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -377,6 +378,46 @@ sys.exit(3)
         EXPECT_EQ(selection.get_untracked(), "drag-drop");
         EXPECT_TRUE(run_until(
             [&] { return shown_contents() == std::vector<std::string> { "Content of drag-drop" }; }));
+    }
+
+    TEST_F(SidebarNavigationOnGtk, ATrailingColumnShowsItsContentBesideThePageForTheRoutesItAccepts)
+    {
+        std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text"), row("grid", "Grid"),
+            row("drag-drop", "Drag and drop") };
+        zub::reactive::with_scope(scope, [&] {
+            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
+                                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                                        .column_mode(pieces::ColumnMode::Split)
+                                        .trailing(
+                                            [](const std::string& item) {
+                                                return std::make_unique<pieces::Label>(
+                                                    pieces::TextSource("Content of trailing " + item));
+                                            },
+                                            [](const std::string& item) { return item != "grid"; }, 200.0)),
+                *zub::core::current_root());
+        });
+        settle();
+        auto shown = [](std::vector<std::string> texts) {
+            std::sort(texts.begin(), texts.end());
+            return texts;
+        };
+        EXPECT_TRUE(run_until([&] {
+            return shown(shown_contents())
+                == std::vector<std::string> { "Content of text", "Content of trailing text" };
+        })) << "the page and the trailing column side by side";
+        GtkListBox* list = sidebar_list();
+        ASSERT_TRUE(list);
+        gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 1));
+        settle();
+        EXPECT_TRUE(run_until([&] {
+            return shown(shown_contents()) == std::vector<std::string> { "Content of grid" };
+        })) << "no trailing column for grid";
+        gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 2));
+        settle();
+        EXPECT_TRUE(run_until([&] {
+            return shown(shown_contents())
+                == std::vector<std::string> { "Content of drag-drop", "Content of trailing drag-drop" };
+        }));
     }
 
     TEST_F(SidebarNavigationOnGtk, AContainerInAPageKeptPerItemStacksItsStepsInALeafletOfItsOwn)

@@ -493,8 +493,13 @@ private:
                     return std::vector<uint64_t> { uint64_t(i) };
             return std::vector<uint64_t> {};
         };
-        std::optional<ReorderCallbacks<T>> reorder = std::move(m_reorder);
-        std::optional<RegroupCallbacks<T>> regroup = std::move(m_regroup);
+        // Shared handles (null when not given) rather than optionals, which the lambdas copy.
+        std::shared_ptr<const ReorderCallbacks<T>> reorder;
+        if (m_reorder)
+            reorder = std::make_shared<const ReorderCallbacks<T>>(std::move(*m_reorder));
+        std::shared_ptr<const RegroupCallbacks<T>> regroup;
+        if (m_regroup)
+            regroup = std::make_shared<const RegroupCallbacks<T>>(std::move(*m_regroup));
         // Tries the move from row `from` to row `to`, applying it through the application's
         // callbacks when `apply` is set; the refusal's text, or none.
         auto attempt = [table, reorder, regroup](
