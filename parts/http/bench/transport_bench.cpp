@@ -2,7 +2,8 @@
 // directly, on the same test server in the same run: 10,000 keep-alive GETs of "/" and a 1 GiB
 // "/bytes" body. Then the resident memory of a slow reader. main() prints requests per second, MB/s
 // and the ratios; "--transport=curl" or "--transport=async" measures one, "--rounds=N" sets the
-// rounds (3), "--compare-only" skips the Google Benchmark runs, "--gets-only" the bodies.
+// rounds (3), "--gets=N" the keep-alive GETs (10,000; fewer for a profiler), "--compare-only" skips
+// the Google Benchmark runs, "--gets-only" the bodies.
 
 #include <zub/http/async_provider.hpp>
 #include <zub/http/client.hpp>
@@ -29,7 +30,7 @@ namespace {
 
 using namespace zub::http;
 
-constexpr int GETS = 10000;
+int GETS = 10000;
 constexpr uint64_t DOWNLOAD = 1ull << 30;
 
 // libcurl's easy interface, loaded at run time like the libcurl transport loads it.
@@ -294,6 +295,8 @@ int main(int argc, char** argv)
                     chosen.push_back(&transport);
         } else if (arg.starts_with("--rounds=")) {
             rounds = std::max(1, std::atoi(argv[i] + 9));
+        } else if (arg.starts_with("--gets=")) {
+            GETS = std::max(1, std::atoi(argv[i] + 7));
         } else if (arg == "--gets-only") {
             gets_only = true;
         } else if (arg == "--compare-only") {

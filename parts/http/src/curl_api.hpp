@@ -32,6 +32,8 @@ struct CurlApi {
     CURLMsg* (*multi_info_read)(CURLM* multi, int* queued) { nullptr };
     curl_slist* (*slist_append)(curl_slist* list, const char* line) { nullptr };
     void (*slist_free_all)(curl_slist* list) { nullptr };
+    // Optional: without it every transfer gets a new easy handle.
+    void (*easy_reset)(CURL* easy) { nullptr };
     // Optional: present only in libcurl builds with WebSocket support.
     CURLcode (*ws_recv)(
         CURL* easy, void* buffer, size_t length, size_t* received, const curl_ws_frame** meta) { nullptr };

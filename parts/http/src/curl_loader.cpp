@@ -67,6 +67,7 @@ std::optional<CurlApi> load_libcurl_from(std::span<const char* const> names)
         protocols.push_back(process::utf8::decode_lossy(*protocol));
 
     CurlApi api;
+    look_up(library, "curl_easy_reset", api.easy_reset);
     const bool ws_recv = look_up(library, "curl_ws_recv", api.ws_recv);
     const bool ws_send = look_up(library, "curl_ws_send", api.ws_send);
     api.websocket = websocket_available(info->version_num, protocols, ws_recv && ws_send);

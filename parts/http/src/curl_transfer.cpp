@@ -217,25 +217,59 @@ namespace {
 
 }
 
+EasyPool::~EasyPool()
+{
+    for (CURL* easy : m_idle)
+        m_api->easy_cleanup(easy);
+}
+
+CURL* EasyPool::take()
+{
+    if (m_idle.empty())
+        return m_api->easy_init();
+    CURL* easy = m_idle.back();
+    m_idle.pop_back();
+    return easy;
+}
+
+void EasyPool::give_back(CURL* easy)
+{
+    if (!m_api->easy_reset || m_idle.size() >= KEPT) {
+        m_api->easy_cleanup(easy);
+        return;
+    }
+    m_api->easy_reset(easy);
+    m_idle.push_back(easy);
+}
+
 CurlTransfer::~CurlTransfer()
 {
+    // The handle is reset before the header list it points at goes.
+    if (easy) {
+        // Only an HTTP transfer's handle that left the multi handle is reused; a WebSocket's keeps
+        // its connection to itself.
+        if (pool && !websocket && !added)
+            pool->give_back(easy);
+        else
+            api->easy_cleanup(easy);
+    }
     if (header_list)
         api->slist_free_all(header_list);
-    if (easy)
-        api->easy_cleanup(easy);
     if (auto* file = std::get_if<source::File>(&body); file && file->fd >= 0)
         ::close(file->fd);
 }
 
-Result<std::unique_ptr<CurlTransfer>, HttpError> CurlTransfer::set_up(const CurlApi& api, CurlJob job)
+Result<std::unique_ptr<CurlTransfer>, HttpError> CurlTransfer::set_up(
+    const CurlApi& api, CurlJob job, EasyPool* pool)
 {
     PreparedRequest& request = job.request;
-    CURL* easy = api.easy_init();
+    CURL* easy = pool && !job.websocket ? pool->take() : api.easy_init();
     if (!easy)
         return Err { HttpError::io("libcurl could not start a transfer") };
     auto transfer = std::make_unique<CurlTransfer>();
     transfer->api = &api;
     transfer->easy = easy;
+    transfer->pool = pool;
     transfer->id = job.id;
     transfer->websocket = job.websocket;
     transfer->http_sink = std::move(job.http_sink);

@@ -100,8 +100,10 @@ CurlWorker::CurlWorker(std::optional<CurlApi> api, reactive::ThreadStarter start
     : m_api(std::move(api))
     , m_starter(std::move(starter))
 {
-    if (m_api)
+    if (m_api) {
         m_multi = m_api->multi_init();
+        m_easy_pool = std::make_unique<EasyPool>(&*m_api);
+    }
 }
 
 std::shared_ptr<CurlWorker> CurlWorker::process()
@@ -185,7 +187,7 @@ void CurlWorker::handle(CurlCommand& command)
                 auto http_sink = taken.job.http_sink;
                 auto ws_sink = taken.job.ws_sink;
                 const uint64_t id = taken.job.id;
-                auto made = CurlTransfer::set_up(*m_api, std::move(taken.job));
+                auto made = CurlTransfer::set_up(*m_api, std::move(taken.job), m_easy_pool.get());
                 if (made) {
                     CurlTransfer* transfer = made.value().get();
                     if (const CURLMcode added = m_api->multi_add_handle(m_multi, transfer->easy);

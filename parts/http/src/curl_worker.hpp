@@ -76,11 +76,38 @@ namespace source {
 }
 using BodySource = std::variant<std::monostate, source::Bytes, source::File, source::Stream>;
 
+// Easy handles of ended HTTP transfers, reset to libcurl's defaults for the next transfer: making
+// and freeing a handle per request costs more than the rest of a small keep-alive exchange. Touched
+// by the worker thread alone; without curl_easy_reset it keeps nothing.
+class EasyPool {
+public:
+    static constexpr size_t KEPT = 8;
+
+    explicit EasyPool(const CurlApi* api)
+        : m_api(api)
+    {
+    }
+    EasyPool(const EasyPool&) = delete;
+    EasyPool& operator=(const EasyPool&) = delete;
+    ~EasyPool();
+
+    // A kept handle, or a new one (null when libcurl could not make one).
+    CURL* take();
+    // Resets and keeps `easy`, or frees it when the pool is full or cannot reset.
+    void give_back(CURL* easy);
+
+private:
+    const CurlApi* m_api;
+    std::vector<CURL*> m_idle;
+};
+
 // The worker's record of one transfer; touched by the worker thread alone, at a fixed address
 // (libcurl's callbacks hold it).
 struct CurlTransfer {
     const CurlApi* api { nullptr };
     CURL* easy { nullptr };
+    // Where an HTTP transfer's handle goes when it ends; none: it is freed.
+    EasyPool* pool { nullptr };
     curl_slist* header_list { nullptr };
     uint64_t id { 0 };
     std::string url;
@@ -107,11 +134,14 @@ struct CurlTransfer {
     CurlTransfer() = default;
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
-    // Frees the header list and the easy handle, closes the body file.
+    // Frees the header list, gives the easy handle back to the pool (or frees it), closes the body
+    // file.
     ~CurlTransfer();
 
-    // Makes the easy handle for `job`, ready to add to the multi handle, or the error that ends it.
-    static Result<std::unique_ptr<CurlTransfer>, HttpError> set_up(const CurlApi& api, CurlJob job);
+    // Sets up an easy handle (from `pool` when given) for `job`, ready to add to the multi handle,
+    // or the error that ends it.
+    static Result<std::unique_ptr<CurlTransfer>, HttpError> set_up(
+        const CurlApi& api, CurlJob job, EasyPool* pool = nullptr);
     // A request's completion with libcurl's result code: metrics and Finished, or Failed.
     void finish(CURLcode result);
     // A WebSocket's completion of the upgrade; true when it is now open.
@@ -178,7 +208,8 @@ private:
     std::mutex m_mutex;
     std::vector<CurlCommand> m_queue;
 
-    // The worker thread's own tables.
+    // The worker thread's own tables; the pool outlives the transfers that give handles back.
+    std::unique_ptr<EasyPool> m_easy_pool;
     std::unordered_map<uint64_t, std::unique_ptr<CurlTransfer>> m_transfers;
     std::unordered_map<CURL*, uint64_t> m_by_easy;
     std::vector<curl_waitfd> m_extra_waits;

@@ -190,18 +190,29 @@ void Exchange::on_event(uint64_t number, ProviderEvent event)
 
 void Exchange::handle_head(event::Head head, Actions& actions)
 {
-    log::trace(LOG_TARGET, "attempt {}: status {}{}", attempt, head.status, redacted_headers(head.headers));
-    const auto request_url = parse_request_url(request);
-    auto response_url = Url::parse(head.url);
-    if (!response_url)
-        response_url = request_url;
+    // The header lines are only put together when they are logged.
+    if (log::enabled(log::Level::Trace))
+        log::trace(
+            LOG_TARGET, "attempt {}: status {}{}", attempt, head.status, redacted_headers(head.headers));
+    const ClientState& state = *client.state;
+    const bool followed_here = client.capabilities.has(ProviderCapabilities::ReportsRedirects)
+        && is_redirect_status(head.status) && state.redirect_policy == 0;
+    const bool sets_cookies = client.jar && has_header(head.headers, "set-cookie");
+    // The URLs are only parsed for what needs them: the cookies the response sets and a redirect
+    // followed here.
+    std::optional<Url> request_url;
+    std::optional<Url> response_url;
+    if (followed_here || sets_cookies) {
+        request_url = parse_request_url(request);
+        response_url = Url::parse(head.url);
+        if (!response_url)
+            response_url = request_url;
+    }
 
-    if (client.jar && response_url && client.jar->store(*response_url, head.headers))
+    if (sets_cookies && response_url && client.jar->store(*response_url, head.headers))
         actions.add([jar = client.jar] { jar->save(); });
 
-    const ClientState& state = *client.state;
-    if (client.capabilities.has(ProviderCapabilities::ReportsRedirects) && is_redirect_status(head.status)
-        && state.redirect_policy == 0 && response_url) {
+    if (followed_here && response_url) {
         std::optional<Url> target;
         if (auto location = find_header(head.headers, "location"))
             target = Url::parse(*location, &*response_url);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -175,6 +176,101 @@ TEST(CurlTransport, MethodsAndBodiesOnTheWire)
         EXPECT_EQ(header(head.headers, "x-transfer-encoding"), c.transfer_encoding);
         EXPECT_EQ(header(head.headers, "x-content-length"), c.content_length);
     }
+}
+
+namespace {
+    // libcurl's own table with easy_init counted.
+    std::atomic<int> easy_handles_made { 0 };
+    CURL* (*real_easy_init)() = nullptr;
+
+    std::optional<curl::CurlApi> counting_libcurl()
+    {
+        auto api = curl::load_libcurl();
+        if (!api)
+            return std::nullopt;
+        real_easy_init = api->easy_init;
+        api->easy_init = [] {
+            ++easy_handles_made;
+            return real_easy_init();
+        };
+        return api;
+    }
+
+    std::string received_body(const Recorder& recorder)
+    {
+        std::string body;
+        for (const auto& data : recorder.all<event::Data>())
+            body += data.bytes;
+        return body;
+    }
+}
+
+// One after the other, transfers reuse one easy handle, and each starts from libcurl's defaults:
+// nothing of the method, body or upload settings of the one before is left on it.
+TEST(CurlTransport, ReusedHandlesKeepNothingOfTheTransferBefore)
+{
+    PythonPeer peer;
+    auto api = counting_libcurl();
+    ASSERT_TRUE(api);
+    ASSERT_NE(api->easy_reset, nullptr);
+    auto worker = curl::CurlWorker::create(std::move(api));
+    auto transport = curl::make_provider(worker, {});
+    easy_handles_made = 0;
+    struct Case {
+        const char* name;
+        PreparedRequest request;
+        const char* method;
+        const char* body_bytes;
+        const char* transfer_encoding;
+        const char* content_length;
+        const char* answer;
+    };
+    std::vector<Case> cases;
+    cases.push_back({ "a HEAD with a body", request_of("HEAD", peer.url("/record"), shared_body("abc")),
+        "HEAD", "0", "none", "none", "" });
+    cases.push_back({ "a GET after the HEAD has a body again", request_of("GET", peer.url("/record")), "GET",
+        "0", "none", "none", "" });
+    cases.push_back({ "a PUT stream of unknown length",
+        request_of("PUT", peer.url("/record"),
+            prepared::Stream {
+                std::make_shared<BodyStream>(std::make_unique<CountingSource>(300)), std::nullopt }),
+        "PUT", "300", "chunked", "none", nullptr });
+    cases.push_back({ "a GET after the upload uploads nothing", request_of("GET", peer.url("/record")), "GET",
+        "0", "none", "none", "" });
+    cases.push_back(
+        { "a DELETE", request_of("DELETE", peer.url("/record")), "DELETE", "0", "none", "none", "" });
+    cases.push_back({ "a GET after the custom method is a GET",
+        request_of("GET", peer.url("/record"), shared_body("hello")), "GET", "5", "none", "5", "hello" });
+    cases.push_back(
+        { "a POST without a body", request_of("POST", peer.url("/record")), "POST", "0", "none", "0", "" });
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recorder = run_to_end(*transport, std::move(c.request));
+        ASSERT_EQ(recorder->count<event::Done>(), 1u) << recorder->failure().value_or(HttpError()).display();
+        auto head = recorder->all<event::Head>().at(0);
+        EXPECT_EQ(header(head.headers, "x-method"), c.method);
+        EXPECT_EQ(header(head.headers, "x-body-bytes"), c.body_bytes);
+        EXPECT_EQ(header(head.headers, "x-transfer-encoding"), c.transfer_encoding);
+        EXPECT_EQ(header(head.headers, "x-content-length"), c.content_length);
+        if (c.answer) {
+            EXPECT_EQ(received_body(*recorder), c.answer);
+        } else {
+            EXPECT_EQ(received_body(*recorder), std::string(300, 'x'));
+        }
+    }
+    EXPECT_EQ(easy_handles_made.load(), 1);
+
+    // A cancelled transfer's handle serves the next one as well.
+    Recorder stalled;
+    auto driver = transport->start_exchange(request_of("GET", peer.url("/stall")), stalled.sink());
+    ASSERT_TRUE(stalled.wait_count<event::Head>(1));
+    driver->cancel();
+    ASSERT_TRUE(stalled.wait_terminal());
+    auto after = run_to_end(*transport, request_of("GET", peer.url("/record"), shared_body("again")));
+    ASSERT_EQ(after->count<event::Done>(), 1u) << after->failure().value_or(HttpError()).display();
+    EXPECT_EQ(received_body(*after), "again");
+    EXPECT_EQ(easy_handles_made.load(), 1);
+    worker->stop();
 }
 
 TEST(CurlTransport, UploadProgressOfAFileBody)
