@@ -630,7 +630,12 @@ namespace {
             handle->watch_chunk();
             Bytes chunk;
             while (!parser->is_done()) {
-                chunk.resize(DOWNLOAD_CHUNK);
+                // A body of known length needs no more room than it has left (a small answer then
+                // costs no 64 KiB buffer).
+                size_t room = DOWNLOAD_CHUNK;
+                if (auto left = parser->content_length_remaining(); left && *left > 0)
+                    room = static_cast<size_t>(std::min<uint64_t>(*left, DOWNLOAD_CHUNK));
+                chunk.resize(room);
                 parser->get().body().data = chunk.data();
                 parser->get().body().size = chunk.size();
                 parser->get().body().more = true;
@@ -644,7 +649,7 @@ namespace {
                     attempt.error = HttpError::io("error reading a body from connection: " + ec.message());
                     co_return attempt;
                 }
-                const size_t got = DOWNLOAD_CHUNK - parser->get().body().size;
+                const size_t got = room - parser->get().body().size;
                 chunk.resize(got);
                 if (got > 0)
                     break;
