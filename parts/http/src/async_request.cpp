@@ -444,23 +444,36 @@ namespace {
         return host;
     }
 
+    // The fields with lower-case names, those of one name together at the place of the first.
     Headers header_pairs(const http::fields& fields)
     {
+        Headers pairs;
+        for (const auto& field : fields)
+            pairs.emplace_back(
+                ascii_lower(std::string_view(field.name_string().data(), field.name_string().size())),
+                utf8_lossy(std::string_view(field.value().data(), field.value().size())));
+        // Most heads repeat no name and are already in order; a short one is checked pair by pair.
+        constexpr size_t CHECKED = 32;
+        bool repeated = pairs.size() > CHECKED;
+        for (size_t i = 0; !repeated && i < pairs.size(); ++i)
+            for (size_t j = i + 1; !repeated && j < pairs.size(); ++j)
+                repeated = pairs[i].first == pairs[j].first;
+        if (!repeated)
+            return pairs;
         std::vector<std::string> order;
         std::map<std::string, std::vector<std::string>> values;
-        for (const auto& field : fields) {
-            std::string name
-                = ascii_lower(std::string_view(field.name_string().data(), field.name_string().size()));
+        for (auto& [name, value] : pairs) {
             auto [slot, inserted] = values.try_emplace(name);
             if (inserted)
                 order.push_back(name);
-            slot->second.push_back(utf8_lossy(std::string_view(field.value().data(), field.value().size())));
+            slot->second.push_back(std::move(value));
         }
-        Headers pairs;
+        Headers grouped;
+        grouped.reserve(pairs.size());
         for (const auto& name : order)
             for (auto& value : values[name])
-                pairs.emplace_back(name, std::move(value));
-        return pairs;
+                grouped.emplace_back(name, std::move(value));
+        return grouped;
     }
 
     using Outcome = std::optional<HttpError>;

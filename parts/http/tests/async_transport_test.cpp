@@ -231,6 +231,30 @@ TEST(AsyncTransport, RedirectsComeBackUnchangedAndConnectionsAreReused)
     EXPECT_EQ(testing::threads_named("zub-http-async"), workers);
 }
 
+// Names come lower case and the fields of one name together, where the first of them stood; values
+// that are not UTF-8 are mended. A short head and a long one alike.
+TEST(AsyncTransport, HeadFieldsOfOneNameComeTogether)
+{
+    PythonPeer peer;
+    auto transport = async_provider();
+    auto repeated = run_to_end(*transport, request_of("GET", peer.url("/repeated")));
+    ASSERT_EQ(repeated->count<event::Done>(), 1u);
+    EXPECT_EQ(repeated->all<event::Head>().at(0).headers,
+        (Headers { { "x-a", "1" }, { "x-a", "3" }, { "x-b", "2" }, { "x-c", "\uFFFD" },
+            { "content-length", "0" } }));
+
+    // Over forty fields, twenty names each twice.
+    auto many = run_to_end(*transport, request_of("GET", peer.url("/many-repeated")));
+    ASSERT_EQ(many->count<event::Done>(), 1u) << many->failure().value_or(HttpError()).display();
+    Headers expected;
+    for (int i = 0; i < 20; ++i) {
+        expected.emplace_back("x-f-" + std::to_string(i), std::to_string(i));
+        expected.emplace_back("x-f-" + std::to_string(i), std::to_string(i + 20));
+    }
+    expected.emplace_back("content-length", "0");
+    EXPECT_EQ(many->all<event::Head>().at(0).headers, expected);
+}
+
 TEST(AsyncTransport, BadPeersEndWithOneFailure)
 {
     PythonPeer peer;
