@@ -910,7 +910,8 @@ namespace testing {
             std::vector<std::string> moves;
             auto move = [&](NodeId list, uint64_t from, uint64_t to) {
                 post(list,
-                    NativeEvent { zub::core::EventKind::ListMove, zub::core::payload::Pair { from, to } });
+                    NativeEvent { zub::core::EventKind::ListMove,
+                        zub::core::payload::Pair { from, to, std::nullopt } });
                 settle();
             };
             {
