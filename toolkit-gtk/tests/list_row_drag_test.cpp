@@ -1,9 +1,8 @@
 #include "gtk_tree_fixture.hpp"
 #include "private_gdk_display.hpp"
+#include "private_pointer.hpp"
 
 #include <functional>
-
-#include <gdk/x11/gdkx.h>
 
 #include <zub/core/lists/list_nodes.hpp>
 #include <zub/gtk/lists/list_view.hpp>
@@ -100,46 +99,24 @@ namespace {
         if (!server.display())
             GTEST_SKIP() << "no Xvfb to run a private pointer on";
         make(zub::spec::ListProps { std::nullopt, false, true });
-        // The window goes back to the shared display before the private server does.
-        struct Back {
-            GtkWidget* window;
-            const PrivateGdkDisplay& server;
-            ~Back()
-            {
-                server.xdotool({ "mouseup", "1" });
-                gtk_window_set_display(GTK_WINDOW(window), gdk_display_get_default());
-                run_pending();
-            }
-        } back { window, server };
-        gtk_window_set_display(GTK_WINDOW(window), server.display());
-        gtk_window_present(GTK_WINDOW(window));
+        // The window goes back to the shared display, every button let go, when the pointer goes.
+        PrivatePointer pointer(window, server);
+        ASSERT_TRUE(pointer.shown());
         ASSERT_TRUE(run_until([&] { return shown() == expected_labels() && row_centre(4); }));
-        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-        ASSERT_TRUE(GDK_IS_X11_SURFACE(surface));
-        std::string xid = std::to_string(gdk_x11_surface_get_xid(surface));
 
         // Press on row b, pull it down past GTK's drag threshold and over row e, and let go.
-        auto [x, from_y] = *row_centre(1);
-        auto [ignored, to_y] = *row_centre(4);
-        (void)ignored;
-        auto move_to = [&](int y) {
-            ASSERT_EQ(
-                server.xdotool({ "mousemove", "--window", xid, std::to_string(x), std::to_string(y) }), 0);
-            run_pending();
-        };
-        move_to(from_y);
-        ASSERT_EQ(server.xdotool({ "mousedown", "1" }), 0);
-        run_pending();
-        for (int y = from_y + 4; y < to_y; y += 6)
-            move_to(y);
-        move_to(to_y);
-        ASSERT_TRUE(run_until([&] {
-            return !checks.empty() && checks.back() == std::pair<uint64_t, uint64_t>(1, 4);
-        })) << "the list asks whether b may go where the pointer is; drag active "
-            << row_drag().active << ", checks " << checks.size() << ", last "
-            << (checks.empty() ? 0 : checks.back().second) << ", from " << x << "," << from_y << " to "
-            << to_y;
-        ASSERT_EQ(server.xdotool({ "mouseup", "1" }), 0);
+        std::pair<int, int> from = *row_centre(1);
+        std::pair<int, int> to = *row_centre(4);
+        ASSERT_TRUE(pointer.move_to(from));
+        ASSERT_TRUE(pointer.press(1));
+        // Until the drag starts the window sees each step; then the drag holds the pointer.
+        ASSERT_TRUE(pointer.slide_to(to, 4, [&] { return row_drag().active; }));
+        ASSERT_TRUE(pointer.drag_to(
+            to, 6, [&] { return !checks.empty() && checks.back() == std::pair<uint64_t, uint64_t>(1, 4); }))
+            << "the list asks whether b may go where the pointer is; drag active " << row_drag().active
+            << ", checks " << checks.size() << ", last " << (checks.empty() ? 0 : checks.back().second)
+            << ", from " << from.first << "," << from.second << " to " << to.second;
+        ASSERT_TRUE(pointer.release(1, false));
         ASSERT_TRUE(run_until([&] { return !moves.empty() && !row_drag().active; }));
         run_pending();
         EXPECT_EQ(moves, (std::vector<std::pair<uint64_t, uint64_t>> { { 1, 4 } })) << "moved once";
@@ -149,22 +126,16 @@ namespace {
         // A place the list refuses: the pointer gets no move, the drop moves nothing.
         refused_target = 0;
         ASSERT_TRUE(run_until([&] { return row_centre(3) && row_centre(0); }));
-        auto [x2, from2] = *row_centre(3);
-        auto [ignored2, to2] = *row_centre(0);
-        (void)ignored2;
-        x = x2;
-        move_to(from2);
-        ASSERT_EQ(server.xdotool({ "mousedown", "1" }), 0);
-        run_pending();
-        for (int y = from2 - 4; y > to2; y -= 6)
-            move_to(y);
-        move_to(to2);
-        ASSERT_TRUE(run_until([&] {
-            return !checks.empty() && checks.back() == std::pair<uint64_t, uint64_t>(3, 0);
-        })) << "drag active "
-            << row_drag().active << " source " << row_drag().source << ", checks " << checks.size()
-            << " from " << from2 << " to " << to2;
-        ASSERT_EQ(server.xdotool({ "mouseup", "1" }), 0);
+        std::pair<int, int> from2 = *row_centre(3);
+        std::pair<int, int> to2 = *row_centre(0);
+        ASSERT_TRUE(pointer.move_to(from2));
+        ASSERT_TRUE(pointer.press(1));
+        ASSERT_TRUE(pointer.slide_to(to2, 4, [&] { return row_drag().active; }));
+        ASSERT_TRUE(pointer.drag_to(
+            to2, 6, [&] { return !checks.empty() && checks.back() == std::pair<uint64_t, uint64_t>(3, 0); }))
+            << "drag active " << row_drag().active << " source " << row_drag().source << ", checks "
+            << checks.size() << " from " << from2.second << " to " << to2.second;
+        ASSERT_TRUE(pointer.release(1, false));
         ASSERT_TRUE(run_until([&] { return !row_drag().active; }));
         run_pending();
         EXPECT_EQ(moves.size(), 1u);
