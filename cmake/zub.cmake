@@ -1,8 +1,10 @@
 # Helpers shared by every library folder.
 #
-#   zub_library(<folder> [LINKED_WHOLE] [DEPS targets...])
+#   zub_library(<folder> [LINKED_WHOLE] [DEPS targets...] [PRIVATE_DEPS targets...]
+#               [PRECOMPILED_HEADERS headers...])
 #       static library zub_<folder> from src/*.cpp, public headers in include/; LINKED_WHOLE for a
-#       library whose sources register into a link-time table (see zub_link_whole)
+#       library whose sources register into a link-time table (see zub_link_whole);
+#       PRECOMPILED_HEADERS for outside headers most of its sources include
 #   zub_tests(<folder> LABELS unit|gtk|dbus|net|slow... [DEPS targets...] [TIMEOUT s] [EACH_TEST])
 #       the folder's GoogleTest binary zub_<folder>_tests from tests/*.cpp, registered with
 #       zub_register_tests
@@ -36,20 +38,38 @@ endfunction()
 # Library sources keep RelWithDebInfo's optimisation but carry line tables only (-g1): backtraces,
 # the crash reporter's frames and breakpoints by line still work, local variables are not
 # described. Full debug information was about a fifth of a library compile and most of the
-# objects' size. Each library also precompiles the standard headers most of its sources include,
-# which are otherwise parsed again in every source; a library has a header of its own because GCC
-# uses one only where the compile flags and definitions match.
+# objects' size. The standard headers most library sources include are precompiled once for all
+# libraries (zub_library_pch) instead of parsed again in every source; building that header took
+# about as long as a small library's sources, once per library. GCC uses a precompiled header only
+# where the definitions it depends on match, so every library source is compiled with -pthread
+# (_REENTRANT), as the GTK ones already were through pkg-config. A library whose sources mostly
+# include a heavy outside header (GTK) names it in PRECOMPILED_HEADERS and gets a header of its
+# own with those added.
 set(ZUB_LIBRARY_PRECOMPILED_HEADERS
   <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional> <string>
   <string_view> <unordered_map> <utility> <variant> <vector>)
+set(ZUB_LIBRARY_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-g1>" -pthread)
 
+#   zub_library_compile_settings(<target> [PRECOMPILED_HEADERS headers...])
 function(zub_library_compile_settings target)
-  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-g1>")
-  target_precompile_headers(${target} PRIVATE ${ZUB_LIBRARY_PRECOMPILED_HEADERS})
+  cmake_parse_arguments(ARG "" "" "PRECOMPILED_HEADERS" ${ARGN})
+  target_compile_options(${target} PRIVATE ${ZUB_LIBRARY_COMPILE_OPTIONS})
+  if(ARG_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${ZUB_LIBRARY_PRECOMPILED_HEADERS} ${ARG_PRECOMPILED_HEADERS})
+    return()
+  endif()
+  if(NOT TARGET zub_library_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zub_library_pch.cpp
+      CONTENT "// Translation unit of the libraries' precompiled header.\n")
+    add_library(zub_library_pch OBJECT ${CMAKE_BINARY_DIR}/zub_library_pch.cpp)
+    target_compile_options(zub_library_pch PRIVATE ${ZUB_LIBRARY_COMPILE_OPTIONS})
+    target_precompile_headers(zub_library_pch PRIVATE ${ZUB_LIBRARY_PRECOMPILED_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zub_library_pch)
 endfunction()
 
 function(zub_library folder)
-  cmake_parse_arguments(ARG "LINKED_WHOLE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "LINKED_WHOLE" "" "DEPS;PRIVATE_DEPS;PRECOMPILED_HEADERS" ${ARGN})
   zub_target_name(target ${folder})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(ARG_LINKED_WHOLE)
@@ -62,7 +82,7 @@ function(zub_library folder)
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${archive} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  zub_library_compile_settings(${archive})
+  zub_library_compile_settings(${archive} PRECOMPILED_HEADERS ${ARG_PRECOMPILED_HEADERS})
   if(ARG_LINKED_WHOLE)
     zub_link_whole(${target} ${archive})
   endif()
