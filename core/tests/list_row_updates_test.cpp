@@ -230,6 +230,87 @@ namespace {
         EXPECT_EQ(built.size(), 4u) << "nothing built again";
     }
 
+    // Measures as tall as it is told and counts its placements.
+    class TallLayout final : public Layout {
+    public:
+        double height { 40 };
+        int places { 0 };
+        Size measure(LayoutHost&, const std::vector<NodeId>&, const SizeProposal& proposal) override
+        {
+            return Size { proposal.width.value_or(0.0), height };
+        }
+        void place(LayoutHost&, const std::vector<NodeId>&, const Rect&) override { ++places; }
+    };
+
+    TEST_F(ListRowsTest, ARebindLaysACellOutAgainOnlyWhenItMarkedSomethingInTheCell)
+    {
+        keys = { 1, 2, 3, 4 };
+        std::map<uint64_t, std::shared_ptr<TallLayout>> layouts; // by the row first built
+        std::map<uint64_t, NodeId> contents;
+        std::optional<uint64_t> changing; // the row whose rebind changes what its cell shows
+        ListSpec s = spec();
+        s.row_height_mode = 1;
+        s.build_row = [&](uint64_t row, NodeId cell) {
+            auto layout = std::make_shared<TallLayout>();
+            NewNode node;
+            node.kind = "zub.layout";
+            node.layout = layout;
+            NodeId content = tree->create_node(std::move(node));
+            tree->append_child(cell, content);
+            layouts[row] = layout;
+            contents[row] = content;
+            auto rebind = std::make_shared<std::function<void(uint64_t)>>([&, row](uint64_t at) {
+                if (changing == at) {
+                    layouts[row]->height = 55;
+                    tree->invalidate_layout(contents[row]);
+                }
+            });
+            return RowContent { reactive::current_scope(), rebind };
+        };
+        mount(std::move(s));
+        std::vector<NativeView> cells;
+        for (uint64_t row = 0; row < 4; ++row) {
+            cells.push_back(HeadlessToolkit::make_cell_widget());
+            binding().bind_cell(row, cells.back());
+        }
+        auto places = [&] {
+            std::vector<int> out;
+            for (uint64_t row = 0; row < 4; ++row)
+                out.push_back(layouts.at(row)->places);
+            return out;
+        };
+        std::vector<int> first = places();
+        ASSERT_EQ(first, (std::vector<int> { 1, 1, 1, 1 }));
+        size_t reported = updates().size();
+
+        // Nothing the rebinds did marked a cell: every cell stands where it was.
+        EXPECT_EQ(apply_row_keys(list, keys, std::nullopt, keys, std::nullopt), RowKeysOutcome::Unchanged);
+        EXPECT_EQ(places(), first);
+
+        // The third row's data changed under its key: only its cell is laid out again, 15 points
+        // taller, which the native list hears.
+        uint64_t handle = cell_handle(cells[2].get());
+        double height = binding().cell_height(handle);
+        changing = 2;
+        EXPECT_EQ(apply_row_keys(list, keys, std::nullopt, keys, std::nullopt), RowKeysOutcome::Unchanged);
+        EXPECT_EQ(places(), (std::vector<int> { 1, 1, 2, 1 }));
+        EXPECT_EQ(binding().cell_height(handle), height + 15.0);
+        bool heard = false;
+        for (size_t at = reported; at < updates().size(); ++at)
+            heard = heard || (updates()[at].tag == Tag::CellHeight && updates()[at].cell == handle);
+        EXPECT_TRUE(heard);
+
+        // A row inserted before them shifts the later cells; one that changed nothing still
+        // stands, a cell offered another width is laid out again.
+        changing.reset();
+        std::vector<uint64_t> before = keys;
+        keys = { 1, 9, 2, 3, 4 };
+        EXPECT_EQ(apply_row_keys(list, before, std::nullopt, keys, std::nullopt), RowKeysOutcome::Applied);
+        EXPECT_EQ(places(), (std::vector<int> { 1, 1, 2, 1 }));
+        binding().measure_cell(cell_handle(cells[3].get()), 180);
+        EXPECT_EQ(places(), (std::vector<int> { 1, 1, 2, 2 }));
+    }
+
     // ---- Outlines ----
 
     TEST_F(TreeTest, OutlineCellsAreBuiltOnceAndRebound)

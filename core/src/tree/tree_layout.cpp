@@ -22,12 +22,14 @@ namespace {
     {
         return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
     }
-    // A navigation page is a layout boundary: while nothing inside it was marked (a mark reaches
-    // every ancestor's placement flag) and it keeps its frame exactly, its content stands where
-    // the last pass put it, so a stack of pages costs one check per page that did not change.
+    // A navigation page and a list cell are layout boundaries: while nothing inside one was
+    // marked (a mark reaches every ancestor's placement flag) and it keeps its frame exactly, its
+    // content stands where the last pass put it, so a stack of pages or the bound cells of a list
+    // cost one check each that did not change.
     bool stands_placed(const Node& n, const Rect& placed)
     {
-        return n.kind_id == NodeKind::NavPage && !n.needs_placement && n.frame && same_rect(*n.frame, placed);
+        return (n.kind_id == NodeKind::NavPage || n.kind_id == NodeKind::ListCell) && !n.needs_placement
+            && n.frame && same_rect(*n.frame, placed);
     }
 }
 
