@@ -1,10 +1,15 @@
 // The list piece's row-set effect on GTK: a 10,000-row list whose rows signal gains one row in
-// the middle, against a full reload of the same list, in one run. The counters give the
-// microseconds of each (the run, the effect, the splice and GTK's handling up to an idle main
-// context), the model changes GTK saw per insertion and the ratio insertion / reload. Needs a
-// display (run under xvfb-run).
+// the middle, against a full reload of the same list, in one run. Each side starts after the
+// frame the other side queued has been painted, so that neither pays for the other's frame, and
+// is timed twice: until GTK has handled the change (the run, the effect, the splice or reload
+// and whatever the main context has ready after it), and on until GTK has painted the frame that
+// shows it (its relayout and snapshot of the rows). Times are wall time less the time the main
+// loop slept waiting for the frame clock's tick, and the thread's CPU time. The counters give
+// the microseconds of each, the model changes GTK saw per insertion and the ratios insertion /
+// reload. Needs a display (run under xvfb-run).
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,69 @@ void count_change(GListModel*, guint, guint removed, guint added, gpointer data)
     auto* counts = static_cast<std::pair<uint64_t, uint64_t>*>(data);
     ++counts->first;
     counts->second += removed + added;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The time the main loop spends blocked in poll, summed.
+Clock::duration slept {};
+
+gint timed_poll(GPollFD* fds, guint count, gint timeout)
+{
+    Clock::time_point began = Clock::now();
+    gint ready = g_poll(fds, count, timeout);
+    slept += Clock::now() - began;
+    return ready;
+}
+
+std::chrono::duration<double, std::micro> thread_cpu()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void note_paint(GdkFrameClock*, gpointer data) { ++*static_cast<uint64_t*>(data); }
+
+// Runs the main loop until the frame clock has painted once more.
+void paint_once(GdkFrameClock* clock, const uint64_t& paints)
+{
+    uint64_t seen = paints;
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+    while (paints == seen)
+        g_main_context_iteration(nullptr, TRUE);
+}
+
+// Wall time less sleep, and CPU time.
+struct Cost {
+    Clock::duration busy {};
+    std::chrono::duration<double, std::micro> cpu {};
+};
+
+// What one side of the comparison took, until GTK had handled the change and until it had
+// painted it; `early_frames` counts the frames that came before GTK was done with the change.
+struct Side {
+    Cost handled;
+    Cost painted;
+    uint64_t early_frames { 0 };
+};
+
+template <class Change> void timed(Side& side, GdkFrameClock* clock, const uint64_t& paints, Change change)
+{
+    Clock::duration slept_before = slept;
+    std::chrono::duration<double, std::micro> cpu_before = thread_cpu();
+    uint64_t paints_before = paints;
+    Clock::time_point began = Clock::now();
+    auto add = [&](Cost& cost) {
+        cost.busy += (Clock::now() - began) - (slept - slept_before);
+        cost.cpu += thread_cpu() - cpu_before;
+    };
+    change();
+    settle();
+    add(side.handled);
+    side.early_frames += paints - paints_before;
+    paint_once(clock, paints);
+    add(side.painted);
 }
 
 void insert_against_reload(benchmark::State& state)
@@ -70,9 +138,14 @@ void insert_against_reload(benchmark::State& state)
     std::pair<uint64_t, uint64_t> counts { 0, 0 };
     gulong handler = g_signal_connect(record->model, "items-changed", G_CALLBACK(count_change), &counts);
 
-    using Clock = std::chrono::steady_clock;
-    Clock::duration inserting {};
-    Clock::duration reloading {};
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+    uint64_t paints = 0;
+    gulong painted = g_signal_connect(clock, "after-paint", G_CALLBACK(note_paint), &paints);
+    g_main_context_set_poll_func(nullptr, timed_poll);
+    paint_once(clock, paints);
+
+    Side inserting;
+    Side reloading;
     Clock::duration effect {};
     uint64_t inserts = 0;
     uint64_t insert_signals = 0;
@@ -82,27 +155,32 @@ void insert_against_reload(benchmark::State& state)
     for (auto _ : state) {
         now.insert(now.begin() + long(now.size() / 2), next++);
         std::pair<uint64_t, uint64_t> before = counts;
-        Clock::time_point began = Clock::now();
-        rows.set(now);
-        zub::reactive::drain_effects();
-        effect += Clock::now() - began;
-        settle();
-        inserting += Clock::now() - began;
+        timed(inserting, clock, paints, [&] {
+            Clock::time_point began = Clock::now();
+            rows.set(now);
+            zub::reactive::drain_effects();
+            effect += Clock::now() - began;
+        });
         insert_signals += counts.first - before.first;
         insert_changes += counts.second - before.second;
         ++inserts;
-        began = Clock::now();
-        zub::core::with_tree_list_reload(list);
-        settle();
-        reloading += Clock::now() - began;
+        timed(reloading, clock, paints, [&] { zub::core::with_tree_list_reload(list); });
     }
+    g_main_context_set_poll_func(nullptr, g_poll);
+    g_signal_handler_disconnect(clock, painted);
     g_signal_handler_disconnect(record->model, handler);
     auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
     double runs = double(inserts);
-    state.counters["insert_us"] = us(inserting) / runs;
-    state.counters["reload_us"] = us(reloading) / runs;
     state.counters["effect_us"] = us(effect) / runs;
-    state.counters["ratio"] = us(inserting) / us(reloading);
+    state.counters["insert_us"] = us(inserting.handled.busy) / runs;
+    state.counters["reload_us"] = us(reloading.handled.busy) / runs;
+    state.counters["ratio"] = us(inserting.handled.busy) / us(reloading.handled.busy);
+    state.counters["cpu_ratio"] = inserting.handled.cpu.count() / reloading.handled.cpu.count();
+    state.counters["insert_painted_us"] = us(inserting.painted.busy) / runs;
+    state.counters["reload_painted_us"] = us(reloading.painted.busy) / runs;
+    state.counters["painted_ratio"] = us(inserting.painted.busy) / us(reloading.painted.busy);
+    state.counters["painted_cpu_ratio"] = inserting.painted.cpu.count() / reloading.painted.cpu.count();
+    state.counters["early_frames"] = double(inserting.early_frames + reloading.early_frames);
     state.counters["splices_per_insert"] = double(insert_signals) / runs;
     state.counters["rows_changed_per_insert"] = double(insert_changes) / runs;
     record.reset();
