@@ -1,7 +1,7 @@
 // The feeds page's pictures tab on GTK: the tab's drop-down picks between a timeline and the
 // pictures list, which shows the sample pictures' titles and credits in a GtkListView and starts
 // afresh, with nothing selected, every time the user comes back to it.
-#include "gtk_tree_fixture.hpp"
+#include "app_page_fixture.hpp"
 
 #include <adwaita.h>
 
@@ -29,33 +29,8 @@ namespace {
     using zub::reactive::Scope;
     using zub::reactive::Signal;
 
-    class FeedsPicturesGtk : public GtkTreeFixture {
+    class FeedsPicturesGtk : public AppPageGtk {
     protected:
-        static void SetUpTestSuite()
-        {
-            GtkTreeFixture::SetUpTestSuite();
-            adw_init();
-            zub::localization::install_localization("en", app_catalog());
-        }
-        void SetUp() override
-        {
-            GtkTreeFixture::SetUp();
-            zub::localization::set_locale("en");
-        }
-        void TearDown() override
-        {
-            Scope::dispose(page);
-            GtkTreeFixture::TearDown();
-        }
-        void settle()
-        {
-            zub::reactive::drain_effects();
-            zub::core::with_tree([&](zub::core::NativeTree& tree) {
-                tree.set_viewport_size(400, 300);
-                tree.flush_layout();
-            });
-            run_pending();
-        }
         // The widget GTK knows by the name, under the window.
         GtkWidget* named(const char* name)
         {
@@ -64,13 +39,6 @@ namespace {
                     return w;
             return nullptr;
         }
-        std::vector<std::string> label_texts(GtkWidget* under)
-        {
-            std::vector<std::string> out;
-            for (GtkWidget* label : widgets_of_type(under, GTK_TYPE_LABEL))
-                out.emplace_back(gtk_label_get_text(GTK_LABEL(label)));
-            return out;
-        }
         bool shows(GtkWidget* under, const std::string& text)
         {
             for (const std::string& shown : label_texts(under))
@@ -78,8 +46,6 @@ namespace {
                     return true;
             return false;
         }
-
-        zub::reactive::ScopeKey page = Scope::new_child();
     };
 
     TEST_F(FeedsPicturesGtk, TheDropDownSwitchesToAFreshPicturesListEachTime)

@@ -1,4 +1,4 @@
-#include "gtk_tree_fixture.hpp"
+#include "app_page_fixture.hpp"
 
 #include <adwaita.h>
 
@@ -30,41 +30,8 @@ namespace {
     using zub::reactive::Scope;
     using zub::reactive::Signal;
 
-    class PageSectionsGtk : public GtkTreeFixture {
+    class PageSectionsGtk : public AppPageGtk {
     protected:
-        static void SetUpTestSuite()
-        {
-            GtkTreeFixture::SetUpTestSuite();
-            adw_init();
-            zub::localization::install_localization("en", app_catalog());
-        }
-        void SetUp() override
-        {
-            GtkTreeFixture::SetUp();
-            zub::localization::set_locale("en");
-        }
-        void TearDown() override
-        {
-            Scope::dispose(page);
-            zub::localization::set_locale("en");
-            GtkTreeFixture::TearDown();
-        }
-        void settle()
-        {
-            zub::reactive::drain_effects();
-            zub::core::with_tree([&](zub::core::NativeTree& tree) {
-                tree.set_viewport_size(400, 300);
-                tree.flush_layout();
-            });
-            run_pending();
-        }
-        std::vector<std::string> label_texts(GtkWidget* under)
-        {
-            std::vector<std::string> out;
-            for (GtkWidget* label : widgets_of_type(under, GTK_TYPE_LABEL))
-                out.emplace_back(gtk_label_get_text(GTK_LABEL(label)));
-            return out;
-        }
         GtkWidget* label_with(GtkWidget* under, const std::string& text)
         {
             for (GtkWidget* label : widgets_of_type(under, GTK_TYPE_LABEL))
@@ -98,8 +65,6 @@ namespace {
             EXPECT_TRUE(gtk_widget_translate_coordinates(widget, other, 0, 0, &p.x, &p.y));
             return p;
         }
-
-        zub::reactive::ScopeKey page = Scope::new_child();
     };
 
     // Two titled sections and an untitled card on a page: each a widget in the card look as wide
