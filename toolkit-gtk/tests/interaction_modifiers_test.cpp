@@ -110,6 +110,9 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             GtkWidget* widget = widget_for(c.node);
+            // A popover asked for before its parent is on screen closes at once; a loaded display
+            // can map the window after the first settle.
+            ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(widget); })) << "the surface is shown";
             std::vector<GtkEventController*> gestures = controllers_on(widget, c.gesture);
             ASSERT_EQ(gestures.size(), 1u);
             if (c.gesture == GTK_TYPE_GESTURE_CLICK) {
@@ -119,12 +122,15 @@ namespace {
             } else {
                 g_signal_emit_by_name(gestures[0], "pressed", 6.0, 7.0);
             }
-            run_pending();
+            // Read at once: on a display shared with other windows an autohide popover can be
+            // closed by their grabs a moment later, which is not this code's doing.
             std::vector<GtkWidget*> shown = popovers_under(widget);
             ASSERT_EQ(shown.size(), 1u) << "the menu is open";
+            EXPECT_TRUE(gtk_widget_get_visible(shown[0])) << "the menu is popped up";
             GtkWidget* popover = GTK_WIDGET(g_object_ref(shown[0]));
             gtk_popover_popdown(GTK_POPOVER(popover));
-            run_pending();
+            EXPECT_TRUE(run_until([&] { return popovers_under(widget).empty(); }))
+                << "a closed menu is dropped";
             g_object_unref(popover);
         }
         EXPECT_EQ(asked, (std::vector<std::string> { "6,7", "6,7" }))
