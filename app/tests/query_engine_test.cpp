@@ -171,7 +171,7 @@ namespace {
         ASSERT_TRUE(seen) << seen.error().display();
         EXPECT_GT(seen->counted, 0);
         EXPECT_EQ(seen->starred.matching, uint64_t(seen->counted))
-            << "sqlite3 counts the starred rows itself";
+            << "as many as a count(*) over the same database";
         EXPECT_EQ(
             seen->starred.tracks.size(), std::min<uint64_t>(TrackQuery {}.limit, uint64_t(seen->counted)));
         for (const Track& track : seen->starred.tracks)
