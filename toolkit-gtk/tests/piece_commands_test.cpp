@@ -175,9 +175,16 @@ namespace {
         }
 
         // The window goes on an X server of the test's own: keys typed there meet no other test's
-        // window. Called before SetUp.
-        void use_own_display() { m_own_display.emplace(); }
-        const PrivateGdkDisplay* own_display() const { return m_own_display ? &*m_own_display : nullptr; }
+        // window. Called before SetUp. GTK keeps objects on a display it showed a window on after
+        // the display is closed, and polls its connection: a server stopped at the end of the test
+        // would end the process at its next main-loop turn ("Fatal IO error"), so the server lives
+        // until the process exits, as in the pointer tests.
+        void use_own_display()
+        {
+            static PrivateGdkDisplay server(PrivateGdkDisplay::AtEnd::KeepOpen);
+            m_own_display = &server;
+        }
+        const PrivateGdkDisplay* own_display() const { return m_own_display; }
 
         uint64_t mount(std::vector<ToolbarItem> items)
         {
@@ -249,7 +256,7 @@ namespace {
             return button;
         }
 
-        std::optional<PrivateGdkDisplay> m_own_display;
+        const PrivateGdkDisplay* m_own_display { nullptr };
         GdkDisplay* m_shared_display { nullptr };
         static inline int round = 0;
         std::string locale_before;
