@@ -30,6 +30,8 @@
 
 #include "atspi_reader.hpp"
 #include "gtk_tree_fixture.hpp"
+#include "private_gdk_display.hpp"
+#include "private_pointer.hpp"
 
 namespace zub::pieces {
 
@@ -521,6 +523,101 @@ sys.exit(3)
             return sidebar_shown() && shown_contents() == std::vector<std::string> { "Content of grid" };
         }));
         EXPECT_EQ(selection.get_untracked(), "grid");
+    }
+
+    // A sidebar navigation inside a page of another: a click on a row of the inner sidebar picks
+    // that row of the inner selection alone, and the route names both; a click on a row of the
+    // outer sidebar picks the outer row.
+    TEST_F(SidebarNavigationOnGtk, AClickOnARowOfANestedSidebarPicksTheInnerRowAndLeavesTheOuterOne)
+    {
+        static PrivateGdkDisplay server(PrivateGdkDisplay::AtEnd::KeepOpen);
+        if (!server.display())
+            GTEST_SKIP() << "no Xvfb to run a private pointer on";
+        gtk_window_set_default_size(GTK_WINDOW(window), 1000, 600);
+        window_width(1000.0);
+        Signal<std::string> inner = Signal<std::string>::create_in(std::string("one"), scope);
+        selection.set("tabs");
+        pieces::SidebarRow<std::string> tabs = row("tabs", "Tabs");
+        tabs.page = std::make_shared<const std::function<pieces::BoxedPiece()>>([inner] {
+            std::vector<pieces::SidebarSource<std::string>> rows;
+            for (const char* name : { "one", "two", "three" }) {
+                pieces::SidebarRow<std::string> made { pieces::TextSource(name), std::string(name) };
+                made.page = std::make_shared<const std::function<pieces::BoxedPiece()>>([name] {
+                    return std::make_unique<pieces::Label>(
+                        pieces::TextSource(std::string("Content of ") + name));
+                });
+                rows.push_back(std::move(made));
+            }
+            return std::make_unique<pieces::SidebarNavigation<std::string>>(
+                pieces::SidebarNavigation<std::string>(inner, std::move(rows))
+                    .column_mode(pieces::ColumnMode::Split));
+        });
+        std::vector<pieces::SidebarSource<std::string>> rows { row("about", "About", "Overview"),
+            std::move(tabs) };
+        zub::reactive::with_scope(scope, [&] {
+            return pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
+                                           pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                                               .column_mode(pieces::ColumnMode::Split)),
+                *zub::core::current_root());
+        });
+        settle();
+
+        PrivatePointer pointer(window, server);
+        ASSERT_TRUE(pointer.shown());
+        // The two sidebars: the outer one of two rows, the inner one of three.
+        auto sidebar_of = [&](int rows) -> GtkListBox* {
+            for (GtkWidget* widget : widgets_of_type(window, GTK_TYPE_LIST_BOX))
+                if (gtk_widget_has_css_class(widget, "navigation-sidebar")
+                    && gtk_list_box_get_row_at_index(GTK_LIST_BOX(widget), rows - 1)
+                    && !gtk_list_box_get_row_at_index(GTK_LIST_BOX(widget), rows))
+                    return GTK_LIST_BOX(widget);
+            return nullptr;
+        };
+        auto row_centre = [&](int rows, int index) -> std::optional<std::pair<int, int>> {
+            GtkListBox* list = sidebar_of(rows);
+            GtkListBoxRow* item = list ? gtk_list_box_get_row_at_index(list, index) : nullptr;
+            if (!item || gtk_widget_get_width(GTK_WIDGET(item)) < 20)
+                return std::nullopt;
+            return pointer.centre_of(GTK_WIDGET(item));
+        };
+        ASSERT_TRUE(zub::testing::run_until([&] { return row_centre(2, 0) && row_centre(3, 1); }))
+            << "both sidebars are shown";
+        auto click = [&](std::pair<int, int> point) {
+            ASSERT_TRUE(pointer.move_to(point));
+            GtkWidget* picked = pointer.picked_at(point);
+            ASSERT_TRUE(picked);
+            ASSERT_TRUE(pointer.press(1));
+            ASSERT_TRUE(pointer.release(1));
+        };
+
+        std::pair<int, int> two = *row_centre(3, 1);
+        EXPECT_GE(two.first, gtk_widget_get_width(GTK_WIDGET(sidebar_of(2))))
+            << "the inner sidebar stands beside the outer one";
+        click(two);
+        ASSERT_TRUE(zub::testing::run_until([&] {
+            settle();
+            return inner.get_untracked() == "two";
+        })) << "inner: "
+            << inner.get_untracked();
+        EXPECT_EQ(selection.get_untracked(), "tabs") << "the outer row stays";
+        EXPECT_EQ(
+            gtk_list_box_get_selected_row(sidebar_of(2)), gtk_list_box_get_row_at_index(sidebar_of(2), 1));
+        EXPECT_EQ(
+            gtk_list_box_get_selected_row(sidebar_of(3)), gtk_list_box_get_row_at_index(sidebar_of(3), 1));
+        ASSERT_TRUE(zub::testing::run_until([&] {
+            settle();
+            return zub::core::current_route() == std::optional<std::string>("tabs/two");
+        })) << "route: "
+            << zub::core::current_route().value_or("none");
+
+        click(*row_centre(2, 0));
+        ASSERT_TRUE(zub::testing::run_until([&] {
+            settle();
+            return selection.get_untracked() == "about";
+        })) << "outer: "
+            << selection.get_untracked();
+        EXPECT_TRUE(zub::testing::run_until([&] { return !sidebar_of(3); }))
+            << "the inner sidebar goes with its page";
     }
 
     TEST_F(SidebarNavigationOnGtk, AnAssistiveTechnologyReadsTheRowsByName)
