@@ -594,7 +594,7 @@ sys.exit(3)
         EXPECT_GE(two.first, gtk_widget_get_width(GTK_WIDGET(sidebar_of(2))))
             << "the inner sidebar stands beside the outer one";
         click(two);
-        ASSERT_TRUE(zub::testing::run_until([&] {
+        EXPECT_TRUE(zub::testing::run_until([&] {
             settle();
             return inner.get_untracked() == "two";
         })) << "inner: "
@@ -604,7 +604,7 @@ sys.exit(3)
             gtk_list_box_get_selected_row(sidebar_of(2)), gtk_list_box_get_row_at_index(sidebar_of(2), 1));
         EXPECT_EQ(
             gtk_list_box_get_selected_row(sidebar_of(3)), gtk_list_box_get_row_at_index(sidebar_of(3), 1));
-        ASSERT_TRUE(zub::testing::run_until([&] {
+        EXPECT_TRUE(zub::testing::run_until([&] {
             settle();
             return zub::core::current_route() == std::optional<std::string>("tabs/two");
         })) << "route: "
