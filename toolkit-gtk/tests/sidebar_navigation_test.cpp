@@ -610,7 +610,80 @@ sys.exit(3)
         })) << "route: "
             << zub::core::current_route().value_or("none");
 
-        click(*row_centre(2, 0));
+        // The strip of the content just right of the divider between the outer sidebar and the
+        // content: a click on an inner row drawn there picks that row (the divider takes presses
+        // around its own line only).
+        GtkWidget* paned = gtk_widget_get_ancestor(GTK_WIDGET(sidebar_of(2)), GTK_TYPE_PANED);
+        ASSERT_TRUE(paned);
+        auto divider_x = [&] {
+            std::optional<std::pair<int, int>> line
+                = pointer.surface_point(paned, gtk_paned_get_position(GTK_PANED(paned)), 0);
+            return line ? line->first : -1;
+        };
+        // The drawn (border) box of a row, from its left to its right edge in surface pixels.
+        auto row_span = [&](int rows, int index) -> std::pair<double, double> {
+            GtkWidget* item = GTK_WIDGET(gtk_list_box_get_row_at_index(sidebar_of(rows), index));
+            graphene_rect_t box;
+            if (!item || !gtk_widget_compute_bounds(item, window, &box))
+                return { -1.0, -1.0 };
+            double dx = 0, dy = 0;
+            gtk_native_get_surface_transform(GTK_NATIVE(window), &dx, &dy);
+            return { dx + box.origin.x, dx + box.origin.x + box.size.width };
+        };
+        auto inner_row_left = [&](int index) { return row_span(3, index).first; };
+        GtkWidget* handle = nullptr; // the divider's own widget
+        for (GtkWidget* child = gtk_widget_get_first_child(paned); child;
+             child = gtk_widget_get_next_sibling(child))
+            if (std::string(gtk_widget_get_css_name(child)) == "separator")
+                handle = child;
+        ASSERT_TRUE(handle);
+        // Whether GTK gives a press at the surface point to the divider (it drags from the points
+        // its widget contains).
+        auto divider_takes = [&](std::pair<int, int> point) {
+            double dx = 0, dy = 0;
+            gtk_native_get_surface_transform(GTK_NATIVE(window), &dx, &dy);
+            graphene_point_t in_window
+                = GRAPHENE_POINT_INIT(float(point.first - dx), float(point.second - dy));
+            graphene_point_t in_handle;
+            return gtk_widget_compute_point(window, handle, &in_window, &in_handle)
+                && gtk_widget_contains(handle, in_handle.x, in_handle.y);
+        };
+        struct StripCase {
+            int past_divider;
+            int row;
+            const char* picked;
+        };
+        const StripCase strip[]
+            = { { 8, 2, "three" }, { 10, 1, "two" }, { 12, 2, "three" }, { 14, 0, "one" }, { 18, 1, "two" } };
+        for (const StripCase& c : strip) {
+            SCOPED_TRACE(::testing::Message() << c.past_divider << " px right of the divider");
+            std::optional<std::pair<int, int>> centre = row_centre(3, c.row);
+            ASSERT_TRUE(centre);
+            std::pair<int, int> point { divider_x() + c.past_divider, centre->second };
+            ASSERT_GE(point.first, inner_row_left(c.row)) << "the point is on the drawn inner row";
+            // (A pointer resting on a divider of a window moved to another display makes GTK fail
+            // on an X error, so a point the divider takes is not clicked.)
+            ASSERT_FALSE(divider_takes(point)) << "the divider takes a press on the inner row";
+            click(point);
+            EXPECT_TRUE(zub::testing::run_until([&] {
+                settle();
+                return inner.get_untracked() == c.picked;
+            })) << "inner: "
+                << inner.get_untracked();
+            EXPECT_EQ(selection.get_untracked(), "tabs") << "the outer row stays";
+        }
+
+        // The divider itself still takes the presses around its line for dragging (not clicked
+        // for the same reason).
+        EXPECT_EQ(gtk_widget_get_width(handle), 1) << "the divider's box is its line";
+        for (int off : { -5, 0, 5 })
+            EXPECT_TRUE(divider_takes({ divider_x() + off, row_centre(3, 2)->second }))
+                << off << " px from the divider's line";
+
+        // Just left of the divider, on an outer row, the outer sidebar takes the click.
+        std::pair<int, int> about { divider_x() - 8, row_centre(2, 0)->second };
+        ASSERT_LT(about.first, row_span(2, 0).second) << "the point is on the drawn outer row";
+        click(about);
         ASSERT_TRUE(zub::testing::run_until([&] {
             settle();
             return selection.get_untracked() == "about";
