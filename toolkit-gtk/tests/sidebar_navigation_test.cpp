@@ -533,6 +533,10 @@ sys.exit(3)
         static PrivateGdkDisplay server(PrivateGdkDisplay::AtEnd::KeepOpen);
         if (!server.display())
             GTEST_SKIP() << "no Xvfb to run a private pointer on";
+        // The window goes to the private server before anything is built in it, so that no widget
+        // of the sidebars was ever shown on the shared display.
+        PrivatePointer pointer(window, server);
+        ASSERT_TRUE(pointer.shown());
         gtk_window_set_default_size(GTK_WINDOW(window), 1000, 600);
         window_width(1000.0);
         Signal<std::string> inner = Signal<std::string>::create_in(std::string("one"), scope);
@@ -562,8 +566,6 @@ sys.exit(3)
         });
         settle();
 
-        PrivatePointer pointer(window, server);
-        ASSERT_TRUE(pointer.shown());
         // The two sidebars: the outer one of two rows, the inner one of three.
         auto sidebar_of = [&](int rows) -> GtkListBox* {
             for (GtkWidget* widget : widgets_of_type(window, GTK_TYPE_LIST_BOX))
