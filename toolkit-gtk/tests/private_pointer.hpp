@@ -30,6 +30,16 @@ inline bool is_x11_surface(GdkSurface* surface)
     return surface && G_TYPE_CHECK_INSTANCE_TYPE(surface, gdk_x11_surface_get_type());
 }
 
+// The divider of a paned: its own "separator" child; null when it has none.
+inline GtkWidget* divider_of(GtkWidget* paned)
+{
+    for (GtkWidget* child = gtk_widget_get_first_child(paned); child;
+         child = gtk_widget_get_next_sibling(child))
+        if (std::string(gtk_widget_get_css_name(child)) == "separator")
+            return child;
+    return nullptr;
+}
+
 class PrivatePointer {
 public:
     // Moves `window` onto the server's display and shows it there. The window goes back to the
@@ -89,6 +99,18 @@ public:
         double dx = 0, dy = 0;
         gtk_native_get_surface_transform(GTK_NATIVE(m_window), &dx, &dy);
         return gtk_widget_pick(m_window, point.first - dx, point.second - dy, GTK_PICK_DEFAULT);
+    }
+
+    // Whether GTK gives a press at the surface point to `widget` itself (a paned's divider starts a
+    // drag from the points its widget contains, whatever is drawn below them).
+    bool claims(GtkWidget* widget, std::pair<int, int> point) const
+    {
+        double dx = 0, dy = 0;
+        gtk_native_get_surface_transform(GTK_NATIVE(m_window), &dx, &dy);
+        graphene_point_t in_window = GRAPHENE_POINT_INIT(float(point.first - dx), float(point.second - dy));
+        graphene_point_t in_widget;
+        return gtk_widget_compute_point(m_window, widget, &in_window, &in_widget)
+            && gtk_widget_contains(widget, in_widget.x, in_widget.y);
     }
 
     // Moves the pointer to the surface point without waiting: while a drag runs, the drag takes

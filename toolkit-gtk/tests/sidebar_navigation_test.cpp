@@ -633,23 +633,9 @@ sys.exit(3)
             return { dx + box.origin.x, dx + box.origin.x + box.size.width };
         };
         auto inner_row_left = [&](int index) { return row_span(3, index).first; };
-        GtkWidget* handle = nullptr; // the divider's own widget
-        for (GtkWidget* child = gtk_widget_get_first_child(paned); child;
-             child = gtk_widget_get_next_sibling(child))
-            if (std::string(gtk_widget_get_css_name(child)) == "separator")
-                handle = child;
+        GtkWidget* handle = divider_of(paned);
         ASSERT_TRUE(handle);
-        // Whether GTK gives a press at the surface point to the divider (it drags from the points
-        // its widget contains).
-        auto divider_takes = [&](std::pair<int, int> point) {
-            double dx = 0, dy = 0;
-            gtk_native_get_surface_transform(GTK_NATIVE(window), &dx, &dy);
-            graphene_point_t in_window
-                = GRAPHENE_POINT_INIT(float(point.first - dx), float(point.second - dy));
-            graphene_point_t in_handle;
-            return gtk_widget_compute_point(window, handle, &in_window, &in_handle)
-                && gtk_widget_contains(handle, in_handle.x, in_handle.y);
-        };
+        auto divider_takes = [&](std::pair<int, int> point) { return pointer.claims(handle, point); };
         struct StripCase {
             int past_divider;
             int row;

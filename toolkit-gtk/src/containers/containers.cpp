@@ -19,6 +19,7 @@
 #include <zub/spec/node_updates.hpp>
 #include <zub/spec/placeholder.hpp>
 
+#include "pane_dividers.hpp"
 #include "piece_covers.hpp"
 #include "toolkit/thread_registries.hpp"
 
@@ -109,6 +110,7 @@ namespace {
     GtkWidget* new_paned_host(PaneHost& host, GtkOrientation orientation, GtkWidget* start, GtkWidget* end)
     {
         GtkWidget* paned = gtk_paned_new(orientation);
+        keep_divider_to_its_line(paned);
         gtk_paned_set_start_child(GTK_PANED(paned), start);
         gtk_paned_set_end_child(GTK_PANED(paned), end);
         gtk_paned_set_shrink_start_child(GTK_PANED(paned), FALSE);

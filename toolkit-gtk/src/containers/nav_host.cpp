@@ -19,6 +19,7 @@
 #include <zub/spec/host_props.hpp>
 
 #include "guard_raised.hpp"
+#include "pane_dividers.hpp"
 #include "toolkit/thread_registries.hpp"
 
 namespace zub::gtk {
@@ -180,32 +181,10 @@ namespace {
         connect_owned(paned, "notify::position", handler, new std::weak_ptr<NavSplitState>(state));
     }
 
-    // The theme widens a divider's box by 8 px into the pane after it (a margin of -8 px and a
-    // padding of 8 px), and GTK takes presses 6 px around that box for dragging it: 14 px of the
-    // content beside the sidebar, where a sidebar of a page draws its rows, would start a drag
-    // instead of reaching the rows. The host's dividers keep their 1 px box, so presses within
-    // 6 px of the line still drag and the panes keep the rest. Given to each display the panes
-    // are realised on (a window can move to another one).
-    constexpr const char* SPLIT_DIVIDER_CSS = "paned.zub-nav-split > separator { margin: 0; padding: 0; }";
-    constexpr const char* SPLIT_DIVIDER_KEY = "zub-nav-split-css";
-
-    void style_split_dividers(GtkWidget* paned, gpointer)
-    {
-        GdkDisplay* display = gtk_widget_get_display(paned);
-        if (!display || g_object_get_data(G_OBJECT(display), SPLIT_DIVIDER_KEY))
-            return;
-        GtkCssProvider* provider = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(provider, SPLIT_DIVIDER_CSS, -1);
-        gtk_style_context_add_provider_for_display(
-            display, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        g_object_set_data_full(G_OBJECT(display), SPLIT_DIVIDER_KEY, provider, g_object_unref);
-    }
-
     GtkWidget* new_split_pane(GtkWidget* start, GtkWidget* end)
     {
         GtkWidget* paned = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
-        gtk_widget_add_css_class(paned, "zub-nav-split");
-        g_signal_connect(paned, "realize", G_CALLBACK(style_split_dividers), nullptr);
+        keep_divider_to_its_line(paned);
         gtk_paned_set_start_child(GTK_PANED(paned), start);
         gtk_paned_set_end_child(GTK_PANED(paned), end);
         gtk_paned_set_resize_start_child(GTK_PANED(paned), FALSE);
