@@ -106,6 +106,10 @@ namespace {
         if (!server.display())
             GTEST_SKIP() << "no Xvfb to run a private pointer on";
         const bool stacked = GetParam() != 0;
+        // On the private server before anything is built: widgets shown on the shared display and
+        // then moved can make GTK query the pointer on a window the private server does not know.
+        PrivatePointer pointer(window, server);
+        ASSERT_TRUE(pointer.shown());
         int clicks = 0;
         NodeId split = zub::pieces::build_piece(
             zub::pieces::boxed(
@@ -121,8 +125,6 @@ namespace {
         GtkWidget* divider = divider_of(paned);
         ASSERT_TRUE(divider);
 
-        PrivatePointer pointer(window, server);
-        ASSERT_TRUE(pointer.shown());
         GtkWidget* beside = nullptr;
         for (GtkWidget* widget : widgets_of_type(state->panes[1].get(), GTK_TYPE_BUTTON))
             beside = widget;
