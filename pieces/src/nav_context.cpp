@@ -13,6 +13,7 @@ namespace {
     struct NavThreadState {
         zub::core::BorrowCell<std::vector<NavContext>> contexts;
         zub::core::BorrowCell<std::vector<NavActiveCheck>> active_checks;
+        zub::core::BorrowCell<std::vector<NavHostRef>> hosts;
         zub::core::BorrowCell<std::map<uint64_t, uint64_t>> live;
     };
 
@@ -75,6 +76,30 @@ std::vector<NavActiveCheck> active_checks_snapshot()
     auto checks = thread_state().active_checks.borrow();
     return std::vector<NavActiveCheck>(checks->begin(), checks->end());
 }
+
+void NavHost::push(std::shared_ptr<const NavHost> host)
+{
+    thread_state().hosts.borrow_mut()->push_back(std::move(host));
+}
+
+void NavHost::pop()
+{
+    // The popped host is released after the borrow ends.
+    NavHostRef popped;
+    auto hosts = thread_state().hosts.borrow_mut();
+    if (hosts->empty())
+        return;
+    popped = std::move(hosts->back());
+    hosts->pop_back();
+}
+
+NavHostRef current_nav_host()
+{
+    auto hosts = thread_state().hosts.borrow();
+    return hosts->empty() ? nullptr : hosts->back();
+}
+
+uint64_t nav_host_depth() { return thread_state().hosts.borrow()->size(); }
 
 void count_live_navigation()
 {

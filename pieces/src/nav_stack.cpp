@@ -125,13 +125,20 @@ void present(NavStackCore& stack, std::string_view path, std::string title, bool
     zub::reactive::ScopeKey scope = zub::reactive::with_scope(stack.owner, [] { return Scope::new_child(); });
     NodeId window = stack.window;
     zub::reactive::with_scope(scope, [&] {
-        BoxedPiece piece = content();
         // A page kept per item sits beside the others instead of over them, so nothing built in it
         // may push onto the node: it is built in a frame of its own, where a navigation makes its
         // own node.
-        with_nav_context(stacked ? context : NavContext {}, [&] {
-            build_pushed_page(page, page, ToolbarPlacement::Pushed, window, nullptr, std::move(piece));
-        });
+        auto build = [&] {
+            BoxedPiece piece = content();
+            with_nav_context(stacked ? context : NavContext {}, [&] {
+                build_pushed_page(page, page, ToolbarPlacement::Pushed, window, nullptr, std::move(piece));
+            });
+        };
+        if (stacked)
+            build();
+        else
+            NavHost::with_context(
+                std::make_shared<const NavHost>(std::string(path), stack.selected_path), build);
     });
     stack.pages.push_back(NavPageEntry { std::string(path), scope, page, title, is_destination });
     if (!stacked) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -439,6 +440,89 @@ namespace testing {
                         << "the root page and the step on the container's own node";
                 }
             }
+        }
+
+        TEST_F(SidebarNavigations, APageKeptPerItemIsBuiltWithItsOwnHostOnTopAndAPageShownAloneWithNone)
+        {
+            struct Case {
+                const char* name;
+                ColumnMode mode;
+                bool hosted;
+            };
+            for (const Case& c : { Case { "side by side", ColumnMode::Split, false },
+                     Case { "one column at a time", ColumnMode::Stacked, false },
+                     Case { "a page per item", ColumnMode::Overlay, true } }) {
+                SCOPED_TRACE(c.name);
+                Signal<std::string> chosen = Signal<std::string>::create(std::string("a"));
+                // What each page saw of the host stack while it built, and later whether its
+                // item is the selected one.
+                auto seen = std::make_shared<std::map<std::string, std::string>>();
+                auto selected = std::make_shared<std::map<std::string, bool>>();
+                std::vector<SidebarSource<std::string>> sources;
+                for (std::string name : { "a", "b" }) {
+                    SidebarRow<std::string> page { TextSource("Page " + name), name };
+                    page.page = std::make_shared<const std::function<BoxedPiece()>>([this, seen, selected,
+                                                                                        name] {
+                        return make_piece([this, seen, selected, name](NodeId parent) {
+                            NavHostRef host = current_nav_host();
+                            (*seen)[name] = host ? host->path() + " of " + std::to_string(nav_host_depth())
+                                                 : std::string("none");
+                            if (host)
+                                zub::reactive::Effect::create_in_phase(
+                                    [host, selected, name] { (*selected)[name] = host->is_selected(); }, 0);
+                            return leaf(parent, "zub.label");
+                        });
+                    });
+                    sources.push_back(std::move(page));
+                }
+                build(SidebarNavigation<std::string>(chosen, std::move(sources))
+                          .column_mode(c.mode)
+                          .register_navigation(false));
+                chosen.set("b");
+                settle();
+                EXPECT_EQ(current_nav_host(), nullptr) << "the host goes when its page is built";
+                EXPECT_EQ(nav_host_depth(), 0u);
+                if (c.hosted) {
+                    EXPECT_EQ(
+                        *seen, (std::map<std::string, std::string> { { "a", "a of 1" }, { "b", "b of 1" } }));
+                    EXPECT_EQ(*selected, (std::map<std::string, bool> { { "a", false }, { "b", true } }))
+                        << "each page's host follows the selection";
+                    chosen.set("a");
+                    settle();
+                    EXPECT_EQ(*selected, (std::map<std::string, bool> { { "a", true }, { "b", false } }));
+                } else {
+                    EXPECT_EQ(
+                        *seen, (std::map<std::string, std::string> { { "a", "none" }, { "b", "none" } }));
+                }
+            }
+        }
+
+        TEST_F(SidebarNavigations, ANestedHostIsOnTopWhileItsStepRunsAndTheOuterOneAfterItEvenWhenItThrows)
+        {
+            auto outer = std::make_shared<const NavHost>("outer", [] { return std::string("inner"); });
+            auto inner = std::make_shared<const NavHost>("inner", [] { return std::string("inner"); });
+            std::vector<std::string> tops;
+            auto top = [&] {
+                NavHostRef host = current_nav_host();
+                tops.push_back(host ? host->path() : "none");
+            };
+            NavHost::with_context(outer, [&] {
+                top();
+                NavHost::with_context(inner, [&] {
+                    top();
+                    EXPECT_TRUE(current_nav_host()->is_selected());
+                });
+                top();
+                EXPECT_FALSE(current_nav_host()->is_selected());
+                EXPECT_THROW(NavHost::with_context(inner, [] { throw std::runtime_error("build failed"); }),
+                    std::runtime_error);
+                top();
+            });
+            top();
+            EXPECT_EQ(tops, (std::vector<std::string> { "outer", "inner", "outer", "outer", "none" }));
+            EXPECT_EQ(outer.use_count(), 1) << "the stack keeps no reference once popped";
+            EXPECT_EQ(inner.use_count(), 1);
+            EXPECT_FALSE(NavHost("x", nullptr).is_selected()) << "a host without a selection reader";
         }
 
         TEST_F(SidebarNavigations, InTheStackedFormNothingIsSelectedForTheApplication)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -102,6 +104,49 @@ template <class Step> decltype(auto) with_active_check(NavActiveCheck check, Ste
     } pop;
     return std::forward<Step>(step)();
 }
+
+// The host a page is built for where a navigation keeps one page per item side by side: the
+// item's path and a reader of the navigation's selection. While such a page builds, its host is on
+// top of the thread's host stack, so that what the page builds can tell which item it belongs to
+// and whether that item is the one shown.
+class NavHost {
+public:
+    NavHost(std::string path, std::function<std::string()> selected_path)
+        : m_path(std::move(path))
+        , m_selected_path(std::move(selected_path))
+    {
+    }
+    const std::string& path() const { return m_path; }
+    // Whether the host's item is the one selected now (the selection is read tracked).
+    bool is_selected() const { return m_selected_path && m_selected_path() == m_path; }
+
+    // Runs the step with the host on top of the host stack and pops it again, also when the step
+    // unwinds. The stack is borrowed only for the push and the pop, so the step may build pages
+    // of other hosts in between.
+    template <class Step> static decltype(auto) with_context(std::shared_ptr<const NavHost> host, Step&& step)
+    {
+        push(std::move(host));
+        struct Pop {
+            ~Pop() { pop(); }
+        } pop_host;
+        return std::forward<Step>(step)();
+    }
+
+private:
+    static void push(std::shared_ptr<const NavHost> host);
+    // Removes the top host (nothing on an empty stack).
+    static void pop();
+
+    std::string m_path;
+    std::function<std::string()> m_selected_path;
+};
+using NavHostRef = std::shared_ptr<const NavHost>;
+
+// The host on top of the thread's host stack: the host of the page being built, none outside
+// every such page.
+NavHostRef current_nav_host();
+// The number of hosts on the stack.
+uint64_t nav_host_depth();
 
 // Counts one live navigation at the current depth until the current scope is disposed.
 void count_live_navigation();

@@ -51,6 +51,8 @@ struct NavStackCore {
     bool gate_verdict { true };
     // Whether the node was last told that the top page is behind the gate.
     bool back_gated { false };
+    // The path of the selected item (read tracked): what a page kept per item asks its host.
+    std::function<std::string()> selected_path;
 };
 
 namespace nav_stack_detail {
@@ -69,7 +71,8 @@ namespace nav_stack_detail {
     // Shows a page built before for the path; false when there is none.
     bool reselect(NavStackCore& stack, std::string_view path);
     // Builds and presents the page for the path: the page node, the back action (presentations 0
-    // and 1), the content in a scope of its own and a live title.
+    // and 1), the content in a scope of its own and a live title. A page kept per item is built
+    // with its item's host on top of the host stack.
     void present(NavStackCore& stack, std::string_view path, std::string title, bool is_destination,
         BackDispatcher back, const std::function<BoxedPiece()>& content,
         std::optional<TextSource> live_title);
@@ -95,6 +98,7 @@ public:
         : selection(selection)
         , sidebar(std::move(sidebar))
     {
+        selected_path = [selection] { return Traits::key(selection.get()); };
     }
 
     // Shows the page of the item whose key is `path` (the empty path: none). An unknown path
