@@ -1,5 +1,7 @@
 #include <zub/core/environment/ambient.hpp>
+#include <zub/core/environment/native_support.hpp>
 #include <zub/core/input/shield.hpp>
+#include <zub/core/layout/full_window.hpp>
 #include <zub/core/menus/toolbar.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/runtime/core_state.hpp>
@@ -32,8 +34,12 @@ namespace {
         ScopeKey build_scope;
         std::function<std::optional<std::string>()> presented;
         std::function<void()> dismiss;
-        std::function<BoxedPiece()> content;
+        Cover::Content content;
         CoverBackdropFn backdrop;
+        // The content may fill the window (see `Cover::options`); the full-window container's option.
+        bool adaptive { false };
+        bool full_window_option { false };
+        NodeId window;
         std::optional<ScopeKey> content_scope;
         // The key whose content is built, and the key the presentation effect saw last.
         std::optional<std::string> shown;
@@ -67,15 +73,29 @@ namespace {
             // While its content is built the cover is the current window, so what the content
             // declares for its window (toolbar items) goes to the cover; the cover reads the size
             // classes of the window it is shown over.
+            bool full = false;
+            if (adaptive) {
+                std::optional<zub::core::SizeClasses> classes = zub::core::peek_size_classes(window);
+                full = !classes || classes->height != zub::core::WindowSizeClass::Compact;
+            }
             zub::reactive::with_scope(scope, [&] {
                 zub::core::with_current_window(node, [&] {
-                    if (BoxedPiece piece = content ? content() : nullptr)
+                    BoxedPiece piece = content ? content(full) : nullptr;
+                    if (!piece)
+                        return;
+                    if (full)
+                        zub::core::build_full_window(node, full_window_option,
+                            [&](NodeId container) { build_piece(std::move(piece), container); });
+                    else
                         build_piece(std::move(piece), node);
                 });
             });
             shown = key;
             zub::spec::CoverUpdate show;
-            if (backdrop) {
+            if (full) {
+                // Content that fills the window has nothing drawn behind it.
+                show.first = size.value_or(Size {}).width;
+            } else if (backdrop) {
                 Size known = size.value_or(Size {});
                 CoverBackdrop answer = (*backdrop)(key, known.width, known.height);
                 show.background = answer.background;
@@ -137,6 +157,19 @@ namespace {
 }
 
 Cover::Cover(zub::reactive::Signal<std::optional<std::string>> presented, std::function<BoxedPiece()> content)
+    : Cover(
+        presented, Content([content = std::move(content)](bool) { return content ? content() : nullptr; }))
+{
+}
+
+Cover::Cover(zub::reactive::Signal<bool> presented, std::function<BoxedPiece()> content, std::string word)
+    : Cover(presented,
+        Content([content = std::move(content)](bool) { return content ? content() : nullptr; }),
+        std::move(word))
+{
+}
+
+Cover::Cover(zub::reactive::Signal<std::optional<std::string>> presented, Content content)
     : m_presented([presented] { return presented.get(); })
     , m_dismiss([presented] { presented.set(std::nullopt); })
     , m_content(std::move(content))
@@ -165,7 +198,7 @@ Cover::Cover(zub::reactive::Signal<std::optional<std::string>> presented, std::f
     };
 }
 
-Cover::Cover(zub::reactive::Signal<bool> presented, std::function<BoxedPiece()> content, std::string word)
+Cover::Cover(zub::reactive::Signal<bool> presented, Content content, std::string word)
     : m_presented(
         [presented, word] { return presented.get() ? std::optional<std::string>(word) : std::nullopt; })
     , m_dismiss([presented] { presented.set(false); })
@@ -207,6 +240,12 @@ NodeId Cover::build(NodeId parent)
     state->content = std::move(m_content);
     state->backdrop = std::move(m_backdrop);
     state->build_scope = zub::reactive::current_scope();
+    // Only a cover that asks for a sheet style without being a sheet asks the backend.
+    state->adaptive
+        = m_props.first && !m_props.sheet && zub::core::with_tree([](zub::core::NativeTree& tree) {
+              return tree.native_support(zub::core::Cap::CoverSheet);
+          }) == zub::core::Support::Unsupported;
+    state->full_window_option = m_props.third;
     if (std::optional<nav::NavContext> context = nav::current_context())
         state->level = context->level;
 
@@ -219,6 +258,7 @@ NodeId Cover::build(NodeId parent)
     node.layout_boundary = true;
     state->node = zub::core::append_new_node(parent, std::move(node));
     NodeId window = zub::core::base_window_root();
+    state->window = window;
     zub::core::share_window_ambient(state->node, window);
     zub::reactive::Scope::on_cleanup(
         zub::reactive::current_scope(), [cover = state->node] { zub::core::forget_window_ambient(cover); });

@@ -1,5 +1,9 @@
+#include <limits>
+
 #include <zub/core/environment/ambient.hpp>
+#include <zub/core/environment/native_support.hpp>
 #include <zub/core/input/shield.hpp>
+#include <zub/core/layout/full_window.hpp>
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/core/runtime/core_state.hpp>
@@ -202,6 +206,126 @@ namespace {
         frame = zub::core::with_tree_call(&zub::core::NativeTree::frame, child);
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->width, 500) << "a new size lays the content out again";
+    }
+
+    TEST_F(Covers, ACoverAskingForASheetWithoutNativeSheetsFillsTheWindowUnlessItsHeightIsCompact)
+    {
+        using C = zub::core::WindowSizeClass;
+        using zub::core::Cap;
+        using zub::core::Support;
+        naturals["zub.label"] = zub::core::Size { 100, 20 };
+        auto backdrop
+            = std::make_shared<const std::function<CoverBackdrop(const std::string&, double, double)>>(
+                [](const std::string&, double, double) {
+                    CoverBackdrop answer;
+                    answer.first = 7;
+                    return answer;
+                });
+        struct Case {
+            const char* name;
+            Support sheets;
+            bool first, sheet, third;
+            std::optional<std::pair<C, C>> classes;
+            bool full;
+        };
+        const Case cases[] = {
+            { "classes not known yet", Support::Unsupported, true, false, false, std::nullopt, true },
+            { "a medium height", Support::Unsupported, true, false, false,
+                std::pair { C::Compact, C::Medium }, true },
+            { "a compact height", Support::Unsupported, true, false, false,
+                std::pair { C::Expanded, C::Compact }, false },
+            { "the container's option", Support::Unsupported, true, false, true, std::nullopt, true },
+            { "drawn as a sheet", Support::Unsupported, true, true, false, std::nullopt, false },
+            { "no sheet style asked", Support::Unsupported, false, false, true, std::nullopt, false },
+            { "native sheets", Support::Native, true, false, false, std::nullopt, false },
+            { "emulated sheets", Support::Emulated, true, false, false, std::nullopt, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            zub::core::forget_window_ambient(root());
+            if (c.classes)
+                zub::core::ambient_size_class(root(), c.classes->first, c.classes->second);
+            toolkit->support.clear();
+            toolkit->support.emplace_back(Cap::CoverSheet, c.sheets);
+            std::vector<bool> told;
+            ScopeKey page = Scope::new_child();
+            NodeId label = NodeId::null();
+            NodeId cover = zub::reactive::with_scope(page, [&] {
+                return build_cover(Cover(presented, Cover::Content([&](bool full) {
+                    told.push_back(full);
+                    return leaf_piece("zub.label", &label);
+                }))
+                                       .options(c.first, c.sheet, c.third)
+                                       .backdrop(backdrop));
+            });
+            post(cover, NativeEvent::resized(300, 200));
+            take_updates();
+            set("a");
+            EXPECT_EQ(told, std::vector<bool> { c.full });
+            // Full: nothing is drawn behind the content, whatever the backdrop would answer.
+            EXPECT_EQ(take_updates(),
+                std::vector<std::string> {
+                    c.full ? "cover show plain 300" : "cover show with background 7" });
+            ASSERT_EQ(children(cover), 1u);
+            NodeId top = tree->node(cover)->children.at(0);
+            EXPECT_EQ(top == label, !c.full) << "only filling content sits in a container of its own";
+            std::optional<zub::core::Rect> frame
+                = zub::core::with_tree_call(&zub::core::NativeTree::frame, label);
+            ASSERT_TRUE(frame);
+            if (c.full && c.third)
+                EXPECT_EQ(*frame, (zub::core::Rect { 100, 90, 100, 20 })) << "centred at its own size";
+            else
+                EXPECT_EQ(*frame, (zub::core::Rect { 0, 0, 300, 200 })) << "over the whole window";
+            Scope::dispose(page);
+            zub::core::with_tree_remove_and_relayout(cover);
+            presented.set(std::nullopt);
+            settle();
+        }
+    }
+
+    TEST_F(Covers, TheFullWindowContainerCentresItsContentOnlyWithItsOptionAndNeverBeyondTheWindow)
+    {
+        struct Host final : zub::core::LayoutHost {
+            zub::core::Size own;
+            std::vector<zub::core::Rect> placed;
+            zub::core::Size measure_child(NodeId, const zub::core::SizeProposal&) override { return own; }
+            void place_child(NodeId, const zub::core::Rect& rect) override { placed.push_back(rect); }
+            void place_child_unmirrored(NodeId, const zub::core::Rect& rect) override
+            {
+                placed.push_back(rect);
+            }
+            zub::core::LayoutTraits child_traits(NodeId) override { return {}; }
+            std::vector<NodeId> child_children(NodeId) override { return {}; }
+            zub::core::Size measure_own_native(const zub::core::SizeProposal&) override { return {}; }
+            std::optional<double> child_baseline(NodeId, double, double) override { return std::nullopt; }
+            void set_content_size(double, double) override { }
+            double scrollbar_thickness(bool) override { return 0; }
+            void report_overflow(double) override { }
+        };
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        struct Case {
+            const char* name;
+            bool option;
+            zub::core::Size own;
+            zub::core::Rect expected;
+        };
+        const Case cases[] = {
+            { "no option: the whole window", false, { 100, 20 }, { 0, 0, 300, 200 } },
+            { "centred at its size", true, { 100, 21 }, { 100, 89, 100, 21 } },
+            { "larger than the window: cut to it", true, { 500, 400 }, { 0, 0, 300, 200 } },
+            { "a NaN length takes the window's", true, { nan, 20 }, { 0, 90, 300, 20 } },
+            { "a negative length takes none", true, { -5, 20 }, { 150, 90, 0, 20 } },
+        };
+        for (const Case& c : cases) {
+            zub::core::FullWindowLayout layout(c.option);
+            Host host;
+            host.own = c.own;
+            NodeId child = NodeId::null();
+            EXPECT_EQ(layout.measure(host, { child }, { 300.0, 200.0 }), (zub::core::Size { 300, 200 }))
+                << c.name;
+            layout.place(host, { child }, { 0, 0, 300, 200 });
+            EXPECT_EQ(host.placed, std::vector<zub::core::Rect> { c.expected }) << c.name;
+        }
     }
 
     TEST_F(Covers, DisposingTheBuildScopeDisposesTheContentAndStopsTheCover)

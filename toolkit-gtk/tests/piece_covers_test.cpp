@@ -1,7 +1,9 @@
+#include <cmath>
 #include <map>
 
 #include <cairo.h>
 
+#include <zub/core/environment/ambient.hpp>
 #include <zub/core/layout/stack_layout.hpp>
 #include <zub/core/tree/container_props.hpp>
 #include <zub/core/windows/windows.hpp>
@@ -319,22 +321,22 @@ namespace {
     {
         struct Case {
             const char* name;
-            uint8_t kind, variant, option;
+            bool first, sheet, third;
             bool lower_half;
             bool escape;
         };
         const Case cases[] = {
-            { "plain", 0, 0, 0, false, false },
-            { "a sheet asked for: a full cover here, dismissed by Escape", 1, 0, 0, false, true },
-            { "the option flag", 0, 0, 1, false, true },
-            { "the second flag: the lower half", 0, 1, 0, true, false },
-            { "the second flag wins over the others", 1, 1, 1, true, false },
+            { "plain", false, false, false, false, false },
+            { "a sheet asked for: a full cover here, dismissed by Escape", true, false, false, false, true },
+            { "the third flag", false, false, true, false, true },
+            { "the sheet flag: the lower half", false, true, false, true, false },
+            { "the sheet flag wins over the others", true, true, true, true, false },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             auto key = zub::reactive::Signal<Key>::create_in(std::nullopt, page);
-            NodeId cover = build(
-                pieces::Cover(key, content_builder()).style(c.kind, c.variant).option(c.option), holder());
+            NodeId cover
+                = build(pieces::Cover(key, content_builder()).options(c.first, c.sheet, c.third), holder());
             GtkWidget* widget = widget_for(cover);
             EXPECT_EQ(container_registries().sheet_covers.contains(widget_key(widget)), c.lower_half);
             EXPECT_EQ(container_registries().escape_covers.contains(widget_key(widget)), c.escape);
@@ -411,6 +413,86 @@ namespace {
         EXPECT_TRUE(gtk_widget_has_css_class(painted, "background"));
         EXPECT_FALSE(has_surface_class(painted));
         EXPECT_TRUE(run_until([&] { return pixel(painted, x, y) == window_background; }));
+    }
+
+    TEST_F(PieceCovers, ACoverAskingForASheetFillsTheWindowUnlessItsHeightIsCompact)
+    {
+        using C = zub::core::WindowSizeClass;
+        auto red = std::make_shared<
+            const std::function<pieces::CoverBackdrop(const std::string&, double, double)>>(
+            [](const std::string&, double, double) {
+                pieces::CoverBackdrop answer;
+                answer.background.fill = zub::spec::Paint::solid(zub::spec::Color::rgba(1, 0, 0, 1));
+                return answer;
+            });
+        struct Case {
+            const char* name;
+            C height;
+            bool third;
+            bool full;
+        };
+        const Case cases[] = {
+            { "with the container's option the content stands centred", C::Expanded, true, true },
+            { "a medium height: the window is filled", C::Medium, false, true },
+            { "a compact height: the backdrop is drawn", C::Compact, false, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            zub::core::force_size_classes(C::Medium, c.height);
+            auto key = zub::reactive::Signal<Key>::create_in(std::nullopt, page);
+            std::vector<bool> told;
+            // A holder of its own per case, taken out afterwards, so that each case's cover is the
+            // one the page lays out.
+            NodeId parent = holder();
+            NodeId cover_node = build(pieces::Cover(key, pieces::Cover::Content([&](bool full) {
+                told.push_back(full);
+                return content_builder()();
+            }))
+                                          .options(true, false, c.third)
+                                          .backdrop(red),
+                parent);
+            GtkWidget* cover = widget_for(cover_node);
+            key.set(std::string("on"));
+            zub::reactive::drain_effects();
+            run_pending();
+            EXPECT_EQ(told, std::vector<bool> { c.full });
+            EXPECT_EQ(gtk_widget_has_css_class(cover, "background"), c.full)
+                << "filling content has the window background behind it, else the backdrop";
+            GtkWidget* label = widget_for(covered);
+            int width = gtk_widget_get_width(area), height = gtk_widget_get_height(area);
+            // Where GTK put the label inside the cover once everything is allocated.
+            auto label_at = [&](float x, float y, float w, float h) {
+                return run_until([&] {
+                    graphene_rect_t bounds;
+                    return gtk_widget_compute_bounds(label, cover, &bounds) && bounds.origin.x == x
+                        && bounds.origin.y == y && bounds.size.width == w && bounds.size.height == h;
+                });
+            };
+            if (c.full && !c.third) {
+                EXPECT_NE(gtk_widget_get_parent(label), cover) << "inside the full-window container";
+                EXPECT_TRUE(label_at(0, 0, float(width), float(height))) << "over the whole window";
+            } else if (c.full) {
+                std::optional<zub::core::Rect> frame;
+                ASSERT_TRUE(run_until([&] {
+                    frame = zub::core::with_tree_call(&zub::core::NativeTree::frame, covered);
+                    return frame.has_value();
+                }));
+                EXPECT_LT(frame->width, width);
+                EXPECT_TRUE(label_at(float(std::floor((width - frame->width) / 2)),
+                    float(std::floor((height - frame->height) / 2)), float(frame->width),
+                    float(frame->height)))
+                    << "centred at its own size";
+            } else {
+                EXPECT_EQ(gtk_widget_get_parent(label), cover) << "built straight under the cover";
+                EXPECT_TRUE(has_surface_class(cover));
+            }
+            key.set(std::nullopt);
+            zub::reactive::drain_effects();
+            run_pending();
+            zub::core::with_tree_remove_and_relayout(parent);
+            run_pending();
+        }
+        zub::core::clear_forced_size_classes();
     }
 
     TEST_F(PieceCovers, ANewContentSizeReachesTheRootAndLaysTheShownCoversOutAgain)

@@ -151,9 +151,9 @@ bool register_piece_cover(GtkWidget* cover, const zub::core::PropsValue& props)
     if (!record)
         return false;
     ContainerRegistries& registries = container_registries();
-    if (record->variant != 0)
+    if (record->sheet)
         registries.sheet_covers.insert(widget_key(cover), true);
-    else if (record->kind != 0 || record->option != 0)
+    else if (record->first || record->third)
         registries.escape_covers.insert(widget_key(cover), true);
     piece_covers().insert(widget_key(cover), true);
     gtk_widget_set_visible(cover, FALSE);

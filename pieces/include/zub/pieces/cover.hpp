@@ -29,26 +29,32 @@ using CoverBackdropFn = std::shared_ptr<
 
 class Cover final : public Piece {
 public:
+    // Builds the presented content; told whether it fills the window.
+    using Content = std::function<BoxedPiece(bool full)>;
     // The item cover: presented while the signal holds a key, its content built anew for each
     // other key.
+    Cover(zub::reactive::Signal<std::optional<std::string>> presented, Content content);
     Cover(zub::reactive::Signal<std::optional<std::string>> presented, std::function<BoxedPiece()> content);
     // The flag cover: presented while the flag is true; as a navigation stack its one level is
     // named `word`.
+    Cover(zub::reactive::Signal<bool> presented, Content content, std::string word);
     Cover(zub::reactive::Signal<bool> presented, std::function<BoxedPiece()> content, std::string word);
+    // What is drawn behind content that does not fill the window.
     Cover&& backdrop(CoverBackdropFn backdrop) &&
     {
         m_backdrop = std::move(backdrop);
         return std::move(*this);
     }
-    Cover&& style(uint8_t kind, uint8_t variant) &&
+    // The node's three option flags (see `CoverNodeProps`). A cover that asks for a sheet style
+    // (`first`) without being a sheet, on a backend without native sheets, fills the window while
+    // the window's size classes are not yet known or its height class is above compact: its
+    // content is then built in the full-window container (`third` is that container's option) and
+    // nothing is drawn behind it.
+    Cover&& options(bool first, bool sheet, bool third) &&
     {
-        m_props.kind = kind;
-        m_props.variant = variant;
-        return std::move(*this);
-    }
-    Cover&& option(uint8_t option) &&
-    {
-        m_props.option = option;
+        m_props.first = first;
+        m_props.sheet = sheet;
+        m_props.third = third;
         return std::move(*this);
     }
     // Registers the cover as a navigation stack of its own while its build scope lives, ranked by
@@ -68,7 +74,7 @@ private:
     std::function<std::optional<std::string>()> m_presented;
     std::function<void()> m_dismiss;
     std::function<zub::core::NavStackEntry()> m_stack;
-    std::function<BoxedPiece()> m_content;
+    Content m_content;
     CoverBackdropFn m_backdrop;
     zub::spec::CoverNodeProps m_props;
     bool m_own_stack { false };

@@ -266,11 +266,15 @@ struct DecorationProps {
     friend bool operator==(const DecorationProps&, const DecorationProps&) = default;
 };
 
-// The creation record of a "zub.cover" node made by the cover piece.
+// The creation record of a "zub.cover" node made by the cover piece: its three option flags. The
+// backend shows a cover with `sheet` as a sheet over the lower half of the window and lets Escape
+// dismiss a cover shown over the whole window when either other flag is set. Without native
+// sheets, a cover that asks for a sheet style (`first`) but is not drawn as one may fill the
+// window through the full-window container, with `third` as that container's option.
 struct CoverNodeProps {
-    uint8_t kind { 0 };
-    uint8_t variant { 0 };
-    uint8_t option { 0 };
+    bool first { false };
+    bool sheet { false };
+    bool third { false };
     friend bool operator==(const CoverNodeProps&, const CoverNodeProps&) = default;
 };
 
