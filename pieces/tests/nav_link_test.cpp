@@ -100,8 +100,8 @@ namespace testing {
                 std::function<void()> change;
                 std::vector<std::string> expected;
             };
-            const std::string check = "object-select-symbolic 20x20";
-            const std::string arrow = "go-next-symbolic 20x20";
+            const std::string check = "Check 20x20";
+            const std::string arrow = "Forward 20x20";
             for (const Step& step : std::vector<Step> {
                      { "an entry with flag 1", [&] { selection.set(LinkTab { "a" }); }, { check } },
                      { "an entry with flag 0", [&] { selection.set(LinkTab { "b" }); }, { arrow } },
@@ -144,7 +144,7 @@ namespace testing {
             ASSERT_EQ(before.size(), 1u);
             entries.set(Entries { { LinkTab { "a" }, 7 }, { LinkTab { "b" }, 1 } });
             zub::reactive::drain_effects();
-            EXPECT_EQ(shown(link), std::vector<std::string> { "go-next-symbolic 20x20" });
+            EXPECT_EQ(shown(link), std::vector<std::string> { "Forward 20x20" });
             EXPECT_EQ(images(link), before) << "flags 0 and 7 show the same mark: not rebuilt";
         }
 

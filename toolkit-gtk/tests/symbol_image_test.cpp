@@ -7,10 +7,23 @@
 
 #include <zub/gtk/application/startup.hpp>
 #include <zub/pieces/image.hpp>
+#include <zub/pieces/nav_link.hpp>
 #include <zub/reactive/drain.hpp>
 
 #include "drawing/svg_paintable.hpp"
 #include "vector_pixels.hpp"
+
+namespace zub::pieces {
+// The items of the link test: tab names.
+struct LinkedTab {
+    std::string name;
+    bool operator==(const LinkedTab&) const = default;
+};
+template <> struct SidebarItemTraits<LinkedTab> {
+    static std::string key(const LinkedTab& tab) { return tab.name; }
+    static std::optional<LinkedTab> none() { return LinkedTab {}; }
+};
+}
 
 namespace zub::gtk {
 namespace {
@@ -149,6 +162,72 @@ namespace {
         name.set("nowhere");
         zub::reactive::drain_effects();
         EXPECT_FALSE(is_svg_paintable(shown(picture)));
+    }
+
+    TEST_F(SymbolImageTest, ANavigationLinkShowsItsMarkAt20By20AndSwapsItWithTheEntrysFlag)
+    {
+        write_text(dir.path() / "Check.svg", BAR_SVG);
+        write_text(dir.path() / "Forward.svg", SQUARE_SVG);
+        using Entries = std::vector<pieces::NavLinkEntry<pieces::LinkedTab>>;
+        Signal<pieces::LinkedTab> selection = Signal<pieces::LinkedTab>::create_in({ "a" }, scope);
+        Signal<Entries> entries = Signal<Entries>::create_in(Entries { { { "a" }, 1 } }, scope);
+        zub::reactive::with_scope(scope, [&] {
+            return pieces::build_piece(
+                pieces::NavLink<pieces::LinkedTab>::from_value(selection,
+                    std::make_shared<const std::function<Entries()>>([entries] { return entries.get(); })),
+                stack);
+        });
+        // The one picture GTK shows under the link, once it is allocated.
+        auto picture_of = [&](const std::string& file) -> GtkWidget* {
+            GtkWidget* found = nullptr;
+            run_until([&] {
+                found = nullptr;
+                std::vector<GtkWidget*> pictures;
+                std::function<void(GtkWidget*)> walk = [&](GtkWidget* widget) {
+                    if (GTK_IS_PICTURE(widget) && gtk_widget_get_mapped(widget))
+                        pictures.push_back(widget);
+                    for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+                         child = gtk_widget_get_next_sibling(child))
+                        walk(child);
+                };
+                walk(widget_for(root()));
+                if (pictures.size() == 1 && gtk_widget_get_width(pictures[0]) > 0)
+                    found = pictures[0];
+                return found && svg_paintable_has_path(shown(found), (dir.path() / file).string());
+            });
+            return found;
+        };
+        // Each change ends in a layout of the stack, as the window's next frame would.
+        auto settle = [&] {
+            zub::reactive::drain_effects();
+            zub::core::with_tree_invalidate_and_relayout(stack);
+        };
+        settle();
+        GtkWidget* check = picture_of("Check.svg");
+        ASSERT_TRUE(check) << "flag 1: the check";
+        EXPECT_EQ(gtk_widget_get_width(check), 20);
+        EXPECT_EQ(gtk_widget_get_height(check), 20);
+
+        entries.set(Entries { { { "a" }, 0 } });
+        settle();
+        GtkWidget* arrow = picture_of("Forward.svg");
+        ASSERT_TRUE(arrow) << "another flag: the arrow";
+        EXPECT_EQ(gtk_widget_get_width(arrow), 20);
+
+        selection.set({ "b" });
+        settle();
+        EXPECT_TRUE(run_until([&] {
+            std::function<bool(GtkWidget*)> any = [&](GtkWidget* widget) {
+                if (GTK_IS_PICTURE(widget))
+                    return true;
+                for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+                     child = gtk_widget_get_next_sibling(child))
+                    if (any(child))
+                        return true;
+                return false;
+            };
+            return !any(widget_for(root()));
+        })) << "no entry for the selected item: nothing shown";
     }
 
 }
