@@ -110,7 +110,8 @@ bool reselect(NavStackCore& stack, std::string_view path)
 }
 
 void present(NavStackCore& stack, std::string_view path, std::string title, bool is_destination,
-    BackDispatcher back, const std::function<BoxedPiece()>& content, std::optional<TextSource> live_title)
+    BackDispatcher back, zub::core::ToolbarPredicate current, const std::function<BoxedPiece()>& content,
+    std::optional<TextSource> live_title)
 {
     NavContext context = stack.context;
     NodeId page = NavPage::build_node(context.node, zub::spec::NavPageProps { title, 2 }, context.page_sizes);
@@ -131,7 +132,7 @@ void present(NavStackCore& stack, std::string_view path, std::string title, bool
         auto build = [&] {
             BoxedPiece piece = content();
             with_nav_context(stacked ? context : NavContext {}, [&] {
-                build_pushed_page(page, page, ToolbarPlacement::Pushed, window, nullptr, std::move(piece));
+                build_pushed_page(page, page, ToolbarPlacement::Pushed, window, current, std::move(piece));
             });
         };
         if (stacked)
@@ -153,12 +154,15 @@ void present(NavStackCore& stack, std::string_view path, std::string title, bool
 
 void select_row(NavStackCore& stack, std::optional<uint32_t> row)
 {
-    if (!stack.menu_node)
-        return;
-    zub::spec::NavMenuChange change;
-    change.tag = zub::spec::NavMenuChange::Tag::Select;
-    change.selected = row;
-    zub::core::with_tree_update_node(*stack.menu_node, std::move(change));
+    if (stack.menu_node) {
+        zub::spec::NavMenuChange change;
+        change.tag = zub::spec::NavMenuChange::Tag::Select;
+        change.selected = row;
+        zub::core::with_tree_update_node(*stack.menu_node, std::move(change));
+    }
+    // The navigation node carries the selected row whatever form the sidebar takes.
+    zub::core::with_tree_set_index_value(
+        stack.context.node, row ? std::optional<int64_t>(int64_t(*row)) : std::nullopt);
 }
 
 bool keep_current_only(NavStackCore& stack, BackDispatcher back)

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include <zub/core/environment/ambient.hpp>
+#include <zub/core/menus/toolbar.hpp>
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/nav_container.hpp>
 #include <zub/pieces/row_store.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
+#include <zub/pieces/toolbar.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/host_props.hpp>
 
@@ -257,6 +259,49 @@ namespace testing {
             EXPECT_TRUE(hooks->back());
             settle();
             EXPECT_EQ(selection.get_untracked(), "");
+        }
+
+        TEST_F(SidebarNavigations, APickTellsTheNavigationLayerFirstAndTheNodeCarriesTheSelectedRow)
+        {
+            using Told = std::vector<std::pair<std::string, std::optional<std::string>>>;
+            struct Case {
+                const char* name;
+                ColumnMode mode;
+            };
+            for (const Case& c : { Case { "side by side", ColumnMode::Split },
+                     Case { "a page per item", ColumnMode::Overlay } }) {
+                SCOPED_TRACE(c.name);
+                zub::core::reset_navigation();
+                Signal<std::string> chosen = Signal<std::string>::create(std::string());
+                NodeId nav = build(
+                    SidebarNavigation<std::string>(chosen, rows({ "a", "b", "c" })).column_mode(c.mode));
+                auto index = [&] { return tree->piece_props(nav)->selected_index; };
+                EXPECT_EQ(index(), 0) << "the first row is selected by default";
+                Told told;
+                std::vector<std::string> seen_selection;
+                zub::core::set_nav_observer(
+                    [&](const std::string& route, const std::optional<std::string>& title) {
+                        told.emplace_back(route, title);
+                        seen_selection.push_back(chosen.get_untracked());
+                    });
+                NodeId menu = menu_of(nav);
+                pick(menu, 2);
+                EXPECT_EQ(told, (Told { { "c", "Page c" } }));
+                EXPECT_EQ(seen_selection, std::vector<std::string> { "a" })
+                    << "told before the selection moves";
+                EXPECT_EQ(chosen.get_untracked(), "c");
+                EXPECT_EQ(index(), 2);
+                pick(menu, 2);
+                pick(menu, 9);
+                EXPECT_EQ(told.size(), 1u) << "the same route again, and a row out of range, tell nothing";
+                chosen.set("b");
+                settle();
+                EXPECT_EQ(index(), 1) << "a selection the application writes moves it too";
+                chosen.set("");
+                settle();
+                EXPECT_EQ(index(), -1) << "nothing selected";
+                zub::core::set_nav_observer(std::nullopt);
+            }
         }
 
         TEST_F(SidebarNavigations, InTheOverlayFormEveryPageIsKeptAndSelectedAgain)
@@ -1113,6 +1158,303 @@ namespace testing {
                       .trailing(content)
                       .register_navigation(false));
             EXPECT_EQ(chosen.get_untracked(), "a");
+        }
+        TEST_F(SidebarNavigations, AStepBackTakesTheDetailFlagDownFirstWhereTheTrailingColumnShowsForTheItem)
+        {
+            auto content = [](const std::string&) { return empty_page(); };
+            auto not_b = [](const std::string& item) { return item != "b"; };
+            struct Case {
+                const char* name;
+                const char* item;
+                bool with_trailing;
+                bool up;
+                bool lowers;
+            };
+            for (const Case& c : {
+                     Case { "the trailing column shows for a", "a", true, true, true },
+                     Case { "the trailing column does not show for b", "b", true, true, false },
+                     Case { "the flag is down", "a", true, false, false },
+                     Case { "no trailing column", "a", false, true, false },
+                 }) {
+                SCOPED_TRACE(c.name);
+                zub::core::reset_navigation();
+                Signal<std::string> chosen = Signal<std::string>::create(std::string(c.item));
+                Signal<bool> detail = Signal<bool>::create(c.up);
+                SidebarNavigation<std::string> view(chosen, rows({ "a", "b" }));
+                if (c.with_trailing)
+                    build(std::move(view)
+                              .column_mode(ColumnMode::Split)
+                              .detail_flag(detail)
+                              .trailing(content, not_b));
+                else
+                    build(std::move(view).column_mode(ColumnMode::Split).detail_flag(detail));
+                zub::core::NavStackRef hooks = last_stack();
+                ASSERT_TRUE(hooks);
+                EXPECT_TRUE(hooks->back());
+                settle();
+                if (c.lowers) {
+                    EXPECT_FALSE(detail.get_untracked()) << "the flag goes down";
+                    EXPECT_EQ(chosen.get_untracked(), c.item) << "the item stays";
+                    EXPECT_TRUE(hooks->back()) << "then the item is left";
+                    settle();
+                }
+                EXPECT_EQ(chosen.get_untracked(), "");
+                EXPECT_EQ(detail.get_untracked(), c.up && !c.lowers);
+                EXPECT_FALSE(hooks->back()) << "nothing selected";
+            }
+        }
+
+        TEST_F(SidebarNavigations, OneColumnAtATimeWithAContentListAPageWaitsForTheDetailFlag)
+        {
+            using Log = std::vector<std::string>;
+            gate_backend();
+            Signal<bool> detail = Signal<bool>::create(false);
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                                   .column_mode(ColumnMode::Stacked)
+                                   .detail_flag(detail));
+            NodeId menu = menu_of(nav);
+            take();
+            pick(menu, 1);
+            EXPECT_EQ(take(), (Log { "ShowDetail true", "row 1" })) << "down: the detail, no page";
+            EXPECT_EQ(children(nav), 1u);
+
+            detail.set(true);
+            settle();
+            EXPECT_EQ(take(), (Log { "Push(Page b)", "build b", "row 1" })) << "up: the page is built";
+            EXPECT_EQ(children(nav), 2u);
+            detail.set(false);
+            settle();
+            EXPECT_EQ(take(), (Log { "dispose b", "Pop" })) << "down: the page goes, the row stays";
+            EXPECT_EQ(children(nav), 1u);
+            EXPECT_EQ(selection.get_untracked(), "b");
+            detail.set(true);
+            settle();
+            EXPECT_EQ(take(), (Log { "Push(Page b)", "build b", "row 1" })) << "its page comes back";
+
+            // The page's native step back takes the flag down and keeps the detail.
+            native_back(nav);
+            EXPECT_FALSE(detail.get_untracked());
+            EXPECT_EQ(selection.get_untracked(), "b");
+            EXPECT_EQ(take(), (Log { "dispose b", "Pop" }));
+            native_back(nav);
+            EXPECT_EQ(selection.get_untracked(), "") << "the detail's own step back leaves the item";
+            EXPECT_EQ(take(), (Log { "ShowDetail false", "row none" }));
+            detail.set(true);
+            settle();
+            EXPECT_TRUE(take().empty()) << "nothing waits";
+
+            // With the flag up a pick builds its page at once.
+            pick(menu, 0);
+            EXPECT_EQ(take(), (Log { "ShowDetail true", "Push(Page a)", "build a", "row 0" }));
+        }
+
+        TEST_F(SidebarNavigations, AWaitingPageIsBuiltWhenTheWindowGoesSideBySide)
+        {
+            using zub::core::WindowSizeClass;
+            using Log = std::vector<std::string>;
+            gate_backend();
+            zub::core::ambient_size_class(root(), WindowSizeClass::Compact, WindowSizeClass::Medium);
+            Signal<bool> detail = Signal<bool>::create(false);
+            NodeId nav
+                = build(SidebarNavigation<std::string>(selection, rows({ "a", "b" })).detail_flag(detail));
+            pick(menu_of(nav), 0);
+            take();
+            EXPECT_EQ(children(nav), 1u) << "one column at a time, a waits";
+            zub::core::ambient_size_class(root(), WindowSizeClass::Expanded, WindowSizeClass::Medium);
+            settle();
+            EXPECT_EQ(take(), (Log { "other", "ShowDetail false", "Push(Page a)", "build a", "row 0" }));
+            EXPECT_EQ(children(nav), 2u);
+            detail.set(true);
+            detail.set(false);
+            settle();
+            EXPECT_EQ(children(nav), 2u) << "side by side the flag builds and takes down nothing";
+        }
+
+        TEST_F(SidebarNavigations, WithoutATrailingColumnTheDetailFlagLocksTheNativePopSideBySide)
+        {
+            using Blocks = std::vector<std::string>;
+            // A backend without a trailing column.
+            toolkit->support.insert(toolkit->support.begin(), { Cap::NavContentList, Support::Unsupported });
+            Signal<bool> detail = Signal<bool>::create(false);
+            auto content = [](const std::string&) { return empty_page(); };
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
+                                   .column_mode(ColumnMode::Split)
+                                   .trailing(content, [](const std::string& item) { return item != "c"; })
+                                   .detail_flag(detail));
+            EXPECT_EQ(children(nav), 2u) << "no trailing page";
+            EXPECT_EQ(take_blocks(), Blocks {});
+            struct Step {
+                const char* name;
+                std::optional<bool> flag;
+                std::optional<std::string> item;
+                Blocks blocks;
+            };
+            const Step steps[] = {
+                { "the flag goes up", true, std::nullopt, { "SetBackBlocked true" } },
+                { "another accepted item", std::nullopt, "b", {} },
+                { "an item the column does not show for", std::nullopt, "c", { "SetBackBlocked false" } },
+                { "back to an accepted one", std::nullopt, "a", { "SetBackBlocked true" } },
+                { "nothing selected", std::nullopt, "", { "SetBackBlocked false" } },
+                { "selected again", std::nullopt, "b", { "SetBackBlocked true" } },
+                { "the flag goes down", false, std::nullopt, { "SetBackBlocked false" } },
+            };
+            for (const Step& step : steps) {
+                if (step.flag)
+                    detail.set(*step.flag);
+                if (step.item)
+                    selection.set(*step.item);
+                settle();
+                EXPECT_EQ(take_blocks(), step.blocks) << step.name;
+            }
+        }
+
+        TEST_F(SidebarNavigations, TheDetailFlagLocksNothingOneColumnAtATime)
+        {
+            toolkit->support.insert(toolkit->support.begin(), { Cap::NavContentList, Support::Unsupported });
+            Signal<bool> detail = Signal<bool>::create(true);
+            auto content = [](const std::string&) { return empty_page(); };
+            build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                      .column_mode(ColumnMode::Stacked)
+                      .trailing(content)
+                      .detail_flag(detail));
+            selection.set("b");
+            settle();
+            EXPECT_EQ(take_blocks(), std::vector<std::string> {});
+        }
+        // The ids of the toolbar items shown in the window's bar.
+        std::string bar_ids()
+        {
+            std::string out;
+            for (const zub::core::BarItem& item : zub::core::toolbar_items_snapshot())
+                out += (out.empty() ? "" : " ") + item.id;
+            return out;
+        }
+
+        TEST_F(SidebarNavigations, AKeptPagesToolbarItemsShowOnlyWhileItsItemIsSelected)
+        {
+            auto tooled = [this](const char* name) {
+                SidebarRow<std::string> out = row(name);
+                out.page = std::make_shared<const std::function<BoxedPiece()>>([name] {
+                    return boxed(Decorated(boxed(Label(TextSource(std::string("body ") + name))))
+                                     .toolbar({ ToolbarItem(
+                                         std::string("tool-") + name, toolbar_kind::Separator {}) }));
+                });
+                return out;
+            };
+            std::vector<SidebarSource<std::string>> sources;
+            for (const char* name : { "a", "b", "c" })
+                sources.push_back(tooled(name));
+            NodeId nav = build(SidebarNavigation<std::string>(selection, std::move(sources))
+                                   .column_mode(ColumnMode::Overlay));
+            EXPECT_EQ(children(nav), 4u) << "a page per item";
+            EXPECT_EQ(bar_ids(), "tool-a");
+            for (const char* name : { "c", "b" }) {
+                selection.set(name);
+                settle();
+                EXPECT_EQ(bar_ids(), std::string("tool-") + name);
+            }
+            selection.set("");
+            settle();
+            EXPECT_EQ(bar_ids(), "") << "nothing selected: no page's items";
+        }
+
+        TEST_F(SidebarNavigations, TheClosedGatesPageIsInFrontWhileTheGateAppliesAndIsClosedOneColumnAtATime)
+        {
+            using Log = std::vector<std::string>;
+            gate_backend();
+            Signal<bool> open = Signal<bool>::create(false);
+            auto tooled = [this](const char* name) {
+                SidebarRow<std::string> out = row(name);
+                out.page = std::make_shared<const std::function<BoxedPiece()>>([this, name] {
+                    return boxed(Decorated(make_piece([this, name](NodeId parent) {
+                        log.push_back(std::string("build ") + name);
+                        Scope::on_cleanup(zub::reactive::current_scope(),
+                            [this, name] { log.push_back(std::string("dispose ") + name); });
+                        return leaf(parent, "zub.label");
+                    })).toolbar({ ToolbarItem(std::string("tool-") + name, toolbar_kind::Separator {}) }));
+                });
+                return out;
+            };
+            std::vector<SidebarSource<std::string>> sources;
+            for (const char* name : { "a", "b", "c" })
+                sources.push_back(tooled(name));
+            NodeId nav = build(
+                SidebarNavigation<std::string>(selection, std::move(sources))
+                    .column_mode(ColumnMode::Stacked)
+                    .gate(Binding<bool>::from_signal(open))
+                    .gate_in_stack(true)
+                    .gate_filter([](const std::string& item) { return item != "b"; })
+                    .gate_page([] {
+                        return boxed(Decorated(boxed(Label(TextSource("Locked"))))
+                                         .toolbar({ ToolbarItem("tool-gate", toolbar_kind::Separator {}) }));
+                    }));
+            EXPECT_EQ(children(nav), 2u) << "the sidebar and the closed gate's page";
+            NodeId gate_page = tree->node(nav)->children.at(1);
+            EXPECT_EQ(tree->node(gate_page)->kind, "zub.nav_page");
+            EXPECT_EQ(children(gate_page), 1u);
+            NodeId menu = menu_of(nav);
+            take();
+
+            struct Step {
+                const char* name;
+                std::optional<int64_t> pick;
+                std::optional<bool> gate;
+                Log log;
+                const char* bar;
+            };
+            const Step steps[] = {
+                { "a gated item, the gate closed", 0, std::nullopt, { "ShowDetail true", "row 0" },
+                    "tool-gate" },
+                { "the gate opens", std::nullopt, true, {}, "" },
+                { "a gated item through the open gate", 2, std::nullopt,
+                    { "Push(Page c)", "build c", "BackGated true", "row 2" }, "tool-c" },
+                { "the gate closes over it: its content goes", std::nullopt, false, { "dispose c" },
+                    "tool-gate" },
+                { "an item the gate does not apply to", 1, std::nullopt,
+                    { "Pop", "Gated false", "ShowDetail false", "Push(Page b)", "build b", "BackGated false",
+                        "row 1" },
+                    "tool-b" },
+                { "the gate opens and closes beside it", std::nullopt, true, {}, "tool-b" },
+            };
+            for (const Step& step : steps) {
+                if (step.pick)
+                    pick(menu, *step.pick);
+                if (step.gate) {
+                    open.set(*step.gate);
+                    settle();
+                }
+                EXPECT_EQ(take(), step.log) << step.name;
+                EXPECT_EQ(bar_ids(), step.bar) << step.name;
+            }
+            open.set(false);
+            settle();
+            EXPECT_EQ(take(), Log {}) << "b's page keeps its content";
+        }
+
+        TEST_F(SidebarNavigations, SideBySideTheClosedGatesPageIsInFrontWheneverTheGateAppliesToTheItem)
+        {
+            gate_backend();
+            Signal<bool> open = Signal<bool>::create(false);
+            build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                      .column_mode(ColumnMode::Split)
+                      .gate(Binding<bool>::from_signal(open))
+                      .gate_in_stack(true)
+                      .gate_filter([](const std::string& item) { return item != "b"; })
+                      .gate_page([] {
+                          return boxed(
+                              Decorated(boxed(Label(TextSource("Locked"))))
+                                  .toolbar({ ToolbarItem("tool-gate", toolbar_kind::Separator {}) }));
+                      }));
+            EXPECT_EQ(selection.get_untracked(), "a");
+            EXPECT_EQ(take(), (std::vector<std::string> { "Push(Page a)", "build a", "row 0" }))
+                << "side by side the gate holds no page, and a's content stands with the gate closed";
+            EXPECT_EQ(bar_ids(), "tool-gate");
+            open.set(true);
+            settle();
+            EXPECT_EQ(bar_ids(), "tool-gate") << "whatever the gate";
+            selection.set("b");
+            settle();
+            EXPECT_EQ(bar_ids(), "") << "the gate does not apply to b";
         }
     }
 }

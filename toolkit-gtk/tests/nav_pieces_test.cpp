@@ -1,6 +1,7 @@
 // The navigation pieces on GTK: page nodes in a real navigation host hear the sizes GTK gives
-// their pages, and the navigation view's search is a search field in the header bar of a real
-// application window, typed into as a user types.
+// their pages, the navigation view's search is a search field in the header bar of a real
+// application window, typed into as a user types, and the header bar shows the toolbar items of
+// the sidebar navigation's selected page only.
 
 #include <unistd.h>
 
@@ -11,11 +12,25 @@
 #include <zub/gtk/windows/main_window.hpp>
 #include <zub/pieces/nav_page.hpp>
 #include <zub/pieces/nav_search.hpp>
+#include <zub/pieces/sidebar_navigation.hpp>
+#include <zub/pieces/toolbar.hpp>
 #include <zub/reactive/drain.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/host_props.hpp>
 
 #include "gtk_tree_fixture.hpp"
+
+// The items of the sidebar navigation below: sheets by name (the empty name: none).
+namespace zub::gtk::nav_pieces {
+struct Sheet {
+    std::string name;
+    bool operator==(const Sheet&) const = default;
+};
+}
+template <> struct zub::pieces::SidebarItemTraits<zub::gtk::nav_pieces::Sheet> {
+    static std::string key(const zub::gtk::nav_pieces::Sheet& sheet) { return sheet.name; }
+    static std::optional<zub::gtk::nav_pieces::Sheet> none() { return zub::gtk::nav_pieces::Sheet {}; }
+};
 
 namespace zub::gtk::nav_pieces {
 namespace {
@@ -214,6 +229,62 @@ namespace {
         page = Scope::new_child_of(zub::reactive::root_scope());
         settle();
         EXPECT_TRUE(run_until([&] { return search_entry() == nullptr; }));
+    }
+
+    using NavPageToolbars = NavSearchBar;
+
+    TEST_F(NavPageToolbars, WithAPagePerItemTheHeaderBarShowsTheSelectedPagesItemsOnly)
+    {
+        Signal<Sheet> selection = Signal<Sheet>::create_in(Sheet { "a" }, page);
+        std::vector<int> pressed;
+        auto sheet = [&](const char* name, int number) {
+            pieces::SidebarRow<Sheet> row { pieces::TextSource(std::string("Sheet ") + name),
+                Sheet { name } };
+            row.page = std::make_shared<const std::function<pieces::BoxedPiece()>>([name, number, &pressed] {
+                pieces::ToolbarItem tool
+                    = pieces::ToolbarItem(std::string("tool-") + name, pieces::toolbar_kind::Action {})
+                          .on_action([number, &pressed] { pressed.push_back(number); });
+                tool.title = pieces::TextSource(std::string("Tool ") + name);
+                return pieces::boxed(pieces::Decorated(pieces::boxed(pieces::Label(pieces::TextSource(name))))
+                                         .toolbar({ std::move(tool) }));
+            });
+            return pieces::SidebarSource<Sheet>(std::move(row));
+        };
+        zub::reactive::with_scope(page, [&] {
+            std::vector<pieces::SidebarSource<Sheet>> rows { sheet("a", 1), sheet("b", 2), sheet("c", 3) };
+            pieces::build_piece(pieces::boxed(pieces::SidebarNavigation<Sheet>(selection, std::move(rows))
+                                                  .column_mode(pieces::ColumnMode::Overlay)
+                                                  .register_navigation(false)),
+                *zub::core::current_root());
+        });
+        settle();
+        auto shown = [&] {
+            std::string out;
+            for (const char* name : { "a", "b", "c" }) {
+                GtkWidget* button = toolbar_item_widget(parts.window, std::string("tool-") + name);
+                if (button && gtk_widget_get_ancestor(button, ADW_TYPE_HEADER_BAR) == parts.header_bar
+                    && gtk_widget_get_mapped(button))
+                    out += name;
+            }
+            return out;
+        };
+        EXPECT_TRUE(run_until([&] { return shown() == "a"; })) << shown();
+        for (const char* name : { "c", "b" }) {
+            selection.set(Sheet { name });
+            settle();
+            EXPECT_TRUE(run_until([&] { return shown() == name; })) << name << ": " << shown();
+        }
+        // The shown button acts for its own page.
+        GtkWidget* button = toolbar_item_widget(parts.window, "tool-b");
+        ASSERT_TRUE(GTK_IS_BUTTON(button));
+        g_signal_emit_by_name(button, "clicked");
+        EXPECT_TRUE(run_until([&] {
+            settle();
+            return pressed == std::vector<int> { 2 };
+        }));
+        selection.set(Sheet {});
+        settle();
+        EXPECT_TRUE(run_until([&] { return shown().empty(); })) << shown();
     }
 
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <zub/core/menus/toolbar.hpp>
 #include <zub/pieces/nav_context.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/sidebar_model.hpp>
@@ -53,6 +54,12 @@ struct NavStackCore {
     bool back_gated { false };
     // The path of the selected item (read tracked): what a page kept per item asks its host.
     std::function<std::string()> selected_path;
+    // The application's detail flag, in force one column at a time where the backend shows a
+    // content list (`detail_flag_in_force`): while it reads false the page of a picked item
+    // waits, its path pending, and the detail stands for it.
+    std::optional<zub::reactive::Signal<bool>> detail_flag;
+    bool detail_flag_in_force { false };
+    std::optional<std::string> pending_path;
 };
 
 namespace nav_stack_detail {
@@ -71,12 +78,13 @@ namespace nav_stack_detail {
     // Shows a page built before for the path; false when there is none.
     bool reselect(NavStackCore& stack, std::string_view path);
     // Builds and presents the page for the path: the page node, the back action (presentations 0
-    // and 1), the content in a scope of its own and a live title. A page kept per item is built
+    // and 1), the content in a scope of its own, with `current` telling the page's toolbar items
+    // whether their page is the selected one, and a live title. A page kept per item is built
     // with its item's host on top of the host stack.
     void present(NavStackCore& stack, std::string_view path, std::string title, bool is_destination,
-        BackDispatcher back, const std::function<BoxedPiece()>& content,
+        BackDispatcher back, zub::core::ToolbarPredicate current, const std::function<BoxedPiece()>& content,
         std::optional<TextSource> live_title);
-    // Mirrors the row (none: no selection) into the sidebar menu.
+    // Mirrors the row (none: no selection) into the sidebar menu and the navigation node's index.
     void select_row(NavStackCore& stack, std::optional<uint32_t> row);
     // Into a form that shows one page at a time: every page but the current one goes, and the
     // current one is pushed on the node with its back action. Answers whether one was kept.
@@ -121,6 +129,7 @@ public:
         if (presentation < 2)
             nav_stack_detail::leave_shown(*this);
         current_path.reset();
+        pending_path.reset();
         if (!found) {
             nav_stack_detail::hide_detail(*this);
             nav_stack_detail::mark_back_gated(*this, false);
@@ -150,15 +159,28 @@ public:
             }
             held = allowed;
         }
+        // Under the detail flag the detail is shown for every item; while the flag is down it
+        // stands for the page, which waits for the flag.
+        bool flag_rules = presentation == 1 && detail_flag_in_force && detail_flag && !held;
+        if (flag_rules)
+            nav_stack_detail::show_detail(*this, route_reset());
+        if (flag_rules && !detail_flag->get_untracked()) {
+            current_path = std::string(path);
+            pending_path = std::string(path);
+            nav_stack_detail::select_row(*this, row);
+            return true;
+        }
         std::shared_ptr<SidebarModel<T>> model = sidebar;
         std::optional<TextSource> live_title = model->title_for(path);
         if (gate_enabled && allowed && title_override) {
             label = title_override->evaluate_untracked();
             live_title = title_override;
         }
+        BackDispatcher back = held ? gate_close() : flag_rules ? detail_close() : route_reset();
         nav_stack_detail::present(
-            *this, path, label, model->has_route(path), held ? gate_close() : route_reset(),
-            [&] { return model->page_for(item); }, std::move(live_title));
+            *this, path, label, model->has_route(path), std::move(back), page_is_current(std::string(path)),
+            [&] { return detail_builder ? detail_builder(item) : model->page_for(item); },
+            std::move(live_title));
         current_path = std::string(path);
         if (presentation < 2)
             nav_stack_detail::mark_back_gated(*this, held);
@@ -178,6 +200,12 @@ public:
             return;
         presentation = next;
         *context.sealed = next == 0;
+        // A page that waited for the detail flag is built in the other forms.
+        std::optional<std::string> waiting = std::exchange(pending_path, std::nullopt);
+        if (waiting) {
+            current_path.reset();
+            nav_stack_detail::hide_detail(*this);
+        }
         if ((before >= 2) != (next >= 2)) {
             std::optional<std::string> shown = current_path;
             if (next >= 2) {
@@ -191,6 +219,8 @@ public:
                 current_path.reset();
             }
         }
+        if (waiting && next < 2)
+            push(*waiting);
         if (next != 1 && !items.empty() && Traits::key(selection.get_untracked()).empty())
             selection.set(items.front());
         if (!gate_enabled || !gate)
@@ -201,12 +231,36 @@ public:
             release_gate();
     }
 
+    // The detail flag turned (one column at a time, where it is in force, while the detail is
+    // shown): up, the page of the pending path is built; down, the shown page is taken down and
+    // its path waits again, its row still selected.
+    void follow_detail_flag(bool up)
+    {
+        if (!detail_flag_in_force || presentation != 1 || !detail_shown)
+            return;
+        if (up) {
+            if (!pending_path || !pages.empty())
+                return;
+            std::string path = *std::exchange(pending_path, std::nullopt);
+            current_path.reset();
+            push(path);
+            return;
+        }
+        if (pages.empty())
+            return;
+        nav_stack_detail::leave_shown(*this);
+        pending_path = current_path;
+    }
+
     // The items in sidebar order and their labels.
     std::vector<T> items;
     std::vector<std::string> labels;
     zub::reactive::Signal<T> selection;
     std::shared_ptr<SidebarModel<T>> sidebar;
 
+    // Builds the content of an item's page in place of the sidebar's page for it (none: the
+    // sidebar's page).
+    std::function<BoxedPiece(const T&)> detail_builder;
     // Decides whether the gate applies to an item (all items without a filter).
     std::function<bool(const T&)> gate_filter;
     // The title of a gated page in place of its item's label.
@@ -266,6 +320,23 @@ private:
         return nav_stack_detail::back_action([selection = selection] {
             if (std::optional<T> none = Traits::none())
                 selection.set(*none);
+        });
+    }
+    // Whether the page of the path is the selected item's (read tracked); a selection that is gone
+    // selects nothing.
+    zub::core::ToolbarPredicate page_is_current(std::string path) const
+    {
+        return std::make_shared<const std::function<bool()>>([selection = selection, path = std::move(path)] {
+            std::optional<T> selected = selection.try_get();
+            return selected && Traits::key(*selected) == path;
+        });
+    }
+    // The back action of a page the detail flag let through: the flag goes down.
+    BackDispatcher detail_close() const
+    {
+        return nav_stack_detail::back_action([flag = detail_flag] {
+            if (flag)
+                flag->set(false);
         });
     }
     // The back action of a page the open gate let through: the gate closes.

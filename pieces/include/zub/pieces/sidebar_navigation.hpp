@@ -13,11 +13,14 @@
 
 #include <zub/core/environment/ambient.hpp>
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/pieces/conditional.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/list.hpp>
 #include <zub/pieces/list_edits.hpp>
 #include <zub/pieces/nav_columns.hpp>
+#include <zub/pieces/nav_page.hpp>
 #include <zub/pieces/nav_route.hpp>
+#include <zub/pieces/nav_scopes.hpp>
 #include <zub/pieces/nav_stack.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/sidebar_edits.hpp>
@@ -181,6 +184,16 @@ public:
         m_gate_in_stack = on;
         return std::move(*this);
     }
+    // The page that stands in front while the gate is closed, where the gate is in force. Its
+    // toolbar items show while it is in front: side by side whenever the gate applies to the
+    // selected item, one column at a time while the gate is closed. The pages of the items the
+    // gate applies to then keep their content only while the gate lets it through: one column
+    // at a time (with `gate_in_stack`) closing the gate takes it down at once.
+    SidebarNavigation&& gate_page(std::function<BoxedPiece()> content) &&
+    {
+        m_gate_page = std::move(content);
+        return std::move(*this);
+    }
     // The title of a page the gate applies to, in place of its item's label.
     SidebarNavigation&& title_override(TextSource title) &&
     {
@@ -220,6 +233,17 @@ public:
         m_trailing = std::move(content);
         m_trailing_for = std::move(shown_for);
         m_trailing_width = width;
+        return std::move(*this);
+    }
+    // The application's detail flag. A step back with it up takes it down instead of leaving
+    // the selected item, where the trailing column shows for that item side by side, or one
+    // column at a time while the detail is shown. One column at a time, where the backend
+    // shows a content list, a picked item's page is built only while it is up and taken down
+    // when it goes down. Where the trailing column cannot be shown, the native pop is locked
+    // while it is up side by side with an item the trailing column would show for.
+    SidebarNavigation&& detail_flag(zub::reactive::Signal<bool> flag) &&
+    {
+        m_detail_flag = flag;
         return std::move(*this);
     }
     // Whether the view takes part in routing (on by default).
@@ -273,6 +297,11 @@ public:
         take_gate(*stack, frame.support);
         zub::reactive::Signal<uint8_t> layout
             = zub::reactive::Signal<uint8_t>::create(detail::presentation_of(frame.decision.mode));
+        if (stack->gate_enabled && m_gate_page)
+            build_gate_page(stack, model, layout, m_title.evaluate_untracked());
+        stack->detail_flag = m_detail_flag;
+        stack->detail_flag_in_force
+            = m_detail_flag && frame.support.content_list == zub::core::Support::Emulated;
         // Nothing selected: the first row, unless the rows stand alone in a stack of their own
         // without a trailing column.
         bool trailing = !frame.trailing_page.is_null();
@@ -282,9 +311,16 @@ public:
         if (trailing)
             trailing_effect(frame, stack);
 
+        // A row picked by the user: the navigation layer hears of the new route first.
         auto pick = [stack](int64_t index) {
-            if (index >= 0 && size_t(index) < stack->items.size())
-                stack->selection.set(stack->items[size_t(index)]);
+            if (index < 0 || size_t(index) >= stack->items.size())
+                return;
+            T item = stack->items[size_t(index)];
+            std::optional<std::string> title;
+            if (size_t(index) < stack->labels.size())
+                title = stack->labels[size_t(index)];
+            zub::core::notify_nav_change(Traits::key(item), std::move(title));
+            stack->selection.set(std::move(item));
         };
         // The menu form's rows have nodes of their own under the menu node; an outline has none.
         std::shared_ptr<detail::RowNodes> row_nodes;
@@ -350,6 +386,10 @@ public:
                 });
             },
             0);
+        if (m_detail_flag)
+            detail_flag_effect(stack, *m_detail_flag);
+        if (m_detail_flag && m_trailing && !trailing)
+            busy_effect(stack, *m_detail_flag, layout);
         if (m_state_key) {
             auto saved = std::make_shared<std::optional<std::string>>();
             zub::reactive::Effect::create_in_phase(
@@ -365,11 +405,106 @@ public:
         if (m_collapse && m_lock_native_pop)
             lock_native_pop_effect(stack, layout);
         if (m_register)
-            register_nav_route(route_hooks(stack));
+            register_nav_route(route_hooks(stack,
+                BackRule { m_detail_flag, bool(m_trailing), m_trailing_for, frame.columns, frame.support }));
         return frame.nav;
     }
 
 private:
+    // Whether the closed gate's page is in front: only while the gate applies to the selected
+    // item; then always side by side, else while the gate is closed (or there is none). The
+    // selection and the form are read tracked, so that what asks follows the filter's verdict
+    // and the form as well as the gate.
+    static bool gate_page_in_front(
+        const std::weak_ptr<NavStack<T>>& weak, zub::reactive::Signal<uint8_t> layout)
+    {
+        std::shared_ptr<NavStack<T>> stack = weak.lock();
+        if (!stack || !stack->selection.try_get() || !layout.try_get() || !stack->gate_verdict)
+            return false;
+        if (stack->presentation == 0 || !stack->gate)
+            return true;
+        return !stack->gate->get();
+    }
+    // The closed gate's page under the navigation node, and the content of the pages the gate
+    // applies to: the item's page, kept while the gate lets it through.
+    void build_gate_page(const std::shared_ptr<NavStack<T>>& stack,
+        const std::shared_ptr<SidebarModel<T>>& model, zub::reactive::Signal<uint8_t> layout,
+        const std::string& title)
+    {
+        std::weak_ptr<NavStack<T>> weak = stack;
+        zub::core::ToolbarPredicate in_front = std::make_shared<const std::function<bool()>>(
+            [weak, layout] { return gate_page_in_front(weak, layout); });
+        NodeId page = NavPage::build_node(
+            stack->context.node, zub::spec::NavPageProps { title, 2 }, stack->context.page_sizes);
+        with_nav_context(stack->context, [&] {
+            build_pushed_page(page, page, ToolbarPlacement::Pushed, stack->window, in_front, m_gate_page());
+        });
+        stack->detail_builder = [filter = stack->gate_filter, model, gate = stack->gate, layout,
+                                    in_stack = stack->gate_in_stack](const T& item) -> BoxedPiece {
+            if (filter && !filter(item))
+                return model->page_for(item);
+            return boxed(DynamicChildren(
+                [gate, layout, in_stack] { return !in_stack || layout.get() != 1 || gate->get(); },
+                [model, item] { return model->page_for(item); }));
+        };
+    }
+    // What a step back through the routes reads before it leaves the selected item.
+    struct BackRule {
+        std::optional<zub::reactive::Signal<bool>> detail;
+        bool trailing { false };
+        std::function<bool(const T&)> trailing_for;
+        NavColumnsRef columns;
+        ColumnSupport support;
+    };
+    // Whether a step back takes the detail flag down rather than leaving the selected item: the
+    // flag is up, the trailing column would show for the item, and the view is side by side, or
+    // one column at a time where the backend shows a content list and the detail is shown.
+    static bool back_lowers_detail(const BackRule& rule, const NavStack<T>& stack, const T& selected)
+    {
+        if (!rule.detail || !rule.detail->get_untracked() || !rule.trailing)
+            return false;
+        if (rule.trailing_for && !rule.trailing_for(selected))
+            return false;
+        if (rule.columns->mode == ColumnMode::Split)
+            return true;
+        return rule.columns->mode == ColumnMode::Stacked
+            && rule.support.content_list == zub::core::Support::Emulated && stack.detail_shown;
+    }
+    // Follows the detail flag's changes (not its first value) one column at a time.
+    static void detail_flag_effect(
+        const std::shared_ptr<NavStack<T>>& stack, zub::reactive::Signal<bool> flag)
+    {
+        auto last = std::make_shared<std::optional<bool>>();
+        zub::reactive::Effect::create_in_phase(
+            [stack, flag, last] {
+                bool up = flag.get();
+                std::optional<bool> before = std::exchange(*last, up);
+                if (!before || *before == up)
+                    return;
+                zub::reactive::untrack([&] { stack->follow_detail_flag(up); });
+            },
+            0);
+    }
+    // Where the trailing column cannot be shown: one lock on the native pop while, side by side,
+    // the detail flag is up and an item is selected that the trailing column would show for.
+    void busy_effect(const std::shared_ptr<NavStack<T>>& stack, zub::reactive::Signal<bool> flag,
+        zub::reactive::Signal<uint8_t> layout)
+    {
+        auto busy = std::make_shared<bool>(false);
+        zub::reactive::Effect::create_in_phase(
+            [stack, flag, layout, busy, shown_for = m_trailing_for] {
+                bool up = flag.get();
+                bool side_by_side = layout.get() == 0;
+                T selected = stack->selection.get();
+                bool now = up && side_by_side && !Traits::key(selected).empty()
+                    && (!shown_for || shown_for(selected));
+                if (now == *busy)
+                    return;
+                *busy = now;
+                zub::reactive::untrack([&] { busy_counter_adjust(stack->context, now); });
+            },
+            0);
+    }
     // Holds one lock on the node's native pop while the view is collapsed, side by side, with an
     // accepted item selected; the mode and the predicate are only read while collapsed.
     void lock_native_pop_effect(
@@ -726,7 +861,7 @@ private:
                 return true;
         return false;
     }
-    static NavRoute route_hooks(const std::shared_ptr<NavStack<T>>& stack)
+    static NavRoute route_hooks(const std::shared_ptr<NavStack<T>>& stack, BackRule rule)
     {
         std::weak_ptr<NavStack<T>> weak = stack;
         zub::reactive::Signal<T> selection = stack->selection;
@@ -761,9 +896,14 @@ private:
             selection.set(*item);
             return true;
         };
-        hooks.back = [selection] {
+        hooks.back = [selection, weak, rule = std::move(rule)] {
             if (key_now(selection).empty())
                 return false;
+            std::shared_ptr<NavStack<T>> alive = weak.lock();
+            if (alive && back_lowers_detail(rule, *alive, selection.get_untracked())) {
+                rule.detail->set(false);
+                return true;
+            }
             std::optional<T> none = Traits::none();
             if (!none)
                 return false;
@@ -804,6 +944,8 @@ private:
     std::function<BoxedPiece(const T&)> m_trailing;
     std::function<bool(const T&)> m_trailing_for;
     double m_trailing_width { 300.0 };
+    std::optional<zub::reactive::Signal<bool>> m_detail_flag;
+    std::function<BoxedPiece()> m_gate_page;
 };
 
 }
