@@ -136,6 +136,8 @@ namespace {
                 [](const Item& route) { return destination_page(route); });
             std::vector<zub::pieces::SidebarSource<Item>> sources { zub::pieces::SidebarGroup<Item>(group) };
             zub::pieces::SidebarNavigation<Item> view(state.page, std::move(sources));
+            zub::pieces::NavSearch search { zub::pieces::Binding<std::string>::from_signal(query),
+                zub::pieces::localized(msg::toolbar_search_placeholder()), std::nullopt, nullptr, nullptr };
             BoxedPiece navigation = zub::pieces::boxed(
                 std::move(view)
                     .title(zub::pieces::localized(msg::app_title()))
@@ -146,14 +148,11 @@ namespace {
                     .gate_filter([](const Item& route) { return route == Route::CONTENT_LIST; })
                     .state_key("nav.section")
                     .fallback(fallback)
+                    .search(std::move(search))
                     .register_navigation(m_launch_window));
-            NodeId nav = zub::pieces::Decorated(std::move(navigation))
-                             .element_id(zub::pieces::ElementKey::declared(nav_id.declaration()))
-                             .build(parent);
-            zub::pieces::NavSearch search { zub::pieces::Binding<std::string>::from_signal(query),
-                zub::pieces::localized(msg::toolbar_search_placeholder()), std::nullopt, nullptr, nullptr };
-            zub::pieces::NavigationView::build_search(nav, std::move(search));
-            return nav;
+            return zub::pieces::Decorated(std::move(navigation))
+                .element_id(zub::pieces::ElementKey::declared(nav_id.declaration()))
+                .build(parent);
         }
 
     private:

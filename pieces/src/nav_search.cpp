@@ -4,7 +4,9 @@
 #include <zub/core/menus/toolbar.hpp>
 #include <zub/core/navigation/search_hosts.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
+#include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/accessors.hpp>
+#include <zub/core/tree/node_handler.hpp>
 #include <zub/localization/case_folding.hpp>
 #include <zub/pieces/binding.hpp>
 #include <zub/pieces/nav_search.hpp>
@@ -188,6 +190,20 @@ NavSearchPlacement NavigationView::build_search(NodeId navigation, NavSearch sea
         zub::core::register_search_host(navigation);
         zub::reactive::Scope::on_cleanup(
             zub::reactive::current_scope(), [navigation] { zub::core::unregister_search_host(navigation); });
+        // What the user types into the node's field reaches the query (and is not sent back);
+        // Enter submits it.
+        zub::core::on_node_event(
+            navigation, [cell, query, on_submit = search.on_submit](const zub::core::NativeEvent& event) {
+                const auto* text = event.as<zub::core::payload::Text>();
+                if (!text)
+                    return;
+                if (event.kind == zub::core::EventKind::SearchChanged) {
+                    *cell->borrow_mut() = text->text;
+                    query.set(text->text);
+                } else if (event.kind == zub::core::EventKind::SearchSubmitted && on_submit) {
+                    on_submit(text->text);
+                }
+            });
     }
 
     bind<std::string>([query] { return query.get(); },

@@ -76,7 +76,7 @@ void sync_row_nodes(RowNodes& rows, const std::vector<zub::spec::NavMenuItem>& i
 Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
     AdaptivePolicy policy, std::optional<std::vector<zub::spec::NavMenuItem>> rows,
     std::optional<uint32_t> selected, NavStackCore& stack, std::optional<bool> trailing_shown,
-    double trailing_width)
+    double trailing_width, std::optional<zub::spec::NavHeader> header)
 {
     NodeId window = zub::core::base_window_root();
     ColumnSupport support = ColumnSupport::of_backend();
@@ -90,6 +90,7 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     columns->trailing_shown = trailing && *trailing_shown;
     zub::spec::NavProps record { std::nullopt, false, 0 };
     record.display_mode = uint8_t(decision.mode);
+    record.header = std::move(header);
     if (trailing) {
         record.middle_width = trailing_width;
         record.show_middle = *trailing_shown;
@@ -106,14 +107,26 @@ Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnM
     stack.context = NavContext { nav, columns->sizes, std::make_shared<BackDispatchers>(),
         std::make_shared<bool>(decision.mode == ColumnMode::Split), std::make_shared<uint64_t>(0) };
     // A native step back (the user leaving a collapsed view's page for the sidebar) runs the
-    // back action of the top page, whichever container pushed it.
-    zub::core::on_node_event(
-        nav, [dispatchers = stack.context.back_dispatchers](const zub::core::NativeEvent& event) {
-            if (event.kind != zub::core::EventKind::SystemBack || dispatchers->empty())
+    // back action of the top page, whichever container pushed it; the Escape key (a step back the
+    // native view has not taken yet) may close the detail first. A route link is navigated to.
+    zub::core::on_node_event(nav,
+        [dispatchers = stack.context.back_dispatchers, escape = stack.escape_detail](
+            const zub::core::NativeEvent& event) {
+            if (event.kind == zub::core::EventKind::HostRoute) {
+                if (const auto* route = event.as<zub::core::payload::Text>())
+                    zub::core::navigate(route->text);
+                return;
+            }
+            if (event.kind != zub::core::EventKind::SystemBack)
+                return;
+            const auto* flag = event.as<zub::core::payload::Byte>();
+            bool popped = flag && flag->value != 0;
+            if (!popped && *escape && (*escape)())
+                return;
+            if (dispatchers->empty())
                 return;
             BackDispatcher last = dispatchers->back();
-            const auto* flag = event.as<zub::core::payload::Byte>();
-            (*last)(flag && flag->value != 0);
+            (*last)(popped);
         });
     stack.presentation = presentation_of(decision.mode);
     stack.owner = zub::reactive::current_scope();
@@ -191,6 +204,16 @@ bool rows_move_in_lists()
 {
     return zub::core::with_tree([](zub::core::NativeTree& tree) {
         return tree.native_support(zub::core::Cap::NavReorder) == zub::core::Support::Emulated;
+    });
+}
+
+void on_fold(NodeId nav, std::function<void(ColumnMode)> change)
+{
+    zub::core::on_node_event(nav, [change = std::move(change)](const zub::core::NativeEvent& event) {
+        if (event.kind != zub::core::EventKind::NavFold)
+            return;
+        if (const auto* mode = event.as<zub::core::payload::Byte>(); mode && mode->value <= 3)
+            change(ColumnMode(mode->value));
     });
 }
 

@@ -13,11 +13,13 @@
 #include <zub/core/navigation/nav_registry.hpp>
 #include <zub/core/navigation/navigation.hpp>
 #include <zub/pieces/nav_container.hpp>
+#include <zub/pieces/nav_search.hpp>
 #include <zub/pieces/row_store.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
 #include <zub/pieces/toolbar.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/spec/host_props.hpp>
+#include <zub/spec/nav_search.hpp>
 
 #include <zub/testing/piece_fixture.hpp>
 
@@ -107,6 +109,13 @@ namespace testing {
                         case NavHostChange::Tag::BackGated:
                             log.push_back(std::string("BackGated ") + (change->flag ? "true" : "false"));
                             break;
+                        case NavHostChange::Tag::ColumnValues: {
+                            std::string values = "values";
+                            for (const std::optional<double>& value : change->values)
+                                values += " " + (value ? std::to_string(int(*value)) : std::string("-"));
+                            log.push_back(values);
+                            break;
+                        }
                         case NavHostChange::Tag::BackBlocked:
                             log.push_back(std::string("SetBackBlocked ") + (change->flag ? "true" : "false"));
                             break;
@@ -1455,6 +1464,160 @@ namespace testing {
             selection.set("b");
             settle();
             EXPECT_EQ(bar_ids(), "") << "the gate does not apply to b";
+        }
+        TEST_F(SidebarNavigations, TheNodeCallbackHearsEveryEventOfTheNodeAndTheHeaderReachesItsProps)
+        {
+            std::optional<zub::spec::NavProps> created;
+            toolkit->on_create_props = [&](HeadlessWidget&, const PropsValue& props) {
+                if (const auto* nav_props = props.get<zub::spec::NavProps>())
+                    created = *nav_props;
+            };
+            std::vector<zub::core::EventKind> heard;
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                                   .column_mode(ColumnMode::Split)
+                                   .header("Mail", "3 unread", 5)
+                                   .on_event([&](const NativeEvent& event) { heard.push_back(event.kind); }));
+            ASSERT_TRUE(created);
+            EXPECT_EQ(created->header, (zub::spec::NavHeader { "Mail", "3 unread", 5 }));
+            post(nav, NativeEvent { zub::core::EventKind::Tap, zub::core::payload::None {} });
+            native_back(nav);
+            EXPECT_EQ(heard,
+                (std::vector<zub::core::EventKind> {
+                    zub::core::EventKind::Tap, zub::core::EventKind::SystemBack }));
+            EXPECT_EQ(selection.get_untracked(), "") << "the step back still ran";
+
+            created.reset();
+            Signal<std::string> other = Signal<std::string>::create(std::string());
+            build(SidebarNavigation<std::string>(other, rows({ "a" })).register_navigation(false));
+            ASSERT_TRUE(created);
+            EXPECT_FALSE(created->header);
+        }
+
+        TEST_F(SidebarNavigations, TheNodeHearsEachNewListOfColumnValues)
+        {
+            using Values = std::vector<std::optional<double>>;
+            Signal<Values> values = Signal<Values>::create(Values { 200.0, std::nullopt });
+            build(SidebarNavigation<std::string>(selection, rows({ "a" }))
+                      .column_mode(ColumnMode::Split)
+                      .column_values([values] { return values.get(); }));
+            auto sent = [this] {
+                std::vector<std::string> out;
+                for (std::string& entry : take())
+                    if (entry.rfind("values", 0) == 0)
+                        out.push_back(std::move(entry));
+                return out;
+            };
+            EXPECT_EQ(sent(), std::vector<std::string> { "values 200 -" });
+            values.set(Values { 200.0, std::nullopt });
+            settle();
+            EXPECT_EQ(sent(), std::vector<std::string> {}) << "the same list";
+            values.set(Values { 200.0, 320.0, 400.0 });
+            settle();
+            EXPECT_EQ(sent(), std::vector<std::string> { "values 200 320 400" });
+            values.set(Values {});
+            settle();
+            EXPECT_EQ(sent(), std::vector<std::string> { "values" });
+        }
+
+        TEST_F(
+            SidebarNavigations, WhereTheBackendArrangesTheColumnsItselfItsModeReachesThePagesAndNotTheWindow)
+        {
+            using zub::core::WindowSizeClass;
+            using Log = std::vector<std::string>;
+            toolkit->support.insert(toolkit->support.begin(), { Cap::NavRepresent, Support::Emulated });
+            zub::core::ambient_size_class(root(), WindowSizeClass::Expanded, WindowSizeClass::Medium);
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b" })));
+            take();
+            zub::core::ambient_size_class(root(), WindowSizeClass::Compact, WindowSizeClass::Medium);
+            settle();
+            EXPECT_EQ(take(), Log {}) << "the window's size classes decide nothing";
+
+            auto fold = [&](uint8_t mode) {
+                post(nav, NativeEvent { zub::core::EventKind::NavFold, zub::core::payload::Byte { mode } });
+                settle();
+            };
+            fold(2);
+            EXPECT_EQ(take(),
+                (Log { "dispose a", "Pop", "build a", "Select 0", "row 0", "build b", "Select 1", "row 1",
+                    "Select 0", "row 0" }))
+                << "a page per item, and the node is not told its own mode";
+            fold(2);
+            fold(9);
+            EXPECT_EQ(take(), Log {}) << "the same mode, and no mode";
+            fold(0);
+            EXPECT_EQ(take(), (Log { "dispose b", "Push(Page a)" }));
+        }
+
+        TEST_F(SidebarNavigations, EscapeClosesTheDetailFirstAndARouteLinkOnTheNodeNavigates)
+        {
+            using zub::core::payload::Byte;
+            Signal<bool> detail = Signal<bool>::create(true);
+            auto content = [](const std::string&) { return empty_page(); };
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
+                                   .column_mode(ColumnMode::Split)
+                                   .trailing(content, [](const std::string& item) { return item != "c"; })
+                                   .detail_flag(detail));
+            auto back = [&](uint8_t popped) {
+                post(nav, NativeEvent { zub::core::EventKind::SystemBack, Byte { popped } });
+                settle();
+            };
+            back(0);
+            EXPECT_FALSE(detail.get_untracked()) << "Escape closes the detail";
+            EXPECT_EQ(selection.get_untracked(), "a");
+            back(0);
+            EXPECT_EQ(selection.get_untracked(), "") << "then it leaves the item";
+
+            struct Case {
+                const char* name;
+                const char* item;
+                uint8_t popped;
+            };
+            for (const Case& c :
+                { Case { "a native pop", "a", 1 }, Case { "an item without the detail", "c", 0 } }) {
+                SCOPED_TRACE(c.name);
+                selection.set(c.item);
+                detail.set(true);
+                settle();
+                back(c.popped);
+                EXPECT_TRUE(detail.get_untracked());
+                EXPECT_EQ(selection.get_untracked(), "") << "the top page's step back";
+            }
+
+            post(nav, NativeEvent { zub::core::EventKind::HostRoute, zub::core::payload::Text { "b" } });
+            settle();
+            EXPECT_EQ(selection.get_untracked(), "b");
+        }
+
+        TEST_F(SidebarNavigations, TheSearchInTheNodeTakesWhatTheUserTypesAndSubmits)
+        {
+            Signal<std::string> query = Signal<std::string>::create(std::string("in"));
+            std::vector<std::string> submitted;
+            int texts_sent = 0;
+            NavSearch search;
+            search.query = Binding<std::string>::from_signal(query);
+            search.on_submit = [&](const std::string& text) { submitted.push_back(text); };
+            search.placement = NavSearchPlacement::InNode;
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a" }))
+                                   .column_mode(ColumnMode::Split)
+                                   .search(std::move(search)));
+            auto previous = toolkit->on_update;
+            toolkit->on_update = [&](HeadlessWidget& widget, const PropsValue& props) {
+                if (props.get<zub::spec::NavUpdate>())
+                    ++texts_sent;
+                previous(widget, props);
+            };
+            post(nav,
+                NativeEvent { zub::core::EventKind::SearchChanged, zub::core::payload::Text { "inbox" } });
+            settle();
+            EXPECT_EQ(query.get_untracked(), "inbox");
+            EXPECT_EQ(texts_sent, 0) << "what the user typed is not sent back";
+            query.set("drafts");
+            settle();
+            EXPECT_EQ(texts_sent, 1) << "the application's text is";
+            post(nav,
+                NativeEvent { zub::core::EventKind::SearchSubmitted, zub::core::payload::Text { "drafts" } });
+            settle();
+            EXPECT_EQ(submitted, std::vector<std::string> { "drafts" });
         }
     }
 }

@@ -422,6 +422,81 @@ sys.exit(3)
         }));
     }
 
+    TEST_F(SidebarNavigationOnGtk, AStepBackLowersTheDetailFlagBeforeItLeavesThePage)
+    {
+        window_width(1000.0);
+        Signal<bool> detail = Signal<bool>::create_in(true, scope);
+        std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text"), row("grid", "Grid") };
+        zub::reactive::with_scope(scope, [&] {
+            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
+                                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                                        .trailing([](const std::string& item) {
+                                            return std::make_unique<pieces::Label>(
+                                                pieces::TextSource("Content of trailing " + item));
+                                        })
+                                        .detail_flag(detail)),
+                *zub::core::current_root());
+        });
+        settle();
+        auto sorted = [](std::vector<std::string> texts) {
+            std::sort(texts.begin(), texts.end());
+            return texts;
+        };
+        ASSERT_TRUE(run_until([&] {
+            return sorted(shown_contents())
+                == std::vector<std::string> { "Content of text", "Content of trailing text" };
+        }));
+        EXPECT_TRUE(zub::core::navigate_back());
+        settle();
+        EXPECT_FALSE(detail.get_untracked()) << "the first step back lowers the flag";
+        EXPECT_EQ(selection.get_untracked(), "text");
+        EXPECT_TRUE(run_until([&] {
+            return sorted(shown_contents())
+                == std::vector<std::string> { "Content of text", "Content of trailing text" };
+        })) << "the page stays";
+        EXPECT_TRUE(zub::core::navigate_back());
+        settle();
+        EXPECT_EQ(selection.get_untracked(), "");
+        EXPECT_TRUE(run_until([&] {
+            std::vector<std::string> texts = shown_contents();
+            return std::find(texts.begin(), texts.end(), "Content of text") == texts.end();
+        })) << "the second leaves the page";
+    }
+
+    TEST_F(SidebarNavigationOnGtk, TheNodeCallbackHearsTheBackButtonAboveACollapsedPage)
+    {
+        window_width(400.0);
+        std::vector<zub::core::EventKind> heard;
+        std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text"), row("grid", "Grid") };
+        NodeId nav = zub::reactive::with_scope(scope, [&] {
+            return pieces::build_piece(
+                std::make_unique<pieces::SidebarNavigation<std::string>>(
+                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                        .on_event([&](const zub::core::NativeEvent& event) { heard.push_back(event.kind); })),
+                *zub::core::current_root());
+        });
+        settle();
+        std::shared_ptr<zub::gtk::NavHost> host = zub::gtk::nav_host(widget_for(nav));
+        ASSERT_TRUE(host && host->split);
+        GtkListBox* list = sidebar_list();
+        ASSERT_TRUE(list);
+        gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 1));
+        settle();
+        ASSERT_TRUE(run_until([&] {
+            return !sidebar_shown() && shown_contents() == std::vector<std::string> { "Content of grid" };
+        }));
+        auto backs = [&] { return std::count(heard.begin(), heard.end(), zub::core::EventKind::SystemBack); };
+        EXPECT_EQ(backs(), 0);
+        GtkWidget* back = gtk_widget_get_first_child(host->split->back_bar.get());
+        ASSERT_TRUE(GTK_IS_BUTTON(back));
+        g_signal_emit_by_name(back, "clicked");
+        EXPECT_TRUE(run_until([&] {
+            settle();
+            return backs() == 1;
+        }));
+        EXPECT_EQ(selection.get_untracked(), "") << "and the step back ran";
+    }
+
     TEST_F(SidebarNavigationOnGtk, AContainerInAPageKeptPerItemStacksItsStepsInALeafletOfItsOwn)
     {
         Signal<std::vector<pieces::Step>> steps = Signal<std::vector<pieces::Step>>::create_in({}, scope);

@@ -866,6 +866,8 @@ int nav_detail_width(int host_width, const NavSplitState& state)
 
 GtkWidget* create_nav_host(const zub::core::PropsValue& props, uint64_t node_key)
 {
+    // A header above the columns (`record->header`) has no place here: this backend answers the
+    // navigation header unsupported, and the window's header bar carries the title.
     const auto* record = props.get<zub::spec::NavProps>();
     uint8_t style = record ? record->style : 0;
     auto host = std::make_shared<NavHost>();
@@ -1157,6 +1159,9 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
     case Tag::Gated:
     case Tag::BackGated:
         break; // only for hosts that show a content list, which this backend does not offer
+    case Tag::ColumnValues:
+        break; // sizing hints for hosts that size their columns themselves: here the core's
+               // column layout gives every pane its width
     case Tag::Order: {
         if (host->variant == NavHost::Variant::Split) {
             // A sidebar navigation's content pages, counted as Select counts them; the sidebar

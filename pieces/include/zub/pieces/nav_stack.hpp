@@ -60,6 +60,8 @@ struct NavStackCore {
     std::optional<zub::reactive::Signal<bool>> detail_flag;
     bool detail_flag_in_force { false };
     std::optional<std::string> pending_path;
+    // Asked first when the Escape key steps back: answers whether it closed the detail.
+    std::shared_ptr<std::function<bool()>> escape_detail { std::make_shared<std::function<bool()>>() };
 };
 
 namespace nav_stack_detail {

@@ -13,6 +13,8 @@
 
 #include <zub/core/environment/ambient.hpp>
 #include <zub/core/navigation/navigation.hpp>
+#include <zub/core/runtime/native_event.hpp>
+#include <zub/core/tree/node_handler.hpp>
 #include <zub/pieces/conditional.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/list.hpp>
@@ -21,6 +23,7 @@
 #include <zub/pieces/nav_page.hpp>
 #include <zub/pieces/nav_route.hpp>
 #include <zub/pieces/nav_scopes.hpp>
+#include <zub/pieces/nav_search.hpp>
 #include <zub/pieces/nav_stack.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/sidebar_edits.hpp>
@@ -63,7 +66,9 @@ namespace sidebar_navigation_detail {
     Frame build_frame(NodeId parent, const std::string& title, std::optional<ColumnMode> column_mode,
         AdaptivePolicy policy, std::optional<std::vector<zub::spec::NavMenuItem>> rows,
         std::optional<uint32_t> selected, NavStackCore& stack, std::optional<bool> trailing_shown,
-        double trailing_width);
+        double trailing_width, std::optional<zub::spec::NavHeader> header);
+    // Runs `change` with each column mode the backend reports it arranged on its own.
+    void on_fold(NodeId nav, std::function<void(ColumnMode)> change);
     // Shows or hides the trailing column and lays the tree out again.
     void show_trailing(NodeId nav, bool shown);
     template <class T>
@@ -246,6 +251,33 @@ public:
         m_detail_flag = flag;
         return std::move(*this);
     }
+    // Told every event of the "zub.nav" node.
+    SidebarNavigation&& on_event(std::function<void(const zub::core::NativeEvent&)> callback) &&
+    {
+        m_on_event = std::move(callback);
+        return std::move(*this);
+    }
+    // The header above the columns, for backends that show one: a title, a subtitle and option
+    // bits carried unchanged.
+    SidebarNavigation&& header(std::string title, std::string subtitle, uint8_t flags = 0) &&
+    {
+        m_header = zub::spec::NavHeader { std::move(title), std::move(subtitle), flags };
+        return std::move(*this);
+    }
+    // Numbers the application attaches to the columns (sizing hints for a backend that sizes its
+    // columns itself), read tracked: the node hears each new list.
+    SidebarNavigation&& column_values(std::function<std::vector<std::optional<double>>()> values) &&
+    {
+        m_column_values = std::move(values);
+        return std::move(*this);
+    }
+    // The view's search: in the window's toolbar, or in the navigation node itself where the
+    // backend has no toolbar search.
+    SidebarNavigation&& search(NavSearch search) &&
+    {
+        m_search = std::move(search);
+        return std::move(*this);
+    }
     // Whether the view takes part in routing (on by default).
     SidebarNavigation&& register_navigation(bool on) &&
     {
@@ -279,7 +311,11 @@ public:
             trailing_shown = trailing_wanted(selection.get_untracked(), stack->items);
         detail::Frame frame = detail::build_frame(parent, m_title.evaluate_untracked(), m_column_mode,
             m_policy, std::move(menu_rows), shown ? std::optional<uint32_t>(uint32_t(*shown)) : std::nullopt,
-            *stack, trailing_shown, m_trailing_width);
+            *stack, trailing_shown, m_trailing_width, std::move(m_header));
+        if (m_on_event)
+            zub::core::on_node_event(frame.nav, std::move(m_on_event));
+        if (m_search)
+            NavigationView::build_search(frame.nav, std::move(*m_search));
         if (!frame.menu.is_null())
             stack->menu_node = frame.menu;
         auto previous = std::make_shared<std::vector<SidebarItem<T>>>(table);
@@ -348,27 +384,37 @@ public:
                 *previous = std::move(now);
             },
             0);
-        // Where the backend re-arranges the columns as the window changes, the mode follows the
-        // window's size classes, and the pages follow the mode.
-        if (frame.support.represent != zub::core::Support::Unsupported) {
-            auto last = std::make_shared<ColumnMode>(frame.decision.mode);
+        // A new column mode: the node is told (unless it chose the mode itself), the pages follow.
+        auto last = std::make_shared<ColumnMode>(frame.decision.mode);
+        auto change_mode = [stack, frame, last, layout](ColumnMode mode, bool tell_node) {
+            if (mode == *last)
+                return;
+            *last = mode;
+            zub::reactive::untrack([&] {
+                frame.columns->mode = mode;
+                if (tell_node)
+                    sidebar_navigation_detail::show_mode(frame.nav, mode);
+                else
+                    zub::core::with_tree_request_layout();
+                stack->sync(sidebar_navigation_detail::presentation_of(mode));
+                layout.set(sidebar_navigation_detail::presentation_of(mode));
+            });
+        };
+        // Where the mode is automatic and the backend re-arranges the columns as the window
+        // changes, the mode follows the window's size classes; where the backend arranges them on
+        // its own, it tells the view the mode it chose.
+        if (frame.support.represent == zub::core::Support::Native && !m_column_mode
+            && frame.support.split == zub::core::Support::Native)
             zub::reactive::Effect::create_in_phase(
-                [stack, frame, last, layout, column_mode = m_column_mode, policy = m_policy] {
+                [frame, change_mode, column_mode = m_column_mode, policy = m_policy] {
                     std::optional<zub::core::SizeClasses> classes
                         = zub::core::ambient_value_for(frame.window);
-                    ColumnMode mode = decide_column_mode(column_mode, policy, frame.support, classes).mode;
-                    if (mode == *last)
-                        return;
-                    *last = mode;
-                    zub::reactive::untrack([&] {
-                        frame.columns->mode = mode;
-                        sidebar_navigation_detail::show_mode(frame.nav, mode);
-                        stack->sync(sidebar_navigation_detail::presentation_of(mode));
-                        layout.set(sidebar_navigation_detail::presentation_of(mode));
-                    });
+                    change_mode(decide_column_mode(column_mode, policy, frame.support, classes).mode, true);
                 },
                 0);
-        }
+        if (frame.support.represent == zub::core::Support::Emulated)
+            sidebar_navigation_detail::on_fold(
+                frame.nav, [change_mode](ColumnMode mode) { change_mode(mode, false); });
         // The forms that keep a page per item build them all first, in sidebar order.
         if (stack->presentation >= 2)
             zub::reactive::untrack([&] {
@@ -386,8 +432,12 @@ public:
                 });
             },
             0);
-        if (m_detail_flag)
+        if (m_detail_flag) {
             detail_flag_effect(stack, *m_detail_flag);
+            *stack->escape_detail = escape_closes_detail(stack, *m_detail_flag);
+        }
+        if (m_column_values)
+            column_values_effect(frame.nav, std::move(m_column_values));
         if (m_detail_flag && m_trailing && !trailing)
             busy_effect(stack, *m_detail_flag, layout);
         if (m_state_key) {
@@ -469,6 +519,41 @@ private:
             return true;
         return rule.columns->mode == ColumnMode::Stacked
             && rule.support.content_list == zub::core::Support::Emulated && stack.detail_shown;
+    }
+    // The Escape key takes the detail flag down, when it is up for a selected item that the
+    // trailing column would show for and no page is pushed over the detail; answers whether it did.
+    std::function<bool()> escape_closes_detail(
+        const std::shared_ptr<NavStack<T>>& stack, zub::reactive::Signal<bool> flag) const
+    {
+        std::weak_ptr<NavStack<T>> weak = stack;
+        return [weak, flag, shown_for = m_trailing_for] {
+            std::shared_ptr<NavStack<T>> alive = weak.lock();
+            if (!alive || alive->context.back_dispatchers->size() > 1 || !flag.get_untracked())
+                return false;
+            T selected = alive->selection.get_untracked();
+            if (Traits::key(selected).empty() || (shown_for && !shown_for(selected)))
+                return false;
+            flag.set(false);
+            return true;
+        };
+    }
+    // Hands the node each new list of the application's column numbers.
+    static void column_values_effect(NodeId nav, std::function<std::vector<std::optional<double>>()> values)
+    {
+        auto last = std::make_shared<std::optional<std::vector<std::optional<double>>>>();
+        zub::reactive::Effect::create_in_phase(
+            [nav, values = std::move(values), last] {
+                std::vector<std::optional<double>> now = values();
+                if (*last == now)
+                    return;
+                *last = now;
+                zub::reactive::untrack([&] {
+                    zub::spec::NavHostChange change { zub::spec::NavHostChange::Tag::ColumnValues };
+                    change.values = std::move(now);
+                    zub::core::with_tree_update_node(nav, std::move(change));
+                });
+            },
+            0);
     }
     // Follows the detail flag's changes (not its first value) one column at a time.
     static void detail_flag_effect(
@@ -946,6 +1031,10 @@ private:
     double m_trailing_width { 300.0 };
     std::optional<zub::reactive::Signal<bool>> m_detail_flag;
     std::function<BoxedPiece()> m_gate_page;
+    std::function<void(const zub::core::NativeEvent&)> m_on_event;
+    std::optional<zub::spec::NavHeader> m_header;
+    std::function<std::vector<std::optional<double>>()> m_column_values;
+    std::optional<NavSearch> m_search;
 };
 
 }

@@ -48,12 +48,22 @@ struct NavTabs {
 // style: its first child sits above the tabs, every later child is a tab. Three panes start in
 // `display_mode` (0 side by side, 1 one pane at a time, 2 and 3 the sidebar over the detail) until
 // a DisplayMode change arranges them anew.
+// The header a sidebar navigation shows above its columns: a title, a subtitle and option bits
+// carried unchanged to the host.
+struct NavHeader {
+    std::string title;
+    std::string subtitle;
+    uint8_t flags { 0 };
+    bool operator==(const NavHeader&) const = default;
+};
+
 struct NavProps {
     std::optional<double> middle_width;
     bool show_middle { false };
     uint8_t style { 0 };
     std::optional<NavTabs> tabs {};
     uint8_t display_mode { 0 };
+    std::optional<NavHeader> header {};
 };
 
 // A change the core makes to a navigation host: go back one page, block or allow going back
@@ -63,7 +73,9 @@ struct NavProps {
 // pushed (its `title`, and in `flag` whether it is a destination; the page node was attached
 // before, which is what shows it). Where the host shows a content list, a sidebar navigation
 // also tells it in `flag` whether the detail is shown over the sidebar, whether the page gate
-// applies to the item just picked, and whether the top page is behind the gate.
+// applies to the item just picked, and whether the top page is behind the gate. A sidebar
+// navigation hands the host the numbers its application attaches to the columns in `values`
+// (sizing hints for a host that sizes its columns itself; absent entries leave a column alone).
 struct NavHostChange {
     enum class Tag : uint8_t {
         Pop = 0,
@@ -77,6 +89,7 @@ struct NavHostChange {
         ShowDetail = 8,
         Gated = 9,
         BackGated = 10,
+        ColumnValues = 11,
     };
     Tag tag { Tag::Pop };
     bool flag { false };
@@ -84,6 +97,7 @@ struct NavHostChange {
     std::vector<uint64_t> order {};
     uint8_t mode { 0 };
     std::string title {};
+    std::vector<std::optional<double>> values {};
 };
 
 // "zub.nav_page": the page title and, in a three-pane host, its pane (0 sidebar, 1 middle,

@@ -51,7 +51,8 @@ enum class EventKind : uint8_t {
     ListReset = 31,
     Resized = 32,
     SystemBack = 33,
-    Reserved34 = 34,
+    // A sidebar navigation's column mode (one byte, 0 to 3) that the backend arranged on its own.
+    NavFold = 34,
     Key = 35,
     WindowResized = 36,
     // A route the host asks the window root to show.
