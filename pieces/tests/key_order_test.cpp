@@ -29,9 +29,9 @@ namespace {
         for (const Case& c : cases) {
             KeyOrder order;
             const Key keys[] = { Key(A), Key(B), Key(C) };
-            EXPECT_EQ(order.snapshot(keys), (std::vector<uint64_t> { A, B, C })) << c.name;
+            EXPECT_EQ(*order.snapshot(keys), (std::vector<uint64_t> { A, B, C })) << c.name;
             order.move_key(c.from, c.to);
-            EXPECT_EQ(order.keys(), c.after) << c.name;
+            EXPECT_EQ(*order.keys(), c.after) << c.name;
         }
     }
 
@@ -46,13 +46,18 @@ namespace {
         order.snapshot(keys);
         order.move_key(0, 2);
         order.remove(5);
-        EXPECT_EQ(order.keys(), (std::vector<uint64_t> { B, C, A }));
+        EXPECT_EQ(*order.keys(), (std::vector<uint64_t> { B, C, A }));
         const Key later[] = { Key(C), Key(A), Key(B), Key(40) };
-        EXPECT_EQ(order.snapshot(later), (std::vector<uint64_t> { C, A, B, 40 }));
-        EXPECT_EQ(order.keys(), (std::vector<uint64_t> { C, A, B, 40 }))
+        EXPECT_EQ(*order.snapshot(later), (std::vector<uint64_t> { C, A, B, 40 }));
+        EXPECT_EQ(*order.keys(), (std::vector<uint64_t> { C, A, B, 40 }))
             << "the source's order, not the moved one";
+        RowKeys answered = order.keys();
         order.remove(1);
-        EXPECT_EQ(order.keys(), (std::vector<uint64_t> { C, B, 40 }));
+        EXPECT_EQ(*order.keys(), (std::vector<uint64_t> { C, B, 40 }));
+        order.move_key(0, 1);
+        EXPECT_EQ(*order.keys(), (std::vector<uint64_t> { B, C, 40 }));
+        EXPECT_EQ(*answered, (std::vector<uint64_t> { C, A, B, 40 }))
+            << "the edits leave the keys answered before as they were";
         EXPECT_EQ(order.at(2), 40u);
     }
 

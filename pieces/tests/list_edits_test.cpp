@@ -83,12 +83,16 @@ namespace {
             events.clear();
             c.edit(*rows);
             EXPECT_EQ(order(), c.order);
-            EXPECT_EQ(rows->store->keys(), keys_of(c.order));
+            EXPECT_EQ(*rows->store->keys(), keys_of(c.order));
             EXPECT_EQ(events, c.posted);
             if (c.posted.empty())
                 EXPECT_FALSE(*rows->edit_snapshot.borrow()) << "nothing changed, nothing kept";
-            else
-                EXPECT_EQ(*rows->edit_snapshot.borrow(), std::optional(keys_of(c.order)));
+            else {
+                std::optional<RowKeys> kept = *rows->edit_snapshot.borrow();
+                ASSERT_TRUE(kept);
+                EXPECT_EQ(**kept, keys_of(c.order));
+                EXPECT_EQ(*kept, rows->store->keys()) << "the edit's keys are the store's own";
+            }
             EXPECT_TRUE(rows->section_keys.borrow()->empty()) << "a list without sections keeps none";
         }
     }

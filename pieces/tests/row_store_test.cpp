@@ -88,13 +88,13 @@ namespace {
 
     TEST_F(RowStoreTest, RefreshKeysEveryRowAndEqualKeyValuesShareAKey)
     {
-        EXPECT_EQ(store->refresh(), (std::vector<uint64_t> { row_key("a"), row_key("b"), row_key("a") }));
+        EXPECT_EQ(*store->refresh(), (std::vector<uint64_t> { row_key("a"), row_key("b"), row_key("a") }));
         EXPECT_EQ(store->row_count(), 3u);
         EXPECT_EQ(store->row_key_at(1), row_key("b"));
         EXPECT_EQ(store->row_key_at(3), 0u) << "past the end";
 
         items.clear();
-        EXPECT_TRUE(store->refresh().empty());
+        EXPECT_TRUE(store->refresh()->empty());
         EXPECT_EQ(store->row_count(), 0u);
         EXPECT_EQ(store->row_key_at(0), 0u);
         EXPECT_FALSE(store->row_signals(0));
@@ -173,8 +173,8 @@ namespace {
             std::vector<uint64_t> expected;
             for (const Item& item : items)
                 expected.push_back(row_key(item.id));
-            EXPECT_EQ(store->refresh(), expected);
-            EXPECT_EQ(store->keys(), expected);
+            EXPECT_EQ(*store->refresh(), expected);
+            EXPECT_EQ(*store->keys(), expected);
             EXPECT_LE(keyed, step.most_keyed);
             for (uint64_t row = 0; row < items.size(); ++row)
                 EXPECT_EQ(store->row_at(row), items[row]);
@@ -208,14 +208,18 @@ namespace {
     TEST_F(RowStoreTest, EditsChangeRowsAndKeysTogether)
     {
         items = { { "a", 1 }, { "b", 2 }, { "c", 3 }, { "d", 4 } };
-        store->refresh();
+        const std::vector<uint64_t> read { row_key("a"), row_key("b"), row_key("c"), row_key("d") };
+        RowKeys answered = store->refresh();
+        EXPECT_EQ(answered, store->keys()) << "the keys are shared, not copied";
         store->move(2, 0);
-        EXPECT_EQ(store->keys(),
+        EXPECT_EQ(*store->keys(),
             (std::vector<uint64_t> { row_key("c"), row_key("a"), row_key("b"), row_key("d") }));
+        EXPECT_EQ(*answered, read) << "an edit leaves the keys answered before as they were";
         EXPECT_EQ(store->row_at(0), (Item { "c", 3 }));
         store->remove(1);
-        EXPECT_EQ(store->keys(), (std::vector<uint64_t> { row_key("c"), row_key("b"), row_key("d") }));
+        EXPECT_EQ(*store->keys(), (std::vector<uint64_t> { row_key("c"), row_key("b"), row_key("d") }));
         EXPECT_EQ(store->row_at(1), (Item { "b", 2 }));
+        EXPECT_EQ(*answered, read);
         store->remove(9);
         store->move(0, 9);
         EXPECT_EQ(store->row_count(), 3u) << "edits past the end change nothing";

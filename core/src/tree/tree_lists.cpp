@@ -331,10 +331,12 @@ std::vector<uint64_t> NativeTree::list_bound_cells(NodeId id)
 std::vector<BoundRow> NativeTree::list_bound_rows(NodeId id)
 {
     std::vector<BoundRow> out;
-    if (const ListState* state = list_state(id))
+    if (const ListState* state = list_state(id)) {
+        out.reserve(state->cells.size());
         for (const auto& [handle, cell] : state->cells)
             if (cell.bound)
                 out.push_back(BoundRow { cell.content, handle, cell.row_key, cell.kind, cell.index });
+    }
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/model/key.hpp>
+#include <zub/pieces/row_store.hpp>
 
 namespace zub::pieces {
 
@@ -14,8 +15,9 @@ namespace zub::pieces {
 // the order exclusively or shared for its own length only; a nested borrow panics.
 class KeyOrder {
 public:
-    // Replaces the order with the keys the row source gives now and answers them.
-    std::vector<uint64_t> snapshot(std::span<const model::Key> keys);
+    // Replaces the order with the keys the row source gives now and answers them, shared with the
+    // order until an edit replaces them.
+    RowKeys snapshot(std::span<const model::Key> keys);
     // Moves the key at `from` to `to`, the keys between shifting by one, when both are below the
     // number of keys; otherwise nothing changes.
     void move_key(uint64_t from, uint64_t to);
@@ -25,10 +27,12 @@ public:
     uint64_t size();
     // None past the end.
     std::optional<uint64_t> at(uint64_t index);
-    std::vector<uint64_t> keys();
+    // The keys in order, shared, not copied.
+    RowKeys keys();
 
 private:
-    core::BorrowCell<std::vector<uint64_t>> m_keys;
+    // Replaced, not changed, by the edits, since a caller may still hold the keys answered before.
+    core::BorrowCell<RowKeys> m_keys { std::make_shared<const std::vector<uint64_t>>() };
 };
 
 }

@@ -244,7 +244,7 @@ private:
         std::optional<std::optional<uint64_t>> selection_echo;
     };
     struct Snapshot {
-        std::vector<uint64_t> rows;
+        RowKeys rows;
         std::vector<uint64_t> sections;
     };
 
@@ -258,7 +258,8 @@ private:
     // by the native list's row key: its hash, or a record's own key.
     static std::vector<uint64_t> positions_of(Store& store, const std::vector<Key>& keys)
     {
-        std::vector<uint64_t> rows = store.keys();
+        RowKeys shown = store.keys();
+        const std::vector<uint64_t>& rows = *shown;
         std::vector<uint64_t> out;
         for (const Key& key : keys) {
             uint64_t word;
@@ -279,8 +280,8 @@ private:
         out.rows = shared.store->refresh();
         if (shared.section_key) {
             std::vector<uint64_t> sections;
-            sections.reserve(out.rows.size());
-            for (uint64_t row = 0; row < out.rows.size(); ++row)
+            sections.reserve(out.rows->size());
+            for (uint64_t row = 0; row < out.rows->size(); ++row)
                 sections.push_back(shared.section_key(row));
             *shared.rows->section_keys.borrow_mut() = sections;
             out.sections = std::move(sections);
@@ -631,19 +632,19 @@ void List<Row, Key, Store>::install_effects(
             if (!std::exchange(ran, true))
                 return;
             reactive::untrack([&] {
-                std::optional<std::vector<uint64_t>> edit
-                    = std::exchange(*rows->edit_snapshot.borrow_mut(), {});
-                bool matched = edit && *edit == now.rows && (!now.rows.empty() || !has_empty);
+                std::optional<RowKeys> edit = std::exchange(*rows->edit_snapshot.borrow_mut(), {});
+                bool matched = edit && (*edit == now.rows || **edit == *now.rows)
+                    && (!now.rows->empty() || !has_empty);
                 Snapshot old = std::exchange(shown, std::move(now));
                 const Snapshot& fresh = shown;
-                if (old.rows.size() != fresh.rows.size())
+                if (old.rows->size() != fresh.rows->size())
                     shared->follow.rows_changed();
                 bool follow = shared->follow.follows();
                 if (matched)
                     return;
                 if (edit) {
                     core::with_tree_list_reload(node);
-                } else if (sectioned && old.rows == fresh.rows && old.sections == fresh.sections) {
+                } else if (sectioned && *old.rows == *fresh.rows && old.sections == fresh.sections) {
                     return;
                 } else {
                     std::optional<std::vector<uint64_t>> old_sections;
@@ -653,7 +654,7 @@ void List<Row, Key, Store>::install_effects(
                         new_sections = fresh.sections;
                     }
                     core::RowKeysOutcome outcome
-                        = core::apply_row_keys(node, old.rows, old_sections, fresh.rows, new_sections);
+                        = core::apply_row_keys(node, *old.rows, old_sections, *fresh.rows, new_sections);
                     if (follow) {
                         shared->follow.auto_scrolling = true;
                         core::with_tree_list_scroll_to(node, outcome != core::RowKeysOutcome::Unchanged);

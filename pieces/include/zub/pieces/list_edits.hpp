@@ -66,7 +66,7 @@ template <class Row, class Key, class Store = RowStore<Row, Key>> struct ListRow
     std::shared_ptr<Store> store;
     core::BorrowCell<std::vector<uint64_t>> section_keys {};
     // The keys right after the last edit: the rows pass that finds the same keys sends nothing.
-    core::BorrowCell<std::optional<std::vector<uint64_t>>> edit_snapshot {};
+    core::BorrowCell<std::optional<RowKeys>> edit_snapshot {};
     bool reveal_pending { false };
     core::NodeId node {};
 
@@ -144,9 +144,9 @@ template <class Row, class Key, class Store = RowStore<Row, Key>> struct ListRow
         bool reveal = false;
         if (selected) {
             uint64_t wanted = *selected;
-            std::vector<uint64_t> keys = store->keys();
-            for (uint64_t at = 0; at < keys.size(); ++at)
-                if (keys[at] == wanted) {
+            RowKeys keys = store->keys();
+            for (uint64_t at = 0; at < keys->size(); ++at)
+                if ((*keys)[at] == wanted) {
                     index = at;
                     break;
                 }

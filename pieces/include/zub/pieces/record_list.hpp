@@ -41,7 +41,7 @@ public:
     // Reads the keys shown (tracked: the keys function's own reads, else the store's key set, so
     // a field edit keeps the order the user moved rows into), keeps them as the key order and
     // answers them as the native list's row keys, unchanged.
-    std::vector<uint64_t> refresh()
+    RowKeys refresh()
     {
         if (m_source.keys)
             return m_order.snapshot(m_source.keys());
@@ -79,7 +79,7 @@ public:
     // The row edits change only the keys shown.
     void remove(uint64_t index) { m_order.remove(index); }
     void move(uint64_t from, uint64_t to) { m_order.move_key(from, to); }
-    std::vector<uint64_t> keys() { return m_order.keys(); }
+    RowKeys keys() { return m_order.keys(); }
 
 private:
     Source m_source;

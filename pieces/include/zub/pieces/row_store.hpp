@@ -43,6 +43,10 @@ struct OwnRowKey {
 };
 inline uint64_t row_key(OwnRowKey key) { return key.value; }
 
+// The row keys of a list in row order, as a store answers them: shared by the store and whoever
+// asked, never changed once answered.
+using RowKeys = std::shared_ptr<const std::vector<uint64_t>>;
+
 // The rows of a list over application records, shared by its build, effects and closures. The
 // application's functions always run with no borrow of the store held; a row handed out is a copy.
 template <class Row, class Key> class RowStore {
@@ -66,19 +70,22 @@ public:
     {
     }
 
-    // Reads the application's rows and keys them; answers the new keys in row order. Rows that
-    // compare equal to the rows read last at the same distance from the start or the end keep
-    // their keys, so a change at one place keys only the rows it brought.
-    std::vector<uint64_t> refresh()
+    // Reads the application's rows and keys them; answers the new keys in row order, shared with
+    // the store until an edit replaces them. Rows that compare equal to the rows read last at the
+    // same distance from the start or the end keep their keys, so a change at one place keys only
+    // the rows it brought.
+    RowKeys refresh()
     {
         std::vector<Row> fresh = (*m_items)();
-        std::vector<uint64_t> keys;
-        keys.reserve(fresh.size());
+        auto keys = std::make_shared<std::vector<uint64_t>>();
+        keys->reserve(fresh.size());
         size_t tail = 0;
         uint64_t edits = m_edits;
+        // The keys of the rows read last; an edit, also one by the key function below, gives the
+        // store new keys and leaves these as they are.
+        RowKeys known = *m_keys.borrow();
         if constexpr (std::equality_comparable<Row>) {
             auto rows = m_rows.borrow();
-            auto known = m_keys.borrow();
             size_t shorter = rows->size() == known->size() ? std::min(fresh.size(), rows->size()) : 0;
             size_t head = 0;
             while (head < shorter && fresh[head] == (*rows)[head])
@@ -86,21 +93,20 @@ public:
             while (
                 tail < shorter - head && fresh[fresh.size() - 1 - tail] == (*rows)[rows->size() - 1 - tail])
                 ++tail;
-            keys.insert(keys.end(), known->begin(), known->begin() + ptrdiff_t(head));
+            keys->insert(keys->end(), known->begin(), known->begin() + ptrdiff_t(head));
         }
-        for (size_t index = keys.size(); index < fresh.size() - tail; ++index)
-            keys.push_back(row_key((*m_key)(fresh[index])));
-        if (tail > 0 && edits == m_edits) {
-            auto known = m_keys.borrow();
-            keys.insert(keys.end(), known->end() - ptrdiff_t(tail), known->end());
-        }
+        for (size_t index = keys->size(); index < fresh.size() - tail; ++index)
+            keys->push_back(row_key((*m_key)(fresh[index])));
+        if (tail > 0 && edits == m_edits)
+            keys->insert(keys->end(), known->end() - ptrdiff_t(tail), known->end());
         // A key function that edited the store leaves the kept keys in doubt: the rest is keyed.
-        for (size_t index = keys.size(); index < fresh.size(); ++index)
-            keys.push_back(row_key((*m_key)(fresh[index])));
+        for (size_t index = keys->size(); index < fresh.size(); ++index)
+            keys->push_back(row_key((*m_key)(fresh[index])));
         *m_rows.borrow_mut() = std::move(fresh);
-        *m_keys.borrow_mut() = keys;
+        RowKeys out = std::move(keys);
+        *m_keys.borrow_mut() = out;
         ++m_edits;
-        return keys;
+        return out;
     }
 
     // A row and its key value as two new signals of the current scope; none past the end.
@@ -131,7 +137,7 @@ public:
     uint64_t row_key_at(uint64_t index)
     {
         auto keys = m_keys.borrow();
-        return index < keys->size() ? (*keys)[index] : 0;
+        return index < (*keys)->size() ? (**keys)[index] : 0;
     }
     std::optional<Row> row_at(uint64_t index)
     {
@@ -150,29 +156,35 @@ public:
         return (*m_key)(*row);
     }
 
-    // The row edits: the same index goes from both lists, or moves in both.
+    // The row edits: the same index goes from both lists, or moves in both. The keys are
+    // replaced, not changed, since a caller may still hold the ones answered before.
     void remove(uint64_t index)
     {
         auto rows = m_rows.borrow_mut();
         auto keys = m_keys.borrow_mut();
-        if (index >= rows->size() || index >= keys->size())
+        if (index >= rows->size() || index >= (*keys)->size())
             return;
         rows->erase(rows->begin() + ptrdiff_t(index));
-        keys->erase(keys->begin() + ptrdiff_t(index));
+        auto edited = std::make_shared<std::vector<uint64_t>>(**keys);
+        edited->erase(edited->begin() + ptrdiff_t(index));
+        *keys = std::move(edited);
         ++m_edits;
     }
     void move(uint64_t from, uint64_t to)
     {
         auto rows = m_rows.borrow_mut();
         auto keys = m_keys.borrow_mut();
-        if (from >= rows->size() || to >= rows->size() || from >= keys->size() || to >= keys->size()
+        if (from >= rows->size() || to >= rows->size() || from >= (*keys)->size() || to >= (*keys)->size()
             || from == to)
             return;
         move_within(*rows, from, to);
-        move_within(*keys, from, to);
+        auto edited = std::make_shared<std::vector<uint64_t>>(**keys);
+        move_within(*edited, from, to);
+        *keys = std::move(edited);
         ++m_edits;
     }
-    std::vector<uint64_t> keys() { return *m_keys.borrow(); }
+    // The current keys in row order, shared, not copied.
+    RowKeys keys() { return *m_keys.borrow(); }
 
 private:
     template <class T> static void move_within(std::vector<T>& items, uint64_t from, uint64_t to)
@@ -185,7 +197,7 @@ private:
     std::shared_ptr<Items> m_items;
     std::shared_ptr<KeyOf> m_key;
     core::BorrowCell<std::vector<Row>> m_rows;
-    core::BorrowCell<std::vector<uint64_t>> m_keys;
+    core::BorrowCell<RowKeys> m_keys { std::make_shared<const std::vector<uint64_t>>() };
     // Counts the changes of the rows and keys, so a refresh knows its kept keys still stand.
     uint64_t m_edits { 0 };
 };
