@@ -35,7 +35,8 @@ namespace {
     };
 
     // Where the row stands in the list's content: from its widget when GTK has made it, else
-    // by the average row height (exact only when every row has the declared height).
+    // by the average row height (exact only when every row has the declared height and GTK has
+    // laid out the rows there are).
     Place row_place(ListRecord& record, uint64_t position, double value, double upper, uint64_t count)
     {
         for (const auto& [item, cell] : record.items) {
@@ -48,7 +49,8 @@ namespace {
                 return Place { value + bounds.origin.y, bounds.size.height, true };
         }
         double average = upper / double(count);
-        return Place { double(position) * average, average, record.uniform_rows && !record.overlay };
+        return Place { double(position) * average, average,
+            record.uniform_rows && !record.overlay && record.measured_rows == count };
     }
 
     gboolean list_scroll_tick(GtkWidget* widget, GdkFrameClock* clock, gpointer data)
@@ -78,7 +80,8 @@ namespace {
             } else {
                 uint64_t position = std::min(a.request.position, count - 1);
                 Place place = row_place(*record, position, value, upper, count);
-                a.exact = place.exact;
+                // Rows that all fit leave nothing to scroll, laid out or not.
+                a.exact = place.exact || upper <= page;
                 a.target = scroll_target(a.request.anchor, value, page, maximum, place.start, place.length,
                     pinned_header_height(*record, position));
             }

@@ -403,6 +403,12 @@ namespace {
             record->report_pending = true;
     }
 
+    void content_measured(GtkAdjustment*, gpointer data)
+    {
+        if (std::shared_ptr<ListRecord> record = record_of(data))
+            record->measured_rows = g_list_model_get_n_items(G_LIST_MODEL(record->model));
+    }
+
     void release_list_record(std::shared_ptr<ListRecord> record)
     {
         forget_paint_clock(*record);
@@ -717,6 +723,8 @@ GtkWidget* create_list_view(const zub::core::PropsValue& props, uint64_t node_ke
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), view);
     connect(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view)), "value-changed", G_CALLBACK(offset_changed),
+        record);
+    connect(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view)), "changed", G_CALLBACK(content_measured),
         record);
     list_registries().lists.insert(widget_key(scrolled), record);
     if (values.pinned_headers)

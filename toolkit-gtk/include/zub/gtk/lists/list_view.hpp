@@ -51,6 +51,9 @@ struct ListRecord {
     uint32_t report_retries { 0 };
     // Every row has the declared height, so an offset tells the rows shown.
     bool uniform_rows { false };
+    // The number of rows when GTK last gave the view its content height: until it has laid out
+    // rows it was just given, that height is the one of the rows before.
+    uint32_t measured_rows { 0 };
     // Rows may be dragged to another place in the list; the height a drop position is counted
     // in when no row is under the pointer (the declared one, else 44 and the rows are looked up).
     bool reorderable { false };
