@@ -116,6 +116,10 @@ namespace {
         ASSERT_EQ(kept.size(), 120u);
         EXPECT_EQ(kept.front().x, 5.0) << "the oldest go first";
         EXPECT_EQ(kept.back().x, 124.0);
+        card.sample.set(std::nullopt); // the subscription cleared its signal
+        zub::reactive::drain_effects();
+        EXPECT_EQ(card.history.get_untracked(), kept) << "an absent sample changes nothing";
+        EXPECT_EQ(card.latest.get_untracked(), (Axes { 124, 0, 0 }));
 
         set(card.live, false);
         EXPECT_EQ(card.latest.get_untracked(), std::nullopt) << "the live switch clears the readings";
