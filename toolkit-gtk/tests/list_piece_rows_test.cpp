@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include <zub/gtk/containers/scroll.hpp>
 #include <zub/gtk/lists/list_view.hpp>
 #include <zub/gtk/lists/outline_view.hpp>
 #include <zub/pieces/leaves.hpp>
@@ -192,5 +193,40 @@ namespace {
         EXPECT_TRUE(run_until([&] { return shown_rows_match(); }));
     }
 
+    // Rows given and scrolled to in one turn: GTK has not laid them out when the scroll starts, so
+    // the scroll has to go on to where they end once it has.
+    TEST_F(ListPieceRowsTest, AScrollToTheEndOrToANewRowInTheSameTurnAsTheRowsReachesThem)
+    {
+        make(100);
+        GtkWidget* scrolled = gtk_widget_get_parent(GTK_WIDGET(record->view));
+        struct Case {
+            const char* name;
+            int64_t added;
+            std::optional<uint64_t> row; // none: the end
+        };
+        const Case cases[] = {
+            { "the end after 20 rows more", 20, std::nullopt },
+            { "the last of 30 rows more", 30, std::nullopt },
+            { "a new row near the end", 25, 160 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            change([&](Rows& numbers) {
+                int64_t next = int64_t(numbers.size());
+                for (int64_t i = 0; i < c.added; ++i)
+                    numbers.push_back(next + i);
+            });
+            if (c.row)
+                zub::core::with_tree_list_scroll_to(list, *c.row, zub::core::ScrollAnchor::End, false);
+            else
+                zub::core::with_tree_list_scroll_to(list, false);
+            ASSERT_TRUE(run_until([&] { return !scroll_animation_running(scrolled); }));
+            double rows_height = 40.0 * double(c.row ? *c.row + 1 : rows->get_untracked().size());
+            GtkAdjustment* scroll = adjustment();
+            EXPECT_NEAR(
+                gtk_adjustment_get_value(scroll) + gtk_adjustment_get_page_size(scroll), rows_height, 1.0)
+                << "upper " << gtk_adjustment_get_upper(scroll);
+        }
+    }
 }
 }

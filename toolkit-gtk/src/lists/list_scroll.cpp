@@ -76,7 +76,7 @@ namespace {
         if (!a.computed || !a.exact) {
             if (a.request.target == zub::core::ListScrollRequest::Target::End) {
                 a.target = maximum;
-                a.exact = true;
+                a.exact = record->measured_rows == count || upper <= page;
             } else {
                 uint64_t position = std::min(a.request.position, count - 1);
                 Place place = row_place(*record, position, value, upper, count);
