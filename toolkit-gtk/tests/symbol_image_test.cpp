@@ -147,10 +147,19 @@ namespace {
         name.set("bar");
         zub::reactive::drain_effects();
         EXPECT_TRUE(svg_paintable_has_path(shown(picture), (dir.path() / "bar.svg").string()));
-        std::vector<uint32_t> pixels = paintable_pixels(shown(picture), 48, 48, window);
+        // Read back through the window's renderer, which on a display shared with many test
+        // windows has once given a blank texture: the drawing is read again before it counts.
+        std::vector<uint32_t> pixels;
+        for (int i = 0; i < 20; ++i) {
+            pixels = paintable_pixels(shown(picture), 48, 48, window);
+            if (near_argb(pixels.at(24 * 48 + 2), 0xff00ff00))
+                break;
+            run_pending();
+            g_usleep(10000);
+        }
         EXPECT_TRUE(near_argb(pixels.at(24 * 48 + 2), 0xff00ff00))
-            << "the bar, in the tint: " << std::hex << pixels.at(24 * 48 + 2) << ", tint "
-            << (svg_paintable_tint(shown(picture)) ? "set" : "none");
+            << "the bar, in the tint: " << std::hex << pixels.at(24 * 48 + 2) << ", centre "
+            << pixels.at(24 * 48 + 24) << ", tint " << (svg_paintable_tint(shown(picture)) ? "set" : "none");
         EXPECT_EQ(pixels.at(2 * 48 + 24) >> 24, 0u);
 
         // A symbol that is nowhere, or whose file is no SVG, shows nothing and breaks nothing.
