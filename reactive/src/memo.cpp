@@ -14,7 +14,7 @@ namespace {
         return found && found->kind == NodeKind::Memo ? &memo_record(*found) : nullptr;
     }
 
-    void recompute_memo(Borrow& rt, NodeKey key, MemoNode* memo)
+    [[gnu::always_inline]] inline void recompute_memo(Borrow& rt, NodeKey key, MemoNode* memo)
     {
         if (!memo->compute)
             return;
@@ -42,7 +42,6 @@ namespace {
         rt.unlock();
         CellRef value;
         bool changed_in_place = false;
-        RunFrame frame(key, saved, memo, below, epoch);
         try {
             if (own)
                 changed_in_place = compute->compute_into(*own, value);
@@ -50,10 +49,10 @@ namespace {
                 value = compute->compute();
             rt.relock();
         } catch (...) {
-            frame.finish_failed();
+            RunFrame(key, saved, memo, below, epoch).finish_failed();
             throw;
         }
-        memo = static_cast<MemoNode*>(frame.finish(*rt));
+        memo = static_cast<MemoNode*>(RunFrame(key, saved, memo, below, epoch).finish(*rt));
         if (own) {
             if (own->strong_count() == 1)
                 rt->retire(std::move(own)); // the memo went away meanwhile
@@ -75,44 +74,122 @@ namespace {
 
 namespace {
 
-    void refresh_stale_memo(Borrow& rt, NodeKey key, MemoNode* memo);
-
-    // The source walk of sources_changed, written out in the memo refresh as well, so that each
-    // level of a chain of memos costs one call.
-    [[gnu::always_inline]] inline bool walk_sources(
-        Borrow& rt, NodeKey key, ComputedNode* node, bool stop_early)
+    [[gnu::cold, gnu::noinline]] void panic_cycle_at(ComputedNode& node)
     {
-        uint64_t since = node->computed_at;
+        panic_memo_cycle(node.created_at);
+    }
+
+    // The recompute of a memo the walk found dirty, out of line so that the walk keeps its
+    // registers.
+    [[gnu::noinline]] void recompute_walked(Borrow& rt, NodeKey key, MemoNode* memo)
+    {
+        recompute_memo(rt, key, memo);
+    }
+
+    enum class Walked : uint8_t { Unchanged, Changed, RecordsWentAway };
+
+    // One walk over the memo sources of `key` (whose live record is `node`), down into each
+    // source memo left to check, on the runtime's frame stack rather than the call stack: a chain
+    // of memos costs no recursion, and no depth runs the stack out. A memo whose walk ends is
+    // recomputed when one of its sources changed and marked clean otherwise, and the walk goes on
+    // in the node that read it. Only the outermost node stops at its first change (with
+    // `stop_early`): a memo's own walk goes through all of its sources, as its recompute would.
+    // Ends early when records went away while a memo recomputed, leaving its frames behind.
+    [[gnu::always_inline]] inline Walked walk_once(
+        Borrow& rt, Runtime& r, NodeKey key, ComputedNode* node, bool stop_early)
+    {
+        size_t depth = 0; // frames pushed by this walk
+        const uint64_t epoch = r.m_node_epoch;
+        uint32_t i = 0;
         bool changed = false;
-        uint32_t count = node->sources.size();
-        for (uint32_t i = 0; i < count; ++i) {
-            NodeKey source_key = node->sources[i].node;
-            ReactiveNode* source = &rt->m_nodes.at(source_key.index); // a link names a live node
-            if (source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
-                uint64_t epoch = rt->m_node_epoch;
-                refresh_stale_memo(rt, source_key, &memo_record(*source));
-                if (rt->m_node_epoch != epoch) [[unlikely]] {
-                    // Records went away while the source recomputed: look both up again.
-                    node = rt->computed_node(key);
-                    if (!node)
-                        return changed;
-                    if (node->sources.size() != count || node->sources[i].node != source_key) {
-                        // A refresh disposed something this node read: walk the list again (the
-                        // sources refreshed so far are clean now, so this ends).
+        for (;;) {
+            // Walk the sources of `node` from `i` on. The list stays as it is while no
+            // application code runs.
+            const Link* links = node->sources.data();
+            uint32_t count = node->sources.size();
+            while (i < count) {
+                NodeKey source_key = links[i].node;
+                ReactiveNode* source = &r.m_nodes.at(source_key.index); // a link names a live node
+                if (source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
+                    // Only a cycle reaches a memo whose computation is still running.
+                    if (source->running) [[unlikely]]
+                        panic_cycle_at(computed(*source));
+                    if (source->state == NodeState::Check) {
+                        r.m_checks.push_back(Runtime::CheckFrame { key, node, i, changed });
+                        ++depth;
+                        key = source_key;
+                        node = &computed(*source);
+                        links = node->sources.data();
                         count = node->sources.size();
-                        i = uint32_t(-1);
+                        i = 0;
+                        changed = false;
                         continue;
                     }
-                    source = &rt->m_nodes.at(source_key.index); // still linked: checked just above
+                    recompute_walked(rt, source_key, &memo_record(*source));
+                    if (r.m_node_epoch != epoch) [[unlikely]]
+                        return Walked::RecordsWentAway;
+                    // The computation ran application code, which may have dropped a dependency
+                    // of this node: read the list again.
+                    links = node->sources.data();
+                    count = node->sources.size();
                 }
+                if (source->changed_at > node->computed_at) {
+                    changed = true;
+                    if (stop_early && depth == 0)
+                        return Walked::Changed;
+                }
+                ++i;
             }
-            if (source->changed_at > since) {
+            // The walk of `node` ended: finish it and go on in the node that read it.
+            if (depth == 0)
+                return changed ? Walked::Changed : Walked::Unchanged;
+            ComputedNode* done = node;
+            if (changed) {
+                recompute_memo(rt, key, static_cast<MemoNode*>(done));
+                if (r.m_node_epoch != epoch) [[unlikely]]
+                    return Walked::RecordsWentAway;
+            } else {
+                done->state = NodeState::Clean;
+            }
+            const Runtime::CheckFrame& top = r.m_checks.back();
+            key = top.key;
+            node = top.node;
+            i = top.index;
+            changed = top.changed;
+            r.m_checks.pop_back();
+            --depth;
+            if (done->changed_at > node->computed_at) {
                 changed = true;
-                if (stop_early)
-                    break;
+                if (stop_early && depth == 0)
+                    return Walked::Changed;
             }
+            ++i;
         }
-        return changed;
+    }
+
+    // Brings the memo sources of `key` (whose live record is `node`) up to date and says whether
+    // one of them changed after the node's last computation; with `stop_early` the first change
+    // ends the walk. When records went away while a memo recomputed, the walk starts again: what
+    // it brought up to date is clean now and counts as changed where it did, so the next walk
+    // finds the same changes and goes on from there. Says false when the node itself went away.
+    bool walk_sources(Borrow& rt, NodeKey key, ComputedNode* node, bool stop_early)
+    {
+        Runtime& r = *rt;
+        const size_t base = r.m_checks.size();
+        try {
+            for (;;) {
+                Walked walked = walk_once(rt, r, key, node, stop_early);
+                if (walked != Walked::RecordsWentAway) [[likely]]
+                    return walked == Walked::Changed;
+                r.m_checks.erase(r.m_checks.begin() + std::ptrdiff_t(base), r.m_checks.end());
+                node = r.computed_node(key);
+                if (!node)
+                    return false;
+            }
+        } catch (...) {
+            r.m_checks.erase(r.m_checks.begin() + std::ptrdiff_t(base), r.m_checks.end());
+            throw;
+        }
     }
 
     // Brings a live memo that is not clean up to date.

@@ -185,6 +185,121 @@ TEST_F(Memos, ARecomputeThatCreatesOrDisposesNodesLeavesItsReadersWalkSound)
     }
 }
 
+size_t check_frames()
+{
+    Borrow rt;
+    return rt->m_checks.size();
+}
+
+TEST_F(Memos, AChainDeeperThanTheCallStackCouldHoldIsCheckedAndRecomputedBottomUp)
+{
+    // Far more levels than a walk with one call per level could take on a thread's stack.
+    constexpr int LEVELS = 100000;
+    auto head = Signal<int>::create(0);
+    int computed = 0;
+    std::vector<Memo<int>> chain;
+    chain.reserve(LEVELS);
+    chain.push_back(Memo<int>::create([&] {
+        ++computed;
+        return head.get() / 2;
+    }));
+    for (int i = 1; i < LEVELS; ++i) {
+        Memo<int> below = chain.back();
+        chain.push_back(Memo<int>::create([&computed, below] {
+            ++computed;
+            return below.get() + 1;
+        }));
+        chain.back().get(); // computed level by level, so that no first read goes deep
+    }
+    Memo<int> tip = chain.back();
+    std::vector<int> seen;
+    Effect::create_in_phase([&] { seen.push_back(tip.get()); }, 1);
+    drain_effects();
+    ASSERT_EQ(seen, (std::vector<int> { LEVELS - 1 }));
+    computed = 0;
+
+    head.set(1); // the bottom computes the same value: every level above is only checked
+    drain_effects();
+    EXPECT_EQ(computed, 1);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(node(tip.key()).state, NodeState::Clean);
+    EXPECT_EQ(node(chain[LEVELS / 2].key()).state, NodeState::Clean);
+
+    computed = 0;
+    head.set(2); // now every level changes, each computed once, the bottom first
+    drain_effects();
+    EXPECT_EQ(computed, LEVELS);
+    EXPECT_EQ(seen, (std::vector<int> { LEVELS - 1, LEVELS }));
+    EXPECT_EQ(check_frames(), 0u);
+}
+
+TEST_F(Memos, ARecomputeDeepInTheWalkThatDisposesNodesOrFailsLeavesTheWalkSound)
+{
+    enum class During { DisposesALaterSource, Throws };
+    for (During during : { During::DisposesALaterSource, During::Throws }) {
+        SCOPED_TRACE(during == During::Throws ? "throws" : "disposes a later source");
+        ScopeKey doomed = Scope::new_child();
+        auto source = Signal<int>::create(1);
+        int bottom_runs = 0, middle_runs = 0, upper_runs = 0;
+        auto bottom = Memo<int>::create([&] {
+            ++bottom_runs;
+            int value = source.get();
+            if (value == 2 && during == During::DisposesALaterSource)
+                Scope::dispose(doomed);
+            if (value == 2 && during == During::Throws)
+                throw zub::Panic("bottom failed");
+            return value;
+        });
+        restore_owner(doomed);
+        auto later = Memo<int>::create([&] { return source.get() * 10; });
+        restore_owner(m_scope);
+        // Three levels of memos left to check above the bottom when the source changes: the
+        // walk is inside all of them when the bottom recomputes.
+        auto middle = Memo<int>::create([&] {
+            ++middle_runs;
+            int a = bottom.get();
+            return a + later.try_get().value_or(-1000);
+        });
+        auto upper = Memo<int>::create([&] {
+            ++upper_runs;
+            return middle.get() + 1;
+        });
+        auto top = Memo<int>::create([&] { return upper.get() * 2; });
+        std::vector<int> seen;
+        Effect::create_in_phase([&] { seen.push_back(top.get()); }, 1);
+        drain_effects();
+        ASSERT_EQ(seen, (std::vector<int> { (1 + 10 + 1) * 2 }));
+        bottom_runs = middle_runs = upper_runs = 0;
+
+        source.set(2);
+        if (during == During::DisposesALaterSource) {
+            drain_effects();
+            EXPECT_EQ(seen, (std::vector<int> { 24, (2 - 1000 + 1) * 2 }));
+            EXPECT_EQ(bottom_runs, 1);
+            EXPECT_EQ(middle_runs, 1);
+            EXPECT_EQ(upper_runs, 1);
+            Borrow rt;
+            ASSERT_EQ(rt->live_computed(middle.key()).sources.size(), 1u);
+            EXPECT_EQ(rt->live_computed(middle.key()).sources[0].node, bottom.key());
+        } else {
+            EXPECT_THROW(drain_effects(), zub::Panic);
+            EXPECT_EQ(check_frames(), 0u) << "the failed walk left its frames";
+            reset_after_panic();
+            EXPECT_EQ(seen.size(), 1u);
+            EXPECT_EQ(middle_runs, 0);
+            source.set(3); // a read after the failure walks every level again
+            EXPECT_EQ(top.get(), (3 + 30 + 1) * 2);
+            EXPECT_EQ(bottom_runs, 2);
+            EXPECT_EQ(middle_runs, 1);
+            EXPECT_EQ(upper_runs, 1);
+        }
+        EXPECT_EQ(check_frames(), 0u);
+        EXPECT_EQ(node(top.key()).state, NodeState::Clean);
+        EXPECT_EQ(node(upper.key()).state, NodeState::Clean);
+        Scope::dispose(doomed);
+    }
+}
+
 TEST_F(Memos, ReaderHoldingTheOldCellKeepsTheOldValue)
 {
     auto source = Signal<std::string>::create("old");

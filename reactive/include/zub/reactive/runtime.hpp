@@ -389,6 +389,16 @@ public:
     std::vector<NodeKey>& scratch() { return m_scratch; }
     // The batch the drain is working through (kept here so that its buffer is reused).
     std::vector<NodeKey>& drain_batch() { return m_drain_batch; }
+    // A memo whose sources the refresh walk left to bring a source of it up to date first.
+    struct CheckFrame {
+        NodeKey key;
+        ComputedNode* node;
+        uint32_t index; // the source being brought up to date
+        bool changed; // a source before `index` changed
+    };
+    // The refresh walk's frames. A walk that runs application code may find another walk pushing
+    // above its own frames; each walk takes back only what it pushed.
+    std::vector<CheckFrame> m_checks;
     // What a contained failure leaves behind: see reset_after_panic.
     void reset_transient();
 
