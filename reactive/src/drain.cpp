@@ -23,15 +23,14 @@ NodeKey Effect::create_in_phase(Rc<Callable> body, uint8_t phase, std::source_lo
         ComputedNode* below = rt->begin_run(key, node);
         uint64_t epoch = rt->m_node_epoch;
         rt.unlock();
-        RunFrame frame(key, saved, &node, below, epoch);
         try {
             body->call();
             rt.relock();
         } catch (...) {
-            frame.finish_failed();
+            RunFrame(key, saved, &node, below, epoch).finish_failed();
             throw;
         }
-        created = frame.finish(*rt);
+        created = RunFrame(key, saved, &node, below, epoch).finish(*rt);
     }
     if (created)
         created->computed_at = rt->change_counter;
@@ -118,15 +117,15 @@ namespace {
             ComputedNode* below = rt->begin_run(key, *node);
             uint64_t epoch = rt->m_node_epoch;
             rt.unlock();
-            RunFrame frame(key, saved, node, below, epoch);
             try {
                 body->call();
                 rt.relock();
             } catch (...) {
-                frame.finish_failed();
+                RunFrame(key, saved, node, below, epoch).finish_failed();
                 throw;
             }
-            node = static_cast<EffectNode*>(frame.finish(*rt)); // null when the run disposed the effect
+            // null when the run disposed the effect
+            node = static_cast<EffectNode*>(RunFrame(key, saved, node, below, epoch).finish(*rt));
         } else if (node) {
             rt->retire(rt->detach_sources(key)); // an orphan effect never runs again
         }

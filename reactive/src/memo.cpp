@@ -14,29 +14,49 @@ namespace {
         return found && found->kind == NodeKind::Memo ? &memo_record(*found) : nullptr;
     }
 
+    // Gives up the reference a recompute took on its computation: the last one is retired, so
+    // that the computation's destructor runs with the runtime given back.
+    [[gnu::always_inline]] inline void release_computation(Runtime& rt, Computation* compute)
+    {
+        if (compute->ref_count() == 1) [[unlikely]]
+            rt.retire(Rc<Computation>::adopt(compute));
+        else
+            compute->release(); // not the last reference: never destroys here
+    }
+
     [[gnu::always_inline]] inline void recompute_memo(Borrow& rt, NodeKey key, MemoNode* memo)
     {
-        if (!memo->compute)
+        // The computation is held for the recompute, should the memo be disposed meanwhile.
+        Computation* compute = memo->compute.get();
+        if (!compute)
             return;
-        Rc<Computation> compute = memo->compute;
+        compute->retain();
         if (!memo->cleanups.empty()) {
-            std::vector<OnceFn> ran = run_node_cleanups(rt, *memo);
+            std::vector<OnceFn> ran;
+            try {
+                ran = run_node_cleanups(rt, *memo);
+            } catch (...) {
+                compute->release(); // the runtime is given back
+                throw;
+            }
             memo = live_memo(*rt, key);
             if (memo)
                 memo->cleanups.give_back(std::move(ran));
         }
         if (!memo || !rt->scope(memo->owner)) {
-            release_shared(*rt, compute);
+            release_computation(*rt, compute);
             return;
         }
         ScopeKey saved = std::exchange(rt->current_scope_key, memo->owner);
         // A value type without clean-up is computed straight into the memo's cell while nobody
         // else holds it. The extra reference keeps the cell alive should the memo be disposed
         // while it computes.
-        CellRef own;
+        ValueCell* own = nullptr;
         if (compute->computes_in_place() && memo->value && memo->value->strong_count() == 1
-            && !memo->value->is_borrowed())
-            own = CellRef::share(memo->value.get());
+            && !memo->value->is_borrowed()) {
+            own = memo->value.get();
+            own->retain();
+        }
         ComputedNode* below = rt->begin_run(key, *memo);
         uint64_t epoch = rt->m_node_epoch;
         rt.unlock();
@@ -50,24 +70,34 @@ namespace {
             rt.relock();
         } catch (...) {
             RunFrame(key, saved, memo, below, epoch).finish_failed();
+            // The runtime is given back: these releases may destroy.
+            if (own)
+                own->release();
+            compute->release();
             throw;
         }
         memo = static_cast<MemoNode*>(RunFrame(key, saved, memo, below, epoch).finish(*rt));
         if (own) {
-            if (own->strong_count() == 1)
-                rt->retire(std::move(own)); // the memo went away meanwhile
+            if (own->strong_count() == 1) [[unlikely]]
+                rt->retire(CellRef::adopt(own)); // the memo went away meanwhile
             else
-                own.reset(); // not the last reference: never destroys here
+                own->release(); // not the last reference: never destroys here
             if (!value) {
                 if (memo)
                     rt->note_memo_computed(*memo, changed_in_place);
-                release_shared(*rt, compute);
+                release_computation(*rt, compute);
                 return;
             }
         }
-        if (value)
-            rt->store_memo_value(memo, std::move(value));
-        release_shared(*rt, compute);
+        if (value) {
+            try {
+                rt->store_memo_value(memo, std::move(value));
+            } catch (...) {
+                release_computation(*rt, compute); // the value type's equality threw
+                throw;
+            }
+        }
+        release_computation(*rt, compute);
     }
 
 }

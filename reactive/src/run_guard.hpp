@@ -6,7 +6,8 @@ namespace zub::reactive {
 
 // What ends the run of a memo or effect (observer stack, stale sources, current scope). The
 // caller ends the run inside its next runtime step with finish(), or with finish_failed() when
-// the computation throws (from a catch block, so that the normal path keeps nothing on the side).
+// the computation throws. Made where it is used (after the computation, or in the catch block),
+// so that the normal path keeps nothing on the side while the computation runs.
 class RunFrame {
 public:
     // `node` is the running node's record and `epoch` the runtime's removal count when the run

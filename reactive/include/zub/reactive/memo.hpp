@@ -96,7 +96,9 @@ public:
             }
             return false;
         } else {
-            return Computation::compute_into(own, fallback);
+            (void)own;
+            fallback = compute();
+            return false;
         }
     }
 

@@ -40,12 +40,7 @@ public:
     // current cell (which the caller holds one extra reference to), and says whether the value
     // changed under the memo's equality. When another holder of `own` turned up meanwhile, `own`
     // is left alone and the value comes back in `fallback` instead, for the usual store.
-    virtual bool compute_into(ValueCell& own, CellRef& fallback)
-    {
-        (void)own;
-        fallback = compute();
-        return false;
-    }
+    virtual bool compute_into(ValueCell& own, CellRef& fallback) = 0;
     bool computes_in_place() const { return reuses_cells; }
 
     // Offers a cell that nobody reads any more for the next computation to reuse; returns it
