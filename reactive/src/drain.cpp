@@ -18,7 +18,7 @@ NodeKey Effect::create_in_phase(Rc<Callable> body, uint8_t phase, std::source_lo
     node.body = body;
     node.phase = phase;
     ComputedNode* created = &node;
-    if (rt->scope(node.owner)) {
+    if (node.owner != NULL_SCOPE) {
         ScopeKey saved = std::exchange(rt->current_scope_key, node.owner);
         ComputedNode* below = rt->begin_run(key, node);
         uint64_t epoch = rt->m_node_epoch;
@@ -112,7 +112,7 @@ namespace {
             if (node)
                 node->cleanups.give_back(std::move(ran));
         }
-        if (node && rt->scope(node->owner)) {
+        if (node && node->owner != NULL_SCOPE) {
             ScopeKey saved = std::exchange(rt->current_scope_key, node->owner);
             ComputedNode* below = rt->begin_run(key, *node);
             uint64_t epoch = rt->m_node_epoch;

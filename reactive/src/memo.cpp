@@ -43,7 +43,7 @@ namespace {
             if (memo)
                 memo->cleanups.give_back(std::move(ran));
         }
-        if (!memo || !rt->scope(memo->owner)) {
+        if (!memo || memo->owner == NULL_SCOPE) [[unlikely]] {
             release_computation(*rt, compute);
             return;
         }

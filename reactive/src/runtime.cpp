@@ -125,11 +125,11 @@ NodeKey Runtime::insert_node(NodeKind kind, ScopeKey owner, std::source_location
     NodeKey key
         = kind == NodeKind::Memo ? insert_bare<MemoNode>(kind, owner) : insert_bare<EffectNode>(kind, owner);
     ComputedNode& record = computed(m_nodes.at(key.index));
-    record.owner = owner;
+    ScopeRecord* owner_record = m_scopes.get(owner);
+    record.owner = owner_record ? owner : NULL_SCOPE;
     record.created_at = created_at;
     if (kind == NodeKind::Effect) {
         EffectNode& effect = effect_record(record);
-        ScopeRecord* owner_record = m_scopes.get(owner);
         effect.depth = owner_record ? owner_record->depth : 0;
         effect.creation_seq = seq;
     }

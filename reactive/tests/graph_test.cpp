@@ -146,15 +146,31 @@ TEST_F(Graph, DisposedSignalKeyStaysStaleAfterSlotReuse)
     EXPECT_EQ(fresh.get(), 2);
 }
 
-TEST_F(Graph, NodeUnderDeadScopeHasDepthZeroAndIsListedNowhere)
+TEST_F(Graph, NodeUnderDeadScopeHasDepthZeroIsListedNowhereAndNeverRuns)
 {
     ScopeKey dead = Scope::new_child();
     Scope::dispose(dead);
     restore_owner(dead);
     auto orphan = Signal<int>::create(5);
+    int effect_runs = 0, memo_runs = 0;
     // Effects keep the depth (it orders them in the drain); an orphan effect has depth 0.
-    NodeKey orphan_effect = Effect::create_in_phase([orphan] { orphan.get(); }, 1);
+    NodeKey orphan_effect = Effect::create_in_phase(
+        [orphan, &effect_runs] {
+            ++effect_runs;
+            orphan.get();
+        },
+        1);
+    auto orphan_memo = Memo<int>::create([orphan, &memo_runs] {
+        ++memo_runs;
+        return orphan.get();
+    });
     restore_owner(m_scope);
+    EXPECT_EQ(orphan_memo.try_get(), std::nullopt);
+    orphan.set(6);
+    drain_effects();
+    EXPECT_EQ(orphan_memo.try_get(), std::nullopt);
+    EXPECT_EQ(effect_runs, 0);
+    EXPECT_EQ(memo_runs, 0);
     Borrow rt;
     EXPECT_EQ(effect_record(rt->live_node(orphan_effect)).depth, 0u);
     EXPECT_EQ(rt->scope(m_scope)->nodes.size(), 0u);

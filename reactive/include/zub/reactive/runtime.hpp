@@ -130,6 +130,8 @@ using UnwatchedHook = void (*)(NodeKey signal);
 struct ComputedNode : ReactiveNode {
     LinkList sources; // what this node read in its last run, in order of first read
     uint64_t computed_at { 0 };
+    // The scope that lists the node, which goes away only together with it; NULL_SCOPE for a
+    // node made under a scope that was gone already, which never runs.
     ScopeKey owner;
     CleanupList cleanups; // run before the next run and at disposal
     std::source_location created_at;
