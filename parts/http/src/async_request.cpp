@@ -2,6 +2,7 @@
 
 #include <zub/http/async_provider.hpp>
 #include <zub/http/headers.hpp>
+#include <zub/process/utf8.hpp>
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -451,7 +452,7 @@ namespace {
         for (const auto& field : fields)
             pairs.emplace_back(
                 ascii_lower(std::string_view(field.name_string().data(), field.name_string().size())),
-                utf8_lossy(std::string_view(field.value().data(), field.value().size())));
+                process::utf8::decode_lossy(std::string_view(field.value().data(), field.value().size())));
         // Most heads repeat no name and are already in order; a short one is checked pair by pair.
         constexpr size_t CHECKED = 32;
         bool repeated = pairs.size() > CHECKED;

@@ -272,44 +272,6 @@ bool visible_ascii(std::string_view value)
     return true;
 }
 
-std::string utf8_lossy(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        size_t length = c < 0x80       ? 1
-            : (c >= 0xc2 && c <= 0xdf) ? 2
-            : (c >= 0xe0 && c <= 0xef) ? 3
-            : (c >= 0xf0 && c <= 0xf4) ? 4
-                                       : 0;
-        bool ok = length > 0 && i + length <= bytes.size();
-        for (size_t k = 1; ok && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            unsigned char low = 0x80;
-            unsigned char high = 0xbf;
-            if (k == 1 && c == 0xe0)
-                low = 0xa0;
-            if (k == 1 && c == 0xed)
-                high = 0x9f;
-            if (k == 1 && c == 0xf0)
-                low = 0x90;
-            if (k == 1 && c == 0xf4)
-                high = 0x8f;
-            ok = next >= low && next <= high;
-        }
-        if (ok) {
-            out.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            ++i;
-        }
-    }
-    return out;
-}
-
 std::optional<Clock::time_point> deadline_after(Clock::time_point now, Duration limit)
 {
     if (limit < Duration::zero())

@@ -88,8 +88,6 @@ bool valid_header_name(std::string_view name);
 bool valid_header_value(std::string_view value);
 // Every byte HTAB or 0x20 to 0x7E.
 bool visible_ascii(std::string_view value);
-// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
 
 // `now + limit`, absent when that instant cannot be represented (the limit is then disabled).
 std::optional<Clock::time_point> deadline_after(Clock::time_point now, Duration limit);

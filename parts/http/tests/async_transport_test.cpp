@@ -232,7 +232,8 @@ TEST(AsyncTransport, RedirectsComeBackUnchangedAndConnectionsAreReused)
 }
 
 // Names come lower case and the fields of one name together, where the first of them stood; values
-// that are not UTF-8 are mended. A short head and a long one alike.
+// that are not UTF-8 are mended, one U+FFFD for each broken sequence (a cut three-byte one too). A
+// short head and a long one alike.
 TEST(AsyncTransport, HeadFieldsOfOneNameComeTogether)
 {
     PythonPeer peer;
@@ -240,7 +241,7 @@ TEST(AsyncTransport, HeadFieldsOfOneNameComeTogether)
     auto repeated = run_to_end(*transport, request_of("GET", peer.url("/repeated")));
     ASSERT_EQ(repeated->count<event::Done>(), 1u);
     EXPECT_EQ(repeated->all<event::Head>().at(0).headers,
-        (Headers { { "x-a", "1" }, { "x-a", "3" }, { "x-b", "2" }, { "x-c", "\uFFFD" },
+        (Headers { { "x-a", "1" }, { "x-a", "3" }, { "x-b", "2" }, { "x-c", "\uFFFD" }, { "x-d", "\uFFFD!" },
             { "content-length", "0" } }));
 
     // Over forty fields, twenty names each twice.

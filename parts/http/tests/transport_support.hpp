@@ -254,7 +254,7 @@ def answer(conn, method, path, fields, body):
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 4 2\r\nConnection: close\r\n\r\nabcd")
         return "close"
     if path == "/repeated":
-        conn.sendall(b"HTTP/1.1 200 OK\r\nX-A: 1\r\nX-B: 2\r\nx-a: 3\r\nX-C: \xff\r\nContent-Length: 0\r\n\r\n")
+        conn.sendall(b"HTTP/1.1 200 OK\r\nX-A: 1\r\nX-B: 2\r\nx-a: 3\r\nX-C: \xff\r\nX-D: \xe2\x82!\r\nContent-Length: 0\r\n\r\n")
         return "keep"
     if path == "/many-repeated":
         lines = b"".join(b"X-F-%d: %d\r\n" % (i % 20, i) for i in range(40))
