@@ -1,4 +1,5 @@
 #include "async_transport.hpp"
+#include "spin_wait.hpp"
 
 #include <zub/http/headers.hpp>
 #include <zub/reactive/named_thread.hpp>
@@ -66,7 +67,12 @@ Runtime::Runtime()
         if (!reactive::start_named_thread("zub-http-async", [&io = worker.io] {
                 for (;;) {
                     try {
-                        io.run();
+                        // Each pass looks for ready work a while before it sleeps in the
+                        // reactor, so a quick answer finds the thread still running.
+                        while (!io.stopped()) {
+                            if (!spin_until(SPIN_BEFORE_SLEEP, [&io] { return io.poll() > 0; }))
+                                io.run_one();
+                        }
                         return;
                     } catch (const std::exception& error) {
                         std::fprintf(stderr, "zub-http-async: %s\n", error.what());

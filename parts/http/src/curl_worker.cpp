@@ -1,4 +1,5 @@
 #include "curl_worker.hpp"
+#include "spin_wait.hpp"
 
 #include <zub/http/curl_provider.hpp>
 #include <zub/reactive/log.hpp>
@@ -247,6 +248,27 @@ void CurlWorker::handle(CurlCommand& command)
         command);
 }
 
+bool CurlWorker::awaits_network() const
+{
+    for (const auto& [id, transfer] : m_transfers)
+        if (transfer->added && !transfer->paused)
+            return true;
+    return false;
+}
+
+bool CurlWorker::look_before_sleeping()
+{
+    return spin_until(SPIN_BEFORE_SLEEP, [this] {
+        int ready = 0;
+        m_api->multi_poll(
+            m_multi, m_extra_waits.data(), static_cast<unsigned>(m_extra_waits.size()), 0, &ready);
+        if (ready > 0)
+            return true;
+        std::lock_guard lock(m_mutex);
+        return !m_queue.empty();
+    });
+}
+
 void CurlWorker::run()
 {
     running_worker = this;
@@ -266,6 +288,7 @@ void CurlWorker::run()
         m_api->multi_perform(m_multi, &running);
 
         int queued = 0;
+        bool ended_transfer = false;
         while (CURLMsg* message = m_api->multi_info_read(m_multi, &queued)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
@@ -287,6 +310,7 @@ void CurlWorker::run()
                     m_transfers.emplace(id, std::move(transfer));
             } else {
                 transfer->finish(result);
+                ended_transfer = true;
             }
         }
 
@@ -315,6 +339,10 @@ void CurlWorker::run()
             std::lock_guard lock(m_mutex);
             queued_meanwhile = !m_queue.empty();
         }
+        // Right after a transfer ended the caller's next request is likely on its way, and while
+        // one runs unpaused its answer is: the worker looks for them a while before it sleeps.
+        if (!queued_meanwhile && (ended_transfer || awaits_network()))
+            queued_meanwhile = look_before_sleeping();
         m_api->multi_poll(m_multi, m_extra_waits.data(), static_cast<unsigned>(m_extra_waits.size()),
             queued_meanwhile ? 0 : POLL_TIMEOUT_MS, nullptr);
         m_waiting.store(false);

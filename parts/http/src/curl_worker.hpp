@@ -197,6 +197,11 @@ private:
     void run();
     void handle(CurlCommand& command);
     void cancel(uint64_t id);
+    // Whether a transfer is running that is not paused (an answer may come any moment).
+    bool awaits_network() const;
+    // Polls without waiting for a short while; true when a socket became ready or a command
+    // arrived.
+    bool look_before_sleeping();
 
     std::optional<CurlApi> m_api;
     CURLM* m_multi { nullptr };

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "spin_wait.hpp"
+
 #include <zub/reactive/panic.hpp>
 #include <zub/reactive/waker.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <memory>
@@ -23,7 +26,7 @@ public:
         return Waker([state = m_state] {
             {
                 std::lock_guard lock(state->mutex);
-                state->woken = true;
+                state->woken.store(true, std::memory_order_release);
             }
             state->changed.notify_one();
         });
@@ -32,16 +35,21 @@ public:
     // Returns once the waker was woken since the last park.
     void park()
     {
+        // The waker usually comes soon after a blocking call parks: looking first spares the
+        // sleep and the wake-up.
+        if (spin_until(
+                SPIN_BEFORE_SLEEP, [&] { return m_state->woken.exchange(false, std::memory_order_acquire); }))
+            return;
         std::unique_lock lock(m_state->mutex);
-        m_state->changed.wait(lock, [&] { return m_state->woken; });
-        m_state->woken = false;
+        m_state->changed.wait(lock, [&] { return m_state->woken.load(std::memory_order_relaxed); });
+        m_state->woken.store(false, std::memory_order_relaxed);
     }
 
 private:
     struct State {
         std::mutex mutex;
         std::condition_variable changed;
-        bool woken { false };
+        std::atomic<bool> woken { false };
     };
     std::shared_ptr<State> m_state;
 };
