@@ -1,9 +1,10 @@
 // Each transport (libcurl, asynchronous) through Client against libcurl's easy interface called
 // directly, on the same test server in the same run: 10,000 keep-alive GETs of "/" and a 1 GiB
 // "/bytes" body. Then the resident memory of a slow reader. main() prints requests per second, MB/s
-// and the ratios; "--transport=curl" or "--transport=async" measures one, "--rounds=N" sets the
-// rounds (3), "--gets=N" the keep-alive GETs (10,000; fewer for a profiler), "--compare-only" skips
-// the Google Benchmark runs, "--gets-only" the bodies.
+// and the ratios, each the median of the rounds with the range of the rounds' own ratios;
+// "--transport=curl" or "--transport=async" measures one, "--rounds=N" sets the rounds (3),
+// "--gets=N" the keep-alive GETs (10,000; fewer for a profiler), "--compare-only" skips the Google
+// Benchmark runs, "--gets-only" the bodies.
 
 #include <zub/http/async_provider.hpp>
 #include <zub/http/client.hpp>
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -83,6 +85,26 @@ double easy_run(const std::string& url, int count, uint64_t expected_bytes)
     if (received != expected_bytes)
         std::abort();
     return seconds;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// "low-high" of the per-round ratios reference / measured (each round's pair ran back to back).
+std::string ratio_range(const std::vector<double>& reference, const std::vector<double>& measured)
+{
+    double low = 1e9, high = 0;
+    for (size_t i = 0; i < reference.size() && i < measured.size(); ++i) {
+        low = std::min(low, reference[i] / measured[i]);
+        high = std::max(high, reference[i] / measured[i]);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f-%.2f", low, high);
+    return text;
 }
 
 // A transport under test: its name in the output, its factory and the requests-per-second ratio
@@ -237,32 +259,38 @@ void compare(const Transport& transport, int rounds, bool gets_only)
     const std::string root = server->url("");
     const std::string bytes = server->url("bytes/" + std::to_string(DOWNLOAD));
     auto bare = transport.make({});
-    double client_gets = 1e9, streamed_gets = 1e9, bare_gets = 1e9, easy_gets = 1e9, client_download = 1e9,
-           easy_download = 1e9;
+    // Seconds per round; the figures are the medians, the ratios those of the medians.
+    std::vector<double> client_gets, streamed_gets, bare_gets, easy_gets, client_download, easy_download;
     for (int round = 0; round < rounds; ++round) {
-        client_gets = std::min(client_gets, client_fetches(client, root, GETS, uint64_t(GETS) * 11));
-        streamed_gets = std::min(streamed_gets, client_run(client, root, GETS, uint64_t(GETS) * 11));
-        bare_gets = std::min(bare_gets, provider_run(*bare, root, GETS, uint64_t(GETS) * 11));
-        easy_gets = std::min(easy_gets, easy_run(root, GETS, uint64_t(GETS) * 11));
+        client_gets.push_back(client_fetches(client, root, GETS, uint64_t(GETS) * 11));
+        streamed_gets.push_back(client_run(client, root, GETS, uint64_t(GETS) * 11));
+        bare_gets.push_back(provider_run(*bare, root, GETS, uint64_t(GETS) * 11));
+        easy_gets.push_back(easy_run(root, GETS, uint64_t(GETS) * 11));
         if (gets_only)
             continue;
-        client_download = std::min(client_download, client_run(client, bytes, 1, DOWNLOAD));
-        easy_download = std::min(easy_download, easy_run(bytes, 1, DOWNLOAD));
+        client_download.push_back(client_run(client, bytes, 1, DOWNLOAD));
+        easy_download.push_back(easy_run(bytes, 1, DOWNLOAD));
     }
     const double mb = static_cast<double>(DOWNLOAD) / 1e6;
-    std::printf(
-        "%s transport, best of %d alternating rounds against the test server:\n", transport.name, rounds);
-    std::printf("  %d keep-alive GETs of /: Client %8.0f req/s, easy interface %8.0f req/s, ratio %.2f "
+    std::printf("%s transport, medians of %d alternating rounds against the test server (range of the "
+                "rounds' ratios in brackets):\n",
+        transport.name, rounds);
+    std::printf("  %d keep-alive GETs of /: Client %8.0f req/s, easy interface %8.0f req/s, ratio %.2f [%s] "
                 "(needs >= %.1f)\n",
-        GETS, GETS / client_gets, GETS / easy_gets, easy_gets / client_gets, transport.needed_gets);
-    std::printf("  the same GETs streamed (head, then the body read to its end): %8.0f req/s, ratio %.2f\n",
-        GETS / streamed_gets, easy_gets / streamed_gets);
-    std::printf("  the same GETs on the transport without the client: %8.0f req/s, ratio %.2f\n",
-        GETS / bare_gets, easy_gets / bare_gets);
+        GETS, GETS / median(client_gets), GETS / median(easy_gets), median(easy_gets) / median(client_gets),
+        ratio_range(easy_gets, client_gets).c_str(), transport.needed_gets);
+    std::printf(
+        "  the same GETs streamed (head, then the body read to its end): %8.0f req/s, ratio %.2f [%s]\n",
+        GETS / median(streamed_gets), median(easy_gets) / median(streamed_gets),
+        ratio_range(easy_gets, streamed_gets).c_str());
+    std::printf("  the same GETs on the transport without the client: %8.0f req/s, ratio %.2f [%s]\n",
+        GETS / median(bare_gets), median(easy_gets) / median(bare_gets),
+        ratio_range(easy_gets, bare_gets).c_str());
     if (gets_only)
         return;
-    std::printf("  1 GiB body: Client %8.0f MB/s, easy interface %8.0f MB/s, ratio %.2f",
-        mb / client_download, mb / easy_download, easy_download / client_download);
+    std::printf("  1 GiB body: Client %8.0f MB/s, easy interface %8.0f MB/s, ratio %.2f [%s]",
+        mb / median(client_download), mb / median(easy_download),
+        median(easy_download) / median(client_download), ratio_range(easy_download, client_download).c_str());
     if (transport.needed_bytes > 0)
         std::printf(" (needs >= %.1f)", transport.needed_bytes);
     std::printf("\n");
