@@ -56,6 +56,12 @@ namespace {
             ++start;
         while (end > start && static_cast<unsigned char>(input[end - 1]) <= 0x20)
             --end;
+        const std::string_view trimmed = input.substr(start, end - start);
+        bool removes = false;
+        for (char c : trimmed)
+            removes = removes || c == '\t' || c == '\n' || c == '\r';
+        if (!removes)
+            return process::utf8::decode_lossy(trimmed);
         std::string kept;
         kept.reserve(end - start);
         for (size_t i = start; i < end; ++i) {

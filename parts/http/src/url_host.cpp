@@ -6,6 +6,7 @@
 #include <unicode/uidna.h>
 
 #include <array>
+#include <charconv>
 
 namespace zub::http {
 
@@ -66,30 +67,18 @@ namespace {
         return value;
     }
 
-    std::vector<std::string_view> split_dots(std::string_view text)
+    // The last label, a single trailing dot left out ("a.b." ends in "b").
+    std::string_view last_label(std::string_view text)
     {
-        std::vector<std::string_view> parts;
-        size_t start = 0;
-        for (;;) {
-            size_t dot = text.find('.', start);
-            if (dot == std::string_view::npos) {
-                parts.push_back(text.substr(start));
-                return parts;
-            }
-            parts.push_back(text.substr(start, dot - start));
-            start = dot + 1;
-        }
+        if (text.ends_with('.'))
+            text.remove_suffix(1);
+        const size_t dot = text.rfind('.');
+        return dot == std::string_view::npos ? text : text.substr(dot + 1);
     }
 
     bool ends_in_a_number(std::string_view text)
     {
-        auto parts = split_dots(text);
-        if (parts.back().empty()) {
-            if (parts.size() == 1)
-                return false;
-            parts.pop_back();
-        }
-        std::string_view last = parts.back();
+        const std::string_view last = last_label(text);
         if (!last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos)
             return true;
         return parse_ipv4_number(last).has_value();
@@ -97,29 +86,42 @@ namespace {
 
     std::optional<std::string> parse_ipv4(std::string_view text)
     {
-        auto parts = split_dots(text);
-        if (parts.back().empty() && parts.size() > 1)
-            parts.pop_back();
-        if (parts.size() > 4)
-            return std::nullopt;
-        std::vector<uint64_t> numbers;
-        for (auto part : parts) {
-            auto number = parse_ipv4_number(part);
+        if (text.ends_with('.'))
+            text.remove_suffix(1);
+        std::array<uint64_t, 4> numbers {};
+        size_t count = 0;
+        for (size_t start = 0;;) {
+            const size_t dot = text.find('.', start);
+            if (count == numbers.size())
+                return std::nullopt;
+            auto number
+                = parse_ipv4_number(text.substr(start, dot == std::string_view::npos ? dot : dot - start));
             if (!number)
                 return std::nullopt;
-            numbers.push_back(*number);
+            numbers[count++] = *number;
+            if (dot == std::string_view::npos)
+                break;
+            start = dot + 1;
         }
-        for (size_t i = 0; i + 1 < numbers.size(); ++i) {
+        for (size_t i = 0; i + 1 < count; ++i) {
             if (numbers[i] > 255)
                 return std::nullopt;
         }
-        uint64_t address = numbers.back();
-        if (address >= (uint64_t(1) << (8 * (5 - numbers.size()))))
+        uint64_t address = numbers[count - 1];
+        if (address >= (uint64_t(1) << (8 * (5 - count))))
             return std::nullopt;
-        for (size_t i = 0; i + 1 < numbers.size(); ++i)
+        for (size_t i = 0; i + 1 < count; ++i)
             address += numbers[i] << (8 * (3 - i));
-        return std::to_string(address >> 24 & 255) + "." + std::to_string(address >> 16 & 255) + "."
-            + std::to_string(address >> 8 & 255) + "." + std::to_string(address & 255);
+        std::string out;
+        out.reserve(15);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            char digits[3];
+            const auto written = std::to_chars(digits, digits + sizeof digits, address >> shift & 255);
+            out.append(digits, written.ptr);
+            if (shift > 0)
+                out.push_back('.');
+        }
+        return out;
     }
 
     std::optional<std::array<uint16_t, 8>> parse_ipv6(std::string_view input)
@@ -265,7 +267,7 @@ namespace {
 
     // UTS #46 ToASCII with the URL rules' settings: hyphen and length checks off, bidi and joiner
     // checks on, non-transitional, STD3 rules off.
-    std::optional<std::string> domain_to_ascii(const std::string& domain)
+    std::optional<std::string> domain_to_ascii(std::string domain)
     {
         bool plain = true;
         for (unsigned char c : domain) {
@@ -276,12 +278,11 @@ namespace {
         }
         if (plain) {
             // ASCII maps to its lower case; only labels that claim to be Punycode need ICU's check.
-            std::string lowered = domain;
-            for (char& c : lowered)
+            for (char& c : domain)
                 c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            bool punycode = lowered.starts_with("xn--") || lowered.find(".xn--") != std::string::npos;
+            bool punycode = domain.starts_with("xn--") || domain.find(".xn--") != std::string::npos;
             if (!punycode)
-                return lowered;
+                return domain;
         }
         UErrorCode status = U_ZERO_ERROR;
         static UIDNA* const idna = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ
@@ -334,8 +335,11 @@ std::optional<ParsedHost> parse_host(std::string_view input, bool opaque)
         const HostKind kind = out.empty() ? HostKind::Empty : HostKind::Opaque;
         return ParsedHost { std::move(out), kind };
     }
-    std::string domain = process::utf8::decode_lossy(url_encoding::percent_decode(input));
-    auto ascii = domain_to_ascii(domain);
+    // Most hosts have nothing percent-encoded.
+    std::string domain = input.find('%') == std::string_view::npos
+        ? process::utf8::decode_lossy(input)
+        : process::utf8::decode_lossy(url_encoding::percent_decode(input));
+    auto ascii = domain_to_ascii(std::move(domain));
     if (!ascii || ascii->empty())
         return std::nullopt;
     for (unsigned char c : *ascii) {
