@@ -359,4 +359,20 @@ TEST(AsyncTransport, ClientOnTheAsynchronousChoice)
             true, true, false }));
 }
 
+// After a run of requests the runtime's workers look for more work only briefly before they sleep:
+// once idle they use no processor time.
+TEST(AsyncTransport, IdleWorkersSleep)
+{
+    ServerFixture f;
+    ClientBuilder builder;
+    builder.provider = async_provider();
+    Client client = builder.build();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(client.fetch(HttpRequest::get(f.server.url("/"))).result_blocking());
+    const auto before = testing::cpu_time_of_threads_named("zub-http-async");
+    std::this_thread::sleep_for(300ms);
+    const auto used = testing::cpu_time_of_threads_named("zub-http-async") - before;
+    EXPECT_LT(used, 30ms) << std::chrono::duration_cast<std::chrono::microseconds>(used).count() << " us";
+}
+
 }

@@ -522,6 +522,20 @@ TEST(CurlTransport, TwoClientsShareOneWorker)
     EXPECT_EQ(testing::threads_named("zub-http-curl"), 1u);
 }
 
+// After a run of requests the worker looks for the next one only briefly before it sleeps: once
+// idle it uses no processor time.
+TEST(CurlTransport, AnIdleWorkerSleeps)
+{
+    ServerFixture f;
+    Client client = curl_client();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(client.fetch(HttpRequest::get(f.server.url("/"))).result_blocking());
+    const auto before = testing::cpu_time_of_threads_named("zub-http-curl");
+    std::this_thread::sleep_for(300ms);
+    const auto used = testing::cpu_time_of_threads_named("zub-http-curl") - before;
+    EXPECT_LT(used, 30ms) << std::chrono::duration_cast<std::chrono::microseconds>(used).count() << " us";
+}
+
 TEST(CurlTransport, ACommandDuringThePollIsTakenAtOnce)
 {
     ServerFixture f;

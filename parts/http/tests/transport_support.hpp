@@ -346,6 +346,25 @@ inline size_t threads_named(const std::string& name)
     return count;
 }
 
+// The processor time the threads of this process carrying `name` have used so far.
+inline std::chrono::nanoseconds cpu_time_of_threads_named(const std::string& name)
+{
+    std::chrono::nanoseconds total {};
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string text;
+        std::getline(comm, text);
+        if (text != name)
+            continue;
+        // The first field: nanoseconds spent running.
+        std::ifstream schedstat(entry.path() / "schedstat");
+        uint64_t running = 0;
+        if (schedstat >> running)
+            total += std::chrono::nanoseconds(running);
+    }
+    return total;
+}
+
 // A port on 127.0.0.1 that nothing listens on (bound, then closed).
 inline uint16_t closed_port()
 {
