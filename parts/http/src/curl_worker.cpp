@@ -331,6 +331,12 @@ void CurlWorker::run()
         for (uint64_t id : ended)
             m_transfers.erase(id);
 
+        // Right after a transfer ended the caller's next request is likely on its way, and while
+        // one runs unpaused its answer is: the worker looks for them a while before it sleeps.
+        // Commands queued meanwhile need no wake-up, since the look sees the queue.
+        if ((ended_transfer || awaits_network()) && look_before_sleeping())
+            continue;
+
         // The flag is set before the queue is looked at: a command appended after the look sees it
         // and wakes the poll (a wake-up is kept until the next poll).
         m_waiting.store(true);
@@ -339,10 +345,6 @@ void CurlWorker::run()
             std::lock_guard lock(m_mutex);
             queued_meanwhile = !m_queue.empty();
         }
-        // Right after a transfer ended the caller's next request is likely on its way, and while
-        // one runs unpaused its answer is: the worker looks for them a while before it sleeps.
-        if (!queued_meanwhile && (ended_transfer || awaits_network()))
-            queued_meanwhile = look_before_sleeping();
         m_api->multi_poll(m_multi, m_extra_waits.data(), static_cast<unsigned>(m_extra_waits.size()),
             queued_meanwhile ? 0 : POLL_TIMEOUT_MS, nullptr);
         m_waiting.store(false);

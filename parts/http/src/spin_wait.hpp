@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 namespace zub::http {
 
@@ -17,11 +18,9 @@ template <class Ready> bool spin_until(std::chrono::microseconds limit, Ready&& 
     do {
         if (ready())
             return true;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
+        // A thread that shares this processor (the peer the answer is awaited from, perhaps) runs
+        // first.
+        std::this_thread::yield();
     } while (std::chrono::steady_clock::now() < until);
     return false;
 }
