@@ -9,6 +9,7 @@
 #include <zub/pieces/image.hpp>
 #include <zub/pieces/nav_link.hpp>
 #include <zub/reactive/drain.hpp>
+#include <zub/spec/symbols.hpp>
 
 #include "drawing/svg_paintable.hpp"
 #include "vector_pixels.hpp"
@@ -171,6 +172,70 @@ namespace {
         name.set("nowhere");
         zub::reactive::drain_effects();
         EXPECT_FALSE(is_svg_paintable(shown(picture)));
+    }
+
+    TEST_F(SymbolImageTest, ABuiltInSymbolsNameWithoutAFileDrawsTheBuiltInGlyph)
+    {
+        // The vector root holds neither "Check" nor "Forward": the pictures draw the built-in
+        // glyphs, in the style's foreground, as GTK draws the widgets in the window.
+        ASSERT_FALSE(zub::spec::vector_symbol_path("Check"));
+        // The widget's pixels as GTK draws it at 24 × 24 in the window's next frames, read until
+        // the pixel at (x, y) shows `expected` (or given up on).
+        auto drawn = [&](GtkWidget* picture, int x, int y, uint32_t expected) {
+            gtk_widget_set_size_request(picture, 24, 24);
+            std::vector<uint32_t> pixels;
+            for (int i = 0; i < 200; ++i) {
+                GdkPaintable* widget = gtk_widget_paintable_new(picture);
+                pixels = paintable_pixels(widget, 24, 24, window);
+                g_object_unref(widget);
+                if (!pixels.empty() && near_argb(pixels.at(size_t(y * 24 + x)), expected))
+                    break;
+                run_pending();
+                g_usleep(5000);
+            }
+            return pixels;
+        };
+        struct Case {
+            std::string name;
+            int on_x, on_y; // a pixel inside the glyph's stroke
+            int off_x, off_y; // a pixel the glyph leaves clear
+        };
+        for (const Case& c : std::vector<Case> {
+                 { "Check", 12, 14, 12, 6 }, { "Forward", 16, 11, 12, 12 },
+                 { "Forward__bold", 16, 11, 12, 12 }, // no bold file: the plain built-in glyph
+             }) {
+            SCOPED_TRACE(c.name);
+            GtkWidget* picture = build(pieces::symbol_image(c.name));
+            ASSERT_TRUE(GTK_IS_PICTURE(picture));
+            ASSERT_TRUE(is_svg_paintable(shown(picture))) << "the built-in glyph is drawn";
+            std::vector<uint32_t> pixels = drawn(picture, c.on_x, c.on_y, 0xff1a1a1a);
+            ASSERT_EQ(pixels.size(), 24u * 24u);
+            EXPECT_TRUE(near_argb(pixels.at(size_t(c.on_y * 24 + c.on_x)), 0xff1a1a1a))
+                << std::hex << pixels.at(size_t(c.on_y * 24 + c.on_x));
+            EXPECT_EQ(pixels.at(size_t(c.off_y * 24 + c.off_x)) >> 24, 0u) << "off the glyph: clear";
+        }
+
+        // The glyph follows a switch to the dark style, and a tint of its own.
+        GtkWidget* check = build(pieces::symbol_image(std::string("Check")));
+        GdkPaintable* paintable = shown(check);
+        adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_FORCE_DARK);
+        refresh_theme();
+        run_pending();
+        EXPECT_EQ(shown(check), paintable) << "only the colour changed";
+        std::vector<uint32_t> dark = drawn(check, 12, 14, 0xffffffff);
+        EXPECT_TRUE(near_argb(dark.at(14 * 24 + 12), 0xffffffff)) << std::hex << dark.at(14 * 24 + 12);
+        GtkWidget* red = build(pieces::symbol_image(std::string("Check")).tint(Color::rgba(1, 0, 0)));
+        std::vector<uint32_t> tinted = drawn(red, 12, 14, 0xffff0000);
+        EXPECT_TRUE(near_argb(tinted.at(14 * 24 + 12), 0xffff0000)) << std::hex << tinted.at(14 * 24 + 12);
+
+        // Built-in names are matched as they are spelled, and a file of the name still wins.
+        NodeId lower = zub::reactive::with_scope(
+            scope, [&] { return pieces::symbol_image(std::string("check")).build(root()); });
+        ASSERT_TRUE(GTK_IS_PICTURE(widget_for(lower)));
+        EXPECT_FALSE(shown(widget_for(lower))) << "no glyph, no file: nothing to draw";
+        write_text(dir.path() / "Check.svg", BAR_SVG);
+        GtkWidget* file = build(pieces::symbol_image(std::string("Check")));
+        EXPECT_TRUE(svg_paintable_has_path(shown(file), (dir.path() / "Check.svg").string()));
     }
 
     TEST_F(SymbolImageTest, ANavigationLinkShowsItsMarkAt20By20AndSwapsItWithTheEntrysFlag)

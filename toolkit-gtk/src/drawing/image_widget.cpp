@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -164,6 +165,26 @@ namespace {
         return std::nullopt;
     }
 
+    // The cached file of the built-in glyph a resource name spells ("Check", or "Check__bold" with
+    // its weight, the built-in set having one weight), for a name no vector or image file holds.
+    std::optional<zub::spec::fs::path> builtin_file(const zub::spec::ImageSource& source)
+    {
+        if (source.tag != zub::spec::ImageSource::Tag::Resource || zub::spec::resource_path(source.name))
+            return std::nullopt;
+        std::string_view name = source.name;
+        for (std::string_view suffix : { std::string_view("__light"), std::string_view("__bold") }) {
+            if (name.size() > suffix.size() && name.ends_with(suffix)) {
+                name.remove_suffix(suffix.size());
+                break;
+            }
+        }
+        for (uint8_t id = 0; id < zub::spec::BUILTIN_SYMBOL_COUNT; ++id) {
+            if (zub::spec::builtin_symbol_name(id) == name)
+                return zub::spec::builtin_symbol_file(id);
+        }
+        return std::nullopt;
+    }
+
     // Shows the vector file, in one colour when a tint is given; a picture already showing that
     // file only changes colour. False when the file cannot be drawn.
     bool apply_vector(
@@ -193,6 +214,9 @@ void apply_image(GtkPicture* picture, const zub::spec::ImageSource& source,
         colour = default_symbolic_tint();
     if (std::optional<zub::spec::fs::path> file = vector_file(source)) {
         if (apply_vector(picture, *file, colour))
+            return;
+    } else if (std::optional<zub::spec::fs::path> glyph = builtin_file(source)) {
+        if (apply_vector(picture, *glyph, colour))
             return;
     }
     if (!colour
