@@ -1279,6 +1279,133 @@ namespace testing {
             EXPECT_EQ(children(nav), 2u) << "side by side the flag builds and takes down nothing";
         }
 
+        TEST_F(SidebarNavigations, OneColumnAtATimeUnderTheDetailFlagCollapsingBuildsTheWaitingPage)
+        {
+            using Log = std::vector<std::string>;
+            gate_backend();
+            Signal<bool> detail = Signal<bool>::create(true);
+            Signal<bool> collapsed = Signal<bool>::create(true);
+            // Read with the condition, so that the view's effect runs again with it unchanged.
+            Signal<int> tick = Signal<int>::create(0);
+            NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                                   .column_mode(ColumnMode::Stacked)
+                                   .collapse_when([collapsed, tick] {
+                                       tick.get();
+                                       return collapsed.get();
+                                   })
+                                   .detail_flag(detail));
+            NodeId menu = menu_of(nav);
+            take();
+            pick(menu, 1);
+            EXPECT_EQ(take(), (Log { "ShowDetail true", "Push(Page b)", "build b", "row 1" }));
+
+            collapsed.set(false);
+            settle();
+            EXPECT_EQ(take(), (Log { "dispose b", "Pop" })) << "no longer collapsed: the page goes";
+            EXPECT_EQ(children(nav), 1u);
+            EXPECT_EQ(selection.get_untracked(), "b");
+            tick.set(1);
+            settle();
+            EXPECT_TRUE(take().empty()) << "the same condition again changes nothing";
+
+            collapsed.set(true);
+            settle();
+            EXPECT_EQ(take(), (Log { "Push(Page b)", "build b", "row 1" }))
+                << "collapsed: the page comes back";
+            EXPECT_EQ(children(nav), 2u);
+            tick.set(2);
+            settle();
+            EXPECT_TRUE(take().empty()) << "a shown page is not built twice";
+
+            // A page that waits for the flag waits for it still: collapsing does not build it.
+            collapsed.set(false);
+            detail.set(false);
+            settle();
+            take();
+            pick(menu, 0);
+            EXPECT_EQ(take(), (Log { "row 0" })) << "a waits for the flag";
+            collapsed.set(true);
+            settle();
+            EXPECT_TRUE(take().empty()) << "the flag is down";
+            EXPECT_EQ(children(nav), 1u);
+            detail.set(true);
+            settle();
+            EXPECT_EQ(take(), (Log { "Push(Page a)", "build a", "row 0" })) << "the flag builds it";
+        }
+
+        TEST_F(SidebarNavigations, TheCollapseConditionTakesNoPageDownOutsideItsFormAndStillCounts)
+        {
+            using Log = std::vector<std::string>;
+            struct Case {
+                const char* name;
+                bool content_list;
+                ColumnMode mode;
+                bool flag;
+                // Whether the page of b is shown once b is picked.
+                bool shown;
+            };
+            const Case cases[] = {
+                { "without a content list", false, ColumnMode::Stacked, true, true },
+                { "side by side", true, ColumnMode::Split, true, true },
+                { "the detail flag down", true, ColumnMode::Stacked, false, false },
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                if (c.content_list)
+                    gate_backend();
+                else
+                    toolkit->support.insert(
+                        toolkit->support.begin(), { Cap::NavContentList, Support::Native });
+                Signal<std::string> picked = Signal<std::string>::create(std::string());
+                Signal<bool> detail = Signal<bool>::create(c.flag);
+                Signal<bool> collapsed = Signal<bool>::create(true);
+                NodeId nav = build(SidebarNavigation<std::string>(picked, rows({ "a", "b" }))
+                                       .column_mode(c.mode)
+                                       .collapse_when([collapsed] { return collapsed.get(); })
+                                       .detail_flag(detail));
+                pick(menu_of(nav), 1);
+                size_t pages = children(nav);
+                take();
+                collapsed.set(false);
+                settle();
+                collapsed.set(true);
+                settle();
+                EXPECT_EQ(children(nav), pages);
+                for (const std::string& entry : take())
+                    EXPECT_TRUE(
+                        entry.rfind("build", 0) != 0 && entry.rfind("dispose", 0) != 0 && entry != "Pop")
+                        << entry;
+                if (!c.shown)
+                    continue;
+                // The condition was counted: one column at a time with the flag up, the view
+                // leaving the collapsed state takes the page down only where the content list is.
+                collapsed.set(false);
+                settle();
+                EXPECT_EQ(take().empty(), !c.content_list || c.mode != ColumnMode::Stacked);
+                EXPECT_EQ(children(nav), pages);
+            }
+            {
+                SCOPED_TRACE("a condition counted while the flag was down");
+                gate_backend();
+                Signal<bool> detail = Signal<bool>::create(false);
+                Signal<bool> collapsed = Signal<bool>::create(false);
+                NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                                       .column_mode(ColumnMode::Stacked)
+                                       .collapse_when([collapsed] { return collapsed.get(); })
+                                       .detail_flag(detail));
+                pick(menu_of(nav), 1);
+                collapsed.set(true);
+                settle();
+                detail.set(true);
+                settle();
+                EXPECT_EQ(children(nav), 2u) << "the flag built b";
+                take();
+                collapsed.set(false);
+                settle();
+                EXPECT_EQ(take(), (Log { "dispose b", "Pop" })) << "judged against the counted true";
+            }
+        }
+
         TEST_F(SidebarNavigations, WithoutATrailingColumnTheDetailFlagLocksTheNativePopSideBySide)
         {
             using Blocks = std::vector<std::string>;

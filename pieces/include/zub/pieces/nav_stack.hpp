@@ -240,18 +240,24 @@ public:
     {
         if (!detail_flag_in_force || presentation != 1 || !detail_shown)
             return;
-        if (up) {
-            if (!pending_path || !pages.empty())
-                return;
-            std::string path = *std::exchange(pending_path, std::nullopt);
-            current_path.reset();
-            push(path);
+        if (up)
+            build_pending();
+        else
+            take_down_shown();
+    }
+
+    // The view's collapse condition turned (one column at a time, where the detail flag is in
+    // force, while it is up): collapsed, the page of the pending path is built unless a page is
+    // shown; no longer collapsed, the shown page is taken down and its path waits again, so that
+    // collapsing again brings it back.
+    void follow_collapse(bool collapsed)
+    {
+        if (!detail_flag_in_force || presentation != 1 || !detail_flag || !detail_flag->get_untracked())
             return;
-        }
-        if (pages.empty())
-            return;
-        nav_stack_detail::leave_shown(*this);
-        pending_path = current_path;
+        if (collapsed)
+            build_pending();
+        else
+            take_down_shown();
     }
 
     // The items in sidebar order and their labels.
@@ -269,6 +275,23 @@ public:
     std::optional<TextSource> title_override;
 
 private:
+    // Builds the page of the pending path, when one waits and no page is shown.
+    void build_pending()
+    {
+        if (!pending_path || !pages.empty())
+            return;
+        std::string path = *std::exchange(pending_path, std::nullopt);
+        current_path.reset();
+        push(path);
+    }
+    // Takes the shown page down; its path waits, its row still selected.
+    void take_down_shown()
+    {
+        if (pages.empty())
+            return;
+        nav_stack_detail::leave_shown(*this);
+        pending_path = current_path;
+    }
     // Each picked item: where the gate is in force, the node learns a changed filter verdict.
     void activate(const T& item)
     {

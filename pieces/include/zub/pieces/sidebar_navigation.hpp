@@ -155,7 +155,9 @@ public:
     }
     // The condition under which the view counts as collapsed, read tracked: while it holds, side
     // by side, with an item selected, the view may forbid the native pop of its top page (see
-    // `lock_native_pop`).
+    // `lock_native_pop`). One column at a time, where the backend shows a content list and the
+    // detail flag is up, the view collapsing builds the page that waits for it, and the view
+    // leaving the collapsed state takes the shown page down, its path waiting again.
     SidebarNavigation&& collapse_when(std::function<bool()> condition) &&
     {
         m_collapse = std::move(condition);
@@ -452,6 +454,8 @@ public:
                 },
                 0);
         }
+        if (m_collapse)
+            collapse_effect(stack, m_collapse);
         if (m_collapse && m_lock_native_pop)
             lock_native_pop_effect(stack, layout);
         if (m_register)
@@ -587,6 +591,21 @@ private:
                     return;
                 *busy = now;
                 zub::reactive::untrack([&] { busy_counter_adjust(stack->context, now); });
+            },
+            0);
+    }
+    // Follows the collapse condition's changes, its first value included; the form and the
+    // detail flag are read as they stand, so only the condition runs it again.
+    static void collapse_effect(const std::shared_ptr<NavStack<T>>& stack, std::function<bool()> collapsed)
+    {
+        auto last = std::make_shared<std::optional<bool>>();
+        zub::reactive::Effect::create_in_phase(
+            [stack, collapsed = std::move(collapsed), last] {
+                bool now = collapsed();
+                if (*last == now)
+                    return;
+                zub::reactive::untrack([&] { stack->follow_collapse(now); });
+                *last = now;
             },
             0);
     }
