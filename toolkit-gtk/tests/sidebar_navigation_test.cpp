@@ -463,6 +463,41 @@ sys.exit(3)
         })) << "the second leaves the page";
     }
 
+    TEST_F(
+        SidebarNavigationOnGtk, WithItsOwnContentListTheLeafletKeepsThePageAsTheViewLeavesTheCollapsedState)
+    {
+        window_width(400.0);
+        Signal<bool> detail = Signal<bool>::create_in(true, scope);
+        Signal<bool> collapsed = Signal<bool>::create_in(true, scope);
+        std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text"), row("grid", "Grid") };
+        NodeId nav = zub::reactive::with_scope(scope, [&] {
+            return pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
+                                           pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                                               .collapse_when([collapsed] { return collapsed.get(); })
+                                               .detail_flag(detail)),
+                *zub::core::current_root());
+        });
+        settle();
+        GtkListBox* list = sidebar_list();
+        ASSERT_TRUE(list);
+        gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 1));
+        settle();
+        ASSERT_TRUE(run_until([&] {
+            return !sidebar_shown() && shown_contents() == std::vector<std::string> { "Content of grid" };
+        }));
+        size_t pages = zub::core::with_tree(
+            [&](zub::core::NativeTree& tree) { return tree.node(nav)->children.size(); });
+        collapsed.set(false);
+        settle();
+        EXPECT_EQ(zub::core::with_tree(
+                      [&](zub::core::NativeTree& tree) { return tree.node(nav)->children.size(); }),
+            pages);
+        EXPECT_TRUE(run_until([&] {
+            settle();
+            return !sidebar_shown() && shown_contents() == std::vector<std::string> { "Content of grid" };
+        })) << "GTK shows the content list itself: the page is not taken down";
+    }
+
     TEST_F(SidebarNavigationOnGtk, TheNodeCallbackHearsTheBackButtonAboveACollapsedPage)
     {
         window_width(400.0);
