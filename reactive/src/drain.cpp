@@ -135,8 +135,8 @@ namespace {
         release_shared(*rt, body);
     }
 
-    // Runs every key of the taken batch; a failure drops the rest with their queued flags cleared,
-    // so those effects run again on their next change.
+    // Runs every key of the taken batch; a failure drops the rest off the queue, so those
+    // effects, and the one that failed if its check was cut short, run again on their next change.
     void run_batch(Borrow& rt, uint64_t pass)
     {
         size_t i = 0;
@@ -148,9 +148,8 @@ namespace {
             if (!rt.held())
                 rt.relock();
             auto& rest = rt->drain_batch();
-            for (size_t j = i + 1; j < rest.size(); ++j)
-                if (ReactiveNode* node = rt->node(rest[j]))
-                    node->queued = false;
+            for (size_t j = i; j < rest.size(); ++j)
+                rt->drop_queued(rest[j]);
             rest.clear();
             throw;
         }

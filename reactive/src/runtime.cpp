@@ -5,6 +5,8 @@
 
 #include "node_lists.hpp"
 
+#include <unordered_set>
+
 namespace zub::reactive {
 
 constinit thread_local RuntimeSlot t_runtime_slot { nullptr, false, 0 };
@@ -329,8 +331,7 @@ void Runtime::reset_transient()
     pending_order = PendingOrder::Ascending;
     for (auto* list : { &pending, &m_drain_batch }) {
         for (NodeKey key : *list)
-            if (ReactiveNode* node = m_nodes.get(key))
-                node->queued = false;
+            drop_queued(key);
         list->clear();
     }
     observers.clear();
@@ -339,6 +340,34 @@ void Runtime::reset_transient()
     current_scope_key = root_scope_key;
     m_scratch.clear();
     m_worklist.clear();
+}
+
+void Runtime::drop_queued(NodeKey key)
+{
+    ReactiveNode* found = m_nodes.get(key);
+    if (!found || found->kind != NodeKind::Effect)
+        return;
+    found->queued = false;
+    if (found->state == NodeState::Clean)
+        return;
+    // Marking stops at a node marked already, counting on the effects above it being queued:
+    // every marked memo this effect reads, directly or through other memos, is flagged so that
+    // the next write reaching it marks on through it. A flag may be left from an earlier
+    // failure, so the walk keeps its own record of where it went.
+    std::vector<ComputedNode*> stack { &computed(*found) };
+    std::unordered_set<uint32_t> seen;
+    while (!stack.empty()) {
+        ComputedNode* node = stack.back();
+        stack.pop_back();
+        for (const Link& link : node->sources) {
+            ReactiveNode& source = m_nodes.at(link.node.index);
+            if (source.kind != NodeKind::Memo || source.state == NodeState::Clean
+                || !seen.insert(link.node.index).second)
+                continue;
+            source.unsettled = true;
+            stack.push_back(&computed(source));
+        }
+    }
 }
 
 // Inline in the marking loop: it runs once for every effect a write reaches.
@@ -386,13 +415,20 @@ void Runtime::mark_from(ReactiveNode& start, NodeState level)
             if (node->running && link.back >= node->cursor) [[unlikely]]
                 break;
             if (node->state >= mark) {
-                // An effect left marked but unqueued was dropped by a contained failure: queue it
-                // again.
-                if (node->kind == NodeKind::Effect && !node->queued) [[unlikely]]
-                    queue_effect(link.node, effect_record(*node));
-                break;
+                if (node->kind == NodeKind::Effect) {
+                    // An effect left marked but unqueued was dropped by a contained failure:
+                    // queue it again.
+                    if (!node->queued) [[unlikely]]
+                        queue_effect(link.node, effect_record(*node));
+                    break;
+                }
+                // A memo left marked below such an effect is marked through once more.
+                if (!node->unsettled) [[likely]]
+                    break;
+                node->unsettled = false;
+            } else {
+                node->state = mark;
             }
-            node->state = mark;
             if (node->kind == NodeKind::Memo) {
                 uint32_t count = node->subscribers.size();
                 if (count == 0)

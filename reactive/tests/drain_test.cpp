@@ -861,6 +861,76 @@ TEST_F(Drain, BatchesDrainOnceWhenTheOutermostCloses)
     EXPECT_EQ(rt->batch_depth, 0u);
 }
 
+// A check or run cut short by a throw leaves the nodes it was in marked: the next write that
+// reaches the chain must still take the effects up again, with no read of the chain in between.
+// The throw is in each level of a chain in turn; a second effect over its own chain from the same
+// source, due later in the same drain, is dropped by the failure and must run again too.
+TEST_F(Memos, AThrowAnywhereInAChainDuringADrainLeavesItsEffectsToRunOnTheNextWrite)
+{
+    enum class Level { Bottom, Middle, Top, Effect };
+    const char* names[] = { "bottom memo", "middle memo", "top memo", "effect" };
+    for (Level at : { Level::Bottom, Level::Middle, Level::Top, Level::Effect }) {
+        SCOPED_TRACE(names[int(at)]);
+        auto source = Signal<int>::create(1);
+        bool armed = true;
+        auto fail_once = [&](Level level, int value) {
+            if (level == at && value == 2 && armed) {
+                armed = false;
+                throw zub::Panic("level failed");
+            }
+        };
+        auto bottom = Memo<int>::create([&] {
+            int value = source.get();
+            fail_once(Level::Bottom, value);
+            return value;
+        });
+        auto middle = Memo<int>::create([&] {
+            int value = bottom.get();
+            fail_once(Level::Middle, value);
+            return value * 10;
+        });
+        auto top = Memo<int>::create([&] {
+            int value = middle.get();
+            fail_once(Level::Top, value / 10);
+            return value + 1;
+        });
+        std::vector<int> seen;
+        Effect::create_in_phase(
+            [&] {
+                int value = top.get();
+                fail_once(Level::Effect, (value - 1) / 10);
+                seen.push_back(value);
+            },
+            1);
+        auto other_low = Memo<int>::create([&] { return source.get() + 100; });
+        auto other_high = Memo<int>::create([&] { return other_low.get() * 2; });
+        std::vector<int> other_seen;
+        Effect::create_in_phase([&] { other_seen.push_back(other_high.get()); }, 2);
+        drain_effects();
+        ASSERT_EQ(seen, (std::vector<int> { 11 }));
+        ASSERT_EQ(other_seen, (std::vector<int> { 202 }));
+
+        source.set(2);
+        EXPECT_THROW(drain_effects(), zub::Panic);
+        reset_after_panic();
+        EXPECT_EQ(seen, (std::vector<int> { 11 }));
+        EXPECT_EQ(other_seen, (std::vector<int> { 202 })) << "dropped by the failure";
+
+        source.set(3); // nothing read the chain since the failure
+        drain_effects();
+        EXPECT_EQ(seen, (std::vector<int> { 11, 31 }));
+        EXPECT_EQ(other_seen, (std::vector<int> { 202, 206 }));
+        EXPECT_EQ(node(top.key()).state, NodeState::Clean);
+        EXPECT_EQ(node(bottom.key()).state, NodeState::Clean);
+
+        source.set(4); // and the chain propagates as before from then on
+        drain_effects();
+        EXPECT_EQ(seen, (std::vector<int> { 11, 31, 41 }));
+        EXPECT_EQ(other_seen, (std::vector<int> { 202, 206, 208 }));
+        EXPECT_EQ(check_frames(), 0u);
+    }
+}
+
 TEST_F(Drain, ContainedPanicResetsAndDroppedEffectsRunAgain)
 {
     int scheduled = 0;

@@ -116,6 +116,9 @@ struct ReactiveNode {
         bool queued { false };
         // Signals: the runtime's unwatched hook hears when the last subscriber leaves.
         bool watched;
+        // Memos: left marked below an effect that a failure took out of the queue; the next
+        // write that reaches the memo marks on through it once, up to that effect.
+        bool unsettled;
     };
     uint64_t changed_at { 0 };
     CellRef value;
@@ -398,6 +401,10 @@ public:
     std::vector<CheckFrame> m_checks;
     // What a contained failure leaves behind: see reset_after_panic.
     void reset_transient();
+    // Takes an effect that a failure dropped out of the queue (or whose check it cut short) off
+    // it; left marked, the memos it was waiting on are flagged so that the next write reaching
+    // them gets to the effect again.
+    void drop_queued(NodeKey key);
 
     NodeMap m_nodes;
     // Counts removals from m_nodes (records never move), and resets of the transient state. While
