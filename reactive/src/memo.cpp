@@ -254,7 +254,21 @@ bool sources_changed(Borrow& rt, NodeKey key, ComputedNode& node, bool stop_earl
 
 ReactiveNode& memo_for_read(Borrow& rt, NodeKey key, const std::source_location& created_at)
 {
-    refresh_memo_held(rt, key);
+    try {
+        refresh_memo_held(rt, key);
+    } catch (...) {
+        // The reader depends on the memo whose recompute failed as on one that computed: it is
+        // linked, and the memo and the marked memos under it are flagged, so that the next write
+        // under them reaches the reader again. A memo still running is a cycle: never linked.
+        if (!rt.held())
+            rt.relock();
+        ReactiveNode* memo = rt->node(key);
+        if (memo && !memo->running) {
+            rt->track_read(key);
+            rt->unsettle_marked(key);
+        }
+        throw;
+    }
     ReactiveNode* node = rt->node(key);
     if (!node || !node->value)
         panic_disposed_memo(created_at);

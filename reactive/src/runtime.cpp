@@ -348,14 +348,21 @@ void Runtime::drop_queued(NodeKey key)
     if (!found || found->kind != NodeKind::Effect)
         return;
     found->queued = false;
-    if (found->state == NodeState::Clean)
+    unsettle_marked(key);
+}
+
+void Runtime::unsettle_marked(NodeKey key)
+{
+    ReactiveNode* found = m_nodes.get(key);
+    if (!found || found->kind == NodeKind::Signal || found->state == NodeState::Clean)
         return;
-    // Marking stops at a node marked already, counting on the effects above it being queued:
-    // every marked memo this effect reads, directly or through other memos, is flagged so that
-    // the next write reaching it marks on through it. A flag may be left from an earlier
-    // failure, so the walk keeps its own record of where it went.
+    // Marking stops at a node marked already, counting on what is above it being marked and the
+    // effects queued. A flag may be left from an earlier failure, so the walk keeps its own
+    // record of where it went.
+    if (found->kind == NodeKind::Memo)
+        found->unsettled = true;
     std::vector<ComputedNode*> stack { &computed(*found) };
-    std::unordered_set<uint32_t> seen;
+    std::unordered_set<uint32_t> seen { key.index };
     while (!stack.empty()) {
         ComputedNode* node = stack.back();
         stack.pop_back();
@@ -415,17 +422,16 @@ void Runtime::mark_from(ReactiveNode& start, NodeState level)
             if (node->running && link.back >= node->cursor) [[unlikely]]
                 break;
             if (node->state >= mark) {
+                // Marked already: a queued effect, or a memo with its effects queued, unless a
+                // contained failure took them off the queue. (An effect's queued flag and a
+                // memo's unsettled flag are one byte, so one test tells both.)
+                if (node->queued == (node->kind == NodeKind::Effect)) [[likely]]
+                    break;
                 if (node->kind == NodeKind::Effect) {
-                    // An effect left marked but unqueued was dropped by a contained failure:
-                    // queue it again.
-                    if (!node->queued) [[unlikely]]
-                        queue_effect(link.node, effect_record(*node));
+                    queue_effect(link.node, effect_record(*node)); // queued again
                     break;
                 }
-                // A memo left marked below such an effect is marked through once more.
-                if (!node->unsettled) [[likely]]
-                    break;
-                node->unsettled = false;
+                node->unsettled = false; // a memo left marked below one is marked through once
             } else {
                 node->state = mark;
             }

@@ -931,6 +931,40 @@ TEST_F(Memos, AThrowAnywhereInAChainDuringADrainLeavesItsEffectsToRunOnTheNextWr
     }
 }
 
+// The same when the memo chain fails inside the effect's own run (the effect ran for a signal it
+// reads directly, and its read of the chain recomputed it): the effect still hears the chain.
+TEST_F(Memos, AChainThatFailsWhileAnEffectReadsItStillReachesTheEffectOnTheNextWrite)
+{
+    auto gate = Signal<int>::create(0);
+    auto source = Signal<int>::create(1);
+    auto bottom = Memo<int>::create([&] {
+        int value = source.get();
+        if (value == 2)
+            throw zub::Panic("bottom failed");
+        return value;
+    });
+    auto top = Memo<int>::create([&] { return bottom.get() * 10; });
+    std::vector<int> seen;
+    Effect::create_in_phase([&] { seen.push_back(gate.get() + top.get()); }, 1);
+    ASSERT_EQ(seen, (std::vector<int> { 10 }));
+
+    EXPECT_THROW(batch([&] {
+        gate.set(100);
+        source.set(2);
+    }),
+        zub::Panic);
+    reset_after_panic();
+    EXPECT_EQ(seen, (std::vector<int> { 10 }));
+
+    source.set(3); // nothing read the chain since the failure
+    drain_effects();
+    EXPECT_EQ(seen, (std::vector<int> { 10, 130 }));
+    source.set(4);
+    drain_effects();
+    EXPECT_EQ(seen, (std::vector<int> { 10, 130, 140 }));
+    EXPECT_EQ(check_frames(), 0u);
+}
+
 TEST_F(Drain, ContainedPanicResetsAndDroppedEffectsRunAgain)
 {
     int scheduled = 0;

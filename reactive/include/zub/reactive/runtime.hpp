@@ -402,9 +402,12 @@ public:
     // What a contained failure leaves behind: see reset_after_panic.
     void reset_transient();
     // Takes an effect that a failure dropped out of the queue (or whose check it cut short) off
-    // it; left marked, the memos it was waiting on are flagged so that the next write reaching
-    // them gets to the effect again.
+    // it; left marked, the memos it was waiting on are flagged (see unsettle_marked).
     void drop_queued(NodeKey key);
+    // Flags the memo or effect `key` when it is a marked memo, and every marked memo it reads,
+    // directly or through other memos, so that the next write reaching one of them marks on
+    // through it to what a failure left waiting above.
+    void unsettle_marked(NodeKey key);
 
     NodeMap m_nodes;
     // Counts removals from m_nodes (records never move), and resets of the transient state. While
