@@ -1,4 +1,5 @@
 #include "gtk_tree_fixture.hpp"
+#include "native_rows.hpp"
 
 #include <algorithm>
 #include <random>
@@ -228,17 +229,7 @@ namespace {
                 run_pending();
         }
         // The identity every item of the native model holds, in order.
-        std::vector<uint64_t> native_rows()
-        {
-            std::vector<uint64_t> out;
-            GListModel* model = G_LIST_MODEL(record->model);
-            for (guint position = 0; position < g_list_model_get_n_items(model); ++position) {
-                auto* item = GTK_STRING_OBJECT(g_list_model_get_item(model, position));
-                out.push_back(parse_row_key(gtk_string_object_get_string(item)).value_or(~uint64_t(0)));
-                g_object_unref(item);
-            }
-            return out;
-        }
+        std::vector<uint64_t> native_rows() { return native_row_keys(G_LIST_MODEL(record->model)); }
         GtkAdjustment* adjustment() { return gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(record->view)); }
         bool laid_out()
         {

@@ -1,4 +1,5 @@
 #include "gtk_tree_fixture.hpp"
+#include "native_rows.hpp"
 
 #include <set>
 #include <unordered_set>
@@ -136,17 +137,7 @@ namespace {
             g_signal_connect(record->model, "items-changed", G_CALLBACK(count_change), this);
         }
 
-        std::vector<uint64_t> native_rows()
-        {
-            std::vector<uint64_t> out;
-            GListModel* model = G_LIST_MODEL(record->model);
-            for (guint position = 0; position < g_list_model_get_n_items(model); ++position) {
-                auto* item = GTK_STRING_OBJECT(g_list_model_get_item(model, position));
-                out.push_back(parse_row_key(gtk_string_object_get_string(item)).value_or(~uint64_t(0)));
-                g_object_unref(item);
-            }
-            return out;
-        }
+        std::vector<uint64_t> native_rows() { return native_row_keys(G_LIST_MODEL(record->model)); }
 
         // The row label of a cell (the one after the disclosure mark) and its distance from the
         // cell's leading edge; none while GTK has not laid it out.
