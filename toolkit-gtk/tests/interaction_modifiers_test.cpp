@@ -3,6 +3,7 @@
 // top overshoot of a scrolled window, the sidebar look of lists and outlines.
 
 #include "gtk_tree_fixture.hpp"
+#include "private_pointer.hpp"
 
 #include <zub/core/layout/stack_layout.hpp>
 #include <zub/core/menus/menu.hpp>
@@ -178,6 +179,13 @@ namespace {
 
     TEST_F(InteractionModifiersOnGtk, FocusFollowsItsBindingBothWaysAndTwoSwappedPiecesLeaveTheSecondFocused)
     {
+        // On an X server of the test's own: on the shared display another test's window can take
+        // the keyboard, and the field then rightly reports that it lost the focus.
+        static PrivateGdkDisplay server(PrivateGdkDisplay::AtEnd::KeepOpen);
+        if (!server.display())
+            GTEST_SKIP() << "no Xvfb to run a private display on";
+        PrivatePointer moved(window, server);
+        ASSERT_TRUE(moved.shown());
         auto first = zub::reactive::Signal<bool>::create_in(true, scope);
         auto second = zub::reactive::Signal<bool>::create_in(false, scope);
         auto field = [this](NodeId* built) {
