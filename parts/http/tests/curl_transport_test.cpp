@@ -62,6 +62,31 @@ namespace {
         size_t m_left;
     };
 
+    // What the test server's /record route saw of a request, from the headers it answers with.
+    struct OnTheWire {
+        const char* method;
+        const char* body_bytes;
+        const char* transfer_encoding;
+        const char* content_length;
+    };
+
+    // Runs the request to its end and checks one success whose head reports `wire`.
+    std::unique_ptr<Recorder> expect_on_the_wire(
+        HttpProvider& transport, PreparedRequest request, OnTheWire wire)
+    {
+        auto recorder = run_to_end(transport, std::move(request));
+        EXPECT_EQ(recorder->count<event::Done>(), 1u) << recorder->failure().value_or(HttpError()).display();
+        auto heads = recorder->all<event::Head>();
+        EXPECT_FALSE(heads.empty());
+        if (heads.empty())
+            return recorder;
+        EXPECT_EQ(header(heads[0].headers, "x-method"), wire.method);
+        EXPECT_EQ(header(heads[0].headers, "x-body-bytes"), wire.body_bytes);
+        EXPECT_EQ(header(heads[0].headers, "x-transfer-encoding"), wire.transfer_encoding);
+        EXPECT_EQ(header(heads[0].headers, "x-content-length"), wire.content_length);
+        return recorder;
+    }
+
 }
 
 TEST(CurlTransport, ClientThroughTheDefaultTransportReadsTheTestServer)
@@ -168,13 +193,8 @@ TEST(CurlTransport, MethodsAndBodiesOnTheWire)
         "PUT", "70000", "chunked", "none" });
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto recorder = run_to_end(*transport, std::move(c.request));
-        ASSERT_EQ(recorder->count<event::Done>(), 1u) << recorder->failure().value_or(HttpError()).display();
-        auto head = recorder->all<event::Head>().at(0);
-        EXPECT_EQ(header(head.headers, "x-method"), c.method);
-        EXPECT_EQ(header(head.headers, "x-body-bytes"), c.body_bytes);
-        EXPECT_EQ(header(head.headers, "x-transfer-encoding"), c.transfer_encoding);
-        EXPECT_EQ(header(head.headers, "x-content-length"), c.content_length);
+        auto recorder = expect_on_the_wire(*transport, std::move(c.request),
+            { c.method, c.body_bytes, c.transfer_encoding, c.content_length });
     }
 }
 
@@ -245,13 +265,8 @@ TEST(CurlTransport, ReusedHandlesKeepNothingOfTheTransferBefore)
         { "a POST without a body", request_of("POST", peer.url("/record")), "POST", "0", "none", "0", "" });
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto recorder = run_to_end(*transport, std::move(c.request));
-        ASSERT_EQ(recorder->count<event::Done>(), 1u) << recorder->failure().value_or(HttpError()).display();
-        auto head = recorder->all<event::Head>().at(0);
-        EXPECT_EQ(header(head.headers, "x-method"), c.method);
-        EXPECT_EQ(header(head.headers, "x-body-bytes"), c.body_bytes);
-        EXPECT_EQ(header(head.headers, "x-transfer-encoding"), c.transfer_encoding);
-        EXPECT_EQ(header(head.headers, "x-content-length"), c.content_length);
+        auto recorder = expect_on_the_wire(*transport, std::move(c.request),
+            { c.method, c.body_bytes, c.transfer_encoding, c.content_length });
         if (c.answer) {
             EXPECT_EQ(received_body(*recorder), c.answer);
         } else {
