@@ -123,6 +123,17 @@ sys.exit(3)
             zub::reactive::drain_effects();
             run_pending();
         }
+        // Builds the view at the root under the test's scope and settles.
+        NodeId mount(pieces::SidebarNavigation<std::string> view)
+        {
+            NodeId built = zub::reactive::with_scope(scope, [&] {
+                return pieces::build_piece(
+                    std::make_unique<pieces::SidebarNavigation<std::string>>(std::move(view)),
+                    *zub::core::current_root());
+            });
+            settle();
+            return built;
+        }
         pieces::SidebarRow<std::string> row(
             std::string name, std::string title, std::optional<std::string> section = {})
         {
@@ -138,16 +149,10 @@ sys.exit(3)
         {
             std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text", "Controls"),
                 row("grid", "Grid"), row("drag-drop", "Drag and drop", "Data") };
-            NodeId nav = zub::reactive::with_scope(scope, [&] {
-                pieces::SidebarNavigation<std::string> view(selection, std::move(rows));
-                if (mode)
-                    (void)std::move(view).column_mode(*mode);
-                return pieces::build_piece(
-                    std::make_unique<pieces::SidebarNavigation<std::string>>(std::move(view)),
-                    *zub::core::current_root());
-            });
-            settle();
-            return nav;
+            pieces::SidebarNavigation<std::string> view(selection, std::move(rows));
+            if (mode)
+                (void)std::move(view).column_mode(*mode);
+            return mount(std::move(view));
         }
         // The window's content becomes `width` wide, as the window's own resize reports it.
         void window_width(double width)
@@ -254,13 +259,8 @@ sys.exit(3)
                         made.push_back(row(name, "Row " + name));
                     return made;
                 }));
-        zub::reactive::with_scope(scope, [&] {
-            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
-                                    pieces::SidebarNavigation<std::string>(selection, std::move(sources))
-                                        .column_mode(pieces::ColumnMode::Overlay)),
-                *zub::core::current_root());
-        });
-        settle();
+        mount(pieces::SidebarNavigation<std::string>(selection, std::move(sources))
+                  .column_mode(pieces::ColumnMode::Overlay));
         // The pages were built for [c, a, b]; the rows now read [a, b, c].
         names.set({ "a", "b", "c" });
         settle();
@@ -288,14 +288,9 @@ sys.exit(3)
         Signal<Ids> collapsed = Signal<Ids>::create_in(Ids { "data" }, scope);
         std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text", "controls"),
             row("grid", "Grid"), row("drag-drop", "Drag and drop", "data") };
-        NodeId nav = zub::reactive::with_scope(scope, [&] {
-            return pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
-                                           pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                                               .column_mode(pieces::ColumnMode::Split)
-                                               .outline(pieces::Binding<Ids>::from_signal(collapsed))),
-                *zub::core::current_root());
-        });
-        settle();
+        NodeId nav = mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                               .column_mode(pieces::ColumnMode::Split)
+                               .outline(pieces::Binding<Ids>::from_signal(collapsed)));
         NodeId outline = zub::core::with_tree([&](zub::core::NativeTree& tree) {
             return tree.node(tree.node(nav)->children.at(0))->children.at(0);
         });
@@ -352,14 +347,9 @@ sys.exit(3)
         pieces::ReorderCallbacks<std::string> callbacks {};
         std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text", "controls"),
             row("grid", "Grid"), row("drag-drop", "Drag and drop", "data") };
-        zub::reactive::with_scope(scope, [&] {
-            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
-                                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                                        .column_mode(pieces::ColumnMode::Split)
-                                        .reorder(callbacks)),
-                *zub::core::current_root());
-        });
-        settle();
+        mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                  .column_mode(pieces::ColumnMode::Split)
+                  .reorder(callbacks));
         GtkWidget* view = nullptr;
         for (GtkWidget* candidate : widgets_of_type(window, GTK_TYPE_LIST_VIEW))
             if (gtk_widget_has_css_class(candidate, "navigation-sidebar"))
@@ -386,19 +376,14 @@ sys.exit(3)
     {
         std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text"), row("grid", "Grid"),
             row("drag-drop", "Drag and drop") };
-        zub::reactive::with_scope(scope, [&] {
-            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
-                                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                                        .column_mode(pieces::ColumnMode::Split)
-                                        .trailing(
-                                            [](const std::string& item) {
-                                                return std::make_unique<pieces::Label>(
-                                                    pieces::TextSource("Content of trailing " + item));
-                                            },
-                                            [](const std::string& item) { return item != "grid"; }, 200.0)),
-                *zub::core::current_root());
-        });
-        settle();
+        mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                  .column_mode(pieces::ColumnMode::Split)
+                  .trailing(
+                      [](const std::string& item) {
+                          return std::make_unique<pieces::Label>(
+                              pieces::TextSource("Content of trailing " + item));
+                      },
+                      [](const std::string& item) { return item != "grid"; }, 200.0));
         auto shown = [](std::vector<std::string> texts) {
             std::sort(texts.begin(), texts.end());
             return texts;
@@ -427,17 +412,12 @@ sys.exit(3)
         window_width(1000.0);
         Signal<bool> detail = Signal<bool>::create_in(true, scope);
         std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text"), row("grid", "Grid") };
-        zub::reactive::with_scope(scope, [&] {
-            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
-                                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                                        .trailing([](const std::string& item) {
-                                            return std::make_unique<pieces::Label>(
-                                                pieces::TextSource("Content of trailing " + item));
-                                        })
-                                        .detail_flag(detail)),
-                *zub::core::current_root());
-        });
-        settle();
+        mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                  .trailing([](const std::string& item) {
+                      return std::make_unique<pieces::Label>(
+                          pieces::TextSource("Content of trailing " + item));
+                  })
+                  .detail_flag(detail));
         auto sorted = [](std::vector<std::string> texts) {
             std::sort(texts.begin(), texts.end());
             return texts;
@@ -470,14 +450,9 @@ sys.exit(3)
         Signal<bool> detail = Signal<bool>::create_in(true, scope);
         Signal<bool> collapsed = Signal<bool>::create_in(true, scope);
         std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text"), row("grid", "Grid") };
-        NodeId nav = zub::reactive::with_scope(scope, [&] {
-            return pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
-                                           pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                                               .collapse_when([collapsed] { return collapsed.get(); })
-                                               .detail_flag(detail)),
-                *zub::core::current_root());
-        });
-        settle();
+        NodeId nav = mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                               .collapse_when([collapsed] { return collapsed.get(); })
+                               .detail_flag(detail));
         GtkListBox* list = sidebar_list();
         ASSERT_TRUE(list);
         gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 1));
@@ -503,14 +478,9 @@ sys.exit(3)
         window_width(400.0);
         std::vector<zub::core::EventKind> heard;
         std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text"), row("grid", "Grid") };
-        NodeId nav = zub::reactive::with_scope(scope, [&] {
-            return pieces::build_piece(
-                std::make_unique<pieces::SidebarNavigation<std::string>>(
-                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                        .on_event([&](const zub::core::NativeEvent& event) { heard.push_back(event.kind); })),
-                *zub::core::current_root());
-        });
-        settle();
+        NodeId nav
+            = mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                        .on_event([&](const zub::core::NativeEvent& event) { heard.push_back(event.kind); }));
         std::shared_ptr<zub::gtk::NavHost> host = zub::gtk::nav_host(widget_for(nav));
         ASSERT_TRUE(host && host->split);
         GtkListBox* list = sidebar_list();
@@ -548,14 +518,9 @@ sys.exit(3)
         std::vector<pieces::SidebarSource<std::string>> rows;
         rows.push_back(std::move(first));
         rows.push_back(row("grid", "Grid"));
-        zub::reactive::with_scope(scope, [&] {
-            pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
-                                    pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                                        .column_mode(pieces::ColumnMode::Overlay)
-                                        .register_navigation(false)),
-                *zub::core::current_root());
-        });
-        settle();
+        mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                  .column_mode(pieces::ColumnMode::Overlay)
+                  .register_navigation(false));
         ASSERT_TRUE(zub::testing::run_until(
             [&] { return shown_contents() == std::vector<std::string> { "Content of text" }; }));
         std::vector<GtkWidget*> leaflets = widgets_of_type(window, ADW_TYPE_LEAFLET);
@@ -668,13 +633,8 @@ sys.exit(3)
         });
         std::vector<pieces::SidebarSource<std::string>> rows { row("about", "About", "Overview"),
             std::move(tabs) };
-        zub::reactive::with_scope(scope, [&] {
-            return pieces::build_piece(std::make_unique<pieces::SidebarNavigation<std::string>>(
-                                           pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                                               .column_mode(pieces::ColumnMode::Split)),
-                *zub::core::current_root());
-        });
-        settle();
+        mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                  .column_mode(pieces::ColumnMode::Split));
 
         // The two sidebars: the outer one of two rows, the inner one of three.
         auto sidebar_of = [&](int rows) -> GtkListBox* {
