@@ -43,7 +43,9 @@ inline GtkWidget* divider_of(GtkWidget* paned)
 class PrivatePointer {
 public:
     // Moves `window` onto the server's display and shows it there. The window goes back to the
-    // default display when this goes, with every button let go.
+    // default display when this goes, with every button let go. Make it before anything is built in
+    // the window: widgets already shown on the shared display can make GTK query the pointer on a
+    // window the private server does not know (a BadWindow error that ends the test).
     PrivatePointer(GtkWidget* window, const PrivateGdkDisplay& server)
         : m_window(window)
         , m_server(server)
