@@ -6,6 +6,7 @@
 #include <zub/pieces/nav_bindings.hpp>
 #include <zub/pieces/nav_container.hpp>
 #include <zub/pieces/nav_page.hpp>
+#include <zub/pieces/nav_pages.hpp>
 #include <zub/pieces/nav_scopes.hpp>
 #include <zub/reactive/scope.hpp>
 #include <zub/spec/host_props.hpp>
@@ -35,11 +36,6 @@ namespace nav_container_detail {
                 std::optional<uint64_t> shown = depth.try_get();
                 return shown && *shown == index;
             });
-        }
-
-        void send(NodeId node, zub::spec::NavHostChange change)
-        {
-            zub::core::with_tree_update_node(node, std::move(change));
         }
 
         bool is_own_top(const Stack& stack)
@@ -74,21 +70,13 @@ namespace nav_container_detail {
                     busy_counter_adjust(alive->context, false);
                 }
                 while (!alive->pages.empty())
-                    pop_top(*alive, false);
+                    pop_top(*alive);
             });
             return built;
         }
 
         auto sizes = std::make_shared<PageSizes>();
-        zub::core::PropsValue props
-            = zub::core::PropsValue::make(zub::spec::NavProps { std::nullopt, false, 1 });
-        zub::core::NewNode node;
-        node.kind = "zub.nav";
-        node.props = &props;
-        node.layout = std::make_shared<NavigationLayout>(sizes);
-        node.create_native = true;
-        node.layout_boundary = true;
-        NodeId nav = zub::core::append_new_node(parent, std::move(node));
+        NodeId nav = append_nav_stack_node(parent, sizes);
         stack->own = true;
         stack->context = NavContext { nav, sizes, std::make_shared<BackDispatchers>(),
             std::make_shared<bool>(false), std::make_shared<uint64_t>(0) };
@@ -121,57 +109,24 @@ namespace nav_container_detail {
             std::move(on_top));
     }
 
-    void pop_top(Stack& stack, bool dispose_scope)
+    void pop_top(Stack& stack)
     {
         if (stack.pages.empty())
             return;
-        Page page = stack.pages.back();
+        PushedPage page = stack.pages.back();
         stack.pages.pop_back();
-        if (*stack.native_pops > 0)
-            --*stack.native_pops;
-        else
-            send(stack.context.node, zub::spec::NavHostChange { zub::spec::NavHostChange::Tag::Pop });
-        if (dispose_scope && Scope::is_alive(page.scope))
-            Scope::dispose(page.scope);
-        stack.context.page_sizes->forget(page.node);
-        zub::core::with_tree_call(&zub::core::NativeTree::remove_node, page.node);
-        BackDispatcher removed, on_top;
-        {
-            BackDispatchers& dispatchers = *stack.context.back_dispatchers;
-            if (!dispatchers.empty()) {
-                removed = std::move(dispatchers.back());
-                dispatchers.pop_back();
-            }
-            if (!dispatchers.empty() && dispatchers.back() != removed)
-                on_top = dispatchers.back();
-        }
-        if (on_top)
-            on_top->back_on_top();
+        pop_nav_page(stack.context, page, stack.native_pops.get(), PageSteps::Stack);
     }
 
     void push(const StackRef& stack, size_t index, const std::string& title, bool is_destination,
         const std::function<BoxedPiece()>& content)
     {
-        zub::reactive::ScopeKey scope
-            = zub::reactive::with_scope(stack->build_scope, [] { return Scope::new_child(); });
-        NavContext context = stack->context;
-        NodeId page = zub::reactive::with_scope(scope, [&] {
-            return NavPage::build_node(
-                context.node, zub::spec::NavPageProps { title, 2 }, context.page_sizes);
-        });
-        zub::reactive::with_scope(scope, [&] {
-            BoxedPiece piece = content();
-            with_nav_context(context, [&] {
-                build_route_page(page, page, ToolbarPlacement::Pushed,
-                    page_current(stack->enclosing, stack->depth, uint64_t(index) + 1), std::move(piece));
-            });
-        });
-        zub::spec::NavHostChange announce { zub::spec::NavHostChange::Tag::Push };
-        announce.flag = is_destination;
-        announce.title = title;
-        send(context.node, std::move(announce));
-        context.back_dispatchers->push_back(stack->dispatcher);
-        stack->pages.push_back(Page { scope, page });
+        zub::core::ToolbarPredicate current
+            = page_current(stack->enclosing, stack->depth, uint64_t(index) + 1);
+        stack->pages.push_back(push_nav_page(stack->context, stack->build_scope, title, is_destination,
+            stack->dispatcher, PageSteps::Stack, [&](NodeId page) {
+                build_route_page(page, page, ToolbarPlacement::Pushed, current, content());
+            }));
     }
 
     void finish(Stack& stack, size_t length)
@@ -219,21 +174,8 @@ namespace nav_container_detail {
 
     void watch_events(const StackRef& stack)
     {
-        if (!stack->own)
-            return;
-        std::shared_ptr<BackDispatchers> dispatchers = stack->context.back_dispatchers;
-        zub::core::on_node_event(stack->context.node, [dispatchers](const zub::core::NativeEvent& event) {
-            using zub::core::EventKind;
-            if (event.kind == EventKind::HostRoute) {
-                if (const auto* route = event.as<zub::core::payload::Text>())
-                    zub::core::navigate(route->text);
-            } else if (event.kind == EventKind::SystemBack) {
-                BackDispatcher last = dispatchers->empty() ? nullptr : dispatchers->back();
-                const auto* flag = event.as<zub::core::payload::Byte>();
-                if (last)
-                    (*last)(flag && flag->value != 0);
-            }
-        });
+        if (stack->own)
+            watch_nav_events(stack->context.node, stack->context.back_dispatchers);
     }
 
 }

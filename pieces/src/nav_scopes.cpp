@@ -1,4 +1,5 @@
 #include <zub/core/tree/tree_access.hpp>
+#include <zub/pieces/nav_container.hpp>
 #include <zub/pieces/nav_scopes.hpp>
 
 namespace zub::pieces {
@@ -30,6 +31,23 @@ NodeId build_presented_page(NodeId owner, NodeId parent, BoxedPiece piece)
 {
     return build_in_toolbar_scope(ToolbarScope { owner, std::nullopt, nullptr, ToolbarPlacement::Pushed },
         std::make_unique<Decorated>(std::move(piece)), parent);
+}
+
+NodeId build_detail_page(
+    NodeId owner, NodeId parent, zub::core::ToolbarPredicate action_target, const PageBuilder& builder)
+{
+    BoxedPiece content = builder ? (*builder)() : BoxedPiece {};
+    if (!content)
+        content = empty_page();
+    return build_in_toolbar_scope(
+        ToolbarScope { owner, std::nullopt, std::move(action_target), ToolbarPlacement::Content },
+        std::make_unique<Decorated>(std::move(content)), parent);
+}
+
+NodeId build_stack_root(
+    NodeId owner, NodeId parent, zub::core::ToolbarPredicate action_target, const PageBuilder& builder)
+{
+    return build_detail_page(owner, parent, std::move(action_target), builder);
 }
 
 void mount_sidebar_toolbar(NodeId target, ToolbarPlacement placement, NodeId window,

@@ -5,6 +5,7 @@
 #include <zub/core/tree/native_tree.hpp>
 #include <zub/pieces/nav_bindings.hpp>
 #include <zub/pieces/nav_page.hpp>
+#include <zub/pieces/nav_pages.hpp>
 #include <zub/pieces/nav_scopes.hpp>
 #include <zub/pieces/nav_stack.hpp>
 #include <zub/reactive/scope.hpp>
@@ -39,12 +40,7 @@ void leave_shown(NavStackCore& stack)
         return;
     NavPageEntry entry = std::move(stack.pages.back());
     stack.pages.pop_back();
-    if (Scope::is_alive(entry.scope))
-        Scope::dispose(entry.scope);
-    send(stack.context.node, NavHostChange { NavHostChange::Tag::Pop });
-    drop_back_action(stack);
-    stack.context.page_sizes->forget(entry.node);
-    zub::core::with_tree_remove_and_relayout(entry.node);
+    pop_nav_page(stack.context, PushedPage { entry.scope, entry.node }, nullptr, PageSteps::Single);
 }
 
 void hide_detail(NavStackCore& stack)
@@ -125,22 +121,11 @@ void present(NavStackCore& stack, std::string_view path, std::string title, bool
     }
     zub::reactive::ScopeKey scope = zub::reactive::with_scope(stack.owner, [] { return Scope::new_child(); });
     NodeId window = stack.window;
-    zub::reactive::with_scope(scope, [&] {
-        // A page kept per item sits beside the others instead of over them, so nothing built in it
-        // may push onto the node: it is built in a frame of its own, where a navigation makes its
-        // own node.
-        auto build = [&] {
-            BoxedPiece piece = content();
-            with_nav_context(stacked ? context : NavContext {}, [&] {
-                build_pushed_page(page, page, ToolbarPlacement::Pushed, window, current, std::move(piece));
-            });
-        };
-        if (stacked)
-            build();
-        else
-            NavHost::with_context(
-                std::make_shared<const NavHost>(std::string(path), stack.selected_path), build);
-    });
+    // The content is the item's page, which brings the navigation context it is built in: the
+    // node's own one at a time, none for a page kept per item, which sits beside the others
+    // instead of over them.
+    zub::reactive::with_scope(
+        scope, [&] { build_pushed_page(page, page, ToolbarPlacement::Pushed, window, current, content()); });
     stack.pages.push_back(NavPageEntry { std::string(path), scope, page, title, is_destination });
     if (!stacked) {
         NavHostChange select { NavHostChange::Tag::Select };
@@ -148,7 +133,8 @@ void present(NavStackCore& stack, std::string_view path, std::string title, bool
         send(context.node, std::move(select));
     }
     zub::core::with_tree_request_layout();
-    if (live_title && live_title->is_dynamic())
+    // One page at a time the item's page keeps the title of the page it is built in.
+    if (!stacked && live_title && live_title->is_dynamic())
         zub::reactive::with_scope(scope, [&] { bind_nav_page_title(page, *live_title, title); });
 }
 

@@ -18,6 +18,8 @@
 
 #include <zub/testing/piece_fixture.hpp>
 
+#include "toolbar_probe.hpp"
+
 namespace zub::pieces {
 
 // A route of the tests: a tab name. Names starting with "-" are refused; the title reads the
@@ -145,29 +147,8 @@ namespace testing {
                 signal.set(std::move(value));
                 settle();
             }
-            // The ids of the window's bar.
-            std::vector<std::string> bar_ids()
-            {
-                zub::core::rebuild_toolbars();
-                std::vector<std::string> ids;
-                for (const zub::core::WindowBar& bar : zub::core::window_bars())
-                    if (!bar.page && bar.node == root())
-                        for (const zub::core::BarItem& item : bar.items)
-                            ids.push_back(item.id);
-                return ids;
-            }
-            // Whether `owner` owns the item: a state change made for that owner reaches it.
-            bool owns(NodeId owner, const std::string& id)
-            {
-                zub::core::patch_toolbar_item(zub::core::ToolbarOwner { true, owner },
-                    zub::core::BarItemUpdate::set_title(id, "owned", {}));
-                zub::core::rebuild_toolbars();
-                for (const zub::core::WindowBar& bar : zub::core::window_bars())
-                    for (const zub::core::BarItem& item : bar.items)
-                        if (item.id == id && item.title == "owned")
-                            return true;
-                return false;
-            }
+            std::vector<std::string> bar_ids() { return window_bar_ids(root()); }
+            bool owns(NodeId owner, const std::string& id) { return owns_toolbar_item(owner, id); }
             // The last registered stack's hooks.
             zub::core::NavStackRef last_stack()
             {

@@ -199,10 +199,16 @@ namespace testing {
                 post(menu, NativeEvent::selected(index));
                 settle();
             }
+            // The view's own route hooks: the outermost registered stack (its item pages register
+            // theirs inside it).
             zub::core::NavStackRef last_stack()
             {
                 auto stacks = zub::core::nav_registry().stacks.borrow();
-                return stacks->empty() ? nullptr : stacks->back().second;
+                zub::core::NavStackRef outermost;
+                for (const auto& entry : *stacks)
+                    if (!outermost || entry.second->depth < outermost->depth)
+                        outermost = entry.second;
+                return outermost;
             }
             size_t children(NodeId node) { return tree->node(node)->children.size(); }
             // The back blocks sent since the last call; everything else is dropped.
@@ -353,8 +359,10 @@ namespace testing {
             // Wide again: only the current page stays, pushed on the node.
             zub::core::ambient_size_class(root(), WindowSizeClass::Expanded, WindowSizeClass::Medium);
             settle();
-            EXPECT_EQ(
-                take(), (std::vector<std::string> { "other", "dispose a", "dispose b", "Push(Page c)" }));
+            EXPECT_EQ(take(),
+                (std::vector<std::string> {
+                    "other", "dispose a", "dispose b", "Push(Page c)", "dispose c", "build c" }))
+                << "the kept page, a stack of its own while narrow, is built in place again";
             EXPECT_EQ(children(nav), 2u);
             selection.set("b");
             settle();
@@ -454,15 +462,23 @@ namespace testing {
 
         TEST_F(SidebarNavigations, AContainerInAPageKeptPerItemMakesItsOwnNodeAndOneShownOverTheViewJoinsIt)
         {
+            using zub::core::WindowSizeClass;
+            // In a narrow window a page kept per item is a stack of its own, which the container
+            // joins: its steps go there, not onto the view's node.
             struct Case {
                 const char* name;
                 ColumnMode mode;
                 bool joins;
+                WindowSizeClass width { WindowSizeClass::Expanded };
+                bool joins_item_stack { false };
             };
             for (const Case& c : { Case { "side by side", ColumnMode::Split, false },
                      Case { "one column at a time", ColumnMode::Stacked, true },
                      Case { "a page per item", ColumnMode::Overlay, false },
-                     Case { "a page per item, medium", ColumnMode::OverlayMedium, false } }) {
+                     Case { "a page per item, medium", ColumnMode::OverlayMedium, false },
+                     Case { "a page per item, narrow", ColumnMode::Overlay, false, WindowSizeClass::Compact,
+                         true } }) {
+                zub::core::ambient_size_class(root(), c.width, WindowSizeClass::Medium);
                 SCOPED_TRACE(c.name);
                 Signal<std::string> chosen = Signal<std::string>::create(std::string("a"));
                 Signal<std::vector<Step>> steps = Signal<std::vector<Step>>::create({});
@@ -481,7 +497,7 @@ namespace testing {
                                        .column_mode(c.mode)
                                        .register_navigation(false));
                 ASSERT_FALSE(inner->is_null());
-                EXPECT_EQ(tree->node(*inner)->kind == "zub.nav", !c.joins);
+                EXPECT_EQ(tree->node(*inner)->kind == "zub.nav", !c.joins && !c.joins_item_stack);
                 size_t before = children(nav);
                 take();
                 steps.set({ Step { "x" } });
@@ -489,7 +505,7 @@ namespace testing {
                 EXPECT_EQ(children(nav), c.joins ? before + 1 : before)
                     << "the step lands on the view's node only when the container joined it";
                 EXPECT_EQ(take(), std::vector<std::string> { "Push(x)" });
-                if (!c.joins) {
+                if (!c.joins && !c.joins_item_stack) {
                     EXPECT_EQ(children(*inner), 2u)
                         << "the root page and the step on the container's own node";
                 }
@@ -1672,7 +1688,8 @@ namespace testing {
             fold(9);
             EXPECT_EQ(take(), Log {}) << "the same mode, and no mode";
             fold(0);
-            EXPECT_EQ(take(), (Log { "dispose b", "Push(Page a)" }));
+            EXPECT_EQ(take(), (Log { "dispose b", "Push(Page a)", "dispose a", "build a" }))
+                << "the kept page goes back over the node and is built in place again";
         }
 
         TEST_F(SidebarNavigations, EscapeClosesTheDetailFirstAndARouteLinkOnTheNodeNavigates)

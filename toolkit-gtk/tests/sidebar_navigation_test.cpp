@@ -18,8 +18,10 @@
 #include <zub/gtk/containers/nav_host.hpp>
 #include <zub/gtk/containers/nav_menu.hpp>
 #include <zub/gtk/lists/outline_view.hpp>
+#include <zub/pieces/containers.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/nav_container.hpp>
+#include <zub/pieces/nav_menu.hpp>
 #include <zub/pieces/row_store.hpp>
 #include <zub/pieces/sidebar_edits.hpp>
 #include <zub/pieces/sidebar_navigation.hpp>
@@ -143,6 +145,31 @@ sys.exit(3)
             made.page = std::make_shared<const std::function<pieces::BoxedPiece()>>(
                 [name] { return std::make_unique<pieces::Label>(pieces::TextSource("Content of " + name)); });
             return made;
+        }
+        // The text row's page: a container over `steps` whose root shows "Content of text".
+        pieces::SidebarPageBuilder container_page(Signal<std::vector<pieces::Step>> steps)
+        {
+            return std::make_shared<const std::function<pieces::BoxedPiece()>>([steps] {
+                return std::make_unique<pieces::NavContainer<pieces::Step>>(
+                    pieces::NavContainer<pieces::Step>(
+                        steps, std::make_unique<pieces::Label>(pieces::TextSource("Content of text")))
+                        .page([](const pieces::Step& step) {
+                            return std::make_unique<pieces::Label>(
+                                pieces::TextSource("Content of step " + step.name));
+                        }));
+            });
+        }
+        // A view of a page per item over the rows text (its page given) and grid, not routed.
+        void mount_pages_kept_per_item(pieces::SidebarPageBuilder text_page)
+        {
+            pieces::SidebarRow<std::string> first { pieces::TextSource("Text"), "text" };
+            first.page = std::move(text_page);
+            std::vector<pieces::SidebarSource<std::string>> rows;
+            rows.push_back(std::move(first));
+            rows.push_back(row("grid", "Grid"));
+            mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
+                      .column_mode(pieces::ColumnMode::Overlay)
+                      .register_navigation(false));
         }
         // A configured column mode, or none for the one the window's width decides.
         NodeId build(std::optional<pieces::ColumnMode> mode = pieces::ColumnMode::Split)
@@ -504,23 +531,10 @@ sys.exit(3)
 
     TEST_F(SidebarNavigationOnGtk, AContainerInAPageKeptPerItemStacksItsStepsInALeafletOfItsOwn)
     {
+        // Wide: the kept page is built in place, and the container makes a node of its own.
+        window_width(1000.0);
         Signal<std::vector<pieces::Step>> steps = Signal<std::vector<pieces::Step>>::create_in({}, scope);
-        pieces::SidebarRow<std::string> first { pieces::TextSource("Text"), "text" };
-        first.page = std::make_shared<const std::function<pieces::BoxedPiece()>>([steps] {
-            return std::make_unique<pieces::NavContainer<pieces::Step>>(
-                pieces::NavContainer<pieces::Step>(
-                    steps, std::make_unique<pieces::Label>(pieces::TextSource("Content of text")))
-                    .page([](const pieces::Step& step) {
-                        return std::make_unique<pieces::Label>(
-                            pieces::TextSource("Content of step " + step.name));
-                    }));
-        });
-        std::vector<pieces::SidebarSource<std::string>> rows;
-        rows.push_back(std::move(first));
-        rows.push_back(row("grid", "Grid"));
-        mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                  .column_mode(pieces::ColumnMode::Overlay)
-                  .register_navigation(false));
+        mount_pages_kept_per_item(container_page(steps));
         ASSERT_TRUE(zub::testing::run_until(
             [&] { return shown_contents() == std::vector<std::string> { "Content of text" }; }));
         std::vector<GtkWidget*> leaflets = widgets_of_type(window, ADW_TYPE_LEAFLET);
@@ -546,6 +560,114 @@ sys.exit(3)
         settle();
         EXPECT_TRUE(zub::testing::run_until(
             [&] { return shown_contents() == std::vector<std::string> { "Content of step x" }; }));
+    }
+
+    // The leaflet whose visible child is an ancestor of the label showing `text`.
+    AdwLeaflet* leaflet_showing(GtkWidget* window, const std::string& text)
+    {
+        for (GtkWidget* widget : widgets_of_type(window, ADW_TYPE_LEAFLET)) {
+            GtkWidget* shown = adw_leaflet_get_visible_child(ADW_LEAFLET(widget));
+            if (!shown)
+                continue;
+            for (GtkWidget* label : widgets_of_type(shown, GTK_TYPE_LABEL))
+                if (gtk_label_get_text(GTK_LABEL(label)) == text)
+                    return ADW_LEAFLET(widget);
+        }
+        return nullptr;
+    }
+    // Whether the leaflet's visible child holds a label showing `text`.
+    bool shows(AdwLeaflet* leaflet, const std::string& text)
+    {
+        GtkWidget* shown = adw_leaflet_get_visible_child(leaflet);
+        if (!shown)
+            return false;
+        for (GtkWidget* label : widgets_of_type(shown, GTK_TYPE_LABEL))
+            if (gtk_label_get_text(GTK_LABEL(label)) == text)
+                return true;
+        return false;
+    }
+    GtkWidget* back_button_of(AdwLeaflet* leaflet)
+    {
+        GtkWidget* child = leaflet ? adw_leaflet_get_visible_child(leaflet) : nullptr;
+        return child ? static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(child), "zub-back-button"))
+                     : nullptr;
+    }
+
+    // Narrow, a page kept per item is a stack of its own: a container inside it pushes its steps
+    // on that stack, with the stack's back button; widening builds the page in place again.
+    TEST_F(SidebarNavigationOnGtk, APageKeptPerItemInANarrowWindowIsALeafletOfItsOwnWithABackButton)
+    {
+        window_width(400.0);
+        Signal<std::vector<pieces::Step>> steps = Signal<std::vector<pieces::Step>>::create_in({}, scope);
+        mount_pages_kept_per_item(container_page(steps));
+        ASSERT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of text" }; }));
+        EXPECT_EQ(widgets_of_type(window, ADW_TYPE_LEAFLET).size(), 2u) << "one stack per kept page";
+        AdwLeaflet* own = leaflet_showing(window, "Content of text");
+        ASSERT_TRUE(own) << "the text page's root is the visible child of its own leaflet";
+
+        steps.set({ pieces::Step { "x" } });
+        settle();
+        EXPECT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of step x" }; }));
+        EXPECT_TRUE(shows(own, "Content of step x")) << "the step went onto the page's stack";
+        EXPECT_EQ(widgets_of_type(window, ADW_TYPE_LEAFLET).size(), 2u) << "the container made no node";
+        GtkWidget* back = back_button_of(own);
+        ASSERT_TRUE(back) << "the pushed step has a back button on the page's stack";
+        EXPECT_TRUE(zub::testing::run_until([&] { return gtk_widget_get_mapped(back); }));
+
+        // The user's back on that stack reaches the container.
+        gtk_widget_activate(back);
+        EXPECT_TRUE(zub::testing::run_until([&] {
+            settle();
+            return steps.get_untracked().empty();
+        }));
+        EXPECT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of text" }; }));
+
+        // Wide: in place again, the container with a leaflet of its own.
+        window_width(1000.0);
+        EXPECT_TRUE(zub::testing::run_until([&] {
+            return shown_contents() == std::vector<std::string> { "Content of text" }
+            && widgets_of_type(window, ADW_TYPE_LEAFLET).size() == 1u;
+        })) << "only the container's leaflet";
+        steps.set({ pieces::Step { "y" } });
+        settle();
+        EXPECT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of step y" }; }));
+    }
+
+    // A menu item in a page kept per item, narrow: its route's page goes onto the page's leaflet
+    // while its condition holds.
+    TEST_F(SidebarNavigationOnGtk, AMenuItemPushesAndPopsItsRoutesPageOnTheRealLeaflet)
+    {
+        window_width(400.0);
+        Signal<bool> open = Signal<bool>::create_in(false, scope);
+        mount_pages_kept_per_item(std::make_shared<const std::function<pieces::BoxedPiece()>>([open] {
+            std::vector<pieces::BoxedPiece> parts;
+            parts.push_back(std::make_unique<pieces::Label>(pieces::TextSource("Content of text")));
+            parts.push_back(pieces::boxed(pieces::NavMenu::item<std::string>(
+                "Grid", std::string("grid"), [open] { return open.get(); })));
+            return pieces::boxed(pieces::column_of(std::move(parts)));
+        }));
+        ASSERT_TRUE(zub::testing::run_until(
+            [&] { return shown_contents() == std::vector<std::string> { "Content of text" }; }));
+        AdwLeaflet* own = leaflet_showing(window, "Content of text");
+        ASSERT_TRUE(own);
+        GtkWidget* root_page = adw_leaflet_get_visible_child(own);
+
+        open.set(true);
+        settle();
+        EXPECT_TRUE(zub::testing::run_until([&] { return shows(own, "Content of grid"); }))
+            << "the route's page is the visible child of the page's leaflet";
+        EXPECT_NE(adw_leaflet_get_visible_child(own), root_page);
+        EXPECT_TRUE(back_button_of(own)) << "pushed with a back button";
+
+        open.set(false);
+        settle();
+        EXPECT_TRUE(zub::testing::run_until([&] { return adw_leaflet_get_visible_child(own) == root_page; }))
+            << "popped: the page's root again";
+        EXPECT_FALSE(shows(own, "Content of grid"));
     }
 
     TEST_F(SidebarNavigationOnGtk, TheColumnsFollowTheWindowWidth)

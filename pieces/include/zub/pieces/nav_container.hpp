@@ -12,6 +12,7 @@
 #include <zub/core/menus/toolbar.hpp>
 #include <zub/core/navigation/route.hpp>
 #include <zub/pieces/nav_context.hpp>
+#include <zub/pieces/nav_pages.hpp>
 #include <zub/pieces/nav_route.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/text.hpp>
@@ -46,11 +47,6 @@ using PopOne = std::shared_ptr<const std::function<void()>>;
 using LeaveGate = std::shared_ptr<const std::function<bool(PopOne)>>;
 
 namespace nav_container_detail {
-    struct Page {
-        zub::reactive::ScopeKey scope;
-        NodeId node;
-    };
-
     // What one container build shares among its effects, handlers and hooks, apart from the
     // route values.
     struct Stack {
@@ -63,7 +59,7 @@ namespace nav_container_detail {
         bool blocking { false };
         BackDispatcher dispatcher;
         zub::core::ToolbarPredicate enclosing;
-        std::vector<Page> pages;
+        std::vector<PushedPage> pages;
         // A title of the top route computed while a page of another container was on top.
         std::optional<std::string> unsent_title;
 
@@ -83,7 +79,7 @@ namespace nav_container_detail {
     BackDispatcher make_dispatcher(const StackRef& stack, std::function<void()> pop_one,
         std::function<void()> gated_back, std::function<void()> on_top);
     // Removes the top page: the native view's own pop is consumed, else Pop is sent.
-    void pop_top(Stack& stack, bool dispose_scope);
+    void pop_top(Stack& stack);
     // Pushes the page of the route at `index` of the list (0-based).
     void push(const StackRef& stack, size_t index, const std::string& title, bool is_destination,
         const std::function<BoxedPiece()>& content);
@@ -208,7 +204,7 @@ public:
                         ++common;
                     while (shown->size() > common) {
                         shown->pop_back();
-                        detail::pop_top(*stack, true);
+                        detail::pop_top(*stack);
                     }
                     for (size_t i = common; i < next.size(); ++i) {
                         const R& route = next[i];

@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <zub/core/tree/node_id.hpp>
 #include <zub/pieces/nav_page.hpp>
+#include <zub/pieces/piece.hpp>
 
 // The navigation context stack of the UI thread. A navigation pushes its context while it builds
 // content that belongs to it (its root page, a pushed page), so that a navigation piece built
@@ -50,6 +52,15 @@ private:
 using BackDispatcher = std::shared_ptr<const PageBackHandler>;
 using BackDispatchers = std::vector<BackDispatcher>;
 
+// The pages a sidebar navigation leads to, by route text, for the pieces built inside its pages:
+// whether a row of its sidebar leads to the text, and the page for it (the row's page, else the
+// navigation's fallback, else an empty page).
+struct NavRoutePages {
+    std::function<bool(std::string_view)> is_destination;
+    std::function<BoxedPiece(std::string_view)> page;
+};
+using NavRoutePagesRef = std::shared_ptr<const NavRoutePages>;
+
 // One entry of the context stack. An empty context (a null node, no handles) counts for the depth
 // and owns nothing.
 struct NavContext {
@@ -63,6 +74,8 @@ struct NavContext {
     std::shared_ptr<bool> sealed;
     // How many holders currently forbid the native pop of the node's top page.
     std::shared_ptr<uint64_t> back_blocks;
+    // The route pages of the sidebar navigation the node belongs to; none for other navigations.
+    NavRoutePagesRef route_pages {};
 
     bool empty() const { return node.is_null(); }
     // A context for a new "zub.nav" node: every handle fresh.

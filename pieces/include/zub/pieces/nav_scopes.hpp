@@ -51,6 +51,14 @@ NodeId build_route_page(NodeId owner, NodeId parent, ToolbarPlacement placement,
 NodeId build_pushed_page(NodeId owner, NodeId parent, ToolbarPlacement placement, NodeId window,
     zub::core::ToolbarPredicate action_target, BoxedPiece piece);
 NodeId build_presented_page(NodeId owner, NodeId parent, BoxedPiece piece);
+// The content page of a navigation in the current window: what `builder` returns, built as a
+// plain decorated piece. A detail page is built in place, a stack's root page as the root of a
+// stack of its own; both mount their items for `owner`.
+using PageBuilder = std::shared_ptr<const std::function<BoxedPiece()>>;
+NodeId build_detail_page(
+    NodeId owner, NodeId parent, zub::core::ToolbarPredicate action_target, const PageBuilder& builder);
+NodeId build_stack_root(
+    NodeId owner, NodeId parent, zub::core::ToolbarPredicate action_target, const PageBuilder& builder);
 
 // Mounts a sidebar's own items for `target` inside a scope of placement `placement`: first, when
 // `toggle` is set and the backend's toolbar is not unsupported, the item that shows or hides the

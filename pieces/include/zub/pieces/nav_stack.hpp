@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <zub/core/menus/toolbar.hpp>
+#include <zub/pieces/item_page.hpp>
 #include <zub/pieces/nav_context.hpp>
 #include <zub/pieces/piece.hpp>
 #include <zub/pieces/sidebar_model.hpp>
@@ -80,9 +81,9 @@ namespace nav_stack_detail {
     // Shows a page built before for the path; false when there is none.
     bool reselect(NavStackCore& stack, std::string_view path);
     // Builds and presents the page for the path: the page node, the back action (presentations 0
-    // and 1), the content in a scope of its own, with `current` telling the page's toolbar items
-    // whether their page is the selected one, and a live title. A page kept per item is built
-    // with its item's host on top of the host stack.
+    // and 1), the content (the item's page) in a scope of its own, with `current` telling the
+    // page's toolbar items whether their page is the selected one, and, for a page kept per item,
+    // a live title.
     void present(NavStackCore& stack, std::string_view path, std::string title, bool is_destination,
         BackDispatcher back, zub::core::ToolbarPredicate current, const std::function<BoxedPiece()>& content,
         std::optional<TextSource> live_title);
@@ -179,10 +180,16 @@ public:
             live_title = title_override;
         }
         BackDispatcher back = held ? gate_close() : flag_rules ? detail_close() : route_reset();
+        bool stacked = presentation < 2;
+        ItemPageRequest<T> request { item, label, live_title,
+            std::make_shared<const std::function<BoxedPiece()>>([detail = detail_builder, model, item] {
+                return detail ? detail(item) : model->page_for(item);
+            }),
+            stacked ? context : NavContext {},
+            stacked ? nullptr : std::make_shared<const NavHost>(std::string(path), selected_path) };
         nav_stack_detail::present(
             *this, path, label, model->has_route(path), std::move(back), page_is_current(std::string(path)),
-            [&] { return detail_builder ? detail_builder(item) : model->page_for(item); },
-            std::move(live_title));
+            [&] { return item_build(std::move(request)); }, std::move(live_title));
         current_path = std::string(path);
         if (presentation < 2)
             nav_stack_detail::mark_back_gated(*this, held);
@@ -266,6 +273,8 @@ public:
     zub::reactive::Signal<T> selection;
     std::shared_ptr<SidebarModel<T>> sidebar;
 
+    // Builds the page of an item from what the stack hands over.
+    std::function<BoxedPiece(ItemPageRequest<T>)> item_build;
     // Builds the content of an item's page in place of the sidebar's page for it (none: the
     // sidebar's page).
     std::function<BoxedPiece(const T&)> detail_builder;

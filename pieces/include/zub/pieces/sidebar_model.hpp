@@ -104,24 +104,26 @@ public:
         return empty_page();
     }
 
+    // The page of a route text: a fixed row's before a group's, then the fallback for the item
+    // of the first row with that key (groups asked untracked), then an empty view.
+    BoxedPiece page_for_key(std::string_view key) const
+    {
+        if (auto found = m_static_pages.find(key); found != m_static_pages.end())
+            return (*found->second)();
+        if (auto found = m_dynamic_pages.find(key); found != m_dynamic_pages.end() && found->second)
+            return (*found->second)();
+        if (m_fallback)
+            if (std::optional<T> item = item_for(key))
+                return (*m_fallback)(*item);
+        return empty_page();
+    }
+
     // Whether a routable row leads to the path (groups asked untracked).
     bool has_route(std::string_view path) const
     {
-        for (const SidebarSource<T>& source : m_sources) {
-            if (const auto* row = std::get_if<SidebarRow<T>>(&source)) {
-                if (row->routable && Traits::key(row->item) == path)
-                    return true;
-                continue;
-            }
-            const SidebarGroup<T>& group = std::get<SidebarGroup<T>>(source);
-            if (!group)
-                continue;
-            std::vector<SidebarRow<T>> rows = zub::reactive::untrack([&] { return (*group)(); });
-            for (const SidebarRow<T>& row : rows)
-                if (row.routable && Traits::key(row.item) == path)
-                    return true;
-        }
-        return false;
+        return find_row([&](const SidebarRow<T>& row) {
+            return row.routable && Traits::key(row.item) == path;
+        }).has_value();
     }
 
     // The title of the first fixed row leading to the path.
@@ -134,6 +136,29 @@ public:
     }
 
 private:
+    std::optional<T> item_for(std::string_view key) const
+    {
+        return find_row([&](const SidebarRow<T>& row) { return Traits::key(row.item) == key; });
+    }
+    // The item of the first row, in sidebar order, that `accepts` (groups asked untracked).
+    template <class Accepts> std::optional<T> find_row(const Accepts& accepts) const
+    {
+        for (const SidebarSource<T>& source : m_sources) {
+            if (const auto* row = std::get_if<SidebarRow<T>>(&source)) {
+                if (accepts(*row))
+                    return row->item;
+                continue;
+            }
+            const SidebarGroup<T>& group = std::get<SidebarGroup<T>>(source);
+            if (!group)
+                continue;
+            std::vector<SidebarRow<T>> rows = zub::reactive::untrack([&] { return (*group)(); });
+            for (const SidebarRow<T>& row : rows)
+                if (accepts(row))
+                    return row.item;
+        }
+        return std::nullopt;
+    }
     static SidebarItem<T> evaluate(const SidebarRow<T>& row)
     {
         SidebarItem<T> item { row.item, row.title.evaluate() };
@@ -156,6 +181,14 @@ private:
     std::map<std::string, SidebarPageBuilder, std::less<>> m_static_pages;
     std::map<std::string, SidebarPageBuilder, std::less<>> m_dynamic_pages;
 };
+
+// The route pages of a sidebar's model, for the pieces built inside the view's pages.
+template <class T> NavRoutePagesRef sidebar_route_pages(std::shared_ptr<SidebarModel<T>> model)
+{
+    return std::make_shared<const NavRoutePages>(
+        NavRoutePages { [model](std::string_view route) { return model->has_route(route); },
+            [model](std::string_view route) { return model->page_for_key(route); } });
+}
 
 // Whether a row shows something else now than it did: title, icon, badge, trailing icon or
 // tints (a tint holding NaN always counts as changed).

@@ -16,6 +16,7 @@
 #include <zub/core/runtime/native_event.hpp>
 #include <zub/core/tree/node_handler.hpp>
 #include <zub/pieces/conditional.hpp>
+#include <zub/pieces/item_page.hpp>
 #include <zub/pieces/leaves.hpp>
 #include <zub/pieces/list.hpp>
 #include <zub/pieces/list_edits.hpp>
@@ -314,6 +315,7 @@ public:
         detail::Frame frame = detail::build_frame(parent, m_title.evaluate_untracked(), m_column_mode,
             m_policy, std::move(menu_rows), shown ? std::optional<uint32_t>(uint32_t(*shown)) : std::nullopt,
             *stack, trailing_shown, m_trailing_width, std::move(m_header));
+        stack->context.route_pages = sidebar_route_pages(model);
         if (m_on_event)
             zub::core::on_node_event(frame.nav, std::move(m_on_event));
         if (m_search)
@@ -335,6 +337,9 @@ public:
         take_gate(*stack, frame.support);
         zub::reactive::Signal<uint8_t> layout
             = zub::reactive::Signal<uint8_t>::create(detail::presentation_of(frame.decision.mode));
+        stack->item_build = [model, layout, window = frame.window](ItemPageRequest<T> request) {
+            return item_build(std::move(request), model, ItemPageHandle { layout, window, request.host });
+        };
         if (stack->gate_enabled && m_gate_page)
             build_gate_page(stack, model, layout, m_title.evaluate_untracked());
         stack->detail_flag = m_detail_flag;
@@ -398,8 +403,9 @@ public:
                     sidebar_navigation_detail::show_mode(frame.nav, mode);
                 else
                     zub::core::with_tree_request_layout();
-                stack->sync(sidebar_navigation_detail::presentation_of(mode));
+                // The pages built for the new form read it as they choose theirs.
                 layout.set(sidebar_navigation_detail::presentation_of(mode));
+                stack->sync(sidebar_navigation_detail::presentation_of(mode));
             });
         };
         // Where the mode is automatic and the backend re-arranges the columns as the window
@@ -462,6 +468,44 @@ public:
             register_nav_route(route_hooks(stack,
                 BackRule { m_detail_flag, bool(m_trailing), m_trailing_for, frame.columns, frame.support }));
         return frame.nav;
+    }
+
+    // The page of one item, rebuilt when the form it must take changes: a stack of its own (see
+    // `item_page_source`), else built in place.
+    static BoxedPiece item_page(ItemContext<T> context, ItemPageHandle handle)
+    {
+        auto shared = std::make_shared<const ItemContext<T>>(std::move(context));
+        return item_page_detail::choose(
+            std::move(handle),
+            [shared] {
+                return make_piece(
+                    [context = *shared](NodeId parent) { return ItemPage<T>::build_stack(context, parent); });
+            },
+            [shared] {
+                return make_piece([context = *shared](
+                                      NodeId parent) { return ItemPage<T>::build_inline(context, parent); });
+            });
+    }
+    // Whether an item's page is a stack of its own: in the forms that keep a page per item
+    // (presentation 2 and above, read tracked), where the window has no size classes yet or is
+    // of the compact width.
+    static std::function<bool()> item_page_source(ItemPageHandle handle)
+    {
+        return [handle = std::move(handle)] { return item_page_detail::stacked(handle); };
+    }
+    // The item's context, with an open state of its own (closed), wrapped as its page.
+    static BoxedPiece item_build(
+        ItemPageRequest<T> request, std::shared_ptr<SidebarModel<T>> model, ItemPageHandle handle)
+    {
+        ItemContext<T> context;
+        context.title = std::move(request.title);
+        context.title_source = std::move(request.title_source);
+        context.open_state = zub::reactive::Signal<bool>::create(false);
+        context.builder = std::move(request.builder);
+        context.sidebar_state = std::move(model);
+        context.nav_context = std::move(request.nav_context);
+        context.item = std::move(request.item);
+        return item_page(std::move(context), std::move(handle));
     }
 
 private:
