@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include <zub/core/environment/ambient.hpp>
 #include <zub/core/environment/native_support.hpp>
 #include <zub/core/layout/node_layouts.hpp>
@@ -205,6 +208,38 @@ bool rows_move_in_lists()
     return zub::core::with_tree([](zub::core::NativeTree& tree) {
         return tree.native_support(zub::core::Cap::NavReorder) == zub::core::Support::Emulated;
     });
+}
+
+std::vector<zub::spec::NavRowProgress> map_row_progress(
+    const std::vector<std::string>& row_keys, const std::vector<KeyedProgress>& items)
+{
+    std::vector<zub::spec::NavRowProgress> out;
+    for (const KeyedProgress& item : items) {
+        auto row = std::find(row_keys.begin(), row_keys.end(), item.key);
+        if (row == row_keys.end())
+            continue;
+        bool shown = item.shown && std::isfinite(item.value);
+        double value = shown ? std::clamp(item.value, 0.0, 1.0) : item.value;
+        out.push_back({ uint64_t(row - row_keys.begin()), shown, value });
+    }
+    return out;
+}
+
+bool same_progress(
+    const std::vector<zub::spec::NavRowProgress>& a, const std::vector<zub::spec::NavRowProgress>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const zub::spec::NavRowProgress& x, const zub::spec::NavRowProgress& y) {
+            return x.row == y.row && x.shown == y.shown && (!x.shown || x.value == y.value);
+        });
+}
+
+void send_progress(NodeId menu, std::vector<zub::spec::NavRowProgress> rows)
+{
+    zub::spec::NavMenuChange change;
+    change.tag = zub::spec::NavMenuChange::Tag::Progress;
+    change.progress = std::move(rows);
+    zub::core::with_tree_update_node(menu, std::move(change));
 }
 
 void on_fold(NodeId nav, std::function<void(ColumnMode)> change)

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,13 +111,6 @@ namespace testing {
                         case NavHostChange::Tag::BackGated:
                             log.push_back(std::string("BackGated ") + (change->flag ? "true" : "false"));
                             break;
-                        case NavHostChange::Tag::ColumnValues: {
-                            std::string values = "values";
-                            for (const std::optional<double>& value : change->values)
-                                values += " " + (value ? std::to_string(int(*value)) : std::string("-"));
-                            log.push_back(values);
-                            break;
-                        }
                         case NavHostChange::Tag::BackBlocked:
                             log.push_back(std::string("SetBackBlocked ") + (change->flag ? "true" : "false"));
                             break;
@@ -127,6 +122,16 @@ namespace testing {
                         if (change->tag == NavMenuChange::Tag::Select)
                             log.push_back(
                                 "row " + (change->selected ? std::to_string(*change->selected) : "none"));
+                        if (change->tag == NavMenuChange::Tag::Progress) {
+                            std::string progress = "progress";
+                            for (const zub::spec::NavRowProgress& entry : change->progress) {
+                                char value[16];
+                                std::snprintf(value, sizeof value, "%.2f", entry.value);
+                                progress
+                                    += " " + std::to_string(entry.row) + (entry.shown ? "=" : "~") + value;
+                            }
+                            log.push_back(progress);
+                        }
                         if (change->tag == NavMenuChange::Tag::Items) {
                             std::string changed = "rows";
                             for (uint32_t row : change->changed.value_or(std::vector<uint32_t> {}))
@@ -315,6 +320,36 @@ namespace testing {
                 chosen.set("");
                 settle();
                 EXPECT_EQ(index(), -1) << "nothing selected";
+                zub::core::set_nav_observer(std::nullopt);
+            }
+        }
+
+        TEST_F(SidebarNavigations, APickInAViewOutsideTheRoutingTellsTheRouteObserverNothing)
+        {
+            using Told = std::vector<std::string>;
+            for (bool beside_a_routed_view : { false, true }) {
+                SCOPED_TRACE(beside_a_routed_view ? "beside a routed view" : "alone");
+                zub::core::reset_navigation();
+                Signal<std::string> outer = Signal<std::string>::create(std::string());
+                NodeId routed;
+                if (beside_a_routed_view)
+                    routed = build(SidebarNavigation<std::string>(outer, rows({ "x", "y" }))
+                                       .column_mode(ColumnMode::Split));
+                Signal<std::string> chosen = Signal<std::string>::create(std::string());
+                NodeId nav = build(SidebarNavigation<std::string>(chosen, rows({ "a", "b" }))
+                                       .column_mode(ColumnMode::Split)
+                                       .register_navigation(false));
+                Told told;
+                zub::core::set_nav_observer([&](const std::string& route, const std::optional<std::string>&) {
+                    told.push_back(route);
+                });
+                pick(menu_of(nav), 1);
+                EXPECT_EQ(chosen.get_untracked(), "b");
+                EXPECT_EQ(told, Told {}) << "the window's route did not change";
+                if (beside_a_routed_view) {
+                    pick(menu_of(routed), 1);
+                    EXPECT_EQ(told, Told { "y" }) << "a pick in the routed view is told once";
+                }
                 zub::core::set_nav_observer(std::nullopt);
             }
         }
@@ -1636,30 +1671,89 @@ namespace testing {
             EXPECT_FALSE(created->header);
         }
 
-        TEST_F(SidebarNavigations, TheNodeHearsEachNewListOfColumnValues)
+        TEST_F(SidebarNavigations, TheMenuHearsTheProgressOnItsRowsAsItChangesAndAgainWhenTheRowsChange)
         {
-            using Values = std::vector<std::optional<double>>;
-            Signal<Values> values = Signal<Values>::create(Values { 200.0, std::nullopt });
-            build(SidebarNavigation<std::string>(selection, rows({ "a" }))
+            using Progress = std::vector<SidebarProgress<std::string>>;
+            using Log = std::vector<std::string>;
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            const double infinity = std::numeric_limits<double>::infinity();
+            Signal<Progress> progress = Signal<Progress>::create(Progress { { "b", true, 0.5 } });
+            Signal<std::string> title = Signal<std::string>::create(std::string("B"));
+            Signal<std::vector<std::string>> more = Signal<std::vector<std::string>>::create({});
+            std::vector<SidebarSource<std::string>> sources = rows({ "a" });
+            SidebarRow<std::string> b = row("b");
+            b.title = TextSource::from_signal(title);
+            sources.push_back(b);
+            sources.push_back(
+                std::make_shared<const std::function<std::vector<SidebarRow<std::string>>()>>([this, more] {
+                    std::vector<SidebarRow<std::string>> made;
+                    for (const std::string& name : more.get())
+                        made.push_back(row(name));
+                    return made;
+                }));
+            build(SidebarNavigation<std::string>(selection, std::move(sources))
                       .column_mode(ColumnMode::Split)
-                      .column_values([values] { return values.get(); }));
+                      .row_progress([progress] { return progress.get(); }));
             auto sent = [this] {
-                std::vector<std::string> out;
+                Log out;
                 for (std::string& entry : take())
-                    if (entry.rfind("values", 0) == 0)
+                    if (entry.rfind("progress", 0) == 0 || entry.rfind("rows", 0) == 0)
                         out.push_back(std::move(entry));
                 return out;
             };
-            EXPECT_EQ(sent(), std::vector<std::string> { "values 200 -" });
-            values.set(Values { 200.0, std::nullopt });
+            EXPECT_EQ(sent(), Log { "progress 1=0.50" });
+
+            struct Step {
+                const char* name;
+                std::optional<Progress> progress;
+                std::optional<std::string> title;
+                std::optional<std::vector<std::string>> more;
+                Log log;
+            };
+            const Step steps[] = {
+                { "the same progress", Progress { { "b", true, 0.5 } }, {}, {}, {} },
+                { "clamped, not finite and without a row",
+                    Progress { { "b", true, 1.7 }, { "a", true, -0.2 }, { "x", true, 0.3 },
+                        { "a", true, nan }, { "b", true, infinity } },
+                    {}, {}, { "progress 1=1.00 0=0.00 0~nan 1~inf" } },
+                { "values that are not shown compare alike",
+                    Progress {
+                        { "b", true, 1.2 }, { "a", true, -1.0 }, { "a", false, 0.7 }, { "b", true, nan } },
+                    {}, {}, {} },
+                { "a row's title changes: the rows' progress again", {}, "B2", {},
+                    { "rows 1", "progress 1=1.00 0=0.00 0~0.70 1~nan" } },
+                { "a row arrives", {}, {}, std::vector<std::string> { "x" },
+                    { "rows", "progress 1=1.00 0=0.00 0~0.70 1~nan" } },
+                { "the progress names it", Progress { { "x", true, 0.25 } }, {}, {}, { "progress 2=0.25" } },
+                { "the rows stay", {}, {}, std::vector<std::string> { "x" }, {} },
+                { "that row goes", {}, {}, std::vector<std::string> {}, { "rows", "progress" } },
+            };
+            for (const Step& step : steps) {
+                if (step.progress)
+                    progress.set(*step.progress);
+                if (step.title)
+                    title.set(*step.title);
+                if (step.more)
+                    more.set(*step.more);
+                settle();
+                EXPECT_EQ(sent(), step.log) << step.name;
+            }
+        }
+
+        TEST_F(SidebarNavigations, WithoutAMenuTheRowsProgressIsSentNowhere)
+        {
+            Signal<std::vector<SidebarProgress<std::string>>> progress
+                = Signal<std::vector<SidebarProgress<std::string>>>::create({ { "a", true, 0.5 } });
+            Signal<std::unordered_set<std::string>> collapsed
+                = Signal<std::unordered_set<std::string>>::create({});
+            build(SidebarNavigation<std::string>(selection, rows({ "a", "b" }))
+                      .column_mode(ColumnMode::Split)
+                      .outline(Binding<std::unordered_set<std::string>>::from_signal(collapsed))
+                      .row_progress([progress] { return progress.get(); }));
+            progress.set({ { "b", true, 0.75 } });
             settle();
-            EXPECT_EQ(sent(), std::vector<std::string> {}) << "the same list";
-            values.set(Values { 200.0, 320.0, 400.0 });
-            settle();
-            EXPECT_EQ(sent(), std::vector<std::string> { "values 200 320 400" });
-            values.set(Values {});
-            settle();
-            EXPECT_EQ(sent(), std::vector<std::string> { "values" });
+            for (const std::string& entry : take())
+                EXPECT_NE(entry.rfind("progress", 0), 0u) << entry;
         }
 
         TEST_F(
@@ -1692,9 +1786,11 @@ namespace testing {
                 << "the kept page goes back over the node and is built in place again";
         }
 
-        TEST_F(SidebarNavigations, EscapeClosesTheDetailFirstAndARouteLinkOnTheNodeNavigates)
+        TEST_F(SidebarNavigations, EscapeClosesTheDetailThatHoldsTheNativePopFirstAndARouteLinkNavigates)
         {
             using zub::core::payload::Byte;
+            // A backend without a trailing column: side by side the detail stands in its place.
+            toolkit->support.insert(toolkit->support.begin(), { Cap::NavContentList, Support::Unsupported });
             Signal<bool> detail = Signal<bool>::create(true);
             auto content = [](const std::string&) { return empty_page(); };
             NodeId nav = build(SidebarNavigation<std::string>(selection, rows({ "a", "b", "c" }))
@@ -1730,6 +1826,36 @@ namespace testing {
             post(nav, NativeEvent { zub::core::EventKind::HostRoute, zub::core::payload::Text { "b" } });
             settle();
             EXPECT_EQ(selection.get_untracked(), "b");
+        }
+
+        TEST_F(SidebarNavigations, EscapeStepsBackWhereTheDetailHoldsNoNativePop)
+        {
+            using zub::core::payload::Byte;
+            struct Case {
+                const char* name;
+                Support trailing_column;
+                ColumnMode mode;
+            };
+            const Case cases[] = {
+                { "beside a trailing column", Support::Native, ColumnMode::Split },
+                { "one column at a time", Support::Unsupported, ColumnMode::Stacked },
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                toolkit->support.insert(toolkit->support.begin(), { Cap::NavContentList, c.trailing_column });
+                Signal<std::string> picked = Signal<std::string>::create(std::string("a"));
+                Signal<bool> detail = Signal<bool>::create(true);
+                auto content = [](const std::string&) { return empty_page(); };
+                NodeId nav = build(SidebarNavigation<std::string>(picked, rows({ "a", "b" }))
+                                       .column_mode(c.mode)
+                                       .register_navigation(false)
+                                       .trailing(content)
+                                       .detail_flag(detail));
+                post(nav, NativeEvent { zub::core::EventKind::SystemBack, Byte { 0 } });
+                settle();
+                EXPECT_TRUE(detail.get_untracked()) << "the flag stays up";
+                EXPECT_EQ(picked.get_untracked(), "") << "the shown page's step back ran";
+            }
         }
 
         TEST_F(SidebarNavigations, TheSearchInTheNodeTakesWhatTheUserTypesAndSubmits)

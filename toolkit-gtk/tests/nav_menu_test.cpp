@@ -138,6 +138,19 @@ namespace {
         EXPECT_FALSE(*nav_menu_record(widget_for(node))->guard);
     }
 
+    TEST_F(NavMenuTest, TheRowsProgressLeavesTheRowsAsTheyAre)
+    {
+        NodeId node = menu({ item("One"), item("Two") }, 1);
+        GtkWidget* first = row(node, 0);
+        NavMenuChange progress { NavMenuChange::Tag::Progress };
+        progress.progress = { { 0, true, 0.5 }, { 1, false, 0.0 } };
+        change(node, std::move(progress));
+        EXPECT_EQ(nav_menu_row_count(widget_for(node)), 2u);
+        EXPECT_EQ(row(node, 0), first) << "no row was built again";
+        EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(content(node, 1))), "Two");
+        EXPECT_EQ(selected_index(node), 1);
+    }
+
     TEST_F(NavMenuTest, SectionTitlesHeadTheRowsThatStartThem)
     {
         NodeId node

@@ -1159,9 +1159,6 @@ bool nav_host_update(GtkWidget* host_widget, const zub::core::PropsValue& props)
     case Tag::Gated:
     case Tag::BackGated:
         break; // only for hosts that show a content list, which this backend does not offer
-    case Tag::ColumnValues:
-        break; // sizing hints for hosts that size their columns themselves: here the core's
-               // column layout gives every pane its width
     case Tag::Order: {
         if (host->variant == NavHost::Variant::Split) {
             // A sidebar navigation's content pages, counted as Select counts them; the sidebar

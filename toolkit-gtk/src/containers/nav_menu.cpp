@@ -276,6 +276,8 @@ bool nav_menu_update(GtkWidget* menu, const zub::core::PropsValue& props)
     }
     if (change->tag == zub::spec::NavMenuChange::Tag::State)
         return true; // the piece's own byte: nothing of the native menu shows it
+    if (change->tag == zub::spec::NavMenuChange::Tag::Progress)
+        return true; // the rows here draw no progress
     NavMenuRegistries& registries = nav_menu_registries();
     registries.nav_items.insert(widget_key(menu), item_keys(change->items));
     if (std::shared_ptr<NavMenuRecord> record = nav_menu_record(menu)) {

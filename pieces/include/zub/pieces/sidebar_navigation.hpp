@@ -115,7 +115,30 @@ namespace sidebar_navigation_detail {
     void report_move_refused(std::string_view reason);
     // Whether the backend moves the rows of a list.
     bool rows_move_in_lists();
+    // One destination's progress, the destination named by its key.
+    struct KeyedProgress {
+        std::string key;
+        bool shown;
+        double value;
+    };
+    // The progress of each destination on the first row whose key is the destination's (none:
+    // left out), in the order given; shown only with a finite value, then clamped to 0..1.
+    std::vector<zub::spec::NavRowProgress> map_row_progress(
+        const std::vector<std::string>& row_keys, const std::vector<KeyedProgress>& items);
+    // Whether two lists show the same: rows and shown states alike, and the values of the shown.
+    bool same_progress(
+        const std::vector<zub::spec::NavRowProgress>& a, const std::vector<zub::spec::NavRowProgress>& b);
+    // Sends the menu the progress of its rows.
+    void send_progress(NodeId menu, std::vector<zub::spec::NavRowProgress> rows);
 }
+
+// The progress the application shows on a destination's row: how far it is (0 to 1) while
+// `shown` is set.
+template <class T> struct SidebarProgress {
+    T route;
+    bool shown { false };
+    double value { 0.0 };
+};
 
 template <class T> class SidebarNavigation final : public Piece {
 public:
@@ -248,7 +271,8 @@ public:
     // column at a time while the detail is shown. One column at a time, where the backend
     // shows a content list, a picked item's page is built only while it is up and taken down
     // when it goes down. Where the trailing column cannot be shown, the native pop is locked
-    // while it is up side by side with an item the trailing column would show for.
+    // while it is up side by side with an item the trailing column would show for, and the
+    // Escape key then takes it down before it steps back.
     SidebarNavigation&& detail_flag(zub::reactive::Signal<bool> flag) &&
     {
         m_detail_flag = flag;
@@ -267,11 +291,11 @@ public:
         m_header = zub::spec::NavHeader { std::move(title), std::move(subtitle), flags };
         return std::move(*this);
     }
-    // Numbers the application attaches to the columns (sizing hints for a backend that sizes its
-    // columns itself), read tracked: the node hears each new list.
-    SidebarNavigation&& column_values(std::function<std::vector<std::optional<double>>()> values) &&
+    // The progress of some destinations, read tracked: the menu hears it on their rows as it
+    // changes and again whenever the rows change.
+    SidebarNavigation&& row_progress(std::function<std::vector<SidebarProgress<T>>()> progress) &&
     {
-        m_column_values = std::move(values);
+        m_row_progress = std::move(progress);
         return std::move(*this);
     }
     // The view's search: in the window's toolbar, or in the navigation node itself where the
@@ -281,7 +305,8 @@ public:
         m_search = std::move(search);
         return std::move(*this);
     }
-    // Whether the view takes part in routing (on by default).
+    // Whether the view takes part in routing (on by default); outside it, a pick tells the route
+    // observer nothing.
     SidebarNavigation&& register_navigation(bool on) &&
     {
         m_register = on;
@@ -300,6 +325,8 @@ public:
         if (m_state_key)
             restore(*m_state_key, table);
 
+        // Counts the changes of the rows that reached the stack, for the rows' progress.
+        zub::reactive::Signal<uint64_t> revision = zub::reactive::Signal<uint64_t>::create(0);
         auto stack = std::make_shared<NavStack<T>>(selection, model);
         take_items(*stack, table);
         std::optional<size_t> shown = index_of(stack->items, key_now(selection));
@@ -354,15 +381,17 @@ public:
         if (trailing)
             trailing_effect(frame, stack);
 
-        // A row picked by the user: the navigation layer hears of the new route first.
-        auto pick = [stack](int64_t index) {
+        // A row picked by the user: the navigation layer hears of the new route first, where the
+        // view takes part in routing (else the window's route stays what it was).
+        auto pick = [stack, routed = m_register](int64_t index) {
             if (index < 0 || size_t(index) >= stack->items.size())
                 return;
             T item = stack->items[size_t(index)];
             std::optional<std::string> title;
             if (size_t(index) < stack->labels.size())
                 title = stack->labels[size_t(index)];
-            zub::core::notify_nav_change(Traits::key(item), std::move(title));
+            if (routed)
+                zub::core::notify_nav_change(Traits::key(item), std::move(title));
             stack->selection.set(std::move(item));
         };
         // The menu form's rows have nodes of their own under the menu node; an outline has none.
@@ -377,7 +406,7 @@ public:
         // The rows: on a change the menu gets the changed rows and the stack the new items; a
         // selected item that left the rows takes its page along.
         zub::reactive::Effect::create_in_phase(
-            [model, stack, previous, row_nodes, entries] {
+            [model, stack, previous, row_nodes, entries, revision, progress = bool(m_row_progress)] {
                 std::vector<SidebarItem<T>> now = model->entry_table();
                 zub::reactive::untrack([&] {
                     if (entries) {
@@ -386,7 +415,8 @@ public:
                         if (rows != entries->get_untracked())
                             entries->set(std::move(rows));
                     }
-                    rows_changed(*stack, row_nodes.get(), *previous, now);
+                    if (rows_changed(*stack, row_nodes.get(), *previous, now) && progress)
+                        revision.update([](uint64_t& count) { ++count; });
                 });
                 *previous = std::move(now);
             },
@@ -440,14 +470,17 @@ public:
                 });
             },
             0);
+        // Whether the detail, shown side by side in place of a trailing column, holds the native
+        // pop; the Escape key closes that detail before it steps back.
+        auto busy = std::make_shared<bool>(false);
         if (m_detail_flag) {
             detail_flag_effect(stack, *m_detail_flag);
-            *stack->escape_detail = escape_closes_detail(stack, *m_detail_flag);
+            *stack->escape_detail = escape_closes_detail(stack, *m_detail_flag, busy);
         }
-        if (m_column_values)
-            column_values_effect(frame.nav, std::move(m_column_values));
+        if (m_row_progress)
+            column_values_effect(frame.menu, stack, revision, std::move(m_row_progress));
         if (m_detail_flag && m_trailing && !trailing)
-            busy_effect(stack, *m_detail_flag, layout);
+            busy_effect(stack, *m_detail_flag, layout, busy);
         if (m_state_key) {
             auto saved = std::make_shared<std::optional<std::string>>();
             zub::reactive::Effect::create_in_phase(
@@ -568,37 +601,55 @@ private:
         return rule.columns->mode == ColumnMode::Stacked
             && rule.support.content_list == zub::core::Support::Emulated && stack.detail_shown;
     }
-    // The Escape key takes the detail flag down, when it is up for a selected item that the
-    // trailing column would show for and no page is pushed over the detail; answers whether it did.
-    std::function<bool()> escape_closes_detail(
-        const std::shared_ptr<NavStack<T>>& stack, zub::reactive::Signal<bool> flag) const
+    // The Escape key takes the detail flag down while the detail holds the native pop (`busy`,
+    // kept by the busy effect) and no page is pushed over it; answers whether it did.
+    static std::function<bool()> escape_closes_detail(const std::shared_ptr<NavStack<T>>& stack,
+        zub::reactive::Signal<bool> flag, std::shared_ptr<const bool> busy)
     {
         std::weak_ptr<NavStack<T>> weak = stack;
-        return [weak, flag, shown_for = m_trailing_for] {
+        return [weak, flag, busy = std::move(busy)] {
             std::shared_ptr<NavStack<T>> alive = weak.lock();
-            if (!alive || alive->context.back_dispatchers->size() > 1 || !flag.get_untracked())
-                return false;
-            T selected = alive->selection.get_untracked();
-            if (Traits::key(selected).empty() || (shown_for && !shown_for(selected)))
+            if (!alive || !*busy || alive->context.back_dispatchers->size() > 1)
                 return false;
             flag.set(false);
             return true;
         };
     }
-    // Hands the node each new list of the application's column numbers.
-    static void column_values_effect(NodeId nav, std::function<std::vector<std::optional<double>>()> values)
+    // Sends the menu (none: nothing is sent) the progress on its rows whenever it shows something
+    // else, and whenever the rows changed (`revision`), since the same destinations may then
+    // stand on other rows.
+    static void column_values_effect(NodeId menu, const std::shared_ptr<NavStack<T>>& stack,
+        zub::reactive::Signal<uint64_t> revision, std::function<std::vector<SidebarProgress<T>>()> progress)
     {
-        auto last = std::make_shared<std::optional<std::vector<std::optional<double>>>>();
+        namespace detail = sidebar_navigation_detail;
+        struct Sent {
+            uint64_t revision;
+            std::vector<zub::spec::NavRowProgress> rows;
+        };
+        auto last = std::make_shared<std::optional<Sent>>();
+        std::weak_ptr<NavStack<T>> weak = stack;
         zub::reactive::Effect::create_in_phase(
-            [nav, values = std::move(values), last] {
-                std::vector<std::optional<double>> now = values();
-                if (*last == now)
-                    return;
-                *last = now;
+            [menu, weak, revision, progress = std::move(progress), last] {
+                uint64_t now = revision.get();
+                std::vector<SidebarProgress<T>> items = progress();
                 zub::reactive::untrack([&] {
-                    zub::spec::NavHostChange change { zub::spec::NavHostChange::Tag::ColumnValues };
-                    change.values = std::move(now);
-                    zub::core::with_tree_update_node(nav, std::move(change));
+                    std::shared_ptr<NavStack<T>> alive = weak.lock();
+                    if (!alive)
+                        return;
+                    std::vector<std::string> keys;
+                    keys.reserve(alive->items.size());
+                    for (const T& item : alive->items)
+                        keys.push_back(Traits::key(item));
+                    std::vector<detail::KeyedProgress> keyed;
+                    keyed.reserve(items.size());
+                    for (const SidebarProgress<T>& item : items)
+                        keyed.push_back({ Traits::key(item.route), item.shown, item.value });
+                    std::vector<zub::spec::NavRowProgress> rows = detail::map_row_progress(keys, keyed);
+                    if (*last && (*last)->revision == now && detail::same_progress((*last)->rows, rows))
+                        return;
+                    if (!menu.is_null())
+                        detail::send_progress(menu, rows);
+                    *last = Sent { now, std::move(rows) };
                 });
             },
             0);
@@ -621,9 +672,8 @@ private:
     // Where the trailing column cannot be shown: one lock on the native pop while, side by side,
     // the detail flag is up and an item is selected that the trailing column would show for.
     void busy_effect(const std::shared_ptr<NavStack<T>>& stack, zub::reactive::Signal<bool> flag,
-        zub::reactive::Signal<uint8_t> layout)
+        zub::reactive::Signal<uint8_t> layout, std::shared_ptr<bool> busy)
     {
-        auto busy = std::make_shared<bool>(false);
         zub::reactive::Effect::create_in_phase(
             [stack, flag, layout, busy, shown_for = m_trailing_for] {
                 bool up = flag.get();
@@ -710,11 +760,12 @@ private:
             if (on_section)
                 on_section(section, expanded);
         };
-        auto picked = [entries, selection](const std::vector<std::string>& keys) {
+        auto picked = [entries, selection, routed = m_register](const std::vector<std::string>& keys) {
             for (const Entry& entry : entries.get_untracked()) {
                 if (entry.is_header() || std::find(keys.begin(), keys.end(), entry.key) == keys.end())
                     continue;
-                zub::core::notify_nav_change(Traits::key(*entry.route), entry.title);
+                if (routed)
+                    zub::core::notify_nav_change(Traits::key(*entry.route), entry.title);
                 selection.set(*entry.route);
                 return;
             }
@@ -755,14 +806,15 @@ private:
     {
         using Rows = List<Entry, std::string>;
         zub::reactive::Signal<uint64_t> picks = zub::reactive::Signal<uint64_t>::create(0);
-        auto picked = [entries, selection, picks](const std::string& key) {
+        auto picked = [entries, selection, picks, routed = m_register](const std::string& key) {
             picks.set(picks.get_untracked() + 1);
             for (const Entry& entry : entries.get_untracked()) {
                 if (entry.key != key)
                     continue;
                 if (entry.is_header())
                     return;
-                zub::core::notify_nav_change(Traits::key(*entry.route), entry.title);
+                if (routed)
+                    zub::core::notify_nav_change(Traits::key(*entry.route), entry.title);
                 selection.set(*entry.route);
                 return;
             }
@@ -952,7 +1004,8 @@ private:
                 return;
             }
     }
-    static void rows_changed(NavStack<T>& stack, sidebar_navigation_detail::RowNodes* rows,
+    // Brings the stack and the menu in line with the rows; answers whether anything changed.
+    static bool rows_changed(NavStack<T>& stack, sidebar_navigation_detail::RowNodes* rows,
         const std::vector<SidebarItem<T>>& before, const std::vector<SidebarItem<T>>& now)
     {
         bool same_items = before.size() == now.size();
@@ -966,7 +1019,7 @@ private:
                 changed.push_back(uint32_t(i));
         }
         if (same_items && changed.empty())
-            return;
+            return false;
         take_items(stack, now);
         std::vector<std::string> paths;
         paths.reserve(stack.items.size());
@@ -1001,6 +1054,7 @@ private:
             nav_stack_detail::order_pages_by_rows(stack, paths);
         }
         stack.push(shown);
+        return true;
     }
     static bool has_page(const NavStackCore& stack, std::string_view path)
     {
@@ -1096,7 +1150,7 @@ private:
     std::function<BoxedPiece()> m_gate_page;
     std::function<void(const zub::core::NativeEvent&)> m_on_event;
     std::optional<zub::spec::NavHeader> m_header;
-    std::function<std::vector<std::optional<double>>()> m_column_values;
+    std::function<std::vector<SidebarProgress<T>>()> m_row_progress;
     std::optional<NavSearch> m_search;
 };
 

@@ -73,9 +73,7 @@ struct NavProps {
 // pushed (its `title`, and in `flag` whether it is a destination; the page node was attached
 // before, which is what shows it). Where the host shows a content list, a sidebar navigation
 // also tells it in `flag` whether the detail is shown over the sidebar, whether the page gate
-// applies to the item just picked, and whether the top page is behind the gate. A sidebar
-// navigation hands the host the numbers its application attaches to the columns in `values`
-// (sizing hints for a host that sizes its columns itself; absent entries leave a column alone).
+// applies to the item just picked, and whether the top page is behind the gate.
 struct NavHostChange {
     enum class Tag : uint8_t {
         Pop = 0,
@@ -89,7 +87,6 @@ struct NavHostChange {
         ShowDetail = 8,
         Gated = 9,
         BackGated = 10,
-        ColumnValues = 11,
     };
     Tag tag { Tag::Pop };
     bool flag { false };
@@ -97,7 +94,6 @@ struct NavHostChange {
     std::vector<uint64_t> order {};
     uint8_t mode { 0 };
     std::string title {};
-    std::vector<std::optional<double>> values {};
 };
 
 // "zub.nav_page": the page title and, in a three-pane host, its pane (0 sidebar, 1 middle,
@@ -131,16 +127,26 @@ struct NavMenuProps {
     std::optional<uint32_t> selected;
 };
 
+// The progress shown on a sidebar menu's row: `value` lies in 0..1 where `shown` is set.
+struct NavRowProgress {
+    uint64_t row { 0 };
+    bool shown { false };
+    double value { 0.0 };
+    bool operator==(const NavRowProgress&) const = default;
+};
+
 // A change of the sidebar menu: new items (with the indices of the items that changed, when the
-// caller knows them; an empty list changes no row) and the selection, the selection alone, or the
-// menu piece's one-byte `state`, which no native menu shows.
+// caller knows them; an empty list changes no row) and the selection, the selection alone, the
+// menu piece's one-byte `state`, which no native menu shows, or the progress of some rows (a
+// backend may draw it on the rows or leave it out).
 struct NavMenuChange {
-    enum class Tag : uint8_t { Items = 0, Select = 1, State = 2 };
+    enum class Tag : uint8_t { Items = 0, Select = 1, State = 2, Progress = 3 };
     Tag tag { Tag::Items };
     std::vector<NavMenuItem> items {};
     std::optional<std::vector<uint32_t>> changed {};
     std::optional<uint32_t> selected {};
     uint8_t state { 0 };
+    std::vector<NavRowProgress> progress {};
 };
 
 // "zub.list": the row height (none: rows measure themselves) and what the native list offers.
