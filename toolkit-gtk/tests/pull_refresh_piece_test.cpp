@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,10 +111,19 @@ namespace {
         GtkWidget* bar = shown.front();
         ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(bar) && gtk_widget_get_width(bar) > 0; }));
         EXPECT_TRUE(gtk_spinner_get_spinning(GTK_SPINNER(bar)));
-        // Over the middle of the content's top edge, inside the rounded box: 20 from the top.
+        // Over the middle of the content's top edge, inside the rounded box: 20 from the top. A
+        // loaded machine can map the indicator a frame before the overlay gives it its place, so
+        // the place is read once GTK has laid it out there (or the wait ends and the checks fail).
         graphene_rect_t bounds;
+        double area_width = 0.0;
+        auto placed = [&] {
+            area_width = gtk_widget_get_width(widget_for(area));
+            return gtk_widget_compute_bounds(bar, widget_for(area), &bounds)
+                && std::abs(bounds.origin.x + bounds.size.width / 2.0 - area_width / 2.0) <= 1.5
+                && std::abs(bounds.origin.y - 20.0) <= 1.5;
+        };
+        static_cast<void>(run_until(placed));
         ASSERT_TRUE(gtk_widget_compute_bounds(bar, widget_for(area), &bounds));
-        double area_width = gtk_widget_get_width(widget_for(area));
         EXPECT_NEAR(bounds.origin.x + bounds.size.width / 2.0, area_width / 2.0, 1.5);
         EXPECT_NEAR(bounds.origin.y, 20.0, 1.5);
         EXPECT_TRUE(gtk_widget_get_mapped(scrolled)) << "the list stays under the indicator";
