@@ -62,7 +62,7 @@ namespace {
     {
         mount(base_spec());
         NativeView widget = HeadlessToolkit::make_cell_widget();
-        auto rebind = std::make_shared<std::function<void(uint64_t)>>([](uint64_t) {});
+        auto rebind = std::make_shared<Rebind>([](uint64_t) { return true; });
         std::optional<CellBinding> first = tree->create_list_cell(list, widget, CellKind::Row, 100);
         ASSERT_TRUE(first && !first->content);
         EXPECT_EQ(tree->kind(first->node), "zub.list_cell");

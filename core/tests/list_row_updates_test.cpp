@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include <zub/core/layout/node_layouts.hpp>
@@ -25,8 +26,10 @@ namespace {
         RowContent content(std::string name)
         {
             built.push_back(name);
-            auto rebind = std::make_shared<std::function<void(uint64_t)>>(
-                [this, name](uint64_t index) { rebinds[name].push_back(index); });
+            auto rebind = std::make_shared<Rebind>([this, name](uint64_t index) {
+                rebinds[name].push_back(index);
+                return true;
+            });
             return RowContent { reactive::current_scope(), rebind };
         }
         ListSpec spec()
@@ -230,6 +233,61 @@ namespace {
         EXPECT_EQ(built.size(), 4u) << "nothing built again";
     }
 
+    // A row inserted before the bound cells, in a plain list (the change at one place) and in a
+    // list with sections (every bound cell pointed at its entry again).
+    class KeptCellsTest : public ListRowsTest, public ::testing::WithParamInterface<bool> { };
+
+    TEST_P(KeptCellsTest, ACellWhoseRebindKeptWhatItShowsOnlyLearnsItsNewIndex)
+    {
+        // The rebind of the row that changed under its key answers true, the others false.
+        bool sectioned = GetParam();
+        keys = { 1, 2, 3, 4 };
+        std::vector<uint64_t> asked;
+        ListSpec s = spec();
+        s.build_row = [&](uint64_t, NodeId) {
+            auto rebind = std::make_shared<Rebind>([&](uint64_t at) {
+                asked.push_back(at);
+                return at == 3;
+            });
+            return RowContent { reactive::current_scope(), rebind };
+        };
+        if (sectioned) {
+            s.section_key = [](uint64_t) { return 7; };
+            s.build_section_header = [](uint64_t, NodeId) { return RowContent {}; };
+        }
+        mount(std::move(s));
+        uint64_t shift = sectioned ? 1 : 0; // the section header comes first
+        std::vector<NativeView> cells;
+        for (uint64_t row = 0; row < 4; ++row) {
+            cells.push_back(HeadlessToolkit::make_cell_widget());
+            binding().bind_cell(row + shift, cells.back());
+        }
+        auto cell_of
+            = [&](size_t at) { return tree->list_state(list)->cells.at(cell_handle(cells[at].get())); };
+        for (size_t at = 0; at < 4; ++at)
+            tree->node_mut(cell_of(at).node)->frame.reset();
+        asked.clear();
+
+        std::vector<uint64_t> before = keys;
+        keys = { 9, 1, 2, 3, 4 };
+        std::optional<std::vector<uint64_t>> old_sections;
+        std::optional<std::vector<uint64_t>> new_sections;
+        if (sectioned) {
+            old_sections = std::vector<uint64_t>(4, 7);
+            new_sections = std::vector<uint64_t>(5, 7);
+        }
+        EXPECT_EQ(apply_row_keys(list, before, old_sections, keys, new_sections), RowKeysOutcome::Applied);
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, (std::vector<uint64_t> { 1, 2, 3, 4 })) << "every cell is asked about its new row";
+        for (size_t at = 0; at < 4; ++at) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(cell_of(at).index, std::optional<uint64_t>(at + 1));
+            EXPECT_EQ(tree->frame(cell_of(at).node).has_value(), at == 2)
+                << "only the cell whose row changed is laid out again";
+        }
+    }
+    INSTANTIATE_TEST_SUITE_P(ListRows, KeptCellsTest, ::testing::Bool());
+
     // Measures as tall as it is told and counts its placements.
     class TallLayout final : public Layout {
     public:
@@ -259,11 +317,12 @@ namespace {
             tree->append_child(cell, content);
             layouts[row] = layout;
             contents[row] = content;
-            auto rebind = std::make_shared<std::function<void(uint64_t)>>([&, row](uint64_t at) {
+            auto rebind = std::make_shared<Rebind>([&, row](uint64_t at) {
                 if (changing == at) {
                     layouts[row]->height = 55;
                     tree->invalidate_layout(contents[row]);
                 }
+                return true;
             });
             return RowContent { reactive::current_scope(), rebind };
         };
@@ -320,9 +379,10 @@ namespace {
         source.row_height = 24;
         source.build_row = [&](uint64_t key, NodeId) {
             log.push_back("build " + std::to_string(key));
-            return RowContent { reactive::current_scope(),
-                std::make_shared<std::function<void(uint64_t)>>(
-                    [&](uint64_t k) { log.push_back("rebind " + std::to_string(k)); }) };
+            return RowContent { reactive::current_scope(), std::make_shared<Rebind>([&](uint64_t k) {
+                                   log.push_back("rebind " + std::to_string(k));
+                                   return true;
+                               }) };
         };
         source.move_denied = [](const TreeMoveRequest& r) { return r[0] == 9; };
         source.commit_move = [&](const TreeMoveRequest& r) { log.push_back("move " + std::to_string(r[0])); };

@@ -128,6 +128,36 @@ namespace {
         EXPECT_EQ(built, 1) << "no record there, no piece";
     }
 
+    TEST_F(RecordListTest, ARecordInsertedBeforeTheBoundCellsLeavesThemShowingTheirRecords)
+    {
+        fill({ { 5, "e" }, { 6, "f" }, { 8, "h" }, { 9, "i" } });
+        reactive::Signal<std::vector<Key>> chosen
+            = reactive::Signal<std::vector<Key>>::create(std::vector<Key> { Key(5), Key(6), Key(8) });
+        build(make([chosen] { return chosen.get(); }));
+        std::vector<zub::core::NativeView> cells;
+        for (uint64_t row = 0; row < 3; ++row) {
+            cells.push_back(zub::core::HeadlessToolkit::make_cell_widget());
+            binding().bind_cell(row, cells.back());
+        }
+        reactive::drain_effects();
+        ASSERT_EQ(shown, (std::vector<uint64_t> { 5, 6, 8 }));
+        auto index_of = [&](size_t cell) {
+            return tree->list_state(list)->cells.at(zub::core::cell_handle(cells[cell].get())).index;
+        };
+
+        chosen.set({ Key(9), Key(5), Key(6), Key(8) });
+        reactive::drain_effects();
+        EXPECT_EQ(shown, (std::vector<uint64_t> { 5, 6, 8 })) << "no row piece ran again";
+        for (size_t cell = 0; cell < 3; ++cell)
+            EXPECT_EQ(index_of(cell), std::optional<uint64_t>(cell + 1));
+        EXPECT_EQ(built, 3);
+
+        // A cell the native list points at another record shows that one.
+        binding().bind_cell(0, cells[0]);
+        reactive::drain_effects();
+        EXPECT_EQ(shown, (std::vector<uint64_t> { 5, 6, 8, 9 }));
+    }
+
     TEST_F(RecordListTest, ActivationAndSelectionHandTheApplicationTheRecords)
     {
         fill({ { 10, "j" }, { 11, "k" }, { 12, "l" }, { 13, "m" } });

@@ -195,14 +195,26 @@ namespace {
             runs.push_back(signals.second.get() + std::to_string(signals.first.get().value));
         });
         ASSERT_EQ(runs, std::vector<std::string> { "b2" });
-        store->update_row(*signals, 2);
+        EXPECT_TRUE(store->update_row(*signals, 2));
         zub::reactive::drain_effects();
         EXPECT_EQ(runs, (std::vector<std::string> { "b2", "a3" })) << "one run sees both writes";
 
-        store->update_row(*signals, 3);
+        EXPECT_FALSE(store->update_row(*signals, 3));
         zub::reactive::drain_effects();
         EXPECT_EQ(runs.size(), 2u) << "past the end writes nothing";
         EXPECT_EQ(signals->first.get_untracked(), (Item { "a", 3 }));
+
+        // The row the pair holds, at its index or moved to another, is not written again; a row
+        // whose data changed under the same key is.
+        EXPECT_FALSE(store->update_row(*signals, 2));
+        items = { { "a", 3 }, { "b", 2 }, { "a", 4 } };
+        store->refresh();
+        EXPECT_FALSE(store->update_row(*signals, 0));
+        zub::reactive::drain_effects();
+        EXPECT_EQ(runs.size(), 2u) << "an equal row changes nothing";
+        EXPECT_TRUE(store->update_row(*signals, 2));
+        zub::reactive::drain_effects();
+        EXPECT_EQ(runs, (std::vector<std::string> { "b2", "a3", "a4" }));
     }
 
     TEST_F(RowStoreTest, EditsChangeRowsAndKeysTogether)

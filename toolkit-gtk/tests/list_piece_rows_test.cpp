@@ -1,6 +1,7 @@
 #include "gtk_tree_fixture.hpp"
 #include "native_rows.hpp"
 
+#include <map>
 #include <random>
 
 #include <zub/gtk/containers/scroll.hpp>
@@ -22,6 +23,8 @@ namespace {
     protected:
         std::optional<zub::reactive::Signal<Rows>> rows;
         uint64_t built { 0 };
+        // How often a row's label text was worked out.
+        uint64_t texts { 0 };
         NodeId list;
         std::shared_ptr<ListRecord> record;
         uint64_t splices { 0 };
@@ -47,8 +50,11 @@ namespace {
             NumberList piece([this] { return rows->get(); }, [](const int64_t& row) { return row; },
                 [this](NumberList::RowSignals signals) -> zub::pieces::BoxedPiece {
                     ++built;
-                    return zub::pieces::boxed(zub::pieces::Label(zub::pieces::TextSource::dynamic(
-                        [row = signals.first] { return "Row " + std::to_string(row.get()); })));
+                    return zub::pieces::boxed(
+                        zub::pieces::Label(zub::pieces::TextSource::dynamic([this, row = signals.first] {
+                            ++texts;
+                            return "Row " + std::to_string(row.get());
+                        })));
                 });
             list = zub::pieces::build_piece(
                 zub::pieces::boxed(std::move(piece).row_height(zub::pieces::RowHeight::uniform(40.0))),
@@ -145,6 +151,50 @@ namespace {
         change([](Rows& r) { r.erase(r.begin() + 10); });
         ASSERT_TRUE(run_until([&] { return shown_rows_match(); }));
         EXPECT_FALSE(reloaded);
+    }
+
+    TEST_F(ListPieceRowsTest, ARowInsertedAboveTheShownRowsLeavesTheirCellsAsTheyWere)
+    {
+        make(1'000);
+        gtk_adjustment_set_value(adjustment(), 40.0 * 500);
+        ASSERT_TRUE(run_until([&] { return shown_rows_match(); }));
+        run_pending();
+        // GTK keeps each row's widget with its item across the splice: the cells shown before
+        // still show their rows, those below the new row one place further down, without working
+        // out their text again.
+        std::map<GtkWidget*, guint> places;
+        for (const auto& [item, cell] : record->items)
+            if (guint position = gtk_list_item_get_position(item); position != GTK_INVALID_LIST_POSITION)
+                places[cell] = position;
+        ASSERT_GT(places.size(), 10u);
+        uint64_t texts_before = texts;
+        uint64_t built_before = built;
+        splices = 0;
+        change([](Rows& r) { r.insert(r.begin() + 100, -1); });
+        ASSERT_TRUE(run_until([&] { return shown_rows_match(); }));
+        run_pending();
+        EXPECT_EQ(splices, 1u);
+        EXPECT_FALSE(reloaded);
+        EXPECT_EQ(native_rows(), model_rows());
+        EXPECT_LE(texts - texts_before, 1u) << "at most the new row's text, should GTK show it";
+        EXPECT_EQ(built, built_before);
+        size_t followed = 0;
+        for (const auto& [item, cell] : record->items) {
+            auto before = places.find(cell);
+            guint position = gtk_list_item_get_position(item);
+            if (before == places.end() || position == GTK_INVALID_LIST_POSITION)
+                continue;
+            // GTK may keep a cell above the insertion too (the first row's).
+            EXPECT_EQ(position, before->second < 100 ? before->second : before->second + 1)
+                << "the cell stays with its row";
+            EXPECT_EQ(list_registries().cell_rows.get(widget_key(cell)), std::optional<uint64_t>(position));
+            ++followed;
+        }
+        EXPECT_EQ(followed, places.size());
+
+        // A change of a shown row's data still reaches its cell.
+        change([](Rows& r) { r[600] = -600; });
+        ASSERT_TRUE(run_until([&] { return shown_rows_match(); }));
     }
 
     TEST_F(ListPieceRowsTest, AThousandRandomRowChangesReachGtkAsSplicesThatGiveTheModel)

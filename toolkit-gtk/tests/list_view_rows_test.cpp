@@ -398,9 +398,10 @@ namespace {
         spec.build_section_header = [this](uint64_t first, NodeId cell) {
             NodeId label = append(
                 cell, "zub.label", zub::spec::LabelProps { "Section " + std::to_string(first / 10) });
-            auto rebind = std::make_shared<std::function<void(uint64_t)>>([label](uint64_t index) {
+            auto rebind = std::make_shared<zub::core::Rebind>([label](uint64_t index) {
                 zub::core::with_tree_update_node_relayout(
                     label, zub::spec::LabelUpdate::text("Section " + std::to_string(index / 10)), true);
+                return true;
             });
             return zub::core::RowContent { {}, rebind };
         };

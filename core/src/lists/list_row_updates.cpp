@@ -9,12 +9,19 @@
 namespace zub::core {
 
 namespace {
-    // Drains what the rebinds changed, then lays the rebound cells (handle, index) out again.
-    void relayout_rebound(NodeId node, const std::vector<std::pair<uint64_t, uint64_t>>& cells)
+    // Points the cells (handle, index) that kept what they show at their indices; drains what
+    // the rebinds changed and lays the rebound cells out again.
+    void place_cells(NodeId node, const std::vector<std::pair<uint64_t, uint64_t>>& moved,
+        const std::vector<std::pair<uint64_t, uint64_t>>& rebound)
     {
-        reactive::drain_effects();
+        if (!rebound.empty())
+            reactive::drain_effects();
+        if (moved.empty() && rebound.empty())
+            return;
         with_tree([&](NativeTree& tree) {
-            for (const auto& [handle, index] : cells) {
+            for (const auto& [handle, index] : moved)
+                tree.list_set_cell_index(node, handle, index);
+            for (const auto& [handle, index] : rebound) {
                 tree.list_set_cell_index(node, handle, index);
                 tree.list_relayout_cell(node, handle);
             }
@@ -114,16 +121,18 @@ void rebind_bound_cells(NodeId node)
         for (uint64_t row = 0; row < count; ++row)
             give(row_key(row), row);
     }
-    std::vector<std::pair<uint64_t, uint64_t>> collected;
+    std::vector<std::pair<uint64_t, uint64_t>> moved;
+    std::vector<std::pair<uint64_t, uint64_t>> rebound;
     for (size_t i = 0; i < bound.size(); ++i) {
         if (!index[i])
             continue;
+        bool changed = true;
         if (bound[i].kind == CellKind::Row || bound[i].kind == CellKind::SectionHeader)
             if (auto rebind = bound[i].content.rebind)
-                (*rebind)(*index[i]);
-        collected.emplace_back(bound[i].handle, *index[i]);
+                changed = (*rebind)(*index[i]);
+        (changed ? rebound : moved).emplace_back(bound[i].handle, *index[i]);
     }
-    relayout_rebound(node, collected);
+    place_cells(node, moved, rebound);
 }
 
 void rebind_shifted_cells(NodeId node, const PositionalChange& change)
@@ -135,8 +144,8 @@ void rebind_shifted_cells(NodeId node, const PositionalChange& change)
     });
     if (!spec || bound.empty())
         return;
-    std::vector<std::pair<uint64_t, uint64_t>> collected;
     std::vector<std::pair<uint64_t, uint64_t>> moved;
+    std::vector<std::pair<uint64_t, uint64_t>> rebound;
     for (const BoundRow& cell : bound) {
         if (cell.kind != CellKind::Row || !cell.index)
             continue;
@@ -145,24 +154,16 @@ void rebind_shifted_cells(NodeId node, const PositionalChange& change)
         // native list to bind it again.
         if (!now || (spec->row_key ? spec->row_key(*now) : *now) != cell.row_key)
             continue;
-        // A content without a rebind shows the same whatever its row's data: it only needs the
-        // new index, not a new layout. Every other cell is rebound, since the rows' data may
-        // have changed with their keys kept.
-        if (!cell.content.rebind) {
-            if (*now != *cell.index)
-                moved.emplace_back(cell.handle, *now);
-            continue;
-        }
-        (*cell.content.rebind)(*now);
-        collected.emplace_back(cell.handle, *now);
+        // Every content with a rebind is pointed at its row's new index, since the row's data
+        // may have changed with its key kept; one that still shows the row as it is, or has no
+        // rebind and shows the same whatever its row's data, only needs the new index, not a
+        // new layout.
+        if (cell.content.rebind && (*cell.content.rebind)(*now))
+            rebound.emplace_back(cell.handle, *now);
+        else if (*now != *cell.index)
+            moved.emplace_back(cell.handle, *now);
     }
-    if (!moved.empty())
-        with_tree([&](NativeTree& tree) {
-            for (const auto& [handle, index] : moved)
-                tree.list_set_cell_index(node, handle, index);
-        });
-    if (!collected.empty())
-        relayout_rebound(node, collected);
+    place_cells(node, moved, rebound);
 }
 
 }

@@ -303,7 +303,8 @@ private:
     }
 
     // A cell's content: the row's signals in the cell's scope and the row piece in a scope of its
-    // own under it; rebinding points the signals at another row.
+    // own under it; rebinding points the signals at another row (a row equal to the one shown
+    // is not written again).
     static std::function<core::RowContent(uint64_t, NodeId)> cell_builder(
         std::shared_ptr<Store> store, std::shared_ptr<RowBuilder> builder)
     {
@@ -314,8 +315,8 @@ private:
                 return content;
             reactive::ScopeKey scope = reactive::Scope::new_child();
             build_in_scope(scope, reactive::with_scope(scope, [&] { return (*builder)(*signals); }), cell);
-            content.rebind = std::make_shared<std::function<void(uint64_t)>>(
-                [store, signals = *signals](uint64_t at) { store->update_row(signals, at); });
+            content.rebind = std::make_shared<core::Rebind>(
+                [store, signals = *signals](uint64_t at) { return store->update_row(signals, at); });
             return content;
         };
     }

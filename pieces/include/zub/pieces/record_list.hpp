@@ -57,11 +57,19 @@ public:
             return std::nullopt;
         return RowSignals { m_source.store, reactive::Signal<model::Key>::create(model::Key(*word)) };
     }
-    // Points a cell's row at the record of another index; past the end nothing changes.
-    void update_row(const RowSignals& row, uint64_t index)
+    // Points a cell's row at the record of another index and answers whether that is another
+    // record: the row reads its record through the store, so the same key shows the record as
+    // it is. Past the end nothing changes.
+    bool update_row(const RowSignals& row, uint64_t index)
     {
-        if (std::optional<uint64_t> word = m_order.at(index))
-            row.key.set(model::Key(*word));
+        std::optional<uint64_t> word = m_order.at(index);
+        if (!word)
+            return false;
+        model::Key key(*word);
+        if (row.key.try_with_untracked([&](const model::Key& shown) { return shown == key; }).value_or(false))
+            return false;
+        row.key.set(key);
+        return true;
     }
 
     uint64_t row_count() { return m_order.size(); }

@@ -121,15 +121,27 @@ public:
         return RowSignals { row_signal, key_signal };
     }
 
-    // Points a cell's pair at another row: the key value is written first, then the row.
-    void update_row(const RowSignals& signals, uint64_t index)
+    // Points a cell's pair at another row: the key value is written first, then the row. Rows
+    // that compare are written only when the pair holds another row (the key value is the key
+    // function's of the row, so it is the same too); answers whether the pair was written.
+    bool update_row(const RowSignals& signals, uint64_t index)
     {
+        if constexpr (std::equality_comparable<Row>) {
+            auto rows = m_rows.borrow();
+            if (index >= rows->size())
+                return false;
+            std::optional<bool> same
+                = signals.first.try_with_untracked([&](const Row& shown) { return shown == (*rows)[index]; });
+            if (same.value_or(false))
+                return false;
+        }
         std::optional<Row> row = row_at(index);
         if (!row)
-            return;
+            return false;
         Key key = (*m_key)(*row);
         signals.second.set(std::move(key));
         signals.first.set(std::move(*row));
+        return true;
     }
 
     uint64_t row_count() { return m_rows.borrow()->size(); }

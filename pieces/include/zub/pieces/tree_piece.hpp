@@ -316,12 +316,13 @@ template <class Row, class Id> NodeId TreePiece<Row, Id>::build(NodeId parent)
             = build_in_scope(scope, reactive::with_scope(scope, [&] { return (*builder)(*signals); }), cell);
         give_row_element_id(*model, element_id, key, row);
         give_row_label(*model, text, key, row);
-        content.rebind = std::make_shared<std::function<void(uint64_t)>>(
-            [model, signals = *signals, element_id, text, row](uint64_t at) {
-                model->update_row(signals, at);
-                give_row_element_id(*model, element_id, at, row);
-                give_row_label(*model, text, at, row);
-            });
+        content.rebind
+            = std::make_shared<core::Rebind>([model, signals = *signals, element_id, text, row](uint64_t at) {
+                  model->update_row(signals, at);
+                  give_row_element_id(*model, element_id, at, row);
+                  give_row_label(*model, text, at, row);
+                  return true;
+              });
         return content;
     };
     tree_source.row_text = [model, text = m_options.row_text](uint64_t key) -> std::string {

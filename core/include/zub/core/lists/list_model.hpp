@@ -16,11 +16,15 @@
 // node, and the flattened table of section headers, rows and decorations with stable keys.
 namespace zub::core {
 
-// What every builder returns: the scope owning the built content and a callback that points the
-// content at another row.
+// Points a built content at another row and answers whether anything it shows changed: false
+// when it already showed that row as the row is now, so the cell needs no new layout.
+using Rebind = std::function<bool(uint64_t)>;
+
+// What every builder returns: the scope owning the built content and the callback that points
+// the content at another row.
 struct RowContent {
     reactive::ScopeKey scope { reactive::NULL_SCOPE };
-    std::shared_ptr<std::function<void(uint64_t)>> rebind {};
+    std::shared_ptr<Rebind> rebind {};
 };
 
 enum class SwipeEdge : uint8_t { Leading = 0, Trailing = 1 };

@@ -28,12 +28,12 @@ RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys
     const std::optional<std::vector<uint64_t>>& new_sections);
 
 // Points every bound row and section-header cell at the current index of the entry it shows, then
-// lays those cells out again; cells whose entry is gone are left alone.
+// lays out again those whose content changed; cells whose entry is gone are left alone.
 void rebind_bound_cells(NodeId node);
 
 // After a change at one place of a list without sections or decorations: points every bound row
-// cell at the row its old row moved to, then lays those cells out again. A cell whose content has
-// no rebind only learns its new index.
+// cell at the row its old row moved to, then lays out again those whose content changed. A cell
+// whose content has no rebind, or still shows its row as the row is, only learns its new index.
 void rebind_shifted_cells(NodeId node, const PositionalChange& change);
 
 }
