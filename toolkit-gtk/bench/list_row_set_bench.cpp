@@ -6,10 +6,12 @@
 // shows it (its relayout and snapshot of the rows). Times are wall time less the time the main
 // loop slept waiting for the frame clock's tick, and the thread's CPU time. The counters give
 // the microseconds of each, the model changes GTK saw per insertion and the ratios insertion /
-// reload. Needs a display (run under xvfb-run).
+// reload. A second benchmark gives the same figures for a bare GtkListView, GTK's own floor.
+// Needs a display (run under xvfb-run).
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,29 @@ void paint_once(GdkFrameClock* clock, const uint64_t& paints)
         g_main_context_iteration(nullptr, TRUE);
 }
 
+// From its first painted frame on, counts the paints of a window's frame clock and times the main
+// loop's sleeps; puts the main loop's own poll back when it goes.
+struct Painting {
+    GdkFrameClock* clock;
+    uint64_t paints { 0 };
+    gulong handler { 0 };
+
+    explicit Painting(GtkWidget* window)
+        : clock(gtk_widget_get_frame_clock(window))
+    {
+        handler = g_signal_connect(clock, "after-paint", G_CALLBACK(note_paint), &paints);
+        g_main_context_set_poll_func(nullptr, timed_poll);
+        paint_once(clock, paints);
+    }
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+    ~Painting()
+    {
+        g_main_context_set_poll_func(nullptr, g_poll);
+        g_signal_handler_disconnect(clock, handler);
+    }
+};
+
 // Wall time less sleep, and CPU time.
 struct Cost {
     Clock::duration busy {};
@@ -87,8 +112,9 @@ struct Side {
     uint64_t early_frames { 0 };
 };
 
-template <class Change> void timed(Side& side, GdkFrameClock* clock, const uint64_t& paints, Change change)
+template <class Change> void timed(Side& side, const Painting& painting, Change change)
 {
+    const uint64_t& paints = painting.paints;
     Clock::duration slept_before = slept;
     std::chrono::duration<double, std::micro> cpu_before = thread_cpu();
     uint64_t paints_before = paints;
@@ -101,7 +127,7 @@ template <class Change> void timed(Side& side, GdkFrameClock* clock, const uint6
     settle();
     add(side.handled);
     side.early_frames += paints - paints_before;
-    paint_once(clock, paints);
+    paint_once(painting.clock, paints);
     add(side.painted);
 }
 
@@ -138,11 +164,7 @@ void insert_against_reload(benchmark::State& state)
     std::pair<uint64_t, uint64_t> counts { 0, 0 };
     gulong handler = g_signal_connect(record->model, "items-changed", G_CALLBACK(count_change), &counts);
 
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-    uint64_t paints = 0;
-    gulong painted = g_signal_connect(clock, "after-paint", G_CALLBACK(note_paint), &paints);
-    g_main_context_set_poll_func(nullptr, timed_poll);
-    paint_once(clock, paints);
+    auto painting = std::make_unique<Painting>(window);
 
     Side inserting;
     Side reloading;
@@ -155,7 +177,7 @@ void insert_against_reload(benchmark::State& state)
     for (auto _ : state) {
         now.insert(now.begin() + long(now.size() / 2), next++);
         std::pair<uint64_t, uint64_t> before = counts;
-        timed(inserting, clock, paints, [&] {
+        timed(inserting, *painting, [&] {
             Clock::time_point began = Clock::now();
             rows.set(now);
             zub::reactive::drain_effects();
@@ -164,10 +186,9 @@ void insert_against_reload(benchmark::State& state)
         insert_signals += counts.first - before.first;
         insert_changes += counts.second - before.second;
         ++inserts;
-        timed(reloading, clock, paints, [&] { zub::core::with_tree_list_reload(list); });
+        timed(reloading, *painting, [&] { zub::core::with_tree_list_reload(list); });
     }
-    g_main_context_set_poll_func(nullptr, g_poll);
-    g_signal_handler_disconnect(clock, painted);
+    painting.reset();
     g_signal_handler_disconnect(record->model, handler);
     auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
     double runs = double(inserts);
@@ -190,8 +211,88 @@ void insert_against_reload(benchmark::State& state)
     settle();
 }
 
+// GTK's own share: a bare GtkListView over a GtkStringList of 10,000 rows, each a GtkLabel, in a
+// window of the same size, given one inserted string in the middle against a splice that
+// replaces every string, timed as above. What one inserted row costs GTK alone is the least the
+// list piece can cost.
+void label_setup(GtkSignalListItemFactory*, GObject* item, gpointer)
+{
+    gtk_list_item_set_child(GTK_LIST_ITEM(item), gtk_label_new(nullptr));
+}
+
+void label_bind(GtkSignalListItemFactory*, GObject* item, gpointer)
+{
+    auto* text = GTK_STRING_OBJECT(gtk_list_item_get_item(GTK_LIST_ITEM(item)));
+    gtk_label_set_text(
+        GTK_LABEL(gtk_list_item_get_child(GTK_LIST_ITEM(item))), gtk_string_object_get_string(text));
+}
+
+void bare_insert_against_splice(benchmark::State& state)
+{
+    if (!display_ready()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    GtkStringList* model = gtk_string_list_new(nullptr);
+    std::vector<std::string> texts;
+    auto splice_all = [&](uint64_t first) {
+        texts.clear();
+        for (uint64_t row = 0; row < ROWS; ++row)
+            texts.push_back("Row " + std::to_string(first + row));
+        std::vector<const char*> items;
+        for (const std::string& text : texts)
+            items.push_back(text.c_str());
+        items.push_back(nullptr);
+        gtk_string_list_splice(model, 0, g_list_model_get_n_items(G_LIST_MODEL(model)), items.data());
+    };
+    splice_all(1);
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    g_signal_connect(factory, "setup", G_CALLBACK(label_setup), nullptr);
+    g_signal_connect(factory, "bind", G_CALLBACK(label_bind), nullptr);
+    GtkNoSelection* selection = gtk_no_selection_new(G_LIST_MODEL(g_object_ref(model)));
+    GtkWidget* view = gtk_list_view_new(GTK_SELECTION_MODEL(selection), factory);
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), view);
+    gtk_widget_set_size_request(scrolled, 400, 600);
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 400, 600);
+    gtk_window_set_child(GTK_WINDOW(window), scrolled);
+    gtk_window_present(GTK_WINDOW(window));
+    settle();
+
+    auto painting = std::make_unique<Painting>(window);
+
+    Side inserting;
+    Side splicing;
+    uint64_t runs = 0;
+    uint64_t next = 2 * ROWS;
+    for (auto _ : state) {
+        std::string text = "Row " + std::to_string(next++);
+        const char* one[] = { text.c_str(), nullptr };
+        timed(inserting, *painting, [&] {
+            gtk_string_list_splice(model, guint(g_list_model_get_n_items(G_LIST_MODEL(model)) / 2), 0, one);
+        });
+        timed(splicing, *painting, [&] { splice_all(next += ROWS); });
+        ++runs;
+    }
+    painting.reset();
+    auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    state.counters["insert_us"] = us(inserting.handled.busy) / double(runs);
+    state.counters["splice_us"] = us(splicing.handled.busy) / double(runs);
+    state.counters["ratio"] = us(inserting.handled.busy) / us(splicing.handled.busy);
+    state.counters["insert_painted_us"] = us(inserting.painted.busy) / double(runs);
+    state.counters["splice_painted_us"] = us(splicing.painted.busy) / double(runs);
+    state.counters["painted_ratio"] = us(inserting.painted.busy) / us(splicing.painted.busy);
+    state.counters["painted_cpu_ratio"] = inserting.painted.cpu.count() / splicing.painted.cpu.count();
+    gtk_window_destroy(GTK_WINDOW(window));
+    g_object_unref(model);
+    settle();
+}
+
 }
 
 BENCHMARK(insert_against_reload)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(bare_insert_against_splice)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();
