@@ -213,8 +213,8 @@ void insert_against_reload(benchmark::State& state)
 
 // GTK's own share: a bare GtkListView over a GtkStringList of 10,000 rows, each a GtkLabel, in a
 // window of the same size, given one inserted string in the middle against a splice that
-// replaces every string, timed as above. What one inserted row costs GTK alone is the least the
-// list piece can cost.
+// replaces every string, timed as above (the splices after all the inserts). What one inserted
+// row costs GTK alone is the least the list piece can cost.
 void label_setup(GtkSignalListItemFactory*, GObject* item, gpointer)
 {
     gtk_list_item_set_child(GTK_LIST_ITEM(item), gtk_label_new(nullptr));
@@ -267,15 +267,19 @@ void bare_insert_against_splice(benchmark::State& state)
     Side splicing;
     uint64_t runs = 0;
     uint64_t next = 2 * ROWS;
+    // The inserts first, then as many full splices: with the accessibility bridge on, GTK is
+    // still busy with a full splice well after the frame that shows it, and the next insert
+    // would pay for that.
     for (auto _ : state) {
         std::string text = "Row " + std::to_string(next++);
         const char* one[] = { text.c_str(), nullptr };
         timed(inserting, *painting, [&] {
             gtk_string_list_splice(model, guint(g_list_model_get_n_items(G_LIST_MODEL(model)) / 2), 0, one);
         });
-        timed(splicing, *painting, [&] { splice_all(next += ROWS); });
         ++runs;
     }
+    for (uint64_t run = 0; run < runs; ++run)
+        timed(splicing, *painting, [&] { splice_all(next += ROWS); });
     painting.reset();
     auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
     state.counters["insert_us"] = us(inserting.handled.busy) / double(runs);
