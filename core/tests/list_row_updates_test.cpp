@@ -48,6 +48,20 @@ namespace {
         }
         ListCallbacks& binding() { return *widget_of(list).list_binding; }
         std::vector<ListUpdate>& updates() { return widget_of(list).list_updates; }
+        // `count` new cells bound to the display positions from `first` on.
+        std::vector<NativeView> bind_cells(uint64_t count, uint64_t first = 0)
+        {
+            std::vector<NativeView> cells;
+            for (uint64_t row = 0; row < count; ++row) {
+                cells.push_back(HeadlessToolkit::make_cell_widget());
+                binding().bind_cell(first + row, cells.back());
+            }
+            return cells;
+        }
+        const ListCell& cell_of(const NativeView& cell)
+        {
+            return tree->list_state(list)->cells.at(cell_handle(cell.get()));
+        }
     };
 
     TEST_F(ListRowsTest, BindingBuildsOnceAndThenRebinds)
@@ -208,13 +222,8 @@ namespace {
             return RowContent { reactive::current_scope(), nullptr };
         };
         mount(std::move(s));
-        std::vector<NativeView> cells;
-        for (uint64_t row = 0; row < 4; ++row) {
-            cells.push_back(HeadlessToolkit::make_cell_widget());
-            binding().bind_cell(row, cells.back());
-        }
-        auto cell_of
-            = [&](size_t at) { return tree->list_state(list)->cells.at(cell_handle(cells[at].get())); };
+        std::vector<NativeView> cells = bind_cells(4);
+        auto cell_of = [&](size_t at) { return ListRowsTest::cell_of(cells[at]); };
         for (size_t at = 0; at < 4; ++at)
             tree->node_mut(cell_of(at).node)->frame.reset();
 
@@ -257,13 +266,8 @@ namespace {
         }
         mount(std::move(s));
         uint64_t shift = sectioned ? 1 : 0; // the section header comes first
-        std::vector<NativeView> cells;
-        for (uint64_t row = 0; row < 4; ++row) {
-            cells.push_back(HeadlessToolkit::make_cell_widget());
-            binding().bind_cell(row + shift, cells.back());
-        }
-        auto cell_of
-            = [&](size_t at) { return tree->list_state(list)->cells.at(cell_handle(cells[at].get())); };
+        std::vector<NativeView> cells = bind_cells(4, shift);
+        auto cell_of = [&](size_t at) { return ListRowsTest::cell_of(cells[at]); };
         for (size_t at = 0; at < 4; ++at)
             tree->node_mut(cell_of(at).node)->frame.reset();
         asked.clear();
@@ -287,6 +291,49 @@ namespace {
         }
     }
     INSTANTIATE_TEST_SUITE_P(ListRows, KeptCellsTest, ::testing::Bool());
+
+    TEST_F(ListRowsTest, OnlyTheCellsOfTheChangedRowsAreAskedToRebind)
+    {
+        keys = { 1, 2, 3, 4 };
+        mount(spec());
+        std::vector<NativeView> cells = bind_cells(4);
+        auto cell_of = [&](size_t at) { return ListRowsTest::cell_of(cells[at]); };
+        struct Case {
+            const char* name;
+            std::optional<RowSpan> changed;
+            std::vector<std::string> asked; // the contents rebound, by the row first built
+        };
+        // Each case inserts a row at 1 (key 10, 11, ...), before the cells of the rows first built
+        // at 1 to 3, and rebinds the cells whose rows' data may have changed.
+        uint64_t next = 10;
+        for (const Case& c : {
+                 Case { "not known", std::nullopt, { "row0", "row1", "row2", "row3" } },
+                 Case { "the new row only", RowSpan { 1, 2 }, {} },
+                 Case { "one shifted row", RowSpan { 5, 6 }, { "row2" } },
+             }) {
+            SCOPED_TRACE(c.name);
+            rebinds.clear();
+            for (size_t at = 0; at < 4; ++at)
+                tree->node_mut(cell_of(at).node)->frame.reset();
+            std::vector<uint64_t> before = keys;
+            keys.insert(keys.begin() + 1, next++);
+            EXPECT_EQ(apply_row_keys(list, before, std::nullopt, keys, std::nullopt, c.changed),
+                RowKeysOutcome::Applied);
+            std::vector<std::string> asked;
+            for (const auto& [name, at] : rebinds)
+                asked.push_back(name);
+            EXPECT_EQ(asked, c.asked);
+            for (size_t at = 0; at < 4; ++at) {
+                SCOPED_TRACE(at);
+                EXPECT_EQ(cell_of(at).index, std::optional<uint64_t>(at == 0 ? 0 : keys.size() - 4 + at))
+                    << "every shifted cell learns its new index";
+                bool rebound
+                    = std::find(c.asked.begin(), c.asked.end(), "row" + std::to_string(at)) != c.asked.end();
+                EXPECT_EQ(tree->frame(cell_of(at).node).has_value(), rebound)
+                    << "only a rebound cell is laid out again";
+            }
+        }
+    }
 
     // Measures as tall as it is told and counts its placements.
     class TallLayout final : public Layout {
@@ -327,11 +374,7 @@ namespace {
             return RowContent { reactive::current_scope(), rebind };
         };
         mount(std::move(s));
-        std::vector<NativeView> cells;
-        for (uint64_t row = 0; row < 4; ++row) {
-            cells.push_back(HeadlessToolkit::make_cell_widget());
-            binding().bind_cell(row, cells.back());
-        }
+        std::vector<NativeView> cells = bind_cells(4);
         auto places = [&] {
             std::vector<int> out;
             for (uint64_t row = 0; row < 4; ++row)

@@ -217,6 +217,32 @@ namespace {
         EXPECT_EQ(runs, (std::vector<std::string> { "b2", "a3", "a4" }));
     }
 
+    TEST_F(RowStoreTest, ARefreshTellsWhichRowsMayDifferFromTheRowsBefore)
+    {
+        store->refresh();
+        EXPECT_EQ(store->changed_rows(), (zub::core::RowSpan { 0, 3 })) << "the first rows are all new";
+        struct Case {
+            const char* name;
+            std::vector<Item> rows;
+            zub::core::RowSpan changed;
+        };
+        for (const Case& c : {
+                 Case { "the same rows", { { "a", 1 }, { "b", 2 }, { "a", 3 } }, { 3, 3 } },
+                 Case { "one inserted", { { "a", 1 }, { "c", 5 }, { "b", 2 }, { "a", 3 } }, { 1, 2 } },
+                 Case { "data changed under its key", { { "a", 1 }, { "c", 6 }, { "b", 2 }, { "a", 3 } },
+                     { 1, 2 } },
+                 Case { "one removed", { { "a", 1 }, { "b", 2 }, { "a", 3 } }, { 1, 1 } },
+                 Case { "the last changed", { { "a", 1 }, { "b", 2 }, { "a", 4 } }, { 2, 3 } },
+             }) {
+            SCOPED_TRACE(c.name);
+            items = c.rows;
+            store->refresh();
+            EXPECT_EQ(store->changed_rows(), std::optional<zub::core::RowSpan>(c.changed));
+        }
+        store->remove(0);
+        EXPECT_FALSE(store->changed_rows()) << "an edit leaves nothing known until the next refresh";
+    }
+
     TEST_F(RowStoreTest, EditsChangeRowsAndKeysTogether)
     {
         items = { { "a", 1 }, { "b", 2 }, { "c", 3 }, { "d", 4 } };

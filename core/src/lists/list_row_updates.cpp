@@ -1,3 +1,4 @@
+#include <tuple>
 #include <unordered_map>
 
 #include <zub/core/lists/list_access.hpp>
@@ -42,7 +43,7 @@ namespace {
 
 RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys,
     const std::optional<std::vector<uint64_t>>& old_sections, const std::vector<uint64_t>& new_keys,
-    const std::optional<std::vector<uint64_t>>& new_sections)
+    const std::optional<std::vector<uint64_t>>& new_sections, std::optional<RowSpan> changed)
 {
     std::shared_ptr<const ListSpec> spec = with_tree_list_info(node);
     if (!spec)
@@ -56,7 +57,7 @@ RowKeysOutcome apply_row_keys(NodeId node, const std::vector<uint64_t>& old_keys
                 with_tree_list_changes(node, std::move(change->ops));
                 outcome = RowKeysOutcome::Applied;
             }
-            rebind_shifted_cells(node, *change);
+            rebind_shifted_cells(node, *change, new_keys, changed);
             return outcome;
         }
     DecorationFlags flags = decoration_flags(*spec);
@@ -135,34 +136,36 @@ void rebind_bound_cells(NodeId node)
     place_cells(node, moved, rebound);
 }
 
-void rebind_shifted_cells(NodeId node, const PositionalChange& change)
+void rebind_shifted_cells(NodeId node, const PositionalChange& change, const std::vector<uint64_t>& keys,
+    std::optional<RowSpan> changed)
 {
-    std::shared_ptr<const ListSpec> spec;
-    std::vector<BoundRow> bound = with_tree([&](NativeTree& tree) {
-        spec = tree.list_info(node);
-        return spec ? tree.list_bound_rows(node) : std::vector<BoundRow> {};
-    });
-    if (!spec || bound.empty())
-        return;
     std::vector<std::pair<uint64_t, uint64_t>> moved;
+    // (handle, new index, rebind) of the cells whose row's data may have changed.
+    std::vector<std::tuple<uint64_t, uint64_t, std::shared_ptr<Rebind>>> asked;
+    with_tree([&](NativeTree& tree) {
+        const ListState* state = tree.list_state(node);
+        if (!state)
+            return;
+        for (const auto& [handle, cell] : state->cells) {
+            if (!cell.bound || cell.kind != CellKind::Row || !cell.index)
+                continue;
+            std::optional<uint64_t> now = change.new_position(*cell.index);
+            // A cell whose row went, or that shows another row than its key says, waits for
+            // the native list to bind it again.
+            if (!now || *now >= keys.size() || keys[*now] != cell.row_key)
+                continue;
+            // A content with a rebind is pointed at its row's new index when the row's data
+            // may have changed with its key kept. One whose row is the row it was, or without
+            // a rebind (it shows the same whatever its row's data), only needs the new index.
+            if (cell.content.rebind && (!changed || changed->contains(*now)))
+                asked.emplace_back(handle, *now, cell.content.rebind);
+            else if (*now != *cell.index)
+                moved.emplace_back(handle, *now);
+        }
+    });
     std::vector<std::pair<uint64_t, uint64_t>> rebound;
-    for (const BoundRow& cell : bound) {
-        if (cell.kind != CellKind::Row || !cell.index)
-            continue;
-        std::optional<uint64_t> now = change.new_position(*cell.index);
-        // A cell whose row went, or that shows another row than its key says, waits for the
-        // native list to bind it again.
-        if (!now || (spec->row_key ? spec->row_key(*now) : *now) != cell.row_key)
-            continue;
-        // Every content with a rebind is pointed at its row's new index, since the row's data
-        // may have changed with its key kept; one that still shows the row as it is, or has no
-        // rebind and shows the same whatever its row's data, only needs the new index, not a
-        // new layout.
-        if (cell.content.rebind && (*cell.content.rebind)(*now))
-            rebound.emplace_back(cell.handle, *now);
-        else if (*now != *cell.index)
-            moved.emplace_back(cell.handle, *now);
-    }
+    for (const auto& [handle, now, rebind] : asked)
+        ((*rebind)(now) ? rebound : moved).emplace_back(handle, now);
     place_cells(node, moved, rebound);
 }
 

@@ -654,8 +654,8 @@ void List<Row, Key, Store>::install_effects(
                         old_sections = std::move(old.sections);
                         new_sections = fresh.sections;
                     }
-                    core::RowKeysOutcome outcome
-                        = core::apply_row_keys(node, *old.rows, old_sections, *fresh.rows, new_sections);
+                    core::RowKeysOutcome outcome = core::apply_row_keys(node, *old.rows, old_sections,
+                        *fresh.rows, new_sections, shared->store->changed_rows());
                     if (follow) {
                         shared->follow.auto_scrolling = true;
                         core::with_tree_list_scroll_to(node, outcome != core::RowKeysOutcome::Unchanged);

@@ -72,6 +72,9 @@ public:
         return true;
     }
 
+    // A row reads its record through the store: no row shows other data under the same key.
+    std::optional<core::RowSpan> changed_rows() const { return core::RowSpan {}; }
+
     uint64_t row_count() { return m_order.size(); }
     // 0 past the end.
     uint64_t row_key_at(uint64_t index) { return m_order.at(index).value_or(0); }

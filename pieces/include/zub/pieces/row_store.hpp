@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <zub/core/lists/list_row_updates.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/reactive/signal.hpp>
 
@@ -79,6 +80,7 @@ public:
         std::vector<Row> fresh = (*m_items)();
         auto keys = std::make_shared<std::vector<uint64_t>>();
         keys->reserve(fresh.size());
+        size_t head = 0;
         size_t tail = 0;
         uint64_t edits = m_edits;
         // The keys of the rows read last; an edit, also one by the key function below, gives the
@@ -87,7 +89,6 @@ public:
         if constexpr (std::equality_comparable<Row>) {
             auto rows = m_rows.borrow();
             size_t shorter = rows->size() == known->size() ? std::min(fresh.size(), rows->size()) : 0;
-            size_t head = 0;
             while (head < shorter && fresh[head] == (*rows)[head])
                 ++head;
             while (
@@ -102,12 +103,19 @@ public:
         // A key function that edited the store leaves the kept keys in doubt: the rest is keyed.
         for (size_t index = keys->size(); index < fresh.size(); ++index)
             keys->push_back(row_key((*m_key)(fresh[index])));
+        m_changed.reset();
+        if constexpr (std::equality_comparable<Row>)
+            if (edits == m_edits)
+                m_changed = core::RowSpan { head, fresh.size() - tail };
         *m_rows.borrow_mut() = std::move(fresh);
         RowKeys out = std::move(keys);
         *m_keys.borrow_mut() = out;
         ++m_edits;
         return out;
     }
+    // After a refresh: the rows that may differ from the rows read before it (rows that compare
+    // are known equal at the same distance from the start or the end); none when not known.
+    std::optional<core::RowSpan> changed_rows() const { return m_changed; }
 
     // A row and its key value as two new signals of the current scope; none past the end.
     std::optional<RowSignals> row_signals(uint64_t index)
@@ -180,6 +188,7 @@ public:
         auto edited = std::make_shared<std::vector<uint64_t>>(**keys);
         edited->erase(edited->begin() + ptrdiff_t(index));
         *keys = std::move(edited);
+        m_changed.reset();
         ++m_edits;
     }
     void move(uint64_t from, uint64_t to)
@@ -193,6 +202,7 @@ public:
         auto edited = std::make_shared<std::vector<uint64_t>>(**keys);
         move_within(*edited, from, to);
         *keys = std::move(edited);
+        m_changed.reset();
         ++m_edits;
     }
     // The current keys in row order, shared, not copied.
@@ -212,6 +222,7 @@ private:
     core::BorrowCell<RowKeys> m_keys { std::make_shared<const std::vector<uint64_t>>() };
     // Counts the changes of the rows and keys, so a refresh knows its kept keys still stand.
     uint64_t m_edits { 0 };
+    std::optional<core::RowSpan> m_changed;
 };
 
 }
