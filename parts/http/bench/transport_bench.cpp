@@ -1,10 +1,11 @@
 // Each transport (libcurl, asynchronous) through Client against libcurl's easy interface called
 // directly, on the same test server in the same run: 10,000 keep-alive GETs of "/" and a 1 GiB
-// "/bytes" body. Then the resident memory of a slow reader. main() prints requests per second, MB/s
-// and the ratios, each the median of the rounds with the range of the rounds' own ratios;
-// "--transport=curl" or "--transport=async" measures one, "--rounds=N" sets the rounds (3),
-// "--gets=N" the keep-alive GETs (10,000; fewer for a profiler), "--compare-only" skips the Google
-// Benchmark runs, "--gets-only" the bodies.
+// "/bytes" body. After a warm-up on every connection, the rounds rotate the order of the ways of
+// making the GETs and alternate which body goes first. Then the resident memory of a slow reader.
+// main() prints requests per second, MB/s and the ratios, each the median of the rounds with the
+// range of the rounds' own ratios; "--transport=curl" or "--transport=async" measures one,
+// "--rounds=N" sets the rounds (3), "--gets=N" the keep-alive GETs (10,000; fewer for a profiler),
+// "--compare-only" skips the Google Benchmark runs, "--gets-only" the bodies.
 
 #include <zub/http/async_provider.hpp>
 #include <zub/http/client.hpp>
@@ -21,6 +22,8 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -33,6 +36,8 @@ namespace {
 using namespace zub::http;
 
 int GETS = 10000;
+// Unmeasured GETs of each way before the first round: connections open, threads started.
+constexpr int WARM_UP_GETS = 200;
 constexpr uint64_t DOWNLOAD = 1ull << 30;
 
 // libcurl's easy interface, loaded at run time like the libcurl transport loads it.
@@ -66,25 +71,50 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One easy handle, so one keep-alive connection; `count` performs of `url`.
+// One easy handle, so one keep-alive connection kept across its runs, as the client keeps its own.
+class EasyClient {
+public:
+    EasyClient()
+        : m_handle(api().init())
+    {
+        api().setopt(m_handle, CURLOPT_WRITEFUNCTION, &count_bytes);
+        api().setopt(m_handle, CURLOPT_WRITEDATA, &m_received);
+        api().setopt(m_handle, CURLOPT_BUFFERSIZE, 65536L);
+    }
+    EasyClient(const EasyClient&) = delete;
+    EasyClient& operator=(const EasyClient&) = delete;
+    ~EasyClient() { api().cleanup(m_handle); }
+
+    // Seconds for `count` performs of `url`.
+    double run(const std::string& url, int count, uint64_t expected_bytes)
+    {
+        m_received = 0;
+        api().setopt(m_handle, CURLOPT_URL, url.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i)
+            if (api().perform(m_handle) != CURLE_OK)
+                std::abort();
+        const double seconds = seconds_since(start);
+        if (m_received != expected_bytes)
+            std::abort();
+        return seconds;
+    }
+
+private:
+    static const Easy& api()
+    {
+        static const Easy curl;
+        return curl;
+    }
+
+    CURL* m_handle;
+    uint64_t m_received { 0 };
+};
+
 double easy_run(const std::string& url, int count, uint64_t expected_bytes)
 {
-    static Easy curl;
-    CURL* handle = curl.init();
-    uint64_t received = 0;
-    curl.setopt(handle, CURLOPT_URL, url.c_str());
-    curl.setopt(handle, CURLOPT_WRITEFUNCTION, &count_bytes);
-    curl.setopt(handle, CURLOPT_WRITEDATA, &received);
-    curl.setopt(handle, CURLOPT_BUFFERSIZE, 65536L);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i)
-        if (curl.perform(handle) != CURLE_OK)
-            std::abort();
-    const double seconds = seconds_since(start);
-    curl.cleanup(handle);
-    if (received != expected_bytes)
-        std::abort();
-    return seconds;
+    EasyClient easy;
+    return easy.run(url, count, expected_bytes);
 }
 
 double median(std::vector<double> values)
@@ -259,18 +289,46 @@ void compare(const Transport& transport, int rounds, bool gets_only)
     const std::string root = server->url("");
     const std::string bytes = server->url("bytes/" + std::to_string(DOWNLOAD));
     auto bare = transport.make({});
-    // Seconds per round; the figures are the medians, the ratios those of the medians.
-    std::vector<double> client_gets, streamed_gets, bare_gets, easy_gets, client_download, easy_download;
+    EasyClient easy;
+    // The four ways of making the GETs, all to the same server: the client's three on the
+    // transport's kept connections, the easy interface on its own one; the warm-up opens them.
+    const std::function<double(int)> ways[] = {
+        [&](int count) { return client_fetches(client, root, count, uint64_t(count) * 11); },
+        [&](int count) { return client_run(client, root, count, uint64_t(count) * 11); },
+        [&](int count) { return provider_run(*bare, root, count, uint64_t(count) * 11); },
+        [&](int count) { return easy.run(root, count, uint64_t(count) * 11); },
+    };
+    constexpr size_t WAYS = std::size(ways);
+    for (const auto& way : ways)
+        way(std::min(GETS, WARM_UP_GETS));
+    // Seconds per round; the figures are the medians, the ratios those of the medians. Each way
+    // makes its GETs in one run, as a program would; the order of the ways rotates from round to
+    // round, so that none always runs after the same one (what ran just before changes how fast
+    // the next few hundred exchanges are on this machine).
+    std::vector<double> gets[WAYS], client_download, easy_download;
     for (int round = 0; round < rounds; ++round) {
-        client_gets.push_back(client_fetches(client, root, GETS, uint64_t(GETS) * 11));
-        streamed_gets.push_back(client_run(client, root, GETS, uint64_t(GETS) * 11));
-        bare_gets.push_back(provider_run(*bare, root, GETS, uint64_t(GETS) * 11));
-        easy_gets.push_back(easy_run(root, GETS, uint64_t(GETS) * 11));
+        double seconds[WAYS] = {};
+        for (size_t turn = 0; turn < WAYS; ++turn) {
+            const size_t way = (turn + static_cast<size_t>(round)) % WAYS;
+            seconds[way] = ways[way](GETS);
+        }
+        for (size_t way = 0; way < WAYS; ++way)
+            gets[way].push_back(seconds[way]);
         if (gets_only)
             continue;
-        client_download.push_back(client_run(client, bytes, 1, DOWNLOAD));
-        easy_download.push_back(easy_run(bytes, 1, DOWNLOAD));
+        // One body each, the side that goes first changing from round to round.
+        if (round % 2 == 0) {
+            client_download.push_back(client_run(client, bytes, 1, DOWNLOAD));
+            easy_download.push_back(easy.run(bytes, 1, DOWNLOAD));
+        } else {
+            easy_download.push_back(easy.run(bytes, 1, DOWNLOAD));
+            client_download.push_back(client_run(client, bytes, 1, DOWNLOAD));
+        }
     }
+    const std::vector<double>& client_gets = gets[0];
+    const std::vector<double>& streamed_gets = gets[1];
+    const std::vector<double>& bare_gets = gets[2];
+    const std::vector<double>& easy_gets = gets[3];
     const double mb = static_cast<double>(DOWNLOAD) / 1e6;
     std::printf("%s transport, medians of %d alternating rounds against the test server (range of the "
                 "rounds' ratios in brackets):\n",
