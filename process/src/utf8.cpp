@@ -1,5 +1,7 @@
 #include <zub/process/utf8.hpp>
 
+#include <algorithm>
+
 namespace zub::process::utf8 {
 
 namespace {
@@ -76,6 +78,11 @@ bool is_valid(std::string_view bytes)
 {
     size_t at = 0;
     while (at < bytes.size()) {
+        // ASCII, most of what is checked, needs no decoding.
+        if (static_cast<uint8_t>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
         const size_t start = at;
         const char32_t cp = next(bytes, at);
         // A real U+FFFD in the text is three bytes EF BF BD; anything else that reads as U+FFFD is
@@ -169,6 +176,20 @@ std::vector<std::string_view> split_white_space(std::string_view bytes)
 
 std::string trim_white_space(std::string_view bytes)
 {
+    if (is_valid(bytes)) {
+        // Well-formed text comes back as it is between its first and last character that is not
+        // white space, without decoding it into a copy.
+        size_t begin = bytes.size();
+        size_t end = 0;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t start = at;
+            if (!is_white_space(next(bytes, at))) {
+                begin = std::min(begin, start);
+                end = at;
+            }
+        }
+        return begin < end ? std::string(bytes.substr(begin, end - begin)) : std::string();
+    }
     std::u32string points;
     for (size_t at = 0; at < bytes.size();)
         points.push_back(next(bytes, at));

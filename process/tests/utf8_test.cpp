@@ -33,6 +33,8 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalSubpart)
         { "F5 lead", "\xF5", R },
         { "lead followed by a new lead", "\xE2\xC3\xA9", R + "\xC3\xA9" },
         { "empty", "", "" },
+        { "ascii around multibyte", "x\xC3\xA9y", "x\xC3\xA9y" },
+        { "ascii then a lone lead at the end", "abc\xC3", "abc" + R },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf8::decode_lossy(c.in), c.out) << c.name;
@@ -62,6 +64,13 @@ TEST(Utf8, TrimmingTakesUnicodeWhiteSpaceOffBothEndsOnly)
         { "empty", "", "" },
         { "an ill-formed byte is replaced and not trimmed", " \x80 ", R },
         { "a truncated sequence at the end", "w \xE2\x82", "w " + R },
+        { "an ill-formed byte inside is replaced, the ends trimmed",
+            " a\x80"
+            "b\t",
+            "a" + R + "b" },
+        { "a truncated sequence before white space", "a\xE2\x82 ", "a" + R },
+        { "a real replacement character at an end is kept", " \xEF\xBF\xBD\xC2\xA0", R },
+        { "white space at one end only", "\xE2\x80\x83\xC3\xA9", "\xC3\xA9" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8::trim_white_space(c.in), c.out) << c.name;

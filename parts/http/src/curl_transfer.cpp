@@ -96,9 +96,15 @@ namespace {
     {
         auto& transfer = *static_cast<CurlTransfer*>(data);
         const size_t n = size * count;
-        std::string line = process::utf8::decode_lossy(std::string_view(buffer, n));
+        // A well-formed line is read where libcurl keeps it; only an ill-formed one is copied.
+        std::string_view line(buffer, n);
+        std::string decoded;
+        if (!process::utf8::is_valid(line)) {
+            decoded = process::utf8::decode_lossy(line);
+            line = decoded;
+        }
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.size() >= 5 && line.starts_with("HTTP/")) {
             transfer.status = status_of(line);
             transfer.header_pairs.clear();
@@ -107,8 +113,8 @@ namespace {
                 return n;
             const size_t colon = line.find(':');
             if (colon != std::string::npos)
-                transfer.header_pairs.emplace_back(std::string(trim(std::string_view(line).substr(0, colon))),
-                    std::string(trim(std::string_view(line).substr(colon + 1))));
+                transfer.header_pairs.emplace_back(
+                    std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
         } else if (!transfer.head_seen && (transfer.status == 101 || transfer.status >= 200)) {
             transfer.head_seen = true;
             if (transfer.websocket) {
