@@ -40,6 +40,9 @@ int GETS = 10000;
 constexpr int WARM_UP_GETS = 200;
 constexpr uint64_t DOWNLOAD = 1ull << 30;
 
+// The seconds of single exchanges, when a run keeps them.
+using Latencies = std::vector<double>;
+
 // libcurl's easy interface, loaded at run time like the libcurl transport loads it.
 struct Easy {
     Easy()
@@ -85,15 +88,19 @@ public:
     EasyClient& operator=(const EasyClient&) = delete;
     ~EasyClient() { api().cleanup(m_handle); }
 
-    // Seconds for `count` performs of `url`.
-    double run(const std::string& url, int count, uint64_t expected_bytes)
+    // Seconds for `count` performs of `url`, each one's kept in `latencies` when given.
+    double run(const std::string& url, int count, uint64_t expected_bytes, Latencies* latencies = nullptr)
     {
         m_received = 0;
         api().setopt(m_handle, CURLOPT_URL, url.c_str());
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
+            const auto began = std::chrono::steady_clock::now();
             if (api().perform(m_handle) != CURLE_OK)
                 std::abort();
+            if (latencies)
+                latencies->push_back(seconds_since(began));
+        }
         const double seconds = seconds_since(start);
         if (m_received != expected_bytes)
             std::abort();
@@ -137,6 +144,28 @@ std::string ratio_range(const std::vector<double>& reference, const std::vector<
     return text;
 }
 
+// "p50 …, p99 … µs, …% of the time in exchanges over 1 ms": on a shared machine the totals are
+// decided by the few exchanges that wait for a processor for a scheduler's time slice.
+std::string latency_text(Latencies latencies)
+{
+    if (latencies.empty())
+        return "none";
+    std::sort(latencies.begin(), latencies.end());
+    double total = 0, stalled = 0;
+    for (double seconds : latencies) {
+        total += seconds;
+        if (seconds > 1e-3)
+            stalled += seconds;
+    }
+    const auto at = [&](double share) {
+        return latencies[std::min(latencies.size() - 1, static_cast<size_t>(share * latencies.size()))] * 1e6;
+    };
+    char text[128];
+    std::snprintf(text, sizeof text, "p50 %.0f, p90 %.0f, p99 %.0f us, %.0f%% of the time in GETs over 1 ms",
+        at(0.5), at(0.9), at(0.99), total > 0 ? 100 * stalled / total : 0.0);
+    return text;
+}
+
 // A transport under test: its name in the output, its factory and the requests-per-second ratio
 // it needs.
 struct Transport {
@@ -163,14 +192,18 @@ Client transport_client(const Transport& transport)
 }
 
 // `count` collected exchanges through the client (the whole response, as the easy interface gives it).
-double client_fetches(const Client& client, const std::string& url, int count, uint64_t expected_bytes)
+double client_fetches(const Client& client, const std::string& url, int count, uint64_t expected_bytes,
+    Latencies* latencies = nullptr)
 {
     uint64_t received = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
+        const auto began = std::chrono::steady_clock::now();
         auto outcome = client.fetch(HttpRequest::get(url)).result_blocking();
         if (!outcome)
             std::abort();
+        if (latencies)
+            latencies->push_back(seconds_since(began));
         received += outcome->response.body.size();
     }
     const double seconds = seconds_since(start);
@@ -290,17 +323,22 @@ void compare(const Transport& transport, int rounds, bool gets_only)
     const std::string bytes = server->url("bytes/" + std::to_string(DOWNLOAD));
     auto bare = transport.make({});
     EasyClient easy;
+    Latencies fetch_latencies, easy_latencies;
     // The four ways of making the GETs, all to the same server: the client's three on the
     // transport's kept connections, the easy interface on its own one; the warm-up opens them.
     const std::function<double(int)> ways[] = {
-        [&](int count) { return client_fetches(client, root, count, uint64_t(count) * 11); },
+        [&](int count) {
+            return client_fetches(client, root, count, uint64_t(count) * 11, &fetch_latencies);
+        },
         [&](int count) { return client_run(client, root, count, uint64_t(count) * 11); },
         [&](int count) { return provider_run(*bare, root, count, uint64_t(count) * 11); },
-        [&](int count) { return easy.run(root, count, uint64_t(count) * 11); },
+        [&](int count) { return easy.run(root, count, uint64_t(count) * 11, &easy_latencies); },
     };
     constexpr size_t WAYS = std::size(ways);
     for (const auto& way : ways)
         way(std::min(GETS, WARM_UP_GETS));
+    fetch_latencies.clear();
+    easy_latencies.clear();
     // Seconds per round; the figures are the medians, the ratios those of the medians. Each way
     // makes its GETs in one run, as a program would; the order of the ways rotates from round to
     // round, so that none always runs after the same one (what ran just before changes how fast
@@ -337,6 +375,8 @@ void compare(const Transport& transport, int rounds, bool gets_only)
                 "(needs >= %.1f)\n",
         GETS, GETS / median(client_gets), GETS / median(easy_gets), median(easy_gets) / median(client_gets),
         ratio_range(easy_gets, client_gets).c_str(), transport.needed_gets);
+    std::printf("  single GETs, all rounds: Client %s; easy interface %s\n",
+        latency_text(fetch_latencies).c_str(), latency_text(easy_latencies).c_str());
     std::printf(
         "  the same GETs streamed (head, then the body read to its end): %8.0f req/s, ratio %.2f [%s]\n",
         GETS / median(streamed_gets), median(easy_gets) / median(streamed_gets),
