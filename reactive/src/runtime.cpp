@@ -204,7 +204,7 @@ void Runtime::track_new_read(NodeKey observer, ComputedNode& reader_node, NodeKe
         subscribers[sources[cursor].back].back = cursor;
     }
     reader->cursor = cursor + 1;
-    m_last_read = key;
+    note_last_read(key, source);
 }
 
 void Runtime::drop_unread_sources(ComputedNode& node)
@@ -229,7 +229,7 @@ void Runtime::drop_dependency(NodeKey observer, NodeKey source)
         uint32_t back = sources[i].back;
         remove_source_at(*this, *reader, i);
         remove_subscriber_at(*this, source, m_nodes.at(source.index), back);
-        m_last_read = NodeKey {}; // the reader may be this node
+        forget_last_read(); // the reader may be this node
         return;
     }
 }
@@ -244,7 +244,7 @@ std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
         remove_subscriber_at(*this, link.node, m_nodes.at(link.node.index), link.back);
     node.sources.clear();
     node.cursor = 0;
-    m_last_read = NodeKey {}; // the reader may be this node
+    forget_last_read(); // the reader may be this node
     return node.cleanups.take();
 }
 
@@ -263,7 +263,7 @@ void Runtime::remove_node_into(NodeKey key, std::vector<OnceFn>& cleanups)
         for (const Link& link : reader.sources)
             remove_subscriber_at(*this, link.node, m_nodes.at(link.node.index), link.back);
         reader.sources.clear();
-        m_last_read = NodeKey {}; // the reader may be this node
+        forget_last_read(); // the reader may be this node
         if (!reader.cleanups.empty())
             for (OnceFn& cleanup : reader.cleanups.take())
                 cleanups.push_back(std::move(cleanup));
@@ -280,6 +280,8 @@ void Runtime::remove_node_into(NodeKey key, std::vector<OnceFn>& cleanups)
         release_or_retire(memo_record(node).compute);
     else if (node.kind == NodeKind::Effect)
         release_or_retire(effect_record(node).body);
+    if (key == m_last_read)
+        forget_last_read();
     m_nodes.remove(key);
     ++m_node_epoch;
 }
@@ -295,8 +297,7 @@ void remove_scope_nodes(Runtime& rt, std::vector<NodeKey>& nodes, std::vector<On
             if (node.value && !node.value->releases_plainly()) [[unlikely]]
                 rt.retire(std::move(node.value));
             node.value.reset();
-            rt.m_nodes.remove(key);
-            ++rt.m_node_epoch;
+            rt.remove_unread_signal(key);
             continue;
         }
         rt.remove_node_into(key, cleanups);
@@ -619,8 +620,7 @@ void track(NodeKey key)
 CellRef track_value(NodeKey key)
 {
     Borrow rt;
-    rt->track_read(key);
-    ReactiveNode* node = rt->node(key);
+    ReactiveNode* node = rt->read_node(key);
     if (!node)
         return {};
     return CellRef::share(node->value.get());

@@ -372,6 +372,57 @@ TEST_F(Graph, ANodeReadOverAndOverIsTrackedOnceForEachReader)
     }
 }
 
+TEST_F(Graph, ANodeReadOverAndOverAndThenDisposedReadsAsGoneEvenWhenItsSlotIsReused)
+{
+    // The effect reads the signal (or memo) twice, so that its record is the one read last,
+    // disposes it in the middle of the run and reads the old handle again.
+    struct Case {
+        const char* name;
+        bool memo;
+        bool reuse_slot; // a new node of the same kind and of value 7 takes the disposed one's slot
+    };
+    const Case cases[] = {
+        { "a signal disposed", false, false },
+        { "a signal disposed, its slot reused", false, true },
+        { "a memo disposed, its slot reused", true, true },
+    };
+    for (const Case& c : cases) {
+        // The doomed scope holds only the node read.
+        ScopeKey doomed = Scope::new_child();
+        restore_owner(c.memo ? m_scope : doomed);
+        auto signal = Signal<int>::create(3);
+        restore_owner(doomed);
+        Memo<int> memo;
+        if (c.memo)
+            memo = Memo<int>::create([signal] { return signal.get() * 2; });
+        restore_owner(m_scope);
+        NodeKey read = c.memo ? memo.key() : signal.key();
+        auto read_once = [&] { return c.memo ? memo.try_get() : signal.try_get(); };
+        std::optional<int> before, after;
+        std::optional<Signal<int>> fresh_signal;
+        std::optional<Memo<int>> fresh_memo;
+        Effect::create_in_phase(
+            [&] {
+                read_once();
+                before = read_once();
+                Scope::dispose(doomed);
+                if (c.reuse_slot && c.memo)
+                    fresh_memo = Memo<int>::create([] { return 7; });
+                else if (c.reuse_slot)
+                    fresh_signal = Signal<int>::create(7);
+                after = read_once();
+            },
+            1);
+        EXPECT_EQ(before, c.memo ? 6 : 3) << c.name;
+        if (c.reuse_slot) {
+            NodeKey fresh = c.memo ? fresh_memo->key() : fresh_signal->key();
+            EXPECT_EQ(fresh.index, read.index) << c.name << ": the new node was meant to reuse the slot";
+            EXPECT_EQ(c.memo ? fresh_memo->try_get() : fresh_signal->try_get(), 7) << c.name;
+        }
+        EXPECT_EQ(after, std::nullopt) << c.name;
+    }
+}
+
 TEST_F(Graph, WritesHandOutTheFlushSchedulerOncePerTurn)
 {
     int scheduled = 0;

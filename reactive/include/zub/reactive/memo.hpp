@@ -177,8 +177,7 @@ public:
     {
         refresh_memo(m_key);
         Borrow rt;
-        rt->track_read(m_key);
-        ReactiveNode* node = rt->node(m_key);
+        ReactiveNode* node = rt->read_node(m_key);
         if (!node)
             return std::nullopt;
         T* value = cell_value<T>(node->value.get());

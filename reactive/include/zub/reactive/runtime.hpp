@@ -253,28 +253,40 @@ public:
     void drop_dependency(NodeKey observer, NodeKey source);
 
     // Records a read of `key` by the observer on top of the stack.
-    void track_read(NodeKey key)
+    void track_read(NodeKey key) { (void)track_read_found(key); }
+    // The same; answers the record of `key` when the read came to it without a lookup (the node
+    // the reader read last), null otherwise.
+    ReactiveNode* track_read_found(NodeKey key)
     {
         // A computation that reads one node over and over (in a loop) pays one comparison from
         // its third read on.
         if (key == m_last_read)
-            return;
+            return m_last_read_node;
         ComputedNode* reader = m_reader;
         if (!reader)
-            return;
+            return nullptr;
         // The common cases inline: this run reads what the last run read, in the same order, or
         // reads the same node again.
         uint32_t cursor = reader->cursor;
         const Link* sources = reader->sources.data();
         if (cursor < reader->sources.size() && sources[cursor].node == key) {
             reader->cursor = cursor + 1;
-            return;
+            return nullptr;
         }
         if (cursor > 0 && sources[cursor - 1].node == key) {
-            m_last_read = key;
-            return;
+            ReactiveNode* node = &m_nodes.at(key.index); // a link names a live node
+            note_last_read(key, node);
+            return node;
         }
         track_new_read(observers.back(), *reader, key);
+        return nullptr;
+    }
+    // The record of `key` after recording its read; null for a stale key (which records nothing).
+    ReactiveNode* read_node(NodeKey key)
+    {
+        if (ReactiveNode* found = track_read_found(key))
+            return found;
+        return m_nodes.get(key);
     }
     void track_new_read(NodeKey observer, ComputedNode& reader, NodeKey key);
     // The observer stack is changed only through these, which keep the reader in step.
@@ -328,6 +340,14 @@ public:
     std::vector<OnceFn> remove_node(NodeKey key);
     // The same, appending the cleanups to `cleanups`.
     void remove_node_into(NodeKey key, std::vector<OnceFn>& cleanups);
+    // Removes the record of a signal that nobody reads, its value taken out already.
+    void remove_unread_signal(NodeKey key)
+    {
+        if (key == m_last_read)
+            forget_last_read();
+        m_nodes.remove(key);
+        ++m_node_epoch;
+    }
     // Takes a scope record out of the map and unlists it from a live parent.
     ScopeRecord remove_scope(ScopeKey key);
     // Raises the state of everything downstream of `key` to `level` (checks below memos) and
@@ -482,7 +502,19 @@ private:
     // A node the reader was found to depend on already in this run (read a second time or newly
     // linked): reading it again records nothing new. Cleared whenever the reader or its source list is
     // replaced; a later removal of that node makes the key stale, so it matches no live node.
-    NodeKey m_last_read {};
+    // NO_LAST_READ when there is none: an index no node store reaches, so that no key matches it
+    // (not even the empty key of a handle made by default). All ones, one store of a small value.
+    static constexpr NodeKey NO_LAST_READ { 0xFFFFFFFFu, 0xFFFFFFFFu };
+    NodeKey m_last_read { NO_LAST_READ };
+    // The record of m_last_read, meaningful only while m_last_read names a node; a removal of that
+    // node forgets both.
+    ReactiveNode* m_last_read_node { nullptr };
+    void note_last_read(NodeKey key, ReactiveNode* node)
+    {
+        m_last_read = key;
+        m_last_read_node = node;
+    }
+    void forget_last_read() { m_last_read = NO_LAST_READ; }
     ComputedNode* finish_run(ComputedNode* node)
     {
         if (!node || !node->running)
@@ -496,7 +528,7 @@ private:
     void set_reader(ComputedNode* reader)
     {
         m_reader = reader;
-        m_last_read = NodeKey {};
+        forget_last_read();
     }
     void find_reader()
     {

@@ -117,8 +117,7 @@ public:
     std::optional<T> try_get() const
     {
         Borrow rt;
-        rt->track_read(m_key);
-        ReactiveNode* node = rt->node(m_key);
+        ReactiveNode* node = rt->read_node(m_key);
         if (!node) [[unlikely]]
             return std::nullopt;
         T* value = cell_value<T>(node->value.get());
