@@ -9,7 +9,7 @@
 
 namespace zub::reactive {
 
-constinit thread_local RuntimeSlot t_runtime_slot { nullptr, false, 0 };
+constinit thread_local RuntimeSlot t_runtime_slot { nullptr, nullptr, 0 };
 
 namespace {
 
@@ -26,7 +26,7 @@ namespace {
             Runtime* runtime = slot.runtime;
             slot.state = 2;
             slot.runtime = nullptr;
-            slot.borrowed = false;
+            slot.free = nullptr;
             delete runtime;
         }
     };
@@ -82,7 +82,7 @@ Runtime& borrow_slow()
     RuntimeSlot& slot = t_runtime_slot;
     if (slot.state == 2)
         zub::panic("zub-reactive: the runtime of this thread has been torn down");
-    if (slot.borrowed)
+    if (slot.runtime && !slot.free)
         zub::panic(
             "zub-reactive: runtime already borrowed (a runtime operation ran while the runtime was held)");
     if (!slot.runtime) {
@@ -92,7 +92,7 @@ Runtime& borrow_slow()
         slot.runtime = new Runtime();
         slot.state = 1;
     }
-    slot.borrowed = true;
+    slot.free = nullptr;
     return *slot.runtime;
 }
 

@@ -544,7 +544,9 @@ private:
 
 struct RuntimeSlot {
     Runtime* runtime;
-    bool borrowed;
+    // The runtime while nobody holds it; null while it is held, not made yet or torn down, so
+    // that taking it is one test.
+    Runtime* free;
     uint8_t state; // 0 not yet created, 1 alive, 2 torn down
 };
 extern constinit thread_local RuntimeSlot t_runtime_slot;
@@ -554,9 +556,9 @@ Runtime& borrow_slow();
 
 inline Borrow::Borrow()
 {
-    Runtime* runtime = t_runtime_slot.runtime;
-    if (runtime && !t_runtime_slot.borrowed) [[likely]] {
-        t_runtime_slot.borrowed = true;
+    Runtime* runtime = t_runtime_slot.free;
+    if (runtime) [[likely]] {
+        t_runtime_slot.free = nullptr;
         m_runtime = runtime;
     } else {
         m_runtime = &borrow_slow();
@@ -567,7 +569,7 @@ inline Borrow::~Borrow()
 {
     if (!m_held) [[unlikely]]
         return;
-    t_runtime_slot.borrowed = false;
+    t_runtime_slot.free = m_runtime;
     if (m_runtime->has_retired()) [[unlikely]]
         m_runtime->release_retired();
 }
@@ -575,16 +577,16 @@ inline Borrow::~Borrow()
 inline void Borrow::unlock()
 {
     m_held = false;
-    t_runtime_slot.borrowed = false;
+    t_runtime_slot.free = m_runtime;
     if (m_runtime->has_retired()) [[unlikely]]
         m_runtime->release_retired();
 }
 
 inline void Borrow::relock()
 {
-    if (t_runtime_slot.borrowed) [[unlikely]]
+    if (t_runtime_slot.free != m_runtime) [[unlikely]]
         borrow_slow();
-    t_runtime_slot.borrowed = true;
+    t_runtime_slot.free = nullptr;
     m_held = true;
 }
 
