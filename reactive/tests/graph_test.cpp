@@ -5,6 +5,7 @@
 #include <zub/reactive/scope.hpp>
 #include <zub/reactive/signal.hpp>
 #include <zub/reactive/trigger.hpp>
+#include <zub/testing/fresh_thread.hpp>
 
 #include <gtest/gtest.h>
 
@@ -619,6 +620,42 @@ TEST_F(Graph, WriteDuringWithReadPanicsAndPostedWriteIsDropped)
     EXPECT_EQ(signal.get(), 1);
     signal.set_posted(4);
     EXPECT_EQ(signal.get(), 4);
+}
+
+TEST_F(Graph, TakingTheRuntimeWhileItIsHeldPanicsAndGivenBackItIsTakenAgain)
+{
+    const std::string held = "zub-reactive: runtime already borrowed";
+    auto panics = [&](const char* name, auto&& take) {
+        try {
+            take();
+            ADD_FAILURE() << name << ": no panic";
+        } catch (const zub::Panic& panic) {
+            EXPECT_EQ(panic.message().rfind(held, 0), 0u) << name << ": " << panic.message();
+        }
+    };
+    auto takes = [] { return Borrow()->root_scope_key; };
+    ScopeKey root = takes();
+    {
+        Borrow step;
+        panics("a second taker during a step", [] { Borrow inner; });
+        step.unlock(); // application code runs meanwhile
+        EXPECT_EQ(takes(), root) << "taken while the step gave it back";
+        {
+            Borrow other;
+            panics("the step taking it back while another holds it", [&] { step.relock(); });
+        }
+        step.relock();
+        panics("a second taker once the step took it back", [] { Borrow inner; });
+    }
+    EXPECT_EQ(takes(), root) << "taken after the step";
+    // On a thread of its own the first taker makes the runtime.
+    bool made = false;
+    zub::testing::on_fresh_thread([&] {
+        Borrow first;
+        made = first->root_scope_key.version != 0;
+        panics("a second taker on the new thread", [] { Borrow inner; });
+    });
+    EXPECT_TRUE(made);
 }
 
 TEST_F(Graph, DisposedReadPanicsNamingTheCreationSite)
