@@ -1021,32 +1021,39 @@ TEST_F(Drain, ContainedPanicResetsAndDroppedEffectsRunAgain)
 // records nothing and the stack ends empty.
 TEST_F(Drain, AResetInsideARunLeavesTheRestOfThatRunUntracked)
 {
-    auto later = Signal<int>::create(0);
-    bool reset = true;
-    int runs = 0;
-    auto inner = Memo<int>::create([&] {
-        if (reset)
-            reset_after_panic();
-        return 1;
-    });
-    Effect::create_in_phase(
-        [&] {
-            ++runs;
-            inner.get();
-            later.get();
-        },
-        1);
-    EXPECT_EQ(current_observer(), NO_OBSERVER);
-    {
-        Borrow rt;
-        EXPECT_TRUE(rt->observers.empty());
+    // The reset happens inside a memo the effect reads, or inside an untracked section of the
+    // effect itself.
+    for (bool in_untracked : { false, true }) {
+        const char* name = in_untracked ? "reset in an untracked section" : "reset in a memo";
+        auto later = Signal<int>::create(0);
+        bool reset = true;
+        int runs = 0;
+        auto inner = Memo<int>::create([&] {
+            if (reset && !in_untracked)
+                reset_after_panic();
+            return 1;
+        });
+        Effect::create_in_phase(
+            [&] {
+                ++runs;
+                inner.get();
+                if (reset && in_untracked)
+                    untrack([] { reset_after_panic(); });
+                later.get();
+            },
+            1);
+        EXPECT_EQ(current_observer(), NO_OBSERVER) << name;
+        {
+            Borrow rt;
+            EXPECT_TRUE(rt->observers.empty()) << name;
+        }
+        restore_owner(m_scope);
+        reset = false;
+        later.set(1);
+        drain_effects();
+        EXPECT_EQ(runs, 1) << name << ": the read after the reset was recorded into the effect";
+        EXPECT_EQ(inner.get(), 1) << name;
     }
-    restore_owner(m_scope);
-    reset = false;
-    later.set(1);
-    drain_effects();
-    EXPECT_EQ(runs, 1) << "the read after the reset was recorded into the effect";
-    EXPECT_EQ(inner.get(), 1);
 }
 
 TEST(RecoveryFunction, IsSetOnce)
