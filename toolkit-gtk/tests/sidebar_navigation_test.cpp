@@ -214,6 +214,17 @@ sys.exit(3)
             }
             return texts;
         }
+        // The shown contents in text order, for views that show a page beside a trailing column.
+        std::vector<std::string> sorted_contents()
+        {
+            std::vector<std::string> texts = shown_contents();
+            std::sort(texts.begin(), texts.end());
+            return texts;
+        }
+        static pieces::BoxedPiece trailing_content(const std::string& item)
+        {
+            return std::make_unique<pieces::Label>(pieces::TextSource("Content of trailing " + item));
+        }
 
         ScopeKey scope;
         Signal<std::string> selection = Signal<std::string>::create(std::string());
@@ -406,17 +417,9 @@ sys.exit(3)
         mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
                   .column_mode(pieces::ColumnMode::Split)
                   .trailing(
-                      [](const std::string& item) {
-                          return std::make_unique<pieces::Label>(
-                              pieces::TextSource("Content of trailing " + item));
-                      },
-                      [](const std::string& item) { return item != "grid"; }, 200.0));
-        auto shown = [](std::vector<std::string> texts) {
-            std::sort(texts.begin(), texts.end());
-            return texts;
-        };
+                      trailing_content, [](const std::string& item) { return item != "grid"; }, 200.0));
         EXPECT_TRUE(run_until([&] {
-            return shown(shown_contents())
+            return sorted_contents()
                 == std::vector<std::string> { "Content of text", "Content of trailing text" };
         })) << "the page and the trailing column side by side";
         GtkListBox* list = sidebar_list();
@@ -424,12 +427,12 @@ sys.exit(3)
         gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 1));
         settle();
         EXPECT_TRUE(run_until([&] {
-            return shown(shown_contents()) == std::vector<std::string> { "Content of grid" };
+            return sorted_contents() == std::vector<std::string> { "Content of grid" };
         })) << "no trailing column for grid";
         gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, 2));
         settle();
         EXPECT_TRUE(run_until([&] {
-            return shown(shown_contents())
+            return sorted_contents()
                 == std::vector<std::string> { "Content of drag-drop", "Content of trailing drag-drop" };
         }));
     }
@@ -440,17 +443,10 @@ sys.exit(3)
         Signal<bool> detail = Signal<bool>::create_in(true, scope);
         std::vector<pieces::SidebarSource<std::string>> rows { row("text", "Text"), row("grid", "Grid") };
         mount(pieces::SidebarNavigation<std::string>(selection, std::move(rows))
-                  .trailing([](const std::string& item) {
-                      return std::make_unique<pieces::Label>(
-                          pieces::TextSource("Content of trailing " + item));
-                  })
+                  .trailing(trailing_content)
                   .detail_flag(detail));
-        auto sorted = [](std::vector<std::string> texts) {
-            std::sort(texts.begin(), texts.end());
-            return texts;
-        };
         ASSERT_TRUE(run_until([&] {
-            return sorted(shown_contents())
+            return sorted_contents()
                 == std::vector<std::string> { "Content of text", "Content of trailing text" };
         }));
         EXPECT_TRUE(zub::core::navigate_back());
@@ -458,7 +454,7 @@ sys.exit(3)
         EXPECT_FALSE(detail.get_untracked()) << "the first step back lowers the flag";
         EXPECT_EQ(selection.get_untracked(), "text");
         EXPECT_TRUE(run_until([&] {
-            return sorted(shown_contents())
+            return sorted_contents()
                 == std::vector<std::string> { "Content of text", "Content of trailing text" };
         })) << "the page stays";
         EXPECT_TRUE(zub::core::navigate_back());
