@@ -558,19 +558,6 @@ sys.exit(3)
             [&] { return shown_contents() == std::vector<std::string> { "Content of step x" }; }));
     }
 
-    // The leaflet whose visible child is an ancestor of the label showing `text`.
-    AdwLeaflet* leaflet_showing(GtkWidget* window, const std::string& text)
-    {
-        for (GtkWidget* widget : widgets_of_type(window, ADW_TYPE_LEAFLET)) {
-            GtkWidget* shown = adw_leaflet_get_visible_child(ADW_LEAFLET(widget));
-            if (!shown)
-                continue;
-            for (GtkWidget* label : widgets_of_type(shown, GTK_TYPE_LABEL))
-                if (gtk_label_get_text(GTK_LABEL(label)) == text)
-                    return ADW_LEAFLET(widget);
-        }
-        return nullptr;
-    }
     // Whether the leaflet's visible child holds a label showing `text`.
     bool shows(AdwLeaflet* leaflet, const std::string& text)
     {
@@ -581,6 +568,14 @@ sys.exit(3)
             if (gtk_label_get_text(GTK_LABEL(label)) == text)
                 return true;
         return false;
+    }
+    // The leaflet whose visible child holds the label showing `text`.
+    AdwLeaflet* leaflet_showing(GtkWidget* window, const std::string& text)
+    {
+        for (GtkWidget* widget : widgets_of_type(window, ADW_TYPE_LEAFLET))
+            if (shows(ADW_LEAFLET(widget), text))
+                return ADW_LEAFLET(widget);
+        return nullptr;
     }
     GtkWidget* back_button_of(AdwLeaflet* leaflet)
     {
