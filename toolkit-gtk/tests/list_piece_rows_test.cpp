@@ -187,7 +187,7 @@ namespace {
             // GTK may keep a cell above the insertion too (the first row's).
             EXPECT_EQ(position, before->second < 100 ? before->second : before->second + 1)
                 << "the cell stays with its row";
-            EXPECT_EQ(list_registries().cell_rows.get(widget_key(cell)), std::optional<uint64_t>(position));
+            EXPECT_EQ(cell_position(*record, cell), std::optional<uint64_t>(position));
             ++followed;
         }
         EXPECT_EQ(followed, places.size());

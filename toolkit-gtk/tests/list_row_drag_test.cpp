@@ -2,8 +2,10 @@
 #include "private_gdk_display.hpp"
 #include "private_pointer.hpp"
 
+#include <algorithm>
 #include <functional>
 
+#include <zub/core/lists/list_access.hpp>
 #include <zub/core/lists/list_nodes.hpp>
 #include <zub/gtk/lists/list_view.hpp>
 #include <zub/spec/host_props.hpp>
@@ -140,6 +142,67 @@ namespace {
         run_pending();
         EXPECT_EQ(moves.size(), 1u);
         EXPECT_EQ(rows, (std::vector<std::string> { "a", "c", "d", "e", "b", "f" }));
+    }
+
+    // The row drag's source of a cell, as its drag source's prepare answers it.
+    std::optional<uint64_t> prepared_source(GtkWidget* cell)
+    {
+        GListModel* controllers = gtk_widget_observe_controllers(cell);
+        GtkDragSource* source = nullptr;
+        for (guint k = 0; k < g_list_model_get_n_items(controllers) && !source; ++k) {
+            auto* controller = static_cast<GObject*>(g_list_model_get_item(controllers, k));
+            if (GTK_IS_DRAG_SOURCE(controller))
+                source = GTK_DRAG_SOURCE(controller);
+            g_object_unref(controller);
+        }
+        g_object_unref(controllers);
+        if (!source)
+            return std::nullopt;
+        GdkContentProvider* content = nullptr;
+        g_signal_emit_by_name(source, "prepare", 4.0, 4.0, &content);
+        if (!content)
+            return std::nullopt;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, G_TYPE_UINT64);
+        std::optional<uint64_t> answer;
+        if (gdk_content_provider_get_value(content, &value, nullptr))
+            answer = g_value_get_uint64(&value);
+        g_value_unset(&value);
+        g_object_unref(content);
+        EXPECT_EQ(row_drag().source, answer.value_or(~uint64_t(0))) << "the drag holds what it hands out";
+        row_drag() = RowDrag {};
+        return answer;
+    }
+
+    TEST_F(ListRowDragTest, ADragStartedAfterRowsWentInAboveCarriesEachRowsNewPosition)
+    {
+        make(zub::spec::ListProps { std::nullopt, false, true });
+        ASSERT_TRUE(run_until([&] { return shown() == expected_labels(); }));
+        // Two rows go in above every shown row and one goes out below b: GTK keeps each cell with
+        // its item, and a drag taken from a cell must start from where its row is now.
+        rows.insert(rows.begin(), { "y", "z" });
+        rows.erase(rows.begin() + 4);
+        zub::core::with_tree_list_changes(list,
+            { zub::core::ListOp::insert(0), zub::core::ListOp::insert(0), zub::core::ListOp::remove(4) });
+        ASSERT_TRUE(run_until([&] { return shown() == expected_labels(); }));
+        size_t checked = 0;
+        for (const auto& [item, cell] : record->items) {
+            if (gtk_list_item_get_position(item) == GTK_INVALID_LIST_POSITION)
+                continue;
+            std::vector<std::string> texts;
+            label_texts(cell, texts);
+            ASSERT_EQ(texts.size(), 1u);
+            auto row = std::find(rows.begin(), rows.end(), texts[0].substr(4));
+            ASSERT_NE(row, rows.end()) << texts[0];
+            uint64_t now = uint64_t(row - rows.begin());
+            SCOPED_TRACE(texts[0]);
+            EXPECT_EQ(cell_position(*record, cell), std::optional<uint64_t>(now));
+            EXPECT_EQ(prepared_source(cell), std::optional<uint64_t>(now));
+            ++checked;
+        }
+        EXPECT_EQ(checked, rows.size()) << "every row is shown";
+        // A widget of no row cell of the list has no position.
+        EXPECT_EQ(cell_position(*record, widget_for(list)), std::nullopt);
     }
 
     TEST_F(ListRowDragTest, ADropPositionCountsDeclaredRowHeightsFromTheScrollOffset)

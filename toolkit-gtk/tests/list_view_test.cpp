@@ -209,13 +209,15 @@ namespace {
         ASSERT_TRUE(run_until([&] { return shown_rows().size() == 3; }));
         zub::spec::WidgetKey key = widget_key(widget_for(list));
         std::weak_ptr<ListRecord> record = list_record(widget_for(list));
-        EXPECT_GT(list_registries().cell_rows.size(), 0u);
+        size_t placed = 0;
+        for (const auto& [item, cell] : record.lock()->items)
+            placed += cell_position(*record.lock(), cell).has_value();
+        EXPECT_GE(placed, 3u) << "every shown row cell answers its position";
         zub::core::with_tree_call(&zub::core::NativeTree::remove_subtree, list);
         zub::core::with_tree_call(&zub::core::NativeTree::flush_layout);
         run_pending();
         EXPECT_FALSE(list_registries().lists.contains(key));
-        EXPECT_TRUE(record.expired());
-        EXPECT_EQ(list_registries().cell_rows.size(), 0u);
+        EXPECT_TRUE(record.expired()) << "the record goes, and with it what it knew of its cells";
     }
 
     TEST_F(ListViewTest, AListWithAForeignRecordIsAPlaceholder)

@@ -96,10 +96,7 @@ namespace {
             std::shared_ptr<ListRecord> record = handlers->record.lock();
             if (!record)
                 return;
-            std::optional<uint64_t> position;
-            for (const auto& [item, cell] : record->items)
-                if (cell == handlers->cell && gtk_list_item_get_position(item) != GTK_INVALID_LIST_POSITION)
-                    position = gtk_list_item_get_position(item);
+            std::optional<uint64_t> position = cell_position(*record, handlers->cell);
             if (!position)
                 return;
             if (const std::shared_ptr<ListCallbacks>& binding = record->binding) {
@@ -174,6 +171,7 @@ namespace {
             GtkWidget* cell = new_cell(false);
             gtk_widget_set_overflow(cell, GTK_OVERFLOW_HIDDEN);
             record->items[item] = cell;
+            record->cell_items[cell] = item;
             gtk_list_item_set_child(item, cell);
             if (record->reorderable) {
                 GtkDragSource* source = gtk_drag_source_new();
@@ -194,7 +192,6 @@ namespace {
         if (!cell || !binding || !zub::core::tree_installed())
             return;
         uint64_t position = gtk_list_item_get_position(item);
-        list_registries().cell_rows.insert(widget_key(cell), position);
         // Headers and decorations are neither selected nor activated.
         bool plain = !(binding->is_decoration && binding->is_decoration(position))
             && !(binding->is_section_header && binding->is_section_header(position));
@@ -254,7 +251,7 @@ namespace {
                 return;
             GtkWidget* cell = found->second;
             record->items.erase(found);
-            list_registries().cell_rows.remove(widget_key(cell));
+            record->cell_items.erase(cell);
             uint64_t handle = zub::core::cell_handle(cell);
             if (gtk_list_item_get_child(item))
                 gtk_list_item_set_child(item, nullptr);
@@ -278,9 +275,8 @@ namespace {
     {
         for (GtkWidget* widget = gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT); widget && widget != view;
              widget = gtk_widget_get_parent(widget))
-            for (const auto& [item, cell] : record.items)
-                if (cell == widget)
-                    return gtk_list_item_get_position(item);
+            if (auto found = record.cell_items.find(widget); found != record.cell_items.end())
+                return gtk_list_item_get_position(found->second);
         return std::nullopt;
     }
 
@@ -416,11 +412,9 @@ namespace {
         bool reachable = binding && binding->release_cell && zub::core::tree_installed();
         if (reachable && record->pinned_cell && record->pinned_row)
             binding->release_cell(zub::core::cell_handle(record->pinned_cell));
-        for (const auto& [item, cell] : record->items) {
-            list_registries().cell_rows.remove(widget_key(cell));
-            if (reachable)
+        if (reachable)
+            for (const auto& [item, cell] : record->items)
                 binding->release_cell(zub::core::cell_handle(cell));
-        }
     }
 
     uint32_t item_count(const ListRecord& record)
@@ -565,14 +559,6 @@ namespace {
         record.report_pending = true;
     }
 
-    // The display position of every bound cell follows the splices.
-    void note_cell_positions(ListRecord& record)
-    {
-        for (const auto& [item, cell] : record.items)
-            if (guint position = gtk_list_item_get_position(item); position != GTK_INVALID_LIST_POSITION)
-                list_registries().cell_rows.insert(widget_key(cell), position);
-    }
-
     // One splice per run of the change; a change that does not fit the rows shown reloads.
     void apply_ops(ListRecord& record, const std::vector<zub::core::ListOp>& ops)
     {
@@ -610,7 +596,6 @@ namespace {
         if (record.multi_selection)
             record.selected_positions = selected_rows_of(GTK_SELECTION_MODEL(record.multi_selection));
         record.suppress = false;
-        note_cell_positions(record);
         record.report_pending = true;
     }
 }
@@ -664,6 +649,15 @@ ListRegistries::ListRegistries()
 }
 
 ListRegistries& list_registries() { return thread_registries<ListRegistries>(); }
+
+std::optional<uint64_t> cell_position(const ListRecord& record, GtkWidget* cell)
+{
+    auto found = record.cell_items.find(cell);
+    if (found == record.cell_items.end())
+        return std::nullopt;
+    guint position = gtk_list_item_get_position(found->second);
+    return position == GTK_INVALID_LIST_POSITION ? std::nullopt : std::optional<uint64_t>(position);
+}
 
 GtkWidget* create_list_view(const zub::core::PropsValue& props, uint64_t node_key)
 {

@@ -35,8 +35,9 @@ struct ListRecord {
     GtkMultiSelection* multi_selection { nullptr }; // for a list that selects several rows
     // The driver's callbacks, present once the core has mounted the list.
     std::shared_ptr<zub::core::ListCallbacks> binding;
-    // The row cell of every list item that has been set up.
+    // The row cell of every list item that has been set up, and the item of each such cell.
     std::unordered_map<GtkListItem*, GtkWidget*> items;
+    std::unordered_map<GtkWidget*, GtkListItem*> cell_items;
     std::optional<uint32_t> last_selected;
     // With several selected rows: their positions, as the core or the user last set them.
     std::vector<uint64_t> selected_positions;
@@ -91,8 +92,6 @@ struct ListRegistries {
     // Forgetting a list gives its row cells back to the driver at once, whenever GTK itself lets
     // the list view go.
     zub::spec::WidgetRegistry<std::shared_ptr<ListRecord>> lists;
-    // The display position each bound row cell shows.
-    zub::spec::WidgetRegistry<uint64_t> cell_rows;
 };
 
 ListRegistries& list_registries();
@@ -100,6 +99,9 @@ ListRegistries& list_registries();
 // The scrolled window of a new list; its record is kept under it.
 GtkWidget* create_list_view(const zub::core::PropsValue& props, uint64_t node_key);
 std::shared_ptr<ListRecord> list_record(GtkWidget* widget);
+// The display position a row cell of the list shows now, as GTK has it; none for a cell of
+// another list or one GTK holds at no position.
+std::optional<uint64_t> cell_position(const ListRecord& record, GtkWidget* cell);
 
 // Mounting: the model is brought to the driver's row count and every shown row bound again.
 void install_list_driver(GtkWidget* widget, std::shared_ptr<zub::core::ListCallbacks> binding);
