@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <map>
+#include <random>
+#include <set>
 
 #include <zub/core/layout/node_layouts.hpp>
 #include <zub/core/lists/list_access.hpp>
@@ -332,6 +334,92 @@ namespace {
                 EXPECT_EQ(tree->frame(cell_of(at).node).has_value(), rebound)
                     << "only a rebound cell is laid out again";
             }
+        }
+    }
+
+    TEST_F(ListRowsTest, RandomBindsReleasesAndRowChangesKeepThePlacedRowsAndMoveEachCellWithItsRow)
+    {
+        keys.clear();
+        for (uint64_t key = 1; key <= 40; ++key)
+            keys.push_back(key);
+        mount(spec());
+        std::mt19937 random(42);
+        std::vector<NativeView> pool;
+        for (int k = 0; k < 12; ++k)
+            pool.push_back(HeadlessToolkit::make_cell_widget());
+        uint64_t next_key = 100;
+        // What the placed rows must hold: every bound row cell with an index, each entry at the
+        // slot its cell names.
+        auto check_placed = [&] {
+            const ListState* state = tree->list_state(list);
+            std::multiset<std::pair<uint64_t, uint64_t>> wanted;
+            for (const auto& [handle, cell] : state->cells) {
+                if (cell.bound && cell.kind == CellKind::Row && cell.index) {
+                    wanted.emplace(*cell.index, handle);
+                    ASSERT_TRUE(cell.placed);
+                    ASSERT_LT(*cell.placed, state->placed_rows.size());
+                    EXPECT_EQ(state->placed_rows[*cell.placed], (PlacedRow { *cell.index, handle }));
+                } else {
+                    EXPECT_FALSE(cell.placed);
+                }
+            }
+            std::multiset<std::pair<uint64_t, uint64_t>> held;
+            for (const PlacedRow& placed : state->placed_rows)
+                held.emplace(placed.index, placed.handle);
+            EXPECT_EQ(held, wanted);
+        };
+        for (int step = 0; step < 600; ++step) {
+            SCOPED_TRACE(step);
+            size_t which = random() % pool.size();
+            uint64_t handle = cell_handle(pool[which].get());
+            switch (random() % 6) {
+            case 0:
+            case 1:
+                binding().bind_cell(random() % keys.size(), pool[which]);
+                break;
+            case 2:
+                binding().unbind_cell(handle);
+                break;
+            case 3:
+                binding().release_cell(handle);
+                pool[which] = HeadlessToolkit::make_cell_widget();
+                break;
+            default: {
+                // One row in, out or moved somewhere; the rows' data known unchanged or not.
+                std::vector<uint64_t> before = keys;
+                size_t at = random() % keys.size();
+                switch (random() % 3) {
+                case 0:
+                    keys.insert(keys.begin() + ptrdiff_t(at), next_key++);
+                    break;
+                case 1:
+                    if (keys.size() > 2)
+                        keys.erase(keys.begin() + ptrdiff_t(at));
+                    break;
+                default: {
+                    uint64_t moved = keys[at];
+                    keys.erase(keys.begin() + ptrdiff_t(at));
+                    keys.insert(keys.begin() + ptrdiff_t(random() % (keys.size() + 1)), moved);
+                }
+                }
+                std::optional<RowSpan> changed;
+                if (random() % 2)
+                    changed = RowSpan { 0, 0 };
+                // Where each bound cell that shows its row's key is to be afterwards.
+                std::map<uint64_t, uint64_t> expected;
+                for (const auto& [h, cell] : tree->list_state(list)->cells)
+                    if (cell.bound && cell.index && *cell.index < before.size()
+                        && before[*cell.index] == cell.row_key)
+                        if (auto found = std::find(keys.begin(), keys.end(), cell.row_key);
+                            found != keys.end())
+                            expected[h] = uint64_t(found - keys.begin());
+                apply_row_keys(list, before, std::nullopt, keys, std::nullopt, changed);
+                for (const auto& [h, index] : expected)
+                    EXPECT_EQ(tree->list_state(list)->cells.at(h).index, std::optional<uint64_t>(index))
+                        << "the cell of key " << tree->list_state(list)->cells.at(h).row_key;
+            }
+            }
+            check_placed();
         }
     }
 

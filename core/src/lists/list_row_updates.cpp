@@ -146,13 +146,19 @@ void rebind_shifted_cells(NodeId node, const PositionalChange& change, const std
         const ListState* state = tree.list_state(node);
         if (!state)
             return;
-        for (const auto& [handle, cell] : state->cells) {
-            if (!cell.bound || cell.kind != CellKind::Row || !cell.index)
+        for (const PlacedRow& placed : state->placed_rows) {
+            std::optional<uint64_t> now = change.new_position(placed.index);
+            // A cell whose row went waits for the native list to bind it again; one whose row
+            // kept its place and its data has nothing to learn.
+            if (!now || (*now == placed.index && changed && !changed->contains(*now)))
                 continue;
-            std::optional<uint64_t> now = change.new_position(*cell.index);
-            // A cell whose row went, or that shows another row than its key says, waits for
-            // the native list to bind it again.
-            if (!now || *now >= keys.size() || keys[*now] != cell.row_key)
+            auto found = state->cells.find(placed.handle);
+            if (found == state->cells.end())
+                continue;
+            uint64_t handle = placed.handle;
+            const ListCell& cell = found->second;
+            // One that shows another row than its key says waits for the native list as well.
+            if (*now >= keys.size() || keys[*now] != cell.row_key)
                 continue;
             // A content with a rebind is pointed at its row's new index when the row's data
             // may have changed with its key kept. One whose row is the row it was, or without

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include <zub/core/environment/launch_env.hpp>
 #include <zub/core/layout/node_layouts.hpp>
@@ -42,6 +43,34 @@ namespace {
                 if (c.node == cell)
                     return owner;
         return std::nullopt;
+    }
+
+    // Takes the cell out of its list's placed rows; the row that fills its slot is told so.
+    void unplace(ListState& state, ListCell& cell)
+    {
+        if (!cell.placed)
+            return;
+        size_t slot = *std::exchange(cell.placed, std::nullopt);
+        if (slot + 1 < state.placed_rows.size()) {
+            state.placed_rows[slot] = state.placed_rows.back();
+            if (auto filler = state.cells.find(state.placed_rows[slot].handle); filler != state.cells.end())
+                filler->second.placed = slot;
+        }
+        state.placed_rows.pop_back();
+    }
+
+    // Brings the cell's place among the placed rows in step with whether it is bound, a row and
+    // pointed at one, and with its index.
+    void update_placed(ListState& state, uint64_t handle, ListCell& cell)
+    {
+        if (!cell.bound || cell.kind != CellKind::Row || !cell.index) {
+            unplace(state, cell);
+        } else if (cell.placed) {
+            state.placed_rows[*cell.placed].index = *cell.index;
+        } else {
+            cell.placed = state.placed_rows.size();
+            state.placed_rows.push_back(PlacedRow { *cell.index, handle });
+        }
     }
 
     template <class Cell> Cell cell_entry(NodeId cell, RowContent content)
@@ -162,10 +191,12 @@ std::optional<CellBinding> NativeTree::create_list_cell(
         if (cell.kind == kind) {
             cell.bound = true;
             cell.row_key = row_key;
+            update_placed(it->second, handle, cell);
             if (!cell.hidden)
                 restore_element_ids(cell.node);
             return CellBinding { cell.content, cell.node, cell.scope };
         }
+        unplace(it->second, cell);
         ListCell old = std::move(cell);
         it->second.cells.erase(found);
         release_cell_node(old.node, old.scope);
@@ -200,7 +231,12 @@ void NativeTree::list_register_cell(
     ListCell entry = cell_entry<ListCell>(cell, std::move(content));
     entry.row_key = row_key;
     entry.kind = kind;
-    state->cells[handle] = std::move(entry);
+    if (auto found = state->cells.find(handle); found != state->cells.end()) {
+        unplace(*state, found->second);
+        found->second = std::move(entry);
+    } else {
+        state->cells.emplace(handle, std::move(entry));
+    }
 }
 
 void NativeTree::list_layout_cell(NodeId id, uint64_t handle, double width)
@@ -212,8 +248,13 @@ void NativeTree::list_layout_cell(NodeId id, uint64_t handle, double width)
 
 void NativeTree::list_set_cell_index(NodeId id, uint64_t handle, uint64_t index)
 {
-    if (auto* cell = find_cell(m_list_states, id, handle))
-        cell->index = index;
+    ListState* state = find_state(m_list_states, id);
+    if (!state)
+        return;
+    if (auto cell = state->cells.find(handle); cell != state->cells.end()) {
+        cell->second.index = index;
+        update_placed(*state, handle, cell->second);
+    }
 }
 
 void NativeTree::list_relayout_cell(NodeId id, uint64_t handle)
@@ -342,10 +383,12 @@ std::vector<BoundRow> NativeTree::list_bound_rows(NodeId id)
 
 void NativeTree::list_unbind_cell(NodeId id, uint64_t handle)
 {
+    ListState* state = find_state(m_list_states, id);
     ListCell* cell = find_cell(m_list_states, id, handle);
     if (!cell)
         return;
     cell->bound = false;
+    unplace(*state, *cell);
     cell->height.reset();
     stash_element_ids(cell->node);
 }
@@ -358,6 +401,7 @@ void NativeTree::list_release_cell(NodeId id, uint64_t handle)
     auto cell = it->second.cells.find(handle);
     if (cell == it->second.cells.end())
         return;
+    unplace(it->second, cell->second);
     ListCell old = std::move(cell->second);
     it->second.cells.erase(cell);
     release_cell_node(old.node, old.scope);

@@ -86,6 +86,15 @@ struct ListCell {
     CellKind kind { CellKind::Row };
     // The row (or a header's first row) the content was last pointed at.
     std::optional<uint64_t> index;
+    // Where the cell stands among its list's placed rows, while it is one.
+    std::optional<size_t> placed;
+};
+
+// A bound row cell that was pointed at a row: the row's index and the cell's handle.
+struct PlacedRow {
+    uint64_t index { 0 };
+    uint64_t handle { 0 };
+    bool operator==(const PlacedRow&) const = default;
 };
 
 struct ListState {
@@ -94,6 +103,9 @@ struct ListState {
     // Present when the list has sections or decorations.
     std::shared_ptr<ListLayout> display_model;
     bool empty { true };
+    // Every bound row cell with an index, in no order, kept in step with the cells: a change of
+    // row positions looks here for the cells it moves instead of at every cell's entry.
+    std::vector<PlacedRow> placed_rows {};
 };
 
 struct TreeCell {
