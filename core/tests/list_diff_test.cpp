@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <random>
 
 #include <zub/core/lists/list_ops.hpp>
+#include <zub/core/lists/shared_ends.hpp>
 
 namespace zub::core {
 namespace {
@@ -24,6 +26,46 @@ namespace {
     {
         a.insert(a.end(), b.begin(), b.end());
         return a;
+    }
+
+    // Every length around the block sizes and every place of a difference, against a plain walk.
+    template <class T> void check_shared_ends(size_t block)
+    {
+        for (size_t n : { size_t(0), size_t(1), block - 1, block, block + 1, 2 * block + 3 }) {
+            std::vector<T> a(n);
+            for (size_t k = 0; k < n; ++k)
+                a[k] = T(k % 97 + 1);
+            std::vector<std::optional<size_t>> places { std::nullopt };
+            for (size_t at : { size_t(0), size_t(1), block - 1, block, block + 1, n / 2, n - 1 })
+                if (at < n)
+                    places.push_back(at);
+            for (std::optional<size_t> place : places) {
+                SCOPED_TRACE(::testing::Message() << "n " << n << " differing at " << place.value_or(n));
+                std::vector<T> b = a;
+                if (place)
+                    b[*place] = T(0);
+                size_t head = 0;
+                while (head < n && a[head] == b[head])
+                    ++head;
+                size_t tail = 0;
+                while (tail < n && a[n - 1 - tail] == b[n - 1 - tail])
+                    ++tail;
+                EXPECT_EQ(shared_prefix(a.data(), b.data(), n), head);
+                EXPECT_EQ(shared_suffix(a.data() + n, b.data() + n, n), tail);
+                EXPECT_EQ(head, place.value_or(n));
+            }
+        }
+    }
+
+    TEST(SharedEnds, KeysAndBytesAgreeWithAWalkOneByOne)
+    {
+        check_shared_ends<uint64_t>(4096 / sizeof(uint64_t));
+        check_shared_ends<char>(4096);
+        // Only part of the sequences is looked at: a difference past `n` is not seen.
+        Keys a = range(1, 10);
+        Keys b = concat(range(1, 6), { 0, 0, 0, 0 });
+        EXPECT_EQ(shared_prefix(a.data(), b.data(), 6), 6u);
+        EXPECT_EQ(shared_suffix(a.data() + 4, b.data() + 4, 4), 4u);
     }
 
     TEST(DiffEntryKeys, Table)

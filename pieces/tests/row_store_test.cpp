@@ -243,6 +243,45 @@ namespace {
         EXPECT_FALSE(store->changed_rows()) << "an edit leaves nothing known until the next refresh";
     }
 
+    // Rows of plain numbers are compared a block at a time: a difference anywhere in a long list,
+    // next to the block edges too, still bounds the rows that may differ, and the keys are the
+    // rows' own.
+    TEST_F(PieceTest, ARefreshOfNumberRowsTellsWhichRowsMayDifferAnywhereInALongList)
+    {
+        using Numbers = RowStore<uint64_t, uint64_t>;
+        std::vector<uint64_t> rows(2'000);
+        for (size_t k = 0; k < rows.size(); ++k)
+            rows[k] = k + 1;
+        auto store = std::make_shared<Numbers>(std::make_shared<Numbers::Items>([&] { return rows; }),
+            std::make_shared<Numbers::KeyOf>([](const uint64_t& row) { return row; }));
+        store->refresh();
+        uint64_t next = 100'000;
+        struct Case {
+            const char* name;
+            std::function<void(std::vector<uint64_t>&)> change;
+            zub::core::RowSpan changed;
+        };
+        for (const Case& c : {
+                 Case { "nothing", [](auto&) {}, { 2'000, 2'000 } },
+                 Case { "the first changed", [&](auto& r) { r[0] = next++; }, { 0, 1 } },
+                 Case { "the last changed", [&](auto& r) { r[1'999] = next++; }, { 1'999, 2'000 } },
+                 Case { "at a block's last row", [&](auto& r) { r[511] = next++; }, { 511, 512 } },
+                 Case { "at a block's first row", [&](auto& r) { r[512] = next++; }, { 512, 513 } },
+                 Case { "one inserted in the middle", [&](auto& r) { r.insert(r.begin() + 1'000, next++); },
+                     { 1'000, 1'001 } },
+                 Case { "two apart", [&](auto& r) { r[3] = next++, r[1'500] = next++; }, { 3, 1'501 } },
+                 Case { "one removed", [](auto& r) { r.erase(r.begin() + 7); }, { 7, 7 } },
+             }) {
+            SCOPED_TRACE(c.name);
+            c.change(rows);
+            std::shared_ptr<const std::vector<uint64_t>> keys = store->refresh();
+            EXPECT_EQ(store->changed_rows(), std::optional<zub::core::RowSpan>(c.changed));
+            ASSERT_EQ(keys->size(), rows.size());
+            for (size_t k = 0; k < rows.size(); ++k)
+                ASSERT_EQ((*keys)[k], row_key(rows[k])) << "row " << k;
+        }
+    }
+
     TEST_F(RowStoreTest, EditsChangeRowsAndKeysTogether)
     {
         items = { { "a", 1 }, { "b", 2 }, { "c", 3 }, { "d", 4 } };

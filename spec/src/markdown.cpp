@@ -1,4 +1,6 @@
 #include <zub/spec/markdown.hpp>
+
+#include <zub/core/lists/shared_ends.hpp>
 #include <zub/spec/text_util.hpp>
 
 #include <algorithm>
@@ -481,31 +483,10 @@ namespace {
 
 }
 
-namespace {
-
-    // The length of the common prefix, compared with memcmp in blocks (vectorised by the C
-    // library) and byte by byte only inside the first block that differs.
-    size_t common_prefix(std::string_view a, std::string_view b)
-    {
-        size_t limit = std::min(a.size(), b.size());
-        constexpr size_t BLOCK = 4096;
-        size_t at = 0;
-        while (at < limit) {
-            size_t n = std::min(BLOCK, limit - at);
-            if (std::memcmp(a.data() + at, b.data() + at, n) != 0)
-                break;
-            at += n;
-        }
-        while (at < limit && a[at] == b[at])
-            ++at;
-        return at;
-    }
-
-}
-
 uint64_t render_markdown(MarkdownDocument& doc, std::string_view text)
 {
-    size_t prefix = common_prefix(doc.source, text);
+    size_t prefix
+        = zub::core::shared_prefix(doc.source.data(), text.data(), std::min(doc.source.size(), text.size()));
     if (prefix == text.size() && prefix == doc.source.size())
         return doc.blocks.size();
     while (!doc.resume_points.empty() && doc.resume_points.back().offset > prefix)

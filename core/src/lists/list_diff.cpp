@@ -1,5 +1,7 @@
 #include <zub/core/lists/list_ops.hpp>
 
+#include <zub/core/lists/shared_ends.hpp>
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -181,11 +183,8 @@ std::optional<PositionalChange> positional_change(
     uint64_t old_size = old_keys.size();
     uint64_t new_size = new_keys.size();
     uint64_t shorter = std::min(old_size, new_size);
-    auto differ = std::mismatch(old_keys.begin(), old_keys.begin() + ptrdiff_t(shorter), new_keys.begin());
-    uint64_t start = uint64_t(differ.first - old_keys.begin());
-    uint64_t tail = 0;
-    while (tail < shorter - start && old_keys[old_size - 1 - tail] == new_keys[new_size - 1 - tail])
-        ++tail;
+    uint64_t start = shared_prefix(old_keys.data(), new_keys.data(), shorter);
+    uint64_t tail = shared_suffix(old_keys.data() + old_size, new_keys.data() + new_size, shorter - start);
     uint64_t gone = old_size - start - tail;
     uint64_t come = new_size - start - tail;
 

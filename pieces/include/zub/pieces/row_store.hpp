@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <zub/core/lists/list_row_updates.hpp>
+#include <zub/core/lists/shared_ends.hpp>
 #include <zub/core/runtime/borrow_cell.hpp>
 #include <zub/reactive/signal.hpp>
 
@@ -89,11 +90,17 @@ public:
         if constexpr (std::equality_comparable<Row>) {
             auto rows = m_rows.borrow();
             size_t shorter = rows->size() == known->size() ? std::min(fresh.size(), rows->size()) : 0;
-            while (head < shorter && fresh[head] == (*rows)[head])
-                ++head;
-            while (
-                tail < shorter - head && fresh[fresh.size() - 1 - tail] == (*rows)[rows->size() - 1 - tail])
-                ++tail;
+            if constexpr (core::compared_by_bytes<Row>) {
+                head = core::shared_prefix(fresh.data(), rows->data(), shorter);
+                tail = core::shared_suffix(
+                    fresh.data() + fresh.size(), rows->data() + rows->size(), shorter - head);
+            } else {
+                while (head < shorter && fresh[head] == (*rows)[head])
+                    ++head;
+                while (tail < shorter - head
+                    && fresh[fresh.size() - 1 - tail] == (*rows)[rows->size() - 1 - tail])
+                    ++tail;
+            }
             keys->insert(keys->end(), known->begin(), known->begin() + ptrdiff_t(head));
         }
         for (size_t index = keys->size(); index < fresh.size() - tail; ++index)
