@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <zub/pieces/conditional.hpp>
@@ -24,6 +25,27 @@ namespace {
     protected:
         std::vector<NodeId> children_of(NodeId id) { return tree->node(id)->children; }
         void settle() { zub::reactive::drain_effects(); }
+
+        // Builds a switch over `keys[0]`, then writes each later key in turn; answers, after the
+        // build and after every write, how many times the content was built and whether it shows.
+        template <class Key> std::vector<std::pair<int, bool>> builds_over(const std::vector<Key>& keys)
+        {
+            Signal<Key> key = Signal<Key>::create(keys.front());
+            int count = 0;
+            NodeId holder = build_piece(boxed(Switch([key] { return key.get(); },
+                                            [this, &count](const Key&) {
+                                                ++count;
+                                                return leaf_piece("zub.label");
+                                            })),
+                root());
+            std::vector<std::pair<int, bool>> seen { { count, !children_of(holder).empty() } };
+            for (size_t i = 1; i < keys.size(); ++i) {
+                key.set(keys[i]);
+                settle();
+                seen.emplace_back(count, !children_of(holder).empty());
+            }
+            return seen;
+        }
 
         // Content that records its builds, the disposal of its scope (and whether its node was
         // still there at that moment) and the runs of an effect it owns.
@@ -361,6 +383,51 @@ namespace {
             settle();
             EXPECT_EQ(builds, 5) << "a number key rebuilds once when it changes";
         }
+    }
+
+    // The key types the application's switches use: a presence-only condition, plain and paired
+    // numbers, and composites of small fields, one with an optional flag. Each step is (builds so
+    // far, content shown).
+    TEST_F(Conditional, EachKeyTypeRebuildsExactlyWhenItsValueChanges)
+    {
+        using Steps = std::vector<std::pair<int, bool>>;
+        using Condition = std::optional<std::monostate>;
+        Condition present { std::in_place };
+        EXPECT_EQ(builds_over<Condition>({ present, present, std::nullopt, std::nullopt, present }),
+            (Steps { { 1, true }, { 1, true }, { 1, false }, { 1, false }, { 2, true } }))
+            << "a condition: all present keys are one key; absent removes, present builds once";
+        EXPECT_EQ(builds_over<Condition>({ std::nullopt, present }), (Steps { { 0, false }, { 1, true } }));
+
+        EXPECT_EQ(builds_over<uint32_t>({ 7, 7, 8, 0 }),
+            (Steps { { 1, true }, { 1, true }, { 2, true }, { 3, true } }))
+            << "a 32-bit number: zero is a key like any other";
+        EXPECT_EQ(builds_over<uint64_t>({ UINT64_MAX, UINT64_MAX, 1 }),
+            (Steps { { 1, true }, { 1, true }, { 2, true } }));
+
+        using Pair = std::pair<uint64_t, uint64_t>;
+        EXPECT_EQ(builds_over<Pair>({ { 1, 2 }, { 1, 2 }, { 1, 3 }, { 2, 3 }, { 3, 2 } }),
+            (Steps { { 1, true }, { 1, true }, { 2, true }, { 3, true }, { 4, true } }))
+            << "a pair: field by field, in order";
+
+        struct Placement {
+            bool flag;
+            uint8_t first;
+            uint8_t second;
+            bool operator==(const Placement&) const = default;
+        };
+        EXPECT_EQ(builds_over<Placement>({ { true, 1, 2 }, { true, 1, 2 }, { true, 2, 1 }, { false, 2, 1 } }),
+            (Steps { { 1, true }, { 1, true }, { 2, true }, { 3, true } }));
+
+        struct Composite {
+            uint8_t choice;
+            uint8_t detail;
+            std::optional<bool> flag;
+            bool operator==(const Composite&) const = default;
+        };
+        EXPECT_EQ(builds_over<Composite>({ { 1, 0, std::nullopt }, { 1, 0, std::nullopt }, { 1, 0, false },
+                      { 1, 0, false }, { 1, 0, true }, { 1, 0, std::nullopt } }),
+            (Steps { { 1, true }, { 1, true }, { 2, true }, { 2, true }, { 3, true }, { 4, true } }))
+            << "two absent flags are equal; an absent flag differs from false";
     }
 
 }
