@@ -138,9 +138,9 @@ namespace {
             const Link* links = node->sources.data();
             uint32_t count = node->sources.size();
             while (i < count) {
-                NodeKey source_key = links[i].node;
-                ReactiveNode* source = &r.m_nodes.at(source_key.index); // a link names a live node
+                ReactiveNode* source = links[i].node;
                 if (source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
+                    NodeKey source_key = computed(*source).self;
                     // Only a cycle reaches a memo whose computation is still running.
                     if (source->running) [[unlikely]]
                         panic_cycle_at(computed(*source));

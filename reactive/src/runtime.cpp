@@ -36,30 +36,30 @@ namespace {
     // before the runtime's teardown is registered, so that they outlive the runtime.
     thread_local std::vector<std::vector<NodeKey>> t_spare_node_lists;
 
-    // Removes entry `index` of the subscriber list of `owner` (the node of `key`), moving the last
-    // entry into its place. Every link names a live node, and every subscriber is a memo or effect.
-    void remove_subscriber_at(Runtime& rt, NodeKey key, ReactiveNode& owner, uint32_t index)
+    // Removes entry `index` of the subscriber list of `owner`, moving the last entry into its
+    // place. Every subscriber is a memo or effect.
+    void remove_subscriber_at(Runtime& rt, ReactiveNode& owner, uint32_t index)
     {
         auto& list = owner.subscribers;
         uint32_t last = uint32_t(list.size() - 1);
         if (index != last) {
             list[index] = list[last];
-            computed(rt.m_nodes.at(list[index].node.index)).sources[list[index].back].back = index;
+            computed(*list[index].node).sources[list[index].back].back = index;
         }
         list.pop_back();
         if (last == 0 && owner.kind == NodeKind::Signal && owner.watched) [[unlikely]]
             if (rt.unwatched_hook)
-                rt.unwatched_hook(key);
+                rt.unwatched_hook(rt.m_nodes.key_at(owner.slot_index));
     }
 
     // Removes entry `index` of `owner`'s source list, moving the last entry into its place. In a
     // running node the sources read again so far stay first.
-    void remove_source_at(Runtime& rt, ComputedNode& owner, uint32_t index)
+    void remove_source_at(ComputedNode& owner, uint32_t index)
     {
         auto& list = owner.sources;
         auto place = [&](uint32_t to, uint32_t from) {
             list[to] = list[from];
-            rt.m_nodes.at(list[to].node.index).subscribers[list[to].back].back = to;
+            list[to].node->subscribers[list[to].back].back = to;
         };
         uint32_t last = uint32_t(list.size() - 1);
         if (owner.running && index < owner.cursor) {
@@ -165,46 +165,52 @@ ScopeKey Runtime::insert_scope(ScopeKey parent, bool attach)
     return key;
 }
 
-void Runtime::track_new_read(NodeKey observer, ComputedNode& reader_node, NodeKey key)
+void Runtime::track_other_read(ComputedNode& reader, NodeKey key, ReactiveNode& source)
 {
-    if (observer == key)
-        return; // a node never depends on itself
-    ComputedNode* reader = &reader_node;
-    auto& sources = reader->sources;
-    uint32_t cursor = reader->cursor;
-    ReactiveNode* source = m_nodes.get(key);
-    if (!source)
+    uint32_t cursor = reader.cursor;
+    if (cursor > 0 && reader.sources[cursor - 1].node == &source) {
+        note_last_read(key, &source);
         return;
-    auto& subscribers = source->subscribers;
+    }
+    track_new_read(reader, key, source);
+}
+
+void Runtime::track_new_read(ComputedNode& reader, NodeKey key, ReactiveNode& source)
+{
+    if (&source == &reader)
+        return; // a node never depends on itself
+    auto& sources = reader.sources;
+    uint32_t cursor = reader.cursor;
+    auto& subscribers = source.subscribers;
     // Already read in this run? Search the shorter of the two lists.
     if (cursor <= subscribers.size()) {
         for (uint32_t i = 0; i < cursor; ++i)
-            if (sources[i].node == key)
+            if (sources[i].node == &source)
                 return;
     } else {
         for (const Link& link : subscribers)
-            if (link.node == observer && link.back < cursor)
+            if (link.node == &reader && link.back < cursor)
                 return;
     }
     // Read by the last run later on: move it up. Otherwise link it anew.
     uint32_t found = uint32_t(sources.size());
     for (uint32_t i = cursor + 1; i < sources.size(); ++i) {
-        if (sources[i].node == key) {
+        if (sources[i].node == &source) {
             found = i;
             break;
         }
     }
     if (found == sources.size()) {
-        sources.push_back(Link { key, uint32_t(subscribers.size()) });
-        subscribers.push_back(Link { observer, found });
+        sources.push_back(Link { &source, uint32_t(subscribers.size()) });
+        subscribers.push_back(Link { &reader, found });
     }
     if (found != cursor) {
         std::swap(sources[found], sources[cursor]);
-        m_nodes.at(sources[found].node.index).subscribers[sources[found].back].back = found;
+        sources[found].node->subscribers[sources[found].back].back = found;
         subscribers[sources[cursor].back].back = cursor;
     }
-    reader->cursor = cursor + 1;
-    note_last_read(key, source);
+    reader.cursor = cursor + 1;
+    note_last_read(key, &source);
 }
 
 void Runtime::drop_unread_sources(ComputedNode& node)
@@ -213,22 +219,23 @@ void Runtime::drop_unread_sources(ComputedNode& node)
     while (sources.size() > node.cursor) {
         Link link = sources.back();
         sources.pop_back();
-        remove_subscriber_at(*this, link.node, m_nodes.at(link.node.index), link.back);
+        remove_subscriber_at(*this, *link.node, link.back);
     }
 }
 
 void Runtime::drop_dependency(NodeKey observer, NodeKey source)
 {
     ComputedNode* reader = computed_node(observer);
-    if (!reader)
+    ReactiveNode* source_node = m_nodes.get(source);
+    if (!reader || !source_node)
         return;
     auto& sources = reader->sources;
     for (uint32_t i = 0; i < sources.size(); ++i) {
-        if (sources[i].node != source)
+        if (sources[i].node != source_node)
             continue;
         uint32_t back = sources[i].back;
-        remove_source_at(*this, *reader, i);
-        remove_subscriber_at(*this, source, m_nodes.at(source.index), back);
+        remove_source_at(*reader, i);
+        remove_subscriber_at(*this, *source_node, back);
         forget_last_read(); // the reader may be this node
         return;
     }
@@ -241,7 +248,7 @@ std::vector<OnceFn> Runtime::detach_sources(NodeKey key)
         return {}; // a signal reads nothing and has no cleanups
     ComputedNode& node = computed(found);
     for (const Link& link : node.sources)
-        remove_subscriber_at(*this, link.node, m_nodes.at(link.node.index), link.back);
+        remove_subscriber_at(*this, *link.node, link.back);
     node.sources.clear();
     node.cursor = 0;
     forget_last_read(); // the reader may be this node
@@ -261,7 +268,7 @@ void Runtime::remove_node_into(NodeKey key, std::vector<OnceFn>& cleanups)
     if (is_computed(node)) {
         ComputedNode& reader = computed(node);
         for (const Link& link : reader.sources)
-            remove_subscriber_at(*this, link.node, m_nodes.at(link.node.index), link.back);
+            remove_subscriber_at(*this, *link.node, link.back);
         reader.sources.clear();
         forget_last_read(); // the reader may be this node
         if (!reader.cleanups.empty())
@@ -269,7 +276,7 @@ void Runtime::remove_node_into(NodeKey key, std::vector<OnceFn>& cleanups)
                 cleanups.push_back(std::move(cleanup));
     }
     for (const Link& link : node.subscribers)
-        remove_source_at(*this, computed(m_nodes.at(link.node.index)), link.back);
+        remove_source_at(computed(*link.node), link.back);
     node.subscribers.clear();
     if (m_reader == &node)
         set_reader(nullptr); // a disposed observer records no more reads
@@ -363,14 +370,14 @@ void Runtime::unsettle_marked(NodeKey key)
     if (found->kind == NodeKind::Memo)
         found->unsettled = true;
     std::vector<ComputedNode*> stack { &computed(*found) };
-    std::unordered_set<uint32_t> seen { key.index };
+    std::unordered_set<const ReactiveNode*> seen { found };
     while (!stack.empty()) {
         ComputedNode* node = stack.back();
         stack.pop_back();
         for (const Link& link : node->sources) {
-            ReactiveNode& source = m_nodes.at(link.node.index);
+            ReactiveNode& source = *link.node;
             if (source.kind != NodeKind::Memo || source.state == NodeState::Clean
-                || !seen.insert(link.node.index).second)
+                || !seen.insert(&source).second)
                 continue;
             source.unsettled = true;
             stack.push_back(&computed(source));
@@ -379,7 +386,7 @@ void Runtime::unsettle_marked(NodeKey key)
 }
 
 // Inline in the marking loop: it runs once for every effect a write reaches.
-[[gnu::always_inline]] inline void Runtime::queue_effect(NodeKey key, EffectNode& node)
+[[gnu::always_inline]] inline void Runtime::queue_effect(EffectNode& node)
 {
     node.queued = true;
     // (phase, depth) in one word: with the creation order it is the drain's run order.
@@ -394,7 +401,7 @@ void Runtime::unsettle_marked(NodeKey key)
         pending_order = PendingOrder(uint8_t(pending_order) | (up ? 1 : 2));
     }
     m_last_queued = QueuedOrder { rank, seq };
-    pending.push_back(key);
+    pending.push_back(node.self);
 }
 
 void Runtime::mark_subscribers(NodeKey key, NodeState level) { mark_from(live_node(key), level); }
@@ -415,8 +422,7 @@ void Runtime::mark_from(ReactiveNode& start, NodeState level)
     Link link = first[first_count - 1];
     NodeState mark = level;
     for (;;) {
-        // Every link names a live node.
-        ReactiveNode* node = &m_nodes.at(link.node.index);
+        ReactiveNode* node = link.node;
         for (;;) {
             // A running node has not read this source again yet in this run: the write does not
             // reach it through last run's link.
@@ -429,7 +435,7 @@ void Runtime::mark_from(ReactiveNode& start, NodeState level)
                 if (node->queued == (node->kind == NodeKind::Effect)) [[likely]]
                     break;
                 if (node->kind == NodeKind::Effect) {
-                    queue_effect(link.node, effect_record(*node)); // queued again
+                    queue_effect(effect_record(*node)); // queued again
                     break;
                 }
                 node->unsettled = false; // a memo left marked below one is marked through once
@@ -446,11 +452,11 @@ void Runtime::mark_from(ReactiveNode& start, NodeState level)
                     work.push_back(Mark { links, count - 1, NodeState::Check });
                 // A chain is followed without the stack.
                 link = links[count - 1];
-                node = &m_nodes.at(link.node.index);
+                node = link.node;
                 continue;
             }
             if (node->kind == NodeKind::Effect && !node->queued)
-                queue_effect(link.node, effect_record(*node));
+                queue_effect(effect_record(*node));
             break;
         }
         if (work.size() == base)

@@ -177,7 +177,7 @@ TEST_F(Memos, ARecomputeThatCreatesOrDisposesNodesLeavesItsReadersWalkSound)
             EXPECT_EQ(seen, (std::vector<Pair> { { 2, std::nullopt } }));
             Borrow rt;
             ASSERT_EQ(rt->live_computed(reader.key()).sources.size(), 1u);
-            EXPECT_EQ(rt->live_computed(reader.key()).sources[0].node, first.key());
+            EXPECT_EQ(rt->live_computed(reader.key()).sources[0].node, rt->node(first.key()));
         }
         EXPECT_EQ(node(effect).state, NodeState::Clean);
         EXPECT_EQ(node(reader.key()).state, NodeState::Clean);
@@ -280,7 +280,7 @@ TEST_F(Memos, ARecomputeDeepInTheWalkThatDisposesNodesOrFailsLeavesTheWalkSound)
             EXPECT_EQ(upper_runs, 1);
             Borrow rt;
             ASSERT_EQ(rt->live_computed(middle.key()).sources.size(), 1u);
-            EXPECT_EQ(rt->live_computed(middle.key()).sources[0].node, bottom.key());
+            EXPECT_EQ(rt->live_computed(middle.key()).sources[0].node, rt->node(bottom.key()));
         } else {
             EXPECT_THROW(drain_effects(), zub::Panic);
             EXPECT_EQ(check_frames(), 0u) << "the failed walk left its frames";

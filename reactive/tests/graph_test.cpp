@@ -11,6 +11,7 @@
 
 #include "reactive_fixture.hpp"
 
+#include <array>
 #include <cmath>
 #include <thread>
 
@@ -89,13 +90,17 @@ TEST(Keys, SlotMapReusesSlotsWithNewVersions)
 // links must survive every move between the two, in order.
 TEST(Keys, LinkListKeepsItsLinksAcrossInlineAndHeapStorage)
 {
-    auto link = [](uint32_t i) { return Link { NodeKey { i, 2 * i + 1 }, 100 + i }; };
+    // Links to the records of this array, each with a position derived from its record's place.
+    static std::array<ReactiveNode, 20> records;
+    auto link = [](uint32_t i) { return Link { &records[i], 100 + i }; };
     auto contents = [](const LinkList& list) {
         std::vector<uint32_t> seen;
         for (const Link& entry : list) {
-            EXPECT_EQ(entry.node.version, 2 * entry.node.index + 1);
-            EXPECT_EQ(entry.back, 100 + entry.node.index);
-            seen.push_back(entry.node.index);
+            ReactiveNode* node = entry.node;
+            ptrdiff_t place = node - records.data();
+            EXPECT_TRUE(place >= 0 && place < ptrdiff_t(records.size()));
+            EXPECT_EQ(entry.back, 100 + uint32_t(place));
+            seen.push_back(uint32_t(place));
         }
         EXPECT_EQ(seen.size(), list.size());
         return seen;
@@ -421,6 +426,52 @@ TEST_F(Graph, ANodeReadOverAndOverAndThenDisposedReadsAsGoneEvenWhenItsSlotIsReu
             EXPECT_EQ(c.memo ? fresh_memo->try_get() : fresh_signal->try_get(), 7) << c.name;
         }
         EXPECT_EQ(after, std::nullopt) << c.name;
+    }
+}
+
+TEST_F(Graph, AStaleHandleToAReusedSlotReadsAsGoneAndIsNoReadOfTheNodeThere)
+{
+    // `fresh` takes the slot of the disposed `old`; an effect reads fresh in its first run and
+    // only the stale handle in its second (in fresh's place), so that its dependency on fresh must
+    // go. Either read order is tried in the first run.
+    for (bool stale_first : { true, false }) {
+        ScopeKey doomed = Scope::new_child();
+        ScopeKey scope = Scope::new_child();
+        restore_owner(doomed);
+        auto old = Signal<int>::create(1);
+        restore_owner(scope);
+        Scope::dispose(doomed);
+        auto fresh = Signal<int>::create(2);
+        ASSERT_EQ(fresh.key().index, old.key().index) << "the new signal was meant to reuse the slot";
+        auto pass = Signal<int>::create(0);
+        int runs = 0;
+        std::vector<std::optional<int>> stale_reads;
+        NodeKey effect = Effect::create_in_phase(
+            [&] {
+                ++runs;
+                if (pass.get() == 0) {
+                    if (stale_first)
+                        stale_reads.push_back(old.try_get());
+                    fresh.get();
+                } else {
+                    stale_reads.push_back(old.try_get());
+                }
+            },
+            1);
+        EXPECT_EQ(source_count(effect), 2u) << "pass and fresh";
+        pass.set(1);
+        drain_effects();
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(source_count(effect), 1u) << "only pass: the stale read is not one of fresh";
+        EXPECT_EQ(subscriber_count(fresh.key()), 0u);
+        fresh.set(3);
+        drain_effects();
+        EXPECT_EQ(runs, 2) << "a write to fresh no longer reaches the effect";
+        for (const std::optional<int>& read : stale_reads)
+            EXPECT_FALSE(read.has_value()) << "the stale handle reads as gone";
+        EXPECT_EQ(stale_reads.size(), stale_first ? 2u : 1u);
+        restore_owner(m_scope);
+        Scope::dispose(scope);
     }
 }
 

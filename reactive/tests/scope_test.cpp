@@ -131,7 +131,7 @@ TEST_F(Scopes, ReaderOfADisposedNodeLosesTheSource)
     {
         Borrow rt;
         ASSERT_EQ(rt->live_computed(effect).sources.size(), 1u);
-        EXPECT_EQ(rt->live_computed(effect).sources[0].node, kept.key());
+        EXPECT_EQ(rt->live_computed(effect).sources[0].node, rt->node(kept.key()));
     }
     kept.set(2);
     drain_effects();

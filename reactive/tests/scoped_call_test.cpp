@@ -151,7 +151,8 @@ TEST_F(ScopedCalls, SourceHandleSubscribesToTheUnderlyingSignal)
     {
         Borrow rt;
         ASSERT_EQ(rt->live_computed(effect).sources.size(), 1u);
-        EXPECT_EQ(rt->live_computed(effect).sources[0].node, value.key()) << "not the handle's own node";
+        EXPECT_EQ(rt->live_computed(effect).sources[0].node, rt->node(value.key()))
+            << "not the handle's own node";
     }
     struct Case {
         const char* name;

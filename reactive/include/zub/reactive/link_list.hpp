@@ -5,17 +5,23 @@
 #include <new>
 #include <utility>
 
-#include <zub/reactive/keys.hpp>
 #include <zub/reactive/panic.hpp>
 
 namespace zub::reactive {
 
-// One half of a dependency edge. `back` is the position of the matching half in the other node's
-// list, so that either half is removed in constant time.
-struct Link {
-    NodeKey node;
+struct ReactiveNode;
+
+// One half of a dependency edge: the record of the node at the other end, and `back`, the
+// position of the matching half in that node's list, so that either half is removed in constant
+// time. Records never move, and an edge loses both halves before either node goes, so a link
+// never names a removed record: following one needs no lookup. Packed to 12 bytes (the address
+// is read unaligned), so that the inline link and the list's size fill 16 bytes.
+struct [[gnu::packed, gnu::aligned(4)]] Link
+{
+    ReactiveNode* node;
     uint32_t back;
 };
+static_assert(sizeof(Link) == 12);
 
 // The dependency list of a node: most nodes read one source and have one reader, so the first
 // link is kept inline and such a node needs neither an allocation nor a second cache line. Once
@@ -93,7 +99,7 @@ private:
         if (count >= SIZE_MASK / 2)
             zub::panic("zub-reactive: dependency list is full");
         Link* block = static_cast<Link*>(::operator new(sizeof(Link) * (size_t(capacity) + 1)));
-        block[0] = Link { NodeKey {}, capacity };
+        block[0] = Link { nullptr, capacity };
         std::memcpy(static_cast<void*>(block + 1), static_cast<const void*>(data()), sizeof(Link) * count);
         free_block();
         std::memcpy(static_cast<void*>(&m_one), &block, sizeof block);

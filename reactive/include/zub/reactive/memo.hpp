@@ -165,7 +165,7 @@ public:
         ReactiveNode* node = rt->node(m_key);
         if (!node || node->state != NodeState::Clean || !node->value) [[unlikely]]
             node = &memo_for_read(rt, m_key, m_created_at);
-        rt->track_read(m_key);
+        rt->track_found(m_key, *node);
         T* value = cell_value<T>(node->value.get());
         if (!value) [[unlikely]]
             panic_memo_type_mismatch();
@@ -201,7 +201,7 @@ public:
             ReactiveNode* node = rt->node(m_key);
             if (!node || node->state != NodeState::Clean || !node->value) [[unlikely]]
                 node = &memo_for_read(rt, m_key, m_created_at);
-            rt->track_read(m_key);
+            rt->track_found(m_key, *node);
             cell = CellRef::share(node->value.get());
         }
         T* value = cell_value<T>(cell.get());

@@ -69,6 +69,11 @@ public:
     // The record in slot `index`, which the caller knows to be live: no version check.
     Base& at(uint32_t index) { return *m_chunks[index >> CHUNK_SHIFT].record(index & (CHUNK_SIZE - 1)); }
     bool contains(Key key) const { return get(key) != nullptr; }
+    // The key of the record in slot `index`, which the caller knows to be live.
+    Key key_at(uint32_t index) const
+    {
+        return Key { index, m_chunks[index >> CHUNK_SHIFT].versions()[index & (CHUNK_SIZE - 1)] };
+    }
 
     // Constructs a record of class `Record` in the first free slot of its class (a new chunk when
     // there is none) and returns its key.

@@ -104,10 +104,14 @@ private:
 // A signal or trigger; the first part of every node.
 struct ReactiveNode {
     LinkList subscribers; // who read this node
-    // Memos and effects: while the node's computation runs, its sources [0, cursor) are the ones
-    // read again in this run; the rest are last run's, kept linked so that an unchanged
-    // dependency costs no relink. (Here because it fills the gap before the stamps.)
-    uint32_t cursor { 0 };
+    union {
+        // Memos and effects: while the node's computation runs, its sources [0, cursor) are the
+        // ones read again in this run; the rest are last run's, kept linked so that an unchanged
+        // dependency costs no relink. (Here because it fills the gap before the stamps.)
+        uint32_t cursor { 0 };
+        // Signals: the index of the node's slot, which with the slot's version is its key.
+        uint32_t slot_index;
+    };
     NodeKind kind { NodeKind::Signal };
     NodeState state { NodeState::Clean };
     bool running { false };
@@ -133,6 +137,8 @@ using UnwatchedHook = void (*)(NodeKey signal);
 struct ComputedNode : ReactiveNode {
     LinkList sources; // what this node read in its last run, in order of first read
     uint64_t computed_at { 0 };
+    // The node's own key, for the walks that reach the record through a link.
+    NodeKey self;
     // The scope that lists the node, which goes away only together with it; NULL_SCOPE for a
     // node made under a scope that was gone already, which never runs.
     ScopeKey owner;
@@ -143,7 +149,7 @@ struct ComputedNode : ReactiveNode {
 struct MemoNode : ComputedNode {
     Rc<Computation> compute;
 };
-static_assert(sizeof(MemoNode) == 96);
+static_assert(sizeof(MemoNode) == 104);
 
 struct EffectNode : ComputedNode {
     Rc<Callable> body;
@@ -154,7 +160,7 @@ struct EffectNode : ComputedNode {
     uint16_t take_ups { 0 };
     uint8_t phase { 1 };
 };
-static_assert(sizeof(EffectNode) == 120);
+static_assert(sizeof(EffectNode) == 128);
 
 // The record behind a memo or effect node (which `node` is known to be).
 inline ComputedNode& computed(ReactiveNode& node) { return static_cast<ComputedNode&>(node); }
@@ -253,42 +259,42 @@ public:
     void drop_dependency(NodeKey observer, NodeKey source);
 
     // Records a read of `key` by the observer on top of the stack.
-    void track_read(NodeKey key) { (void)track_read_found(key); }
-    // The same; answers the record of `key` when the read came to it without a lookup (the node
-    // the reader read last), null otherwise.
-    ReactiveNode* track_read_found(NodeKey key)
+    void track_read(NodeKey key) { (void)read_node(key); }
+    // The record of `key` after recording its read; null for a stale key (which records nothing).
+    ReactiveNode* read_node(NodeKey key)
     {
         // A computation that reads one node over and over (in a loop) pays one comparison from
         // its third read on.
         if (key == m_last_read)
             return m_last_read_node;
+        ReactiveNode* node = m_nodes.get(key);
+        if (node)
+            track_live_read(key, *node);
+        return node;
+    }
+    // Records a read of `node`, the live record of `key` the caller has found already.
+    void track_found(NodeKey key, ReactiveNode& node)
+    {
+        if (key != m_last_read)
+            track_live_read(key, node);
+    }
+    // Links `source` (the live record of `key`) to `reader` unless this run read it already.
+    void track_new_read(ComputedNode& reader, NodeKey key, ReactiveNode& source);
+    // The common case inline: this run reads what the last run read, in the same order.
+    void track_live_read(NodeKey key, ReactiveNode& node)
+    {
         ComputedNode* reader = m_reader;
         if (!reader)
-            return nullptr;
-        // The common cases inline: this run reads what the last run read, in the same order, or
-        // reads the same node again.
+            return;
         uint32_t cursor = reader->cursor;
-        const Link* sources = reader->sources.data();
-        if (cursor < reader->sources.size() && sources[cursor].node == key) {
+        if (cursor < reader->sources.size() && reader->sources[cursor].node == &node) [[likely]] {
             reader->cursor = cursor + 1;
-            return nullptr;
+            return;
         }
-        if (cursor > 0 && sources[cursor - 1].node == key) {
-            ReactiveNode* node = &m_nodes.at(key.index); // a link names a live node
-            note_last_read(key, node);
-            return node;
-        }
-        track_new_read(observers.back(), *reader, key);
-        return nullptr;
+        track_other_read(*reader, key, node);
     }
-    // The record of `key` after recording its read; null for a stale key (which records nothing).
-    ReactiveNode* read_node(NodeKey key)
-    {
-        if (ReactiveNode* found = track_read_found(key))
-            return found;
-        return m_nodes.get(key);
-    }
-    void track_new_read(NodeKey observer, ComputedNode& reader, NodeKey key);
+    // The rest: the node read just before again, or a read the last run did not make here.
+    void track_other_read(ComputedNode& reader, NodeKey key, ReactiveNode& source);
     // The observer stack is changed only through these, which keep the reader in step.
     void push_observer(NodeKey key)
     {
@@ -477,13 +483,17 @@ private:
     void mark_from(ReactiveNode& start, NodeState level);
     std::vector<Mark> m_worklist;
     // Queues a marked effect and keeps pending_order up to date.
-    void queue_effect(NodeKey key, EffectNode& node);
+    void queue_effect(EffectNode& node);
     // Inserts a record of class `Record` under `owner`, listed in the owner when it is live.
     template <class Record> NodeKey insert_bare(NodeKind kind, ScopeKey owner)
     {
         NodeKey key = m_nodes.insert<Record>();
         ReactiveNode& record = m_nodes.at(key.index);
         record.kind = kind;
+        if constexpr (std::is_same_v<Record, ReactiveNode>)
+            record.slot_index = key.index;
+        else
+            static_cast<ComputedNode&>(record).self = key;
         creation_counter += 1;
         if (ScopeRecord* owner_record = m_scopes.get(owner))
             owner_record->nodes.push_back(key);

@@ -105,8 +105,8 @@ public:
     const std::source_location& created_at() const { return m_created_at; }
 
     // A copy of the value, recorded as a dependency of the running effect or memo. Panics when the
-    // signal is disposed.
-    T get() const
+    // signal is disposed. Always inline: it is the read every computation makes.
+    [[gnu::always_inline]] T get() const
     {
         if (std::optional<T> value = try_get())
             return std::move(*value);
@@ -114,7 +114,7 @@ public:
     }
 
     // As get(), but none for a disposed signal.
-    std::optional<T> try_get() const
+    [[gnu::always_inline]] std::optional<T> try_get() const
     {
         Borrow rt;
         ReactiveNode* node = rt->read_node(m_key);
