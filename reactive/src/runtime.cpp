@@ -168,21 +168,15 @@ ScopeKey Runtime::insert_scope(ScopeKey parent, bool attach)
 void Runtime::track_other_read(ComputedNode& reader, NodeKey key, ReactiveNode& source)
 {
     uint32_t cursor = reader.cursor;
-    if (cursor > 0 && reader.sources[cursor - 1].node == &source) {
+    const Link* sources = reader.sources.data();
+    if (cursor > 0 && sources[cursor - 1].node == &source) {
         note_last_read(key, &source);
         return;
     }
-    track_new_read(reader, key, source);
-}
-
-void Runtime::track_new_read(ComputedNode& reader, NodeKey key, ReactiveNode& source)
-{
     if (&source == &reader)
         return; // a node never depends on itself
-    auto& sources = reader.sources;
-    uint32_t cursor = reader.cursor;
-    auto& subscribers = source.subscribers;
     // Already read in this run? Search the shorter of the two lists.
+    const LinkList& subscribers = source.subscribers;
     if (cursor <= subscribers.size()) {
         for (uint32_t i = 0; i < cursor; ++i)
             if (sources[i].node == &source)
@@ -192,6 +186,14 @@ void Runtime::track_new_read(ComputedNode& reader, NodeKey key, ReactiveNode& so
             if (link.node == &reader && link.back < cursor)
                 return;
     }
+    link_new_read(reader, key, source);
+}
+
+void Runtime::link_new_read(ComputedNode& reader, NodeKey key, ReactiveNode& source)
+{
+    auto& sources = reader.sources;
+    uint32_t cursor = reader.cursor;
+    auto& subscribers = source.subscribers;
     // Read by the last run later on: move it up. Otherwise link it anew.
     uint32_t found = uint32_t(sources.size());
     for (uint32_t i = cursor + 1; i < sources.size(); ++i) {

@@ -278,8 +278,8 @@ public:
         if (key != m_last_read)
             track_live_read(key, node);
     }
-    // Links `source` (the live record of `key`) to `reader` unless this run read it already.
-    void track_new_read(ComputedNode& reader, NodeKey key, ReactiveNode& source);
+    // Links `source` (the live record of `key`), which this run did not read yet, to `reader`.
+    void link_new_read(ComputedNode& reader, NodeKey key, ReactiveNode& source);
     // The common case inline: this run reads what the last run read, in the same order.
     void track_live_read(NodeKey key, ReactiveNode& node)
     {
