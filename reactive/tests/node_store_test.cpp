@@ -122,6 +122,32 @@ TEST(NodeStore, RemovedRecordsAreDestroyedAndTheRestAtTheEnd)
     EXPECT_EQ(alive, 0);
 }
 
+// Under AddressSanitizer a removed record is unaddressable until its slot is reused, so that a
+// pointer left to it is reported; a reused slot is whole again.
+TEST(NodeStoreDeathTest, ARemovedRecordIsUnaddressableUnderAddressSanitizer)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto read_removed = [](bool reuse) {
+        TwoClassStore store;
+        NodeKey key = store.insert<Large>();
+        NodeKey other = store.insert<Large>();
+        auto* record = static_cast<Large*>(store.get(key));
+        store.remove(key);
+        if (reuse) {
+            EXPECT_EQ(store.insert<Large>().index, key.index);
+        }
+        volatile char seen = record->filler[50];
+        (void)seen;
+        store.remove(other);
+    };
+    read_removed(true); // a reused slot reads as usual
+    EXPECT_DEATH(read_removed(false), "use-after-poison");
+#else
+    GTEST_SKIP() << "only AddressSanitizer builds mark removed records";
+#endif
+}
+
 TEST(SlotMap, GrowsInChunksWithoutMovingRecords)
 {
     SlotMap<int, ScopeTag> map;

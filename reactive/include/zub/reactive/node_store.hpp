@@ -12,6 +12,15 @@
 #include <zub/reactive/keys.hpp>
 #include <zub/reactive/panic.hpp>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ZUB_NODE_STORE_POISON(place, size) ASAN_POISON_MEMORY_REGION(place, size)
+#define ZUB_NODE_STORE_UNPOISON(place, size) ASAN_UNPOISON_MEMORY_REGION(place, size)
+#else
+#define ZUB_NODE_STORE_POISON(place, size) ((void)(place), (void)(size))
+#define ZUB_NODE_STORE_UNPOISON(place, size) ((void)(place), (void)(size))
+#endif
+
 namespace zub::reactive {
 
 // The runtime's node records: versioned slots like a SlotMap (odd versions live, even free, slot 0
@@ -22,6 +31,8 @@ namespace zub::reactive {
 // copying): a record's address stays valid until the record is removed.
 // `Base` is the common first part of every record; `Records` are the classes, each derived from
 // it (or `Base` itself).
+// Builds with AddressSanitizer mark a free slot unaddressable past its free-list link, so that
+// anything still pointing at a removed record is reported when it follows the pointer.
 template <class Base, class... Records> class NodeStore {
 public:
     using Key = NodeKey;
@@ -50,6 +61,7 @@ public:
                     destroy(0, chunk.record(slot)); // the sentinel
                 else if (versions[slot] % 2 == 1)
                     destroy(chunk.kind, chunk.record(slot));
+            ZUB_NODE_STORE_UNPOISON(chunk.records, size_t(chunk.stride) * CHUNK_SIZE);
             ::operator delete(static_cast<void*>(versions), std::align_val_t(64));
         }
     }
@@ -89,6 +101,7 @@ public:
         uint32_t next;
         std::memcpy(&next, static_cast<void*>(place), sizeof next);
         m_free[kind] = next;
+        ZUB_NODE_STORE_UNPOISON(place, chunk.stride);
         ::new (static_cast<void*>(place)) Record();
         uint32_t version = chunk.versions()[slot] + 1;
         chunk.versions()[slot] = version;
@@ -105,6 +118,7 @@ public:
         destroy(chunk.kind, place);
         chunk.versions()[slot] += 1;
         std::memcpy(static_cast<void*>(place), &m_free[chunk.kind], sizeof(uint32_t));
+        poison_free_slot(place, chunk.stride);
         m_free[chunk.kind] = key.index;
         --m_live;
     }
@@ -166,6 +180,7 @@ private:
         for (uint32_t slot = CHUNK_SIZE; slot-- > first - base;) {
             uint32_t next = slot + 1 < CHUNK_SIZE ? base + slot + 1 : m_free[kind];
             std::memcpy(static_cast<void*>(chunk.record(slot)), &next, sizeof next);
+            poison_free_slot(chunk.record(slot), chunk.stride);
         }
         return first;
     }
@@ -176,6 +191,11 @@ private:
         std::memset(block, 0, VERSIONS_BYTES);
         m_chunks.push_back(Chunk { block + VERSIONS_BYTES, uint32_t(stride), kind });
         m_limit = uint32_t(m_chunks.size()) << CHUNK_SHIFT;
+    }
+    // All of a free slot but the free-list link (8 bytes, the poisoning's granularity).
+    static void poison_free_slot(Base* place, size_t stride)
+    {
+        ZUB_NODE_STORE_POISON(reinterpret_cast<std::byte*>(place) + 8, stride - 8);
     }
     static void construct(uint8_t kind, Base* place)
     {
