@@ -158,8 +158,8 @@ public:
     const std::source_location& created_at() const { return m_created_at; }
 
     // The current value (computed first when needed), recorded as a dependency. Panics when the
-    // memo is disposed.
-    T get() const
+    // memo is disposed. Always inline, as a signal's read: chains of memos make it per link.
+    [[gnu::always_inline]] T get() const
     {
         Borrow rt;
         ReactiveNode* node = rt->node(m_key);
