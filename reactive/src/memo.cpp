@@ -118,7 +118,7 @@ namespace {
 
     enum class Walked : uint8_t { Unchanged, Changed, RecordsWentAway };
 
-    // One walk over the memo sources of `key` (whose live record is `node`), down into each
+    // One walk over the memo sources of `node` (a live record), down into each
     // source memo left to check, on the runtime's frame stack rather than the call stack: a chain
     // of memos costs no recursion, and no depth runs the stack out. A memo whose walk ends is
     // recomputed when one of its sources changed and marked clean otherwise, and the walk goes on
@@ -126,7 +126,7 @@ namespace {
     // `stop_early`): a memo's own walk goes through all of its sources, as its recompute would.
     // Ends early when records went away while a memo recomputed, leaving its frames behind.
     [[gnu::always_inline]] inline Walked walk_once(
-        Borrow& rt, Runtime& r, NodeKey key, ComputedNode* node, bool stop_early)
+        Borrow& rt, Runtime& r, ComputedNode* node, bool stop_early)
     {
         size_t depth = 0; // frames pushed by this walk
         const uint64_t epoch = r.m_node_epoch;
@@ -140,14 +140,12 @@ namespace {
             while (i < count) {
                 ReactiveNode* source = links[i].node;
                 if (source->kind == NodeKind::Memo && source->state != NodeState::Clean) {
-                    NodeKey source_key = computed(*source).self;
                     // Only a cycle reaches a memo whose computation is still running.
                     if (source->running) [[unlikely]]
                         panic_cycle_at(computed(*source));
                     if (source->state == NodeState::Check) {
-                        r.m_checks.push_back(Runtime::CheckFrame { key, node, i, changed });
+                        r.m_checks.push_back(Runtime::CheckFrame { node, i, changed });
                         ++depth;
-                        key = source_key;
                         node = &computed(*source);
                         links = node->sources.data();
                         count = node->sources.size();
@@ -155,7 +153,7 @@ namespace {
                         changed = false;
                         continue;
                     }
-                    recompute_walked(rt, source_key, &memo_record(*source));
+                    recompute_walked(rt, computed(*source).self, &memo_record(*source));
                     if (r.m_node_epoch != epoch) [[unlikely]]
                         return Walked::RecordsWentAway;
                     // The computation ran application code, which may have dropped a dependency
@@ -175,14 +173,13 @@ namespace {
                 return changed ? Walked::Changed : Walked::Unchanged;
             ComputedNode* done = node;
             if (changed) {
-                recompute_memo(rt, key, static_cast<MemoNode*>(done));
+                recompute_memo(rt, done->self, static_cast<MemoNode*>(done));
                 if (r.m_node_epoch != epoch) [[unlikely]]
                     return Walked::RecordsWentAway;
             } else {
                 done->state = NodeState::Clean;
             }
             const Runtime::CheckFrame& top = r.m_checks.back();
-            key = top.key;
             node = top.node;
             i = top.index;
             changed = top.changed;
@@ -208,7 +205,7 @@ namespace {
         const size_t base = r.m_checks.size();
         try {
             for (;;) {
-                Walked walked = walk_once(rt, r, key, node, stop_early);
+                Walked walked = walk_once(rt, r, node, stop_early);
                 if (walked != Walked::RecordsWentAway) [[likely]]
                     return walked == Walked::Changed;
                 r.m_checks.erase(r.m_checks.begin() + std::ptrdiff_t(base), r.m_checks.end());

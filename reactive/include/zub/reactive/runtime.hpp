@@ -417,7 +417,6 @@ public:
     std::vector<NodeKey>& drain_batch() { return m_drain_batch; }
     // A memo whose sources the refresh walk left to bring a source of it up to date first.
     struct CheckFrame {
-        NodeKey key;
         ComputedNode* node;
         uint32_t index; // the source being brought up to date
         bool changed; // a source before `index` changed
