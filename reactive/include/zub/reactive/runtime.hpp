@@ -505,8 +505,8 @@ private:
     std::vector<NodeKey> m_scratch;
     std::vector<NodeKey> m_drain_batch;
     // The record of the observer on top of the stack; null when the stack is empty, its top is an
-    // untracked section or a disposed node. Looked up again whenever the stack or the node map
-    // changes (an insert may move every record), since every read starts from it.
+    // untracked section or a disposed node. Looked up again whenever the stack changes and cleared
+    // when its node is removed, since every read starts from it.
     ComputedNode* m_reader { nullptr };
     // A node the reader was found to depend on already in this run (read a second time or newly
     // linked): reading it again records nothing new. Cleared whenever the reader or its source list is
